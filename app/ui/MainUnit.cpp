@@ -1,0 +1,199 @@
+#include "app/ui/MainUnit.h"
+
+#include "platform/IniFile.h"
+#include "platform/Startup.h"
+#include "platform/ui/Dialogs.h"
+
+#include "app/ui/AboutUnit.h"
+#include "app/ui/CustomerAddCopyUnit.h"
+#include "app/ui/CustomerUnit.h"
+#include "link/ui/ButtonRangeUnit.h"
+#include "link/ui/CommErrorUnit.h"
+#include "link/ui/SelectNodesUnit.h"
+#include "link/ui/SynchronizeUnit.h"
+#include "link/ui/WaitPromptUnit.h"
+#include "reports/ui/LogViewerUnit.h"
+#include "reports/ui/POPInfoReportUnit.h"
+#include "reports/ui/ReportGroupsUnit.h"
+#include "reports/ui/ReportsUnit.h"
+#include "reports/ui/SaveDialogUnit.h"
+#include "reports/ui/SelectRangeUnit.h"
+#include "reports/ui/UsernamePasswordUnit.h"
+#include "reports/ui/ViewSavedReportsUnit.h"
+#include "setup/ui/CalibrationWorksheetUnit.h"
+#include "setup/ui/CopySystemUnit.h"
+#include "setup/ui/StartButtonUnit.h"
+#include "setup/ui/SystemEditUnit.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+TMainForm* MainForm = nullptr;
+
+TMainForm::TMainForm() : QMainWindow(nullptr)
+{
+    setObjectName("MainForm");
+    setWindowTitle("Veltrand Software");
+    resize(1280, 800);
+
+    auto* central = new QWidget(this);
+    auto* outer = new QVBoxLayout(central);
+    outer->setContentsMargins(6, 4, 6, 0);
+    auto* top = new QHBoxLayout;
+    StaticTextCustomerName = new QLabel(central);
+    StaticTextCustomerName->setObjectName("StaticTextCustomerName");
+    QFont bold = StaticTextCustomerName->font();
+    bold.setBold(true);
+    StaticTextCustomerName->setFont(bold);
+    StaticTextVersion = new QLabel(central);
+    StaticTextVersion->setObjectName("StaticTextVersion");
+    StaticTextVersion->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    top->addWidget(StaticTextCustomerName, 1);
+    top->addWidget(StaticTextVersion, 0);
+    outer->addLayout(top);
+
+    PageControl1 = new QTabWidget(central);
+    PageControl1->setObjectName("PageControl1");
+    PageControl1->setDocumentMode(true);
+    auto addTab = [&](QWidget*& tab, const char* name, const char* caption) {
+        tab = new QWidget(PageControl1);
+        tab->setObjectName(name);
+        PageControl1->addTab(tab, caption);
+    };
+    addTab(Reports, "Reports", "Reports");
+    addTab(Calibration, "Calibration", "Calibration");
+    addTab(Online, "Online", "Online");
+    addTab(Setup, "Setup", "Setup");
+    addTab(Tools, "Tools", "Tools");
+    addTab(Help, "Help", "Help");
+    outer->addWidget(PageControl1, 1);
+    setCentralWidget(central);
+
+    StatusBar = new QStatusBar(this);
+    StatusBar->setObjectName("StatusBar");
+    setStatusBar(StatusBar);
+
+    BuildReportsTab();
+    BuildCalibrationTab();
+    BuildOnlineTab();
+    BuildSetupTab();
+    BuildToolsTab();
+    BuildHelpTab();
+
+    // The model was zeroed by SystemModel; the link starts closed and offline.
+    SetOfflineMode(1);
+}
+
+TMainForm::~TMainForm()
+{
+    FormDestroy();
+}
+
+void TMainForm::FormCreate()
+{
+    exeDir = QCoreApplication::applicationDirPath() + "/";
+    customersDir = exeDir + "customers";
+    defaultDataDir = exeDir + "data";
+
+    ParseVersionText(QStringLiteral(CORVANE_VERSION_TEXT), versionText, buildText);
+
+    // The tasks folder stands in the program ini file; without it the jobs live beside the
+    // program, so that an unattended run always finds its tasks folder.
+    IniFile ini(iniFileName());
+    ini.Load();
+    QString folder = ini.ReadString("System", "TasksFolder", QString());
+    if (!folder.isEmpty()) {
+        tasksFolder = ExpandEnvironmentReferences(folder);
+    } else {
+        tasksFolder = exeDir + "tasks";
+        QDir().mkpath(tasksFolder);
+    }
+
+    PageControl1->setCurrentWidget(Reports);
+}
+
+void TMainForm::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!shown_) {
+        shown_ = true;
+        FormShow();
+    }
+}
+
+void TMainForm::FormShow()
+{
+    if (QScreen* s = screen())
+        screenScale = float(s->logicalDotsPerInch() / 96.0);
+    LoadDataDirSetting();
+    LoadSettings();
+    LoadCustomer();
+    PageControl1->setCurrentWidget(Reports);
+    PageControl1Change();
+}
+
+void TMainForm::closeEvent(QCloseEvent* event)
+{
+    if (modalOperationDepth > 0) {
+        closeDeferred = true;
+        event->ignore();
+        return;
+    }
+    FormClose();
+    // The link is closed here, before any destructor runs: closing it pumps events until the
+    // worker thread has finished, which must not happen inside a widget destructor.
+    CloseCommLink();
+    event->accept();
+}
+
+void TMainForm::FormClose()
+{
+    if (closed_)
+        return;
+    closed_ = true;
+    CommitPendingEdit();
+    SaveDataDirSetting();
+    SaveSettings();
+    if (!commandLineRun) {
+        SavePourTimesOnClose();
+        SaveReportGroupsOnClose();
+    }
+}
+
+void TMainForm::FormDestroy()
+{
+    CloseDataStore();
+}
+
+void CreateMainWindowAndDialogs()
+{
+    MainForm = new TMainForm;
+    MainForm->FormCreate();
+    AboutForm = new TAboutForm(MainForm);
+    WaitPromptForm = new TWaitPromptForm(MainForm);
+    SaveDialogForm = new TSaveDialogForm(MainForm);
+    CalibrationWorksheetForm = new TCalibrationWorksheetForm(MainForm);
+    SystemEditForm = new TSystemEditForm(MainForm);
+    POPInfoReportForm = new TPOPInfoReportForm(MainForm);
+    StartButtonForm = new TStartButtonForm(MainForm);
+    ButtonRangeForm = new TButtonRangeForm(MainForm);
+    UsernamePasswordForm = new TUsernamePasswordForm(MainForm);
+    SynchronizeForm = new TSynchronizeForm(MainForm);
+    CommErrorForm = new TCommErrorForm(MainForm);
+    ReportsForm = new TReportsForm(MainForm);
+    ViewSavedReportsForm = new TViewSavedReportsForm(MainForm);
+    CopySystemForm = new TCopySystemForm(MainForm);
+    CustomerForm = new TCustomerForm(MainForm);
+    CustomerAddCopyForm = new TCustomerAddCopyForm(MainForm);
+    SelectNodesForm = new TSelectNodesForm(MainForm);
+    SelectRangeForm = new TSelectRangeForm(MainForm);
+    LogViewerForm = new TLogViewerForm(MainForm);
+    ReportGroupsForm = new TReportGroupsForm(MainForm);
+}

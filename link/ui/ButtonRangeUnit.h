@@ -1,0 +1,10 @@
+#pragma once
+#include <QDialog>
+
+class TButtonRangeForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TButtonRangeForm(QWidget* parent = nullptr);
+};
+
+extern TButtonRangeForm* ButtonRangeForm;

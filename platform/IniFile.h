@@ -1,0 +1,51 @@
+#pragma once
+#include <QString>
+#include <vector>
+
+// Windows-style ini text: sections and keys match without regard to case, unknown keys keep
+// their place, values are kept exactly as written. Files are CP1252 with CRLF line ends.
+class IniFile {
+public:
+    explicit IniFile(QString path);
+
+    // Reads the file; a missing file gives an empty one. Returns false only when the file
+    // exists but cannot be read.
+    bool Load();
+    // Writes the whole file (temporary file renamed over it). Returns false on failure.
+    bool Save() const;
+
+    QString ReadString(const QString& section, const QString& key, const QString& def) const;
+    int ReadInteger(const QString& section, const QString& key, int def) const;
+    bool ReadBool(const QString& section, const QString& key, bool def) const;
+    double ReadFloat(const QString& section, const QString& key, double def) const;
+    bool ValueExists(const QString& section, const QString& key) const;
+    bool SectionExists(const QString& section) const;
+    std::vector<QString> ReadSection(const QString& section) const; // key names in order
+
+    void WriteString(const QString& section, const QString& key, const QString& value);
+    void WriteInteger(const QString& section, const QString& key, int value);
+    void WriteBool(const QString& section, const QString& key, bool value);
+    void WriteFloat(const QString& section, const QString& key, double value);
+    void DeleteKey(const QString& section, const QString& key);
+    void EraseSection(const QString& section);
+
+    const QString& FileName() const { return path_; }
+
+private:
+    struct Line {
+        QString key;   // empty for a comment or blank line
+        QString value;
+        QString raw;   // the line as read, for comments and blank lines
+    };
+    struct Section {
+        QString name;
+        std::vector<Line> lines;
+    };
+    const Section* FindSection(const QString& name) const;
+    Section& SectionFor(const QString& name);
+    const Line* FindKey(const QString& section, const QString& key) const;
+
+    QString path_;
+    std::vector<QString> preamble_; // lines before the first section
+    std::vector<Section> sections_;
+};

@@ -1,0 +1,16 @@
+#pragma once
+#include <filesystem>
+#include <functional>
+#include <string>
+
+// The one safe-save routine: the content is written to a temporary file beside the target,
+// flushed, and renamed over the target only when every write succeeded, so that a failed save
+// leaves the old file whole. Returns false on any failure (the target is then unchanged).
+bool SaveFileAtomically(const std::filesystem::path& target, const std::string& content);
+
+// Same, for writers that produce their content piece by piece: `write` gets the open
+// descriptor of the temporary file and returns false on a failed or short write.
+bool SaveFileAtomically(const std::filesystem::path& target, const std::function<bool(int fd)>& write);
+
+// Writes the whole buffer, retrying on EINTR and partial writes. False on failure.
+bool WriteAll(int fd, const void* data, size_t size);

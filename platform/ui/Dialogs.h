@@ -1,0 +1,53 @@
+#pragma once
+#include <QString>
+#include <functional>
+#include <vector>
+
+class QDialog;
+class QWidget;
+
+// Results as the old message boxes returned them.
+enum MessageResult { mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6, mrNo = 7 };
+enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel };
+enum class MessageIcon { None, Information, Warning, Error, Question };
+
+// The one message box of the program. Texts keep their "\r\n" breaks; they are turned into
+// what Qt shows here. In an unattended run, or while boxes are suppressed, nothing is shown:
+// the text goes to stderr and the answer is the safe one (No, Cancel, or OK for a plain box).
+int ShowMessageBox(const QString& text, const QString& caption,
+                   MessageButtons buttons = MessageButtons::Ok, MessageIcon icon = MessageIcon::None);
+
+// The one modal dialog call: exec() on screen, the test seam's handler in tests.
+int ShowModalDialog(QDialog* dialog);
+
+// Suppresses every box (the remote close of a running instance, an unattended run).
+class SuppressMessageBoxes {
+public:
+    SuppressMessageBoxes();
+    ~SuppressMessageBoxes();
+    SuppressMessageBoxes(const SuppressMessageBoxes&) = delete;
+    SuppressMessageBoxes& operator=(const SuppressMessageBoxes&) = delete;
+};
+bool MessageBoxesSuppressed();
+
+// The seam tests use to answer boxes and dialogs without a screen.
+namespace DialogSeam {
+struct ShownBox {
+    QString text;
+    QString caption;
+    MessageButtons buttons;
+    MessageIcon icon;
+};
+// While active, boxes are not shown: each takes the next queued answer (or the handler's),
+// and is recorded in Shown(). A box with no answer left fails the test loudly (abort).
+void Activate();
+void Deactivate();
+bool Active();
+void QueueAnswer(int result);
+void SetBoxHandler(std::function<int(const ShownBox&)> handler);
+// A dialog shown while the seam is active is passed to the handler instead of exec();
+// its return value is the dialog's result. Without a handler the dialog is rejected.
+void SetDialogHandler(std::function<int(QDialog*)> handler);
+const std::vector<ShownBox>& Shown();
+void ClearShown();
+} // namespace DialogSeam

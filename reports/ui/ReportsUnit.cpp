@@ -1,0 +1,10 @@
+#include "reports/ui/ReportsUnit.h"
+
+TReportsForm* ReportsForm = nullptr;
+
+TReportsForm::TReportsForm(QWidget* parent) : QDialog(parent)
+{
+    setObjectName("ReportsForm");
+    setWindowTitle("Reports");
+    setModal(true);
+}

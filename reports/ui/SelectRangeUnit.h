@@ -1,0 +1,10 @@
+#pragma once
+#include <QDialog>
+
+class TSelectRangeForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TSelectRangeForm(QWidget* parent = nullptr);
+};
+
+extern TSelectRangeForm* SelectRangeForm;

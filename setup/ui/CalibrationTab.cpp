@@ -1,0 +1,10 @@
+#include "app/ui/MainUnit.h"
+
+#include <QVBoxLayout>
+
+// The panels of the Calibration tab.
+void TMainForm::BuildCalibrationTab()
+{
+    auto* layout = new QVBoxLayout(Calibration);
+    layout->setContentsMargins(0, 0, 0, 0);
+}

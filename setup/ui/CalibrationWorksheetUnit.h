@@ -1,0 +1,10 @@
+#pragma once
+#include <QDialog>
+
+class TCalibrationWorksheetForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TCalibrationWorksheetForm(QWidget* parent = nullptr);
+};
+
+extern TCalibrationWorksheetForm* CalibrationWorksheetForm;

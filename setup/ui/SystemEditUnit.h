@@ -1,0 +1,10 @@
+#pragma once
+#include <QDialog>
+
+class TSystemEditForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TSystemEditForm(QWidget* parent = nullptr);
+};
+
+extern TSystemEditForm* SystemEditForm;
