@@ -37,7 +37,7 @@
 
 TMainForm* MainForm = nullptr;
 
-TMainForm::TMainForm() : QMainWindow(nullptr)
+TMainForm::TMainForm() : QMainWindow(nullptr), TableStore(static_cast<SystemModel&>(*this))
 {
     setObjectName("MainForm");
     setWindowTitle("Veltrand Software");
@@ -115,6 +115,8 @@ void TMainForm::FormCreate()
         tasksFolder = exeDir + "tasks";
         QDir().mkpath(tasksFolder);
     }
+
+    RegisterTables();
 
     PageControl1->setCurrentWidget(Reports);
 }
