@@ -57,7 +57,8 @@ const DB_HEADER* TableStore::FindTable(std::string_view name) const { return Fin
 
 std::string TableStore::DataFilePath(std::string_view fileName) const
 {
-    return (std::filesystem::path(TableDataDir()) / std::string(fileName)).string();
+    std::string dir = dataDirectory ? dataDirectory() : std::string();
+    return (std::filesystem::path(dir) / std::string(fileName)).string();
 }
 
 DB_INFO* TableStore::Entry(TableFile file) const

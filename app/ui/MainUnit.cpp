@@ -116,6 +116,7 @@ void TMainForm::FormCreate()
         QDir().mkpath(tasksFolder);
     }
 
+    ConnectTableStore();
     RegisterTables();
 
     PageControl1->setCurrentWidget(Reports);

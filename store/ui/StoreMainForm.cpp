@@ -3,9 +3,9 @@
 
 #include <QFile>
 
-std::string TMainForm::TableDataDir() const
+void TMainForm::ConnectTableStore()
 {
-    return QFile::encodeName(dataDir).toStdString();
+    dataDirectory = [this] { return QFile::encodeName(dataDir).toStdString(); };
 }
 
 void TMainForm::SavePourTimesOnClose()
