@@ -57,8 +57,7 @@ const DB_HEADER* TableStore::FindTable(std::string_view name) const { return Fin
 
 std::string TableStore::DataFilePath(std::string_view fileName) const
 {
-    std::string dir = dataDirectory ? dataDirectory() : std::string();
-    return (std::filesystem::path(dir) / std::string(fileName)).string();
+    return (std::filesystem::path(TableDataDir()) / std::string(fileName)).string();
 }
 
 DB_INFO* TableStore::Entry(TableFile file) const

@@ -4,8 +4,7 @@
 // and the systems file, node status files and calibration base of the model.
 //
 // The store never reaches a window: every successful record write sets the model's
-// lastSetupChange from `currentTime` and then calls `onRecordWritten`. It has no virtual
-// members, so that it can sit anywhere beside the large model in a derived object.
+// lastSetupChange from `currentTime` and then calls `onRecordWritten`.
 #include "platform/DateTime.h"
 #include "store/SystemModel.h"
 #include "store/TableRecords.h"
@@ -51,7 +50,7 @@ enum class TableSave {
 class TableStore {
 public:
     explicit TableStore(SystemModel& model);
-    ~TableStore();
+    virtual ~TableStore();
     TableStore(const TableStore&) = delete;
     TableStore& operator=(const TableStore&) = delete;
 
@@ -61,12 +60,8 @@ public:
     const DB_HEADER* FindTable(std::string_view name) const;
     DB_HEADER* tableRegistry = nullptr;
 
-    // The current data directory, asked for at every use so that it follows the customer.
-    std::function<std::string()> dataDirectory;
-    void SetDataDir(const std::string& dir)
-    {
-        dataDirectory = [dir] { return dir; };
-    }
+    void SetDataDir(const std::string& dir) { dataDirectory_ = dir; }
+    virtual std::string TableDataDir() const { return dataDirectory_; }
     std::string DataFilePath(std::string_view fileName) const;
 
     std::function<void()> onRecordWritten;
@@ -165,6 +160,7 @@ private:
     static size_t ReadUpTo(int fd, uint8_t* buffer, size_t size);
     bool WriteBytes(DB_INFO& entry, const uint8_t* bytes, size_t size);
 
+    std::string dataDirectory_;
     uint64_t nextSerial_ = 1;
 };
 

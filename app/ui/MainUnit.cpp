@@ -116,7 +116,6 @@ void TMainForm::FormCreate()
         QDir().mkpath(tasksFolder);
     }
 
-    ConnectTableStore();
     RegisterTables();
 
     PageControl1->setCurrentWidget(Reports);

@@ -65,7 +65,7 @@ public:
     // ---- Table store (store/) ---------------------------------------------------------------
     // The registry, the open-file list and the systems, status and pour-times files come from
     // TableStore; its data directory is `dataDir`.
-    void ConnectTableStore();
+    std::string TableDataDir() const override;
     void SavePourTimesOnClose();
 
     // ---- Link and Online page (link/) -------------------------------------------------------

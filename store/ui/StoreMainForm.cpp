@@ -3,9 +3,9 @@
 
 #include <QFile>
 
-void TMainForm::ConnectTableStore()
+std::string TMainForm::TableDataDir() const
 {
-    dataDirectory = [this] { return QFile::encodeName(dataDir).toStdString(); };
+    return QFile::encodeName(dataDir).toStdString();
 }
 
 void TMainForm::SavePourTimesOnClose()
