@@ -10,6 +10,7 @@ void TMainForm::SaveSettings() {}
 void TMainForm::LoadCustomer() {}
 void TMainForm::CloseDataStore() { CloseCommLink(); }
 void TMainForm::CommitPendingEdit() {}
+void TMainForm::SavePourTimesOnClose() {}
 void TMainForm::SetOfflineMode(int offline)
 {
     offlineMode = offline != 0;

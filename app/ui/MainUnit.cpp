@@ -37,7 +37,7 @@
 
 TMainForm* MainForm = nullptr;
 
-TMainForm::TMainForm() : QMainWindow(nullptr), TableStore(static_cast<SystemModel&>(*this))
+TMainForm::TMainForm() : QMainWindow(nullptr)
 {
     setObjectName("MainForm");
     setWindowTitle("Veltrand Software");
@@ -115,8 +115,6 @@ void TMainForm::FormCreate()
         tasksFolder = exeDir + "tasks";
         QDir().mkpath(tasksFolder);
     }
-
-    RegisterTables();
 
     PageControl1->setCurrentWidget(Reports);
 }

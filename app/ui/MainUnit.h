@@ -2,7 +2,6 @@
 // The main window. It is declared once here; its methods live in the folder of the subsystem
 // whose page or panel they serve. Each subsystem keeps its members in its own section below.
 #include "store/SystemModel.h"
-#include "store/TableStore.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -12,7 +11,7 @@ class QTabWidget;
 class QStatusBar;
 class Panel;
 
-class TMainForm : public QMainWindow, public SystemModel, public TableStore {
+class TMainForm : public QMainWindow, public SystemModel {
     Q_OBJECT
 public:
     TMainForm();
@@ -63,9 +62,6 @@ public:
     void CommitPendingEdit(); // the exit handler of the panel shown
 
     // ---- Table store (store/) ---------------------------------------------------------------
-    // The registry, the open-file list and the systems, status and pour-times files come from
-    // TableStore; its data directory is `dataDir`.
-    std::string TableDataDir() const override;
     void SavePourTimesOnClose();
 
     // ---- Link and Online page (link/) -------------------------------------------------------
