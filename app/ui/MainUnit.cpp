@@ -86,6 +86,7 @@ TMainForm::TMainForm() : QMainWindow(nullptr)
     BuildSetupTab();
     BuildToolsTab();
     BuildHelpTab();
+    BuildNavigation();
 
     // The model was zeroed by SystemModel; the link starts closed and offline.
     SetOfflineMode(1);
