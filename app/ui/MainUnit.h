@@ -1,6 +1,7 @@
 #pragma once
 // The main window. It is declared once here; its methods live in the folder of the subsystem
 // whose page or panel they serve. Each subsystem keeps its members in its own section below.
+#include "store/CustomerTables.h"
 #include "store/SystemModel.h"
 
 #include <QMainWindow>
@@ -19,7 +20,7 @@ class QTabWidget;
 class QStatusBar;
 class Panel;
 
-class TMainForm : public QMainWindow, public SystemModel {
+class TMainForm : public QMainWindow, public SystemModel, public CustomerTables {
     Q_OBJECT
 public:
     TMainForm();
@@ -166,8 +167,10 @@ public:
     QLabel* StaticTextToolsLastOnlineWrite = nullptr;
     QLabel* StaticTextToolsLastReadingTaken = nullptr;
 
-    // Tables of the current customer (store/).
+    // Tables of the current customer (store/): the table block is CustomerTables.
     void CloseDataStore();
+    std::string TableDataDir() const override;
+    void FillSystemPulldown(QComboBox* combo);
 
     // ---- Table store (store/) ---------------------------------------------------------------
     void SavePourTimesOnClose();

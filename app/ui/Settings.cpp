@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QSignalBlocker>
@@ -143,8 +144,34 @@ void TMainForm::LoadCustomer()
     StaticTextCustomerName->setText(customerName);
     StaticTextVersion->setText("Corvane v" + versionText + " (build " + buildText + ")");
 
+    // Loading a new data directory writes its first records (default systems, rebuilt per-node
+    // files, the "REGULAR" level); that is no change of the setup, so it stamps nothing.
+    const bool firstStart = !QFileInfo::exists(dataDir + "/systems.db");
+    const TDateTime setupChange = lastSetupChange;
+    LoadBrandList();
+    ReloadTables("all", offlineMode);
+    LoadPourTimes();
     LoadReportGroups();
+    LoadButtonGroups();
+    LoadPriceLevels();
+    LoadPriceStyles();
+    LoadPrices();
+    LoadPourStyles();
+    LoadSizes();
+    if (firstStart) {
+        lastSetupChange = setupChange;
+        ShowDataFileInformation();
+    }
     readingsListChanged = true;
+}
+
+std::string TMainForm::TableDataDir() const { return QFile::encodeName(dataDir).toStdString(); }
+
+void TMainForm::CloseDataStore()
+{
+    CloseCommLink();
+    UnloadTables();
+    FreeTableRegistry();
 }
 
 void TMainForm::ComboBoxViewTypeChange() { viewType = ComboBoxViewType->currentIndex(); }

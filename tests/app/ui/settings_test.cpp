@@ -182,3 +182,64 @@ TEST_F(Settings, LoadCustomerShowsTheNameAndTheVersionLine)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Settings, FirstLoadOfAnEmptyDirectoryStampsNoSetupChange)
+{
+    form->FormCreate();
+    form->exeDir = temp.path() + "/";
+    form->defaultDataDir = form->exeDir + "data";
+    form->customersDir = form->exeDir + "customers";
+    form->LoadDataDirSetting();
+    form->LoadSettings();
+    form->LoadCustomer();
+    EXPECT_TRUE(QFile::exists(form->dataDir + "/systems.db"));
+    EXPECT_TRUE(QFile::exists(form->dataDir + "/0nullpumps_node1.db"));
+    EXPECT_EQ(form->priceLevelCount, 1);
+    EXPECT_EQ(form->lastSetupChange, 0);
+    EXPECT_EQ(form->StaticTextToolsLastSetupChange->text(), "N/A");
+
+    // Once the directory is set up, a record written is a setup change, shown at once.
+    BrandRecord brand;
+    SetRecordText(brand.name, "Gin");
+    EXPECT_EQ(form->AddBrand(&brand), 1);
+    EXPECT_GT(form->lastSetupChange, 0);
+    EXPECT_NE(form->StaticTextToolsLastSetupChange->text(), "N/A");
+    EXPECT_TRUE(form->StaticTextCustomerName->toolTip().contains(
+        "Last Setup Change: " + form->StaticTextToolsLastSetupChange->text()));
+
+    // A second load of the same directory finds its systems and loads the brand.
+    form->lastSetupChange = 0;
+    form->LoadCustomer();
+    EXPECT_EQ(form->brandCount, 1);
+}
+
+TEST_F(Settings, SystemPulldownListsTheSystemsInUse)
+{
+    QComboBox combo;
+    form->numberOfCCPs = 3;
+    form->currentSystem = 1;
+    form->FillSystemPulldown(&combo);
+    ASSERT_EQ(combo.count(), 3);
+    EXPECT_EQ(combo.itemText(0), "System A");
+    EXPECT_EQ(combo.itemText(2), "System C");
+    EXPECT_EQ(combo.currentIndex(), 1);
+    EXPECT_FALSE(combo.isHidden());
+
+    form->numberOfCCPs = 1;
+    form->FillSystemPulldown(&combo);
+    EXPECT_EQ(combo.count(), 1);
+    EXPECT_EQ(combo.currentIndex(), 0);
+    EXPECT_TRUE(combo.isHidden());
+
+    form->numberOfCCPs = 0; // before the settings are read
+    form->FillSystemPulldown(&combo);
+    EXPECT_EQ(combo.count(), 0);
+    form->numberOfCCPs = 40;
+    form->FillSystemPulldown(&combo);
+    EXPECT_EQ(combo.count(), 26);
+    EXPECT_EQ(combo.itemText(25), "System Z");
+}
+
+} // namespace
