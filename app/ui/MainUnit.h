@@ -20,7 +20,9 @@ class QTabWidget;
 class QStatusBar;
 class Panel;
 
-class TMainForm : public QMainWindow, public SystemModel, public CustomerTables {
+// The table block comes before the model: the model is some 29 MiB, and a polymorphic base that
+// far into the object defeats the sanitizers' type checks.
+class TMainForm : public QMainWindow, public CustomerTables, public SystemModel {
     Q_OBJECT
 public:
     TMainForm();
