@@ -240,6 +240,14 @@ TEST_F(Tables, AFileThatCannotBeOpenedIsNotRebuilt)
     EXPECT_EQ(tables->LoadPumps(0, 0, 12), -1);
     EXPECT_EQ(tables->pumpCount[0], 0);
     EXPECT_EQ(fs::file_size(dir / "0pumps_node1.db"), 0u); // still as the holder left it
+    // A save while the table is held reports it and leaves the file as it was.
+    std::vector<PumpRecord> twelve(12);
+    EXPECT_EQ(tables->SavePumps(0, 0, twelve.data(), 12), -1);
+    EXPECT_EQ(fs::file_size(dir / "0pumps_node1.db"), 0u);
+    // The NULL pumps are not sized from a pump table that could not be read.
+    EXPECT_EQ(tables->LoadSystemNodeArrays(0), 0);
+    EXPECT_FALSE(Exists("0nullpumps_node1.db"));
+    EXPECT_TRUE(Exists("0nullpumps_node2.db"));
     other.CloseTableFile(held);
 
     // The buttons file loads and is lengthened, keeping its records.
