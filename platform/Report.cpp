@@ -426,7 +426,6 @@ private:
                 continue;
             }
             const QString text = substitute(it.text, it.decimals);
-            const double lh = measurer_.lineHeight(it.font);
             QStringList lines;
             if (it.wordWrap)
                 lines = WrapText(text, std::max(1.0, it.w - 2 * kTextPadding), it.font, measurer_);
@@ -439,6 +438,7 @@ private:
                 if (!p.text.isEmpty() || p.frame)
                     out.push_back(std::move(p));
             } else {
+                const double lh = measurer_.lineHeight(it.font);
                 const double boxH = std::max(it.h, lines.size() * lh);
                 if (it.frame) {
                     PreparedItem box = p;

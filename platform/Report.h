@@ -5,7 +5,19 @@
 // CSV export and the saved-report file all work from. Window-free: Qt Core only.
 //
 // Geometry is in millimetres from the top left of the page (items: from the top left of their
-// band); font sizes are in points.
+// band, bands from the left margin); font sizes are in points.
+//
+// Writing a layout:
+//   Report r; r.title = ...; r.columns = {0, 70, 88};        // CSV columns by left edge
+//   auto& b = r.band(BandKind::DetailData); b.height = 4.5; b.dataset = &lines;
+//   b.text(70, 0, 18, 4.5, "[PS1]", Align::Right).withDecimals(2);
+//   b.beforePrint = [&](BandContext& ctx) { ... ctx.startNewPage(); other.visible = false; };
+//   r.onGetValue = [&](const QString& name) -> QVariant { ... };  // DATE, TIME, PAGE#,
+//                                                                // TOTALPAGES come from the layer
+//   CompositeReport c; c.reports = {&r, &s}; c.prepare(doc, options, &error);
+// The master band prints once per record of its dataset, and for each of them the detail
+// header, the detail records and the detail footer; a hidden band still walks its dataset and
+// runs its hook. Band visibility set by a hook stays until a hook changes it again.
 
 #include "platform/DateTime.h"
 

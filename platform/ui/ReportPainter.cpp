@@ -13,6 +13,7 @@
 #include <QSaveFile>
 
 #include <cmath>
+#include <deque>
 
 namespace report {
 
@@ -51,14 +52,30 @@ QFont PainterFont(const Font& font)
     return f;
 }
 
+struct FontMeasurer::Cache {
+    std::deque<std::pair<Font, QFontMetricsF>> fonts;
+};
+
+FontMeasurer::FontMeasurer() : cache_(std::make_unique<Cache>()) {}
+FontMeasurer::~FontMeasurer() = default;
+
+const QFontMetricsF& FontMeasurer::metrics(const Font& font) const
+{
+    for (const auto& [f, m] : cache_->fonts)
+        if (f == font)
+            return m;
+    cache_->fonts.emplace_back(font, QFontMetricsF(PainterFont(font)));
+    return cache_->fonts.back().second;
+}
+
 double FontMeasurer::textWidth(const Font& font, const QString& text) const
 {
-    return QFontMetricsF(PainterFont(font)).horizontalAdvance(text) / kUnitsPerMm;
+    return metrics(font).horizontalAdvance(text) / kUnitsPerMm;
 }
 
 double FontMeasurer::lineHeight(const Font& font) const
 {
-    return QFontMetricsF(PainterFont(font)).lineSpacing() / kUnitsPerMm;
+    return metrics(font).lineSpacing() / kUnitsPerMm;
 }
 
 void PaintPreparedPage(QPainter& painter, const PreparedPage& page, const QRectF& target)

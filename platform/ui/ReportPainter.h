@@ -6,6 +6,8 @@
 #include "platform/Report.h"
 
 #include <QFont>
+#include <QFontMetricsF>
+#include <memory>
 #include <QRectF>
 
 class QPainter;
@@ -21,8 +23,15 @@ QFont PainterFont(const Font& font);
 // Measures with the fonts the painter draws with, so that wrapping and page breaks match print.
 class FontMeasurer final : public TextMeasurer {
 public:
+    FontMeasurer();
+    ~FontMeasurer() override;
     double textWidth(const Font& font, const QString& text) const override;
     double lineHeight(const Font& font) const override;
+
+private:
+    const QFontMetricsF& metrics(const Font& font) const;
+    struct Cache;
+    std::unique_ptr<Cache> cache_; // a run uses a handful of fonts, measured thousands of times
 };
 
 // Draws the page scaled into `target` (device coordinates), keeping its proportions, from the
