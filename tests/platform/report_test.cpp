@@ -221,6 +221,59 @@ TEST(ReportLayer, CompositeRunsReportsAsOneDocument)
     EXPECT_FALSE(doc.pageText(1).contains(QStringLiteral("Vodka")));
 }
 
+TEST(ReportLayer, EveryBandKindInItsPlaceAndTheOverlayOnTop)
+{
+    Report r;
+    r.page.height = 60;
+    r.page.marginTop = r.page.marginBottom = 5;
+    UserDataset masters, details;
+    masters.rangeCount = 2;
+    details.rangeCount = 3;
+    auto add = [&](BandKind kind, const QString& text, UserDataset* ds = nullptr) {
+        Band& b = r.band(kind);
+        b.height = 5;
+        b.dataset = ds;
+        b.text(0, 0, 60, 5, text);
+        return &b;
+    };
+    add(BandKind::ReportTitle, QStringLiteral("title"));
+    add(BandKind::PageHeader, QStringLiteral("header p[PAGE#]"));
+    add(BandKind::MasterHeader, QStringLiteral("master header"))->reprintOnNewPage = true;
+    add(BandKind::MasterData, QStringLiteral("master [M]"), &masters);
+    add(BandKind::DetailHeader, QStringLiteral("detail header"));
+    add(BandKind::DetailData, QStringLiteral("detail [M].[D]"), &details);
+    add(BandKind::DetailFooter, QStringLiteral("detail footer"));
+    add(BandKind::MasterFooter, QStringLiteral("master footer"));
+    add(BandKind::ReportSummary, QStringLiteral("summary"));
+    add(BandKind::PageFooter, QStringLiteral("footer [PAGE#]/[TOTALPAGES]"));
+    Band* overlay = add(BandKind::Overlay, QStringLiteral("SAMPLE"));
+    bool sampleData = true;
+    overlay->beforePrint = [&](BandContext& ctx) { ctx.band.visible = sampleData && ctx.pageNumber() != 2; };
+    r.onGetValue = [&](const QString& name) -> QVariant {
+        if (name == QLatin1String("M")) return masters.recordNo() + 1;
+        if (name == QLatin1String("D")) return details.recordNo() + 1;
+        return {};
+    };
+    const PreparedDocument doc = Prepare(r);
+    // 45 mm above the page footer: nine bands a page. The overlay sits over the top of the page;
+    // the master header is repeated only while master records are still coming.
+    EXPECT_EQ(doc.text().toStdString(),
+              "=== page 1 ===\n"
+              "title | SAMPLE\nheader p1\nmaster header\nmaster 1\ndetail header\ndetail 1.1\ndetail 1.2\ndetail 1.3\n"
+              "detail footer\nfooter 1/3\n"
+              "=== page 2 ===\n"
+              "header p2\nmaster header\nmaster 2\ndetail header\ndetail 2.1\ndetail 2.2\ndetail 2.3\ndetail footer\n"
+              "master footer\nfooter 2/3\n"
+              "=== page 3 ===\n"
+              "header p3 | SAMPLE\nsummary\nfooter 3/3\n");
+    // The overlay is drawn last, over the page; the CSV leaves it out with the footers.
+    EXPECT_EQ(doc.pages[0].items.back().band, BandKind::Overlay);
+    const QString csv = QString::fromUtf8(CsvFromPreparedReport(doc));
+    EXPECT_FALSE(csv.contains(QStringLiteral("SAMPLE")));
+    EXPECT_FALSE(csv.contains(QStringLiteral("footer 1")));
+    EXPECT_EQ(Count(csv, QStringLiteral("master header")), 1);
+}
+
 TEST(ReportCsv, RowsPerPrintedLineInTheLayoutColumns)
 {
     sample::PourReport a, b;
