@@ -29,6 +29,29 @@ PreparedDocument Prepare(Report& r, PrepareOptions o = FixedClock())
     return doc;
 }
 
+// Written apart from the file code, so that a crafted payload gets a checksum the reader accepts.
+uint32_t TestCrc32(const QByteArray& data)
+{
+    uint32_t crc = 0xFFFFFFFFu;
+    for (char ch : data) {
+        crc ^= uint8_t(ch);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+QByteArray WithPayload(QByteArray file, const QByteArray& payload)
+{
+    file.truncate(20);
+    const uint32_t length = uint32_t(payload.size()), crc = TestCrc32(payload);
+    for (int i = 0; i < 4; ++i) {
+        file[12 + i] = char(length >> (8 * i));
+        file[16 + i] = char(crc >> (8 * i));
+    }
+    return file + payload;
+}
+
 int Count(const QString& text, const QString& what) { return int(text.count(what)); }
 
 // Many plain lines, to force page breaks.
@@ -413,4 +436,39 @@ TEST(PreparedReportFile, RoundTripAndRefusals)
     // A save that cannot be written says so.
     EXPECT_FALSE(SavePreparedReport((dir.path() + QStringLiteral("/no/such/dir/x.frp")).toStdString(), doc, &error));
     EXPECT_TRUE(error.contains(QStringLiteral("could not be saved")));
+}
+
+TEST(PreparedReportFile, CraftedContentsAreRefusedNotTrusted)
+{
+    sample::PourReport rep;
+    rep.sections = sample::PourReport::SampleSections();
+    const PreparedDocument doc = Prepare(rep.layout);
+    const QByteArray good = EncodePreparedReport(doc);
+    const QByteArray payload = good.mid(20);
+    PreparedDocument out;
+    QString error;
+    ASSERT_TRUE(DecodePreparedReport(WithPayload(good, payload), out, &error));
+
+    // Counts far beyond the file, a page of a report that is not there, an unknown item kind.
+    QByteArray hugeReports = payload;
+    hugeReports.replace(0, 4, QByteArray("\xff\xff\xff\x7f", 4));
+    // The pages as written, after a report list emptied of its one report.
+    const qsizetype pagesStart = 4 + 4 + rep.layout.title.toUtf8().size() + 2;
+    QByteArray noSuchReport = QByteArray(4, '\0') + payload.mid(pagesStart);
+    const QByteArray crafted[] = {hugeReports, noSuchReport, payload.left(payload.size() - 1)};
+    for (const QByteArray& p : crafted) {
+        EXPECT_FALSE(DecodePreparedReport(WithPayload(good, p), out, &error));
+        EXPECT_TRUE(error.contains(QStringLiteral("damaged"))) << error.toStdString();
+    }
+    // Random damage behind a valid checksum never crashes and never reads past the file.
+    uint32_t seed = 12345;
+    for (int round = 0; round < 400; ++round) {
+        QByteArray p = payload;
+        for (int k = 0; k < 1 + round % 4; ++k) {
+            seed = seed * 1103515245u + 12345u;
+            p[qsizetype(seed % uint32_t(p.size()))] = char(seed >> 24);
+        }
+        PreparedDocument any;
+        DecodePreparedReport(WithPayload(good, p), any, &error);
+    }
 }
