@@ -124,7 +124,8 @@ void PaintPreparedPage(QPainter& painter, const PreparedPage& page, const QRectF
     painter.restore();
 }
 
-bool PaintPreparedPages(QPagedPaintDevice& device, const PreparedDocument& doc, int first, int last, QString* error)
+bool PaintPreparedPages(QPagedPaintDevice& device, const PreparedDocument& doc, int first, int last,
+                        bool followPageSizes, QString* error)
 {
     first = std::max(first, 0);
     last = std::min(last, int(doc.pages.size()) - 1);
@@ -133,7 +134,8 @@ bool PaintPreparedPages(QPagedPaintDevice& device, const PreparedDocument& doc, 
             *error = QStringLiteral("There is nothing to print.");
         return false;
     }
-    device.setPageSize(PageSizeOf(doc.pages[size_t(first)]));
+    if (followPageSizes)
+        device.setPageSize(PageSizeOf(doc.pages[size_t(first)]));
     device.setPageMargins(QMarginsF(0, 0, 0, 0));
     QPainter painter;
     if (!painter.begin(&device)) {
@@ -144,7 +146,8 @@ bool PaintPreparedPages(QPagedPaintDevice& device, const PreparedDocument& doc, 
     for (int i = first; i <= last; ++i) {
         const PreparedPage& page = doc.pages[size_t(i)];
         if (i > first) {
-            device.setPageSize(PageSizeOf(page));
+            if (followPageSizes)
+                device.setPageSize(PageSizeOf(page));
             if (!device.newPage()) {
                 if (error)
                     *error = QStringLiteral("The printer could not start page %1.").arg(i + 1);
@@ -166,7 +169,7 @@ bool WritePreparedReportPdf(const QString& path, const PreparedDocument& doc, QS
         writer.setResolution(600);
         writer.setCreator(QStringLiteral("Corvane"));
         writer.setTitle(doc.reports.empty() ? QString() : doc.reports.front().title);
-        ok = PaintPreparedPages(writer, doc, 0, int(doc.pages.size()) - 1, error);
+        ok = PaintPreparedPages(writer, doc, 0, int(doc.pages.size()) - 1, true, error);
     }
     if (ok && file.commit())
         return true;
@@ -184,7 +187,7 @@ bool PrintPreparedReportTo(QPrinter& printer, const PreparedDocument& doc, QStri
         first = printer.fromPage() - 1;
         last = std::min(last, printer.toPage() > 0 ? printer.toPage() - 1 : last);
     }
-    return PaintPreparedPages(printer, doc, first, last, error);
+    return PaintPreparedPages(printer, doc, first, last, false, error);
 }
 
 PrintOutcome PrintPreparedReport(const PreparedDocument& doc, QWidget* parent, bool interactive, QString* error,

@@ -38,9 +38,11 @@ private:
 // target's top left corner.
 void PaintPreparedPage(QPainter& painter, const PreparedPage& page, const QRectF& target);
 
-// Draws pages first..last (0-based, inclusive) of the document, a device page each.
+// Draws pages first..last (0-based, inclusive) of the document, a device page each. With
+// `followPageSizes` each device page takes the size of its prepared page (PDF files); without,
+// the pages are scaled onto the paper the device has (a printer, whose paper the user chose).
 bool PaintPreparedPages(QPagedPaintDevice& device, const PreparedDocument& doc, int first, int last,
-                        QString* error = nullptr);
+                        bool followPageSizes, QString* error = nullptr);
 
 // Writes the document as a PDF file; false with a message (the old file stays whole).
 bool WritePreparedReportPdf(const QString& path, const PreparedDocument& doc, QString* error = nullptr);

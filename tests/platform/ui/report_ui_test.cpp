@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPrintDialog>
+#include <QPageSize>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -36,6 +37,18 @@ bool IsPdf(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) && f.read(5) == "%PDF-" && f.size() > 1000;
+}
+
+QByteArray PdfMediaBoxes(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray all = f.readAll();
+    QByteArray boxes;
+    for (qsizetype at = all.indexOf("/MediaBox"); at >= 0; at = all.indexOf("/MediaBox", at + 1))
+        boxes += all.mid(at, 20) + '\n';
+    return boxes;
 }
 
 struct SeamGuard {
@@ -85,6 +98,7 @@ TEST(ReportPainter, SamplePdfHasAlignedColumnsAndNoOverlappingText)
     QString error;
     ASSERT_TRUE(WritePreparedReportPdf(pdf, doc, &error)) << error.toStdString();
     EXPECT_TRUE(IsPdf(pdf));
+    EXPECT_TRUE(PdfMediaBoxes(pdf).contains(QByteArray("/MediaBox [0 0 612"))) << PdfMediaBoxes(pdf).toStdString();
     EXPECT_FALSE(WritePreparedReportPdf(QStringLiteral("/nonexistent-dir/x.pdf"), doc, &error));
     EXPECT_FALSE(error.isEmpty());
 }
@@ -106,11 +120,14 @@ TEST(ReportPainter, PrintsThroughTheDialogOrStraightToAPrinter)
             return int(QDialog::Rejected);
         dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
         dialog->printer()->setOutputFileName(viaDialog);
+        dialog->printer()->setPageSize(QPageSize(QPageSize::A4)); // the user's paper, not the layout's
         return int(QDialog::Accepted);
     });
     EXPECT_EQ(PrintPreparedReport(doc, nullptr, true, &error), PrintOutcome::Printed) << error.toStdString();
     EXPECT_EQ(shown, 1);
     EXPECT_TRUE(IsPdf(viaDialog));
+    EXPECT_TRUE(PdfMediaBoxes(viaDialog).contains(QByteArray("/MediaBox [0 0 595")));
+    EXPECT_FALSE(PdfMediaBoxes(viaDialog).contains(QByteArray("/MediaBox [0 0 612")));
 
     DialogSeam::SetDialogHandler([](QDialog*) { return int(QDialog::Rejected); });
     const QString cancelled = dir.path() + QStringLiteral("/cancelled.pdf");
