@@ -2,12 +2,17 @@
 // its page or subsystem when that is built.
 #include "app/ui/MainUnit.h"
 
+#include <QLabel>
+
 void TMainForm::PageControl1Change() {}
 void TMainForm::LoadDataDirSetting() { dataDir = defaultDataDir; }
 void TMainForm::SaveDataDirSetting() {}
 void TMainForm::LoadSettings() {}
 void TMainForm::SaveSettings() {}
-void TMainForm::LoadCustomer() {}
+void TMainForm::LoadCustomer()
+{
+    StaticTextVersion->setText("Corvane v" + versionText + " (build " + buildText + ")");
+}
 void TMainForm::CloseDataStore() { CloseCommLink(); }
 void TMainForm::CommitPendingEdit() {}
 void TMainForm::SavePourTimesOnClose() {}

@@ -63,7 +63,6 @@ TMainForm::TMainForm() : QMainWindow(nullptr)
 
     PageControl1 = new QTabWidget(central);
     PageControl1->setObjectName("PageControl1");
-    PageControl1->setDocumentMode(true);
     auto addTab = [&](QWidget*& tab, const char* name, const char* caption) {
         tab = new QWidget(PageControl1);
         tab->setObjectName(name);
