@@ -37,6 +37,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <cstdio>
+
 TMainForm* MainForm = nullptr;
 
 TMainForm::TMainForm() : QMainWindow(nullptr)
@@ -188,6 +190,8 @@ void TMainForm::TryRemoteClose()
 {
     bool closedNow = closed_;
     if (!closedNow && modalOperationDepth == 0 && !QApplication::activeModalWidget()) {
+        std::fprintf(stderr, "corvane: closing at the request of a newly started instance; "
+                             "questions are answered No.\n");
         remoteClose = true;
         SuppressMessageBoxes quiet;
         closedNow = close();
