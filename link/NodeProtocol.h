@@ -156,6 +156,8 @@ private:
                                    unsigned char* reply);
     CommCommandResult ReadMemory(int node, int address, int bytes, const ReplyLimits& limits,
                                  unsigned char* reply);
+    // The block 0x4801..0x4808; sets the live outputCount and lanErrors.
+    CommCommandResult ReadConfigBlock(int node, int b[8]);
     // 1 acknowledged, 0 refused, or a negative CommCommandResult / commResultTerminated.
     int LineAcknowledged(const std::string& line, CommCommandResult incomplete);
     CommCommandResult WriteExchange(const std::string& header, const std::string& data);
