@@ -11,10 +11,13 @@ void TMainForm::LoadCustomer() {}
 void TMainForm::CloseDataStore() { CloseCommLink(); }
 void TMainForm::CommitPendingEdit() {}
 void TMainForm::SavePourTimesOnClose() {}
-void TMainForm::SetOfflineMode(int offline)
+void TMainForm::SetStatusText(int panel, const QString& text)
 {
-    offlineMode = offline != 0;
-    activeSystems = (offlineMode || viewType == viewTypeCustomerSupport) ? systems : liveSystems;
+    if (panel == 0 || panel == 1)
+        statusTexts[panel] = text;
 }
-void TMainForm::CloseCommLink() {}
+QString TMainForm::StatusText(int panel) const
+{
+    return (panel == 0 || panel == 1) ? statusTexts[panel] : QString();
+}
 void TMainForm::SaveReportGroupsOnClose() {}

@@ -5,8 +5,13 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <atomic>
+#include <cstdint>
 
 class QLabel;
+class QTimer;
+class SerialPort;
+class TCommThread;
 class QTabWidget;
 class QStatusBar;
 class Panel;
@@ -66,12 +71,26 @@ public:
 
     // ---- Link and Online page (link/) -------------------------------------------------------
     void SetOfflineMode(int offline);
+    int OpenCommLink(int port, int baud);
     void CloseCommLink();
-    bool commThreadFinished = false;
+    // Status bar panel 0 (link state) and 1 (link message).
+    void SetStatusText(int panel, const QString& text);
+    QString StatusText(int panel) const;
+    std::atomic<uint8_t> commThreadFinished{0};
+    TCommThread* commThread = nullptr;
+    SerialPort* comPortHandle = nullptr; // null while no port is open
+    uint8_t pingEnabled = 0;
+    QTimer* TimerCheckCommThread = nullptr;
+    bool linkClosing = false;
+    QString statusTexts[2];
     void BuildOnlineTab();
 
     // ---- Setup and calibration (setup/) -----------------------------------------------------
     void BuildSetupTab();
+    QWidget* PanelSetupCCPSystem = nullptr;
+    QLabel* StaticTextSetupErrorMessageTitle = nullptr;
+    QLabel* StaticTextSetupErrorMessage = nullptr;
+    void ButtonSetupCCPSystemClick();
     void BuildCalibrationTab();
 
     // ---- Readings and reports (reports/) ----------------------------------------------------
