@@ -3,13 +3,6 @@
 #include "app/ui/MainUnit.h"
 
 void TMainForm::SavePourTimesOnClose() {}
-void TMainForm::SetOfflineMode(int offline)
-{
-    offlineMode = offline != 0;
-    activeSystems = (offlineMode || viewType == viewTypeCustomerSupport) ? systems : liveSystems;
-}
-void TMainForm::CloseCommLink() {}
-int TMainForm::OpenCommLink(int32_t, int32_t) { return 1; }
 void TMainForm::LoadReportGroups() {}
 void TMainForm::SaveReportGroupsOnClose() {}
 
