@@ -5,6 +5,7 @@
 #include "link/CommThread.h"
 #include "link/ui/CommErrorUnit.h"
 #include "link/ui/WaitPromptUnit.h"
+#include "platform/Startup.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QCoreApplication>
@@ -22,6 +23,7 @@ protected:
     EmulatorProcess emu;
     TMainForm* form = nullptr;
     int errorDialogs = 0;
+    int errorAnswer = QDialog::Rejected;
     std::function<void()> onPrompt;
 
     void SetUp() override
@@ -45,7 +47,7 @@ protected:
                 return d->exec();
             }
             ++errorDialogs;
-            return int(QDialog::Rejected);
+            return errorAnswer;
         });
     }
     void TearDown() override
@@ -132,6 +134,35 @@ TEST_F(WorkerOnEmulator, CancelInTheMiddleOfATableClosesTheLink)
     EXPECT_LT(written, 40);
     PumpFor(700);
     EXPECT_EQ(errorDialogs, 0) << "a cancel is no communications error";
+}
+
+TEST_F(WorkerOnEmulator, IgnoreAndContinueReopensThePortOfTheSystemThatFailed)
+{
+    // The current system's port leads nowhere; system B is the one being talked to.
+    form->systems[0].comPort = 9;
+    form->systems[1].comPort = 3;
+    form->systems[1].baudRate = 2400;
+    ASSERT_TRUE(emu.Start("node 1 pod outputs=4\nnode 2 pod outputs=4 silent\n"));
+    ASSERT_EQ(form->OpenCommLink(3, 2400), 0);
+    errorAnswer = QDialog::Accepted;
+    EXPECT_EQ(RunCommOperation(1, 1, 0, 0, commOpSetPurge, 0, nullptr), commWaitLinkLost);
+    PumpFor(800);
+    EXPECT_EQ(errorDialogs, 1);
+    ASSERT_NE(form->commThread, nullptr) << "reopened on system B's port";
+    EXPECT_EQ(form->commThread->ready.load(), 1);
+    EXPECT_TRUE(form->TimerCheckCommThread->isActive());
+    EXPECT_TRUE(form->StaticTextSetupErrorMessageTitle->isHidden());
+}
+
+TEST_F(WorkerOnEmulator, UnattendedRunShowsNoDialogAndLeavesTheLinkClosed)
+{
+    Open("node 1 pod outputs=4\nnode 2 pod outputs=4 silent\n");
+    commandLineRun = true;
+    EXPECT_EQ(RunCommOperation(0, 1, 0, 0, commOpClearPurge, 0, nullptr), commWaitLinkLost);
+    PumpFor(800);
+    EXPECT_EQ(errorDialogs, 0);
+    EXPECT_EQ(form->commThread, nullptr);
+    EXPECT_EQ(form->StatusPanelText(1), "Error: Failed to clear purge for node #2. (1)");
 }
 
 } // namespace
