@@ -2,13 +2,6 @@
 // its page or subsystem when that is built.
 #include "app/ui/MainUnit.h"
 
-void TMainForm::SetOfflineMode(int offline)
-{
-    offlineMode = offline != 0;
-    activeSystems = (offlineMode || viewType == viewTypeCustomerSupport) ? systems : liveSystems;
-}
-void TMainForm::CloseCommLink() {}
-int TMainForm::OpenCommLink(int32_t, int32_t) { return 1; }
 void TMainForm::LoadReportGroups() {}
 void TMainForm::SaveReportGroupsOnClose() {}
 
