@@ -43,7 +43,8 @@ void ClearNormalCells(Grid* grid)
 {
     for (int r = grid->FixedRows(); r < grid->RowCount(); ++r)
         for (int c = 0; c < grid->ColCount(); ++c) {
-            grid->SplitCells(c, r);
+            if (grid->columnSpan(r, c) > 1 || grid->rowSpan(r, c) > 1)
+                grid->SplitCells(c, r);
             grid->SetCells(c, r, QString());
             grid->SetObjects(c, r, 0);
         }
