@@ -118,6 +118,8 @@ void TMainForm::BuildOnlineTab()
     AdvStringGridOnlineNodes->SetFixedRows(0);
     AdvStringGridOnlineNodes->SetFixedCols(0);
     AdvStringGridOnlineNodes->editingEnabled = false;
+    // The selected POP and POD rows carry their own colours, which a selection would cover.
+    AdvStringGridOnlineNodes->setSelectionMode(QAbstractItemView::NoSelection);
     AdvStringGridOnlineNodes->horizontalHeader()->hide();
     AdvStringGridOnlineNodes->verticalHeader()->hide();
     AdvStringGridOnlineNodes->horizontalHeader()->setStretchLastSection(true);

@@ -11,8 +11,10 @@
 #include "link/ui/WaitPromptUnit.h"
 #include "platform/ui/ColorButton.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Panel.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -301,15 +303,28 @@ TEST_F(OnlinePage, CustomerSupportViewShowsTheSetupWithoutALink)
 
 TEST_F(OnlinePage, ScreenshotAt1280x800)
 {
-    Setup(9);
-    Start(QString(kScenario).arg(9));
+    // Shown first: the first show loads the customer of the program's own settings.
     form->resize(1280, 800);
     form->show();
+    QCoreApplication::processEvents();
+    form->ActivatePage(form->Reports);
+    form->dataDir = emu.dir.path();
+    form->viewType = viewTypeTechnician;
+    Setup(9);
+    Start(QString(kScenario).arg(9));
     EnterOnline();
+    ASSERT_NE(form->commThread, nullptr);
+    QCoreApplication::processEvents();
     QImage shot = form->grab().toImage();
     EXPECT_EQ(shot.width(), 1280);
     if (const char* out = std::getenv("CORVANE_ONLINE_SHOT"))
         shot.save(out);
+    form->ButtonOnlineValveConnectsClick();
+    form->ButtonOnlineReadClick();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(form->PanelOnlineValveConnects->isHidden());
+    if (const char* out = std::getenv("CORVANE_ONLINE_SHOT"))
+        form->grab().toImage().save(QString(out) + ".valves.png");
 }
 
 } // namespace
