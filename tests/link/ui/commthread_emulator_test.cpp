@@ -117,12 +117,7 @@ TEST_F(WorkerOnEmulator, SilentNodeFailsWithItsCodeAndTheThreadEndsWithResync)
     EXPECT_EQ(form->commThread, nullptr) << "the link check closed the link";
     EXPECT_EQ(form->StatusPanelText(0), "OFFLINE");
     EXPECT_EQ(form->StatusPanelText(1), "Error: Failed while clearing tallies for node #2. (1)");
-    // The emulator's transcript can trail the line by a moment on a loaded machine.
-    QElapsedTimer wrote;
-    wrote.start();
-    while (!emu.Transcript().trimmed().endsWith("< ZZ\\r") && wrote.elapsed() < 3000)
-        PumpFor(20);
-    EXPECT_TRUE(emu.Transcript().trimmed().endsWith("< ZZ\\r")) << emu.Transcript().right(400).toStdString();
+    EXPECT_TRUE(emu.Transcript().trimmed().endsWith("< ZZ\\r"));
 }
 
 TEST_F(WorkerOnEmulator, CancelInTheMiddleOfATableClosesTheLink)
