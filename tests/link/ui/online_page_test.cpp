@@ -266,6 +266,14 @@ TEST_F(OnlinePage, PluViewOfFortyButtonsReadsTheSecondRangeFromButton33)
     ASSERT_NE(form->commThread, nullptr);
     form->ButtonOnlinePLUsClick();
     EXPECT_EQ(form->ButtonOnlineSyncPLUs->text(), "Update POD 3 PLUs && Offsets");
+    // A POD that does not answer cannot be selected; the one that does keeps the captions.
+    bool can = true;
+    form->AdvStringGridOnlineNodesSelectCell(0, kAbsent, can);
+    EXPECT_FALSE(can);
+    EXPECT_EQ(form->selectedPod, kPod);
+    form->AdvStringGridOnlineNodesSelectCell(0, kPod, can);
+    EXPECT_TRUE(can);
+    EXPECT_EQ(form->currentPage, kOnlinePLUs);
     rangeChoice = 1;
     form->ButtonOnlineReadClick();
     EXPECT_EQ(rangeItems, QStringList({"1 - 32", "33 - 40"}));
