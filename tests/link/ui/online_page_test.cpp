@@ -65,6 +65,8 @@ protected:
                 }
                 return d->exec();
             }
+            if (d == SynchronizeForm)
+                return int(QDialog::Accepted);
             if (d == ButtonRangeForm) {
                 ++rangeDialogs;
                 rangeItems.clear();
@@ -226,6 +228,19 @@ TEST_F(OnlinePage, SystemWideCommandsSetTheShownColumns)
     ASSERT_EQ(form->ReadAndShowOnlineView(kOnlineSystemStatus, 0), 0);
     EXPECT_EQ(form->liveSystems[0].nodes[kPod].podLock, 1);
     EXPECT_EQ(form->liveSystems[0].nodes[kPod].lanErrors, 0);
+}
+
+TEST_F(OnlinePage, UpdateSystemStatusWritesTheSetupMaximaAndReadsThemBack)
+{
+    Setup(9);
+    Start(QString(kScenario).arg(12));
+    EnterOnline();
+    ASSERT_NE(form->commThread, nullptr);
+    EXPECT_EQ(form->StaticTextOnlineSystemStatusMessage->text(),
+              "Button max does not match the database for one or more POD nodes.");
+    form->ButtonOnlineSyncStatus->click();
+    EXPECT_EQ(form->liveSystems[0].nodes[kPod].outputCount, 9);
+    EXPECT_EQ(form->StaticTextOnlineSystemStatusMessage->text(), "Some nodes appear to be offline.");
 }
 
 TEST_F(OnlinePage, PourTimesOfANineButtonPodInTwoRangesAndTheirCompare)
