@@ -44,8 +44,8 @@ int TMainForm::OpenCommLink(int port, int baud)
     if (!serial->Open(device.toStdString(), why)) {
         delete serial;
         LinkLog(QString("COM%1: cannot open %2").arg(port).arg(QString::fromStdString(why)));
-        SetStatusText(0, "OFFLINE");
-        SetStatusText(1, "Error: Could not open com port!");
+        SetStatusPanelText(0, "OFFLINE");
+        SetStatusPanelText(1, "Error: Could not open com port!");
         return 1;
     }
     pingEnabled = baud == 115200 ? 1 : 0;
@@ -69,8 +69,8 @@ int TMainForm::OpenCommLink(int port, int baud)
         serial->Close();
         delete serial;
         LinkLog(QString("COM%1 (%2): no system found").arg(port).arg(device));
-        SetStatusText(0, "OFFLINE");
-        SetStatusText(1, "Error: No system found!");
+        SetStatusPanelText(0, "OFFLINE");
+        SetStatusPanelText(1, "Error: No system found!");
         return 20;
     }
 
@@ -127,9 +127,9 @@ void TMainForm::CloseCommLink()
         delete comPortHandle;
         comPortHandle = nullptr;
     }
-    SetStatusText(0, "OFFLINE");
-    if (StatusText(1).startsWith("Viewing"))
-        SetStatusText(1, QString());
+    SetStatusPanelText(0, "OFFLINE");
+    if (StatusPanelText(1).startsWith("Viewing"))
+        SetStatusPanelText(1, QString());
     linkClosing = false;
 }
 

@@ -68,12 +68,12 @@ TEST_F(CommLinkWindow, OpensAt2400AndClosesCleanly)
     EXPECT_TRUE(form->TimerCheckCommThread->isActive());
     EXPECT_EQ(form->OpenCommLink(3, 2400), 1); // never a second link on top of the first
 
-    form->SetStatusText(1, "Viewing Corvane System A on Com 3");
+    form->SetStatusPanelText(1, "Viewing Corvane System A on Com 3");
     form->CloseCommLink();
     EXPECT_EQ(form->commThread, nullptr);
     EXPECT_EQ(form->comPortHandle, nullptr);
-    EXPECT_EQ(form->StatusText(0), "OFFLINE");
-    EXPECT_EQ(form->StatusText(1), "");
+    EXPECT_EQ(form->StatusPanelText(0), "OFFLINE");
+    EXPECT_EQ(form->StatusPanelText(1), "");
     EXPECT_EQ(LinkSpeed(), before);
     // The worker's "ZZ\r" is the last thing on the line; nothing follows once it is gone.
     QThread::msleep(300);
@@ -95,18 +95,18 @@ TEST_F(CommLinkWindow, PingAt115200)
 TEST_F(CommLinkWindow, NoControllerPortZeroAndMissingPort)
 {
     Start({"--silent"});
-    form->SetStatusText(1, "earlier");
+    form->SetStatusPanelText(1, "earlier");
     form->liveSystems[0].nodeSlots[0].type = kNodePod;
     EXPECT_EQ(form->OpenCommLink(0, 2400), -1);
     EXPECT_EQ(form->liveSystems[0].nodeSlots[0].type, 0);
-    EXPECT_EQ(form->StatusText(1), "earlier");
+    EXPECT_EQ(form->StatusPanelText(1), "earlier");
 
     EXPECT_EQ(form->OpenCommLink(4, 2400), 1);
-    EXPECT_EQ(form->StatusText(0), "OFFLINE");
-    EXPECT_EQ(form->StatusText(1), "Error: Could not open com port!");
+    EXPECT_EQ(form->StatusPanelText(0), "OFFLINE");
+    EXPECT_EQ(form->StatusPanelText(1), "Error: Could not open com port!");
 
     EXPECT_EQ(form->OpenCommLink(3, 115200), 20);
-    EXPECT_EQ(form->StatusText(1), "Error: No system found!");
+    EXPECT_EQ(form->StatusPanelText(1), "Error: No system found!");
     EXPECT_EQ(form->comPortHandle, nullptr);
     EXPECT_EQ(form->commThread, nullptr);
     EXPECT_EQ(emu.Transcript().count("< >C"), 3);
@@ -120,7 +120,11 @@ TEST_F(CommLinkWindow, FailedOnlineSwitchAndRetry)
 {
     Start({"--silent"});
     form->systems[0].baudRate = 115200;
+    // As when the Online tab was entered: the systems panel that the failure opens is a page
+    // outside the Online range.
+    form->currentPage = 61;
     form->SetOfflineMode(0);
+    EXPECT_EQ(form->currentPage, 90);
     EXPECT_FALSE(form->offlineMode);
     EXPECT_EQ(form->activeSystems, form->systems);
     EXPECT_EQ(form->commThread, nullptr);
@@ -128,7 +132,7 @@ TEST_F(CommLinkWindow, FailedOnlineSwitchAndRetry)
     EXPECT_EQ(form->PageControl1->currentWidget(), form->Setup);
     EXPECT_FALSE(form->StaticTextSetupErrorMessageTitle->isHidden());
     EXPECT_FALSE(form->StaticTextSetupErrorMessage->isHidden());
-    EXPECT_EQ(form->StatusText(1), "Error: No system found!");
+    EXPECT_EQ(form->StatusPanelText(1), "Error: No system found!");
 
     // Entering the Online pages again tries the link again; at 2400 it opens.
     form->systems[0].baudRate = 2400;
