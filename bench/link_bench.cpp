@@ -22,6 +22,7 @@ class CountingLink : public CommLink {
 public:
     explicit CountingLink(CommLink& inner) : inner_(inner) {}
     int64_t characters = 0;
+    int64_t received = 0;
     int Write(const char* data, int size) override
     {
         const int n = inner_.Write(data, size);
@@ -32,6 +33,7 @@ public:
     {
         const int r = inner_.ReadByte(byte, timeoutMs);
         characters += r == kByteRead;
+        received += r == kByteRead;
         return r;
     }
 
@@ -39,14 +41,18 @@ private:
     CommLink& inner_;
 };
 
-void Report(const char* what, int baud, double elapsedS, int64_t characters, double waitsS)
+// A pseudo-terminal carries the program's own characters at once; only the emulator's replies
+// are paced. So the limit is given twice: for both directions, and for the paced one alone.
+void Report(const char* what, int baud, double elapsedS, const CountingLink& c, double waitsS)
 {
-    const double lineS = double(characters) * 10.0 / baud;
+    const double lineS = double(c.characters) * 10.0 / baud;
     const double limit = lineS + waitsS;
-    std::printf("%-22s %6d baud: %8.2f s elapsed, limit %8.2f s (%7lld chars = %7.2f s, waits %7.2f s), "
-                "overhead %+.1f%%\n",
-                what, baud, elapsedS, limit, static_cast<long long>(characters), lineS, waitsS,
-                100.0 * (elapsedS - limit) / limit);
+    const double pacedLimit = double(c.received) * 10.0 / baud + waitsS;
+    std::printf("%-18s %6d baud: %7.2f s elapsed; limit %7.2f s (%lld chars, waits %.2f s), "
+                "overhead %+.1f%%; paced-direction limit %7.2f s (%lld chars), overhead %+.1f%%\n",
+                what, baud, elapsedS, limit, static_cast<long long>(c.characters), waitsS,
+                100.0 * (elapsedS - limit) / limit, pacedLimit, static_cast<long long>(c.received),
+                100.0 * (elapsedS - pacedLimit) / pacedLimit);
 }
 
 bool RunAt(int baud)
@@ -96,9 +102,10 @@ bool RunAt(int baud)
         return false;
     }
     // 13 blocks: 250 ms each and one drain before each command.
-    Report("tallies in blocks", baud, readS, counting.characters, 13 * (0.25 + 0.1));
+    Report("tallies in blocks", baud, readS, counting, 13 * (0.25 + 0.1));
 
     counting.characters = 0;
+    counting.received = 0;
     TableRange all;
     all.recordCount = 256;
     t.restart();
@@ -109,7 +116,7 @@ bool RunAt(int baud)
         return false;
     }
     // 256 records: 250 ms each and a drain before the header and before the data line.
-    Report("pour-time write", baud, writeS, counting.characters, 256 * (0.25 + 2 * 0.1));
+    Report("pour-time write", baud, writeS, counting, 256 * (0.25 + 2 * 0.1));
     port.Close();
     emulator.terminate();
     emulator.waitForFinished(3000);
