@@ -5,22 +5,22 @@
 #include "store/SystemModel.h"
 
 #include <QMainWindow>
+#include <QString>
 #include <atomic>
 #include <cstdint>
-#include <QString>
 #include <functional>
 #include <vector>
 
 class ColorButton;
 class QComboBox;
 class QLabel;
-class QTimer;
-class SerialPort;
-class TCommThread;
 class QLayout;
 class QPainter;
 class QPushButton;
 class QRect;
+class QTimer;
+class SerialPort;
+class TCommThread;
 class QTabWidget;
 class QStatusBar;
 class Panel;
@@ -204,7 +204,7 @@ public:
 
     // ---- Setup and calibration (setup/) -----------------------------------------------------
     void BuildSetupTab();
-    QLabel* StaticTextSetupErrorMessage = nullptr;
+    QLabel* StaticTextSetupErrorMessage = nullptr; // with StaticTextSetupErrorMessageTitle
     void BuildCalibrationTab();
 
     // ---- Readings and reports (reports/) ----------------------------------------------------
