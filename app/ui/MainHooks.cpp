@@ -7,7 +7,7 @@ void TMainForm::LoadDataDirSetting() { dataDir = defaultDataDir; }
 void TMainForm::SaveDataDirSetting() {}
 void TMainForm::LoadSettings() {}
 void TMainForm::SaveSettings() {}
-void TMainForm::LoadCustomer() {}
+void TMainForm::LoadCustomer() { LoadReportGroups(); }
 void TMainForm::CloseDataStore() { CloseCommLink(); }
 void TMainForm::CommitPendingEdit() {}
 void TMainForm::SavePourTimesOnClose() {}
@@ -17,4 +17,3 @@ void TMainForm::SetOfflineMode(int offline)
     activeSystems = (offlineMode || viewType == viewTypeCustomerSupport) ? systems : liveSystems;
 }
 void TMainForm::CloseCommLink() {}
-void TMainForm::SaveReportGroupsOnClose() {}

@@ -1,4 +1,5 @@
 #include "app/ui/MainUnit.h"
+#include "platform/ui/Panel.h"
 
 #include <QVBoxLayout>
 
@@ -7,4 +8,10 @@ void TMainForm::BuildReportsTab()
 {
     auto* layout = new QVBoxLayout(Reports);
     layout->setContentsMargins(0, 0, 0, 0);
+
+    PanelAdvancedReportSetup = new Panel("PanelAdvancedReportSetup", Reports);
+    PanelAdvancedReportSetup->onEnter = [this] { PanelAdvancedReportSetupEnter(); };
+    PanelAdvancedReportSetup->hide();
+    layout->addWidget(PanelAdvancedReportSetup, 1);
+    BuildReportSetupPanel();
 }
