@@ -488,10 +488,9 @@ void TMainForm::ButtonBrowseAutoSaveDirectoryClick()
 
 void TMainForm::PanelAdvancedReportSetupEnter()
 {
-    if (currentPage == kReportSetupPageId)
-        return;
     int previous = currentPage;
-    currentPage = kReportSetupPageId;
+    if (!EnterPanelPage(kReportSetupPageId))
+        return;
 
     QTableWidget* grid = StringGridCheckSortReportsAdvancedSetupConfigurations;
     grid->clearContents();
@@ -521,7 +520,7 @@ void TMainForm::PanelAdvancedReportSetupEnter()
 
 void TMainForm::ButtonReportsAdvancedReportSetupSimpleClick()
 {
-    PanelAdvancedReportSetup->hide();
+    ShowSidePanel(PanelCreateReport);
 }
 
 void TMainForm::StringGridCheckSortReportsAdvancedSetupConfigurationsClickCell(int, int row)
