@@ -13,8 +13,8 @@
 
 namespace readinggen {
 
-inline ReadingButtonRecord Brand(int system, int pod, int button, const std::string& name, const std::string& group,
-                                 int pours1, float price1, float amount1, float costPerUnit, float bottleSize = 750)
+inline ReadingButtonRecord Button(int system, int pod, int button, const std::string& name, const std::string& group,
+                                  int pours1, float price1)
 {
     ReadingButtonRecord r;
     r.SetItemName(name);
@@ -24,23 +24,24 @@ inline ReadingButtonRecord Brand(int system, int pod, int button, const std::str
     r.button = button;
     r.pours[0] = pours1;
     r.prices[0] = price1;
+    return r;
+}
+
+inline ReadingButtonRecord Brand(int system, int pod, int button, const std::string& name, const std::string& group,
+                                 int pours1, float price1, float amount1, float costPerUnit, float bottleSize = 750)
+{
+    ReadingButtonRecord r = Button(system, pod, button, name, group, pours1, price1);
     r.amounts[0][0] = amount1;
     r.costPerUnit = costPerUnit;
     r.bottleSize = bottleSize;
     return r;
 }
 
+// ingredients: (record number in the file, ml per pour of size 1)
 inline ReadingButtonRecord Cocktail(int system, int pod, int button, const std::string& name, const std::string& group,
                                     int pours1, float price1, std::vector<std::pair<int, float>> ingredients)
 {
-    ReadingButtonRecord r;
-    r.SetItemName(name);
-    r.SetButtonGroupName(group);
-    r.system = system;
-    r.pod = pod;
-    r.button = button;
-    r.pours[0] = pours1;
-    r.prices[0] = price1;
+    ReadingButtonRecord r = Button(system, pod, button, name, group, pours1, price1);
     r.isCocktail = 1;
     for (size_t i = 0; i < ingredients.size() && i < 5; ++i) {
         r.ingredientRecords[i] = ingredients[i].first;
