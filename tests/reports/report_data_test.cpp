@@ -374,3 +374,29 @@ TEST(NameList, GivesIdsInOrderUpToItsLimit)
 }
 
 } // namespace
+
+namespace {
+
+TEST(SampleReading, TheShippedSampleGivesAReportWithCostedCocktails)
+{
+    ReportData report;
+    ReportSources sources;
+    ReportOptions options;
+    PrepareReportData(report, options, sources, {}, CORVANE_BINARY_DIR);
+    ASSERT_EQ(report.sampleData, 1);
+    ASSERT_EQ(report.readingCount, 1);
+    EXPECT_EQ(report.priceShift, "REGULAR");
+    report.PrepareSection(sectionGrandTotal);
+    ASSERT_GT(report.lines.size(), 10u);
+    int cocktails = 0;
+    for (const ReportLineRecord& l : report.lines) {
+        EXPECT_GT(l.sales + l.usage, 0.0f) << report.itemNames.GetName(l.item.itemNameId - 1);
+        if (l.item.isCocktail) {
+            ++cocktails;
+            EXPECT_GT(l.cost, 0.0f) << report.itemNames.GetName(l.item.itemNameId - 1);
+        }
+    }
+    EXPECT_EQ(cocktails, 4);
+}
+
+} // namespace
