@@ -21,6 +21,37 @@ inline void PutInt32LE(uint8_t* p, int32_t value)
     p[3] = uint8_t(v >> 24);
 }
 
+inline float GetFloat32LE(const uint8_t* p)
+{
+    uint32_t bits = uint32_t(GetInt32LE(p));
+    float f;
+    std::memcpy(&f, &bits, 4);
+    return f;
+}
+
+inline void PutFloat32LE(uint8_t* p, float value)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, 4);
+    PutInt32LE(p, int32_t(bits));
+}
+
+inline double GetFloat64LE(const uint8_t* p)
+{
+    uint64_t bits = uint64_t(uint32_t(GetInt32LE(p))) | uint64_t(uint32_t(GetInt32LE(p + 4))) << 32;
+    double d;
+    std::memcpy(&d, &bits, 8);
+    return d;
+}
+
+inline void PutFloat64LE(uint8_t* p, double value)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &value, 8);
+    PutInt32LE(p, int32_t(uint32_t(bits)));
+    PutInt32LE(p + 4, int32_t(uint32_t(bits >> 32)));
+}
+
 inline void AppendInt32LE(std::string& out, int32_t value)
 {
     uint8_t b[4];
@@ -36,6 +67,9 @@ inline std::string GetTextField(const uint8_t* p, size_t width)
         ++n;
     return std::string(reinterpret_cast<const char*>(p), n);
 }
+
+// The same bounded read of a text field held as a char array, without a copy.
+inline std::string_view TextFieldView(const char* field, size_t width) { return std::string_view(field, strnlen(field, width)); }
 
 // Writes at most width - 1 bytes of `text` and NUL-pads the rest, so the field always ends in NUL.
 inline void PutTextField(uint8_t* p, size_t width, std::string_view text)

@@ -1,12 +1,10 @@
 #include "reports/ReadingFiles.h"
-#include "reports/RecordBytes.h"
+#include "platform/LittleEndian.h"
 
 #include <QDir>
 #include <QFile>
 #include <QIODevice>
 #include <cstring>
-
-using namespace recordbytes;
 
 namespace {
 // Offsets of the reading setup.
@@ -39,28 +37,28 @@ ByteSource DeviceSource(QIODevice& file)
 }
 } // namespace
 
-std::string_view ReadingSetupRecord::PriceShiftName() const { return FieldText(priceShiftName, sizeof priceShiftName); }
-void ReadingSetupRecord::SetPriceShiftName(std::string_view t) { SetFieldText(priceShiftName, sizeof priceShiftName, t); }
-std::string_view ReadingSetupRecord::ReportConfigName() const { return FieldText(reportConfigName, sizeof reportConfigName); }
+std::string_view ReadingSetupRecord::PriceShiftName() const { return TextFieldView(priceShiftName, sizeof priceShiftName); }
+void ReadingSetupRecord::SetPriceShiftName(std::string_view t) { PutTextField(reinterpret_cast<uint8_t*>(priceShiftName), sizeof priceShiftName, t); }
+std::string_view ReadingSetupRecord::ReportConfigName() const { return TextFieldView(reportConfigName, sizeof reportConfigName); }
 void ReadingSetupRecord::SetReportConfigName(std::string_view t)
 {
-    SetFieldText(reportConfigName, sizeof reportConfigName, t);
+    PutTextField(reinterpret_cast<uint8_t*>(reportConfigName), sizeof reportConfigName, t);
 }
 
 void ReadingSetupRecord::Encode(uint8_t* out) const
 {
     std::memcpy(out, days, 7);
-    PutI32(out + kSetupDayOfMonth, dayOfMonth);
-    PutI32(out + kSetupStartTime, startTime);
+    PutInt32LE(out + kSetupDayOfMonth, dayOfMonth);
+    PutInt32LE(out + kSetupStartTime, startTime);
     out[kSetupAutomatic] = automatic;
-    PutI32(out + kSetupPriceShiftId, priceShiftId);
+    PutInt32LE(out + kSetupPriceShiftId, priceShiftId);
     std::memcpy(out + kSetupPriceShiftName, priceShiftName, sizeof priceShiftName);
     out[kSetupResetTallies] = resetTallies;
     out[kSetupAutoPrint] = autoPrint;
     std::memcpy(out + kSetupReportConfigName, reportConfigName, sizeof reportConfigName);
-    PutI32(out + kSetupVersion, version);
-    PutF64(out + kSetupLastReading, lastReadingTime);
-    PutF64(out + kSetupLastReport, lastReportTime);
+    PutInt32LE(out + kSetupVersion, version);
+    PutFloat64LE(out + kSetupLastReading, lastReadingTime);
+    PutFloat64LE(out + kSetupLastReport, lastReportTime);
     out[kSetupAllSystems] = allSystems;
     std::memcpy(out + kSetupSystems, systems, sizeof systems);
     std::memcpy(out + kSetupPods, pods, sizeof pods);
@@ -70,17 +68,17 @@ ReadingSetupRecord ReadingSetupRecord::Decode(const uint8_t* in, bool olderLayou
 {
     ReadingSetupRecord r;
     std::memcpy(r.days, in, 7);
-    r.dayOfMonth = GetI32(in + kSetupDayOfMonth);
-    r.startTime = GetI32(in + kSetupStartTime);
+    r.dayOfMonth = GetInt32LE(in + kSetupDayOfMonth);
+    r.startTime = GetInt32LE(in + kSetupStartTime);
     r.automatic = in[kSetupAutomatic];
-    r.priceShiftId = GetI32(in + kSetupPriceShiftId);
+    r.priceShiftId = GetInt32LE(in + kSetupPriceShiftId);
     std::memcpy(r.priceShiftName, in + kSetupPriceShiftName, sizeof r.priceShiftName);
     r.resetTallies = in[kSetupResetTallies];
     r.autoPrint = in[kSetupAutoPrint];
     std::memcpy(r.reportConfigName, in + kSetupReportConfigName, sizeof r.reportConfigName);
-    r.version = GetI32(in + kSetupVersion);
-    r.lastReadingTime = GetF64(in + kSetupLastReading);
-    r.lastReportTime = GetF64(in + kSetupLastReport);
+    r.version = GetInt32LE(in + kSetupVersion);
+    r.lastReadingTime = GetFloat64LE(in + kSetupLastReading);
+    r.lastReportTime = GetFloat64LE(in + kSetupLastReport);
     r.allSystems = in[kSetupAllSystems];
     if (olderLayout) {
         std::memcpy(r.systems, in + kSetupSystems, kOldReadingSetupSystems);
@@ -106,7 +104,7 @@ int ReadReadingSetupRecord(const ByteSource& source, ReadingSetupRecord& out)
     uint8_t buf[ReadingSetupRecord::kSize] = {};
     if (source(buf, ReadingSetupRecord::kCommonSize) < ReadingSetupRecord::kCommonSize)
         return -1;
-    const bool older = GetI32(buf + kSetupVersion) == 0;
+    const bool older = GetInt32LE(buf + kSetupVersion) == 0;
     const size_t total = older ? ReadingSetupRecord::kOldSize : ReadingSetupRecord::kSize;
     const size_t tail = total - ReadingSetupRecord::kCommonSize;
     if (source(buf + ReadingSetupRecord::kCommonSize, tail) < tail)
@@ -130,13 +128,13 @@ bool WriteReadingSetupRecord(QIODevice& file, const ReadingSetupRecord& setup)
     return file.write(reinterpret_cast<const char*>(buf), qint64(sizeof buf)) == qint64(sizeof buf);
 }
 
-std::string_view ReadingFileHeaderRecord::SetupName() const { return FieldText(setupName, sizeof setupName); }
-void ReadingFileHeaderRecord::SetSetupName(std::string_view t) { SetFieldText(setupName, sizeof setupName, t); }
+std::string_view ReadingFileHeaderRecord::SetupName() const { return TextFieldView(setupName, sizeof setupName); }
+void ReadingFileHeaderRecord::SetSetupName(std::string_view t) { PutTextField(reinterpret_cast<uint8_t*>(setupName), sizeof setupName, t); }
 
 void ReadingFileHeaderRecord::Encode(uint8_t* out) const
 {
-    PutF64(out, readingTime);
-    PutI32(out + kHeaderStatus, status);
+    PutFloat64LE(out, readingTime);
+    PutInt32LE(out + kHeaderStatus, status);
     std::memcpy(out + kHeaderSetupName, setupName, sizeof setupName);
     out[kOwnSize - 1] = 0; // the name always ends inside its field
     setup.Encode(out + kOwnSize);
@@ -144,8 +142,8 @@ void ReadingFileHeaderRecord::Encode(uint8_t* out) const
 
 void ReadingFileHeaderRecord::DecodeOwn(const uint8_t* in)
 {
-    readingTime = GetF64(in);
-    status = GetI32(in + kHeaderStatus);
+    readingTime = GetFloat64LE(in);
+    status = GetInt32LE(in + kHeaderStatus);
     std::memcpy(setupName, in + kHeaderSetupName, sizeof setupName);
 }
 
@@ -173,33 +171,33 @@ int ReadReadingFileHeader(const QString& fileName, ReadingFileHeaderRecord& out,
     return ReadReadingFileHeader(DeviceSource(file), out);
 }
 
-std::string_view ReadingButtonRecord::ItemName() const { return FieldText(itemName, sizeof itemName); }
-void ReadingButtonRecord::SetItemName(std::string_view t) { SetFieldText(itemName, sizeof itemName, t); }
-std::string_view ReadingButtonRecord::ButtonGroupName() const { return FieldText(buttonGroupName, sizeof buttonGroupName); }
+std::string_view ReadingButtonRecord::ItemName() const { return TextFieldView(itemName, sizeof itemName); }
+void ReadingButtonRecord::SetItemName(std::string_view t) { PutTextField(reinterpret_cast<uint8_t*>(itemName), sizeof itemName, t); }
+std::string_view ReadingButtonRecord::ButtonGroupName() const { return TextFieldView(buttonGroupName, sizeof buttonGroupName); }
 void ReadingButtonRecord::SetButtonGroupName(std::string_view t)
 {
-    SetFieldText(buttonGroupName, sizeof buttonGroupName, t);
+    PutTextField(reinterpret_cast<uint8_t*>(buttonGroupName), sizeof buttonGroupName, t);
 }
 
 void ReadingButtonRecord::Encode(uint8_t* out) const
 {
     std::memcpy(out, itemName, sizeof itemName);
     std::memcpy(out + kButtonGroupName, buttonGroupName, sizeof buttonGroupName);
-    PutI32(out + kButtonSystem, system);
-    PutI32(out + kButtonPod, pod);
-    PutI32(out + kButtonNumber, button);
+    PutInt32LE(out + kButtonSystem, system);
+    PutInt32LE(out + kButtonPod, pod);
+    PutInt32LE(out + kButtonNumber, button);
     for (int k = 0; k < 3; ++k) {
-        PutI32(out + kButtonPours + 4 * k, pours[k]);
-        PutF32(out + kButtonPrices + 4 * k, prices[k]);
+        PutInt32LE(out + kButtonPours + 4 * k, pours[k]);
+        PutFloat32LE(out + kButtonPrices + 4 * k, prices[k]);
     }
     for (int i = 0; i < 5; ++i) {
-        PutI32(out + kButtonIngredients + 4 * i, ingredientRecords[i]);
+        PutInt32LE(out + kButtonIngredients + 4 * i, ingredientRecords[i]);
         for (int k = 0; k < 3; ++k)
-            PutF32(out + kButtonAmounts + 12 * i + 4 * k, amounts[i][k]);
+            PutFloat32LE(out + kButtonAmounts + 12 * i + 4 * k, amounts[i][k]);
     }
     out[kButtonIsCocktail] = isCocktail;
-    PutF32(out + kButtonCostPerUnit, costPerUnit);
-    PutF32(out + kButtonBottleSize, bottleSize);
+    PutFloat32LE(out + kButtonCostPerUnit, costPerUnit);
+    PutFloat32LE(out + kButtonBottleSize, bottleSize);
 }
 
 ReadingButtonRecord ReadingButtonRecord::Decode(const uint8_t* in)
@@ -207,21 +205,21 @@ ReadingButtonRecord ReadingButtonRecord::Decode(const uint8_t* in)
     ReadingButtonRecord r;
     std::memcpy(r.itemName, in, sizeof r.itemName);
     std::memcpy(r.buttonGroupName, in + kButtonGroupName, sizeof r.buttonGroupName);
-    r.system = GetI32(in + kButtonSystem);
-    r.pod = GetI32(in + kButtonPod);
-    r.button = GetI32(in + kButtonNumber);
+    r.system = GetInt32LE(in + kButtonSystem);
+    r.pod = GetInt32LE(in + kButtonPod);
+    r.button = GetInt32LE(in + kButtonNumber);
     for (int k = 0; k < 3; ++k) {
-        r.pours[k] = GetI32(in + kButtonPours + 4 * k);
-        r.prices[k] = GetF32(in + kButtonPrices + 4 * k);
+        r.pours[k] = GetInt32LE(in + kButtonPours + 4 * k);
+        r.prices[k] = GetFloat32LE(in + kButtonPrices + 4 * k);
     }
     for (int i = 0; i < 5; ++i) {
-        r.ingredientRecords[i] = GetI32(in + kButtonIngredients + 4 * i);
+        r.ingredientRecords[i] = GetInt32LE(in + kButtonIngredients + 4 * i);
         for (int k = 0; k < 3; ++k)
-            r.amounts[i][k] = GetF32(in + kButtonAmounts + 12 * i + 4 * k);
+            r.amounts[i][k] = GetFloat32LE(in + kButtonAmounts + 12 * i + 4 * k);
     }
     r.isCocktail = in[kButtonIsCocktail];
-    r.costPerUnit = GetF32(in + kButtonCostPerUnit);
-    r.bottleSize = GetF32(in + kButtonBottleSize);
+    r.costPerUnit = GetFloat32LE(in + kButtonCostPerUnit);
+    r.bottleSize = GetFloat32LE(in + kButtonBottleSize);
     return r;
 }
 

@@ -1,5 +1,5 @@
 #include "reports/ReportData.h"
-#include "reports/RecordBytes.h"
+#include "platform/LittleEndian.h"
 #include "store/SystemModel.h"
 
 #include <QDir>
@@ -336,10 +336,10 @@ int ReportData::Build(const ReportSources& src)
         buttonGroupNames.Add(name);
     }
 
-    const ReportGroupLookup* groups = sources.reportGroups;
+    const ReportGroups* groups = sources.reportGroups;
     if (options.includeAllGroups) {
-        for (int g = 1; groups && g <= groups->Count(); ++g)
-            selectedReportGroups.Add(groups->GroupName(g));
+        for (int g = 0; groups && g < groups->Count(); ++g)
+            selectedReportGroups.Add(groups->At(g).GetName());
     } else {
         for (const std::string& name : sources.reportGroupNames)
             selectedReportGroups.Add(name);
@@ -358,7 +358,9 @@ int ReportData::Build(const ReportSources& src)
             int index = reportGroupIndex[size_t(n)];
             if (index < 1)
                 continue;
-            for (int32_t id : groups->ButtonGroupIds(index)) {
+            const ReportGroupRecord& group = groups->At(index - 1);
+            for (const ReportGroupButtonGroupRecord& member : group.buttonGroups) {
+                const int32_t id = member.buttonGroup;
                 if (id < 1 || id > highestId)
                     continue;
                 auto entry = std::find_if(sources.buttonGroupTable.begin(), sources.buttonGroupTable.end(),
@@ -369,12 +371,12 @@ int ReportData::Build(const ReportSources& src)
                 if (nameId >= 1 && buttonGroupNumber[size_t(nameId)] == 0)
                     buttonGroupNumber[size_t(nameId)] = id;
             }
-            for (const auto& pod : groups->Pods(index))
-                if (InSystemPod(pod[0], pod[1]))
-                    podSet[(pod[0] - 1) * kPods + (pod[1] - 1)] = 1;
-            for (const auto& b : groups->Buttons(index))
-                if (InSystemPod(b[0], b[1]) && b[2] >= 1 && b[2] <= kButtons)
-                    buttonSet[ButtonSlot(b[0], b[1], b[2])] = 1;
+            for (const ReportGroupPODRecord& pod : group.pods)
+                if (InSystemPod(pod.system, pod.pod))
+                    podSet[(pod.system - 1) * kPods + (pod.pod - 1)] = 1;
+            for (const ReportGroupButtonRecord& b : group.buttons)
+                if (InSystemPod(b.system, b.pod) && b.button >= 1 && b.button <= kButtons)
+                    buttonSet[ButtonSlot(b.system, b.pod, b.button)] = 1;
         }
     }
 
@@ -503,26 +505,25 @@ void ReportData::PrepareSection(int32_t type)
         break;
     }
     case sectionReportGroup: {
-        const ReportGroupLookup* groups = sources.reportGroups;
+        const ReportGroups* groups = sources.reportGroups;
         const int g = currentReportGroup;
         std::string name;
         if (groups && g >= 1 && g <= groups->Count()) {
-            name = groups->GroupName(g);
+            const ReportGroupRecord& group = groups->At(g - 1);
+            name = group.GetName();
             std::vector<uint8_t> byGroupName(size_t(NameList::kMaxNames) + 1, 0);
-            std::vector<int32_t> ids = groups->ButtonGroupIds(g);
             for (int n = 1; n <= buttonGroupNames.Count(); ++n)
-                byGroupName[size_t(n)] = std::find(ids.begin(), ids.end(), buttonGroupNumber[size_t(n)]) != ids.end();
+                byGroupName[size_t(n)] = group.HasButtonGroup(buttonGroupNumber[size_t(n)]);
             std::vector<uint8_t> pods(256 * 256, 0), buttons;
-            for (const auto& pod : groups->Pods(g))
-                if (pod[0] >= 0 && pod[0] < 256 && pod[1] >= 0 && pod[1] < 256)
-                    pods[size_t(pod[0]) * 256 + size_t(pod[1])] = 1;
-            std::vector<std::array<int32_t, 3>> singles = groups->Buttons(g);
-            if (!singles.empty()) {
+            for (const ReportGroupPODRecord& pod : group.pods)
+                if (pod.system >= 0 && pod.system < 256 && pod.pod >= 0 && pod.pod < 256)
+                    pods[size_t(pod.system) * 256 + size_t(pod.pod)] = 1;
+            if (!group.buttons.empty()) {
                 buttons.assign(size_t(256) * 256 * 256 / 8, 0);
                 // Lines keep the button's low byte, so a member button 256 must meet them as 0.
-                for (const auto& b : singles)
-                    if (b[0] >= 0 && b[0] < 256 && b[1] >= 0 && b[1] < 256 && b[2] >= 0 && b[2] <= 256) {
-                        size_t bit = (size_t(b[0]) * 256 + size_t(b[1])) * 256 + size_t(b[2] & 0xFF);
+                for (const ReportGroupButtonRecord& b : group.buttons)
+                    if (b.system >= 0 && b.system < 256 && b.pod >= 0 && b.pod < 256 && b.button >= 0 && b.button <= 256) {
+                        size_t bit = (size_t(b.system) * 256 + size_t(b.pod)) * 256 + size_t(b.button & 0xFF);
                         buttons[bit / 8] |= uint8_t(1u << (bit % 8));
                     }
             }
@@ -554,7 +555,7 @@ void ReportData::PrepareSection(int32_t type)
         std::string nodeName;
         if (sources.activeSystems && InSystemPod(s, p)) {
             const NodeRecord& node = sources.activeSystems[s - 1].nodes[p - 1];
-            nodeName = recordbytes::FieldText(node.name, sizeof node.name);
+            nodeName = TextFieldView(node.name, sizeof node.name);
         }
         sectionTitle = "Totals for System " + std::string(1, char('A' + s - 1)) + ", POD " + std::to_string(p) +
                        " (" + nodeName + ")" + kTitleBreak + range;
@@ -570,7 +571,7 @@ void ReportData::PrepareSection(int32_t type)
     impl_->OrderSection(*this);
 }
 
-void PrepareReportData(ReportData& report, const ReportOptions& options, const ReportSources& sources,
+void PrepareReportData(ReportData& report, const ReportConfigRecord& options, const ReportSources& sources,
                        const std::vector<QString>& readingPaths, const QString& exeDir)
 {
     report.Clear();

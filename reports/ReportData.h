@@ -4,9 +4,10 @@
 // Every text here is CP1252 bytes.
 #include "platform/DateTime.h"
 #include "reports/ReadingFiles.h"
+#include "reports/ReportConfig.h"
+#include "reports/ReportGroups.h"
 
 #include <QString>
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -83,25 +84,6 @@ private:
     std::vector<ReportLineRecord> lines_; // in order of addition; the list runs newest first
 };
 
-// What the computation reads of a report configuration.
-struct ReportOptions {
-    int32_t sortBy = 2; // 0 "Button #", 1 "Cost %", 2 "Item Name", 3 "Profit", 4 "Usage"
-    uint8_t includeAllGroups = 0;
-    uint8_t podFlags[26][15] = {}; // [system - 1][pod - 1]
-};
-
-// What the computation needs of the report groups: groups by their 1-based index.
-class ReportGroupLookup {
-public:
-    virtual ~ReportGroupLookup() = default;
-    virtual int Count() const = 0;
-    virtual std::string GroupName(int index) const = 0;
-    virtual int FindByName(std::string_view name) const = 0;
-    virtual std::vector<int32_t> ButtonGroupIds(int index) const = 0;
-    virtual std::vector<std::array<int32_t, 2>> Pods(int index) const = 0;       // system, pod
-    virtual std::vector<std::array<int32_t, 3>> Buttons(int index) const = 0;    // system, pod, button
-};
-
 // One record of the button-group table, in table order.
 struct ButtonGroupEntry {
     int32_t id = 0;
@@ -110,9 +92,9 @@ struct ButtonGroupEntry {
 
 // The main window's state that a build and its sections read.
 struct ReportSources {
-    std::vector<std::string> buttonGroupNames;  // the configuration's button groups, in list order
-    std::vector<std::string> reportGroupNames;  // the configuration's report groups, in list order
-    const ReportGroupLookup* reportGroups = nullptr;
+    ReportNameList buttonGroupNames;  // the configuration's button groups, in list order
+    ReportNameList reportGroupNames;  // the configuration's report groups, in list order
+    const ReportGroups* reportGroups = nullptr;
     std::vector<ButtonGroupEntry> buttonGroupTable;
     const SystemRecord* activeSystems = nullptr; // node names of the POD sections
     TDateTime now = 0;                           // 0: the clock at the start of the build
@@ -141,7 +123,7 @@ public:
     std::vector<int32_t> reportGroupIndex;
     // Per buttonGroupNames id: the button-group id of that name, -1 none, 0 not looked up.
     std::vector<int32_t> buttonGroupNumber;
-    ReportOptions options;
+    ReportConfigRecord options;
     int readingCount = 0;
     std::vector<std::unique_ptr<ReadingData>> readings;
     uint8_t sampleData = 0;
@@ -153,7 +135,7 @@ public:
     TDateTime latestReading = 0;
 
     // The section walk of the printouts; readings, groups, systems and PODs 1-based.
-    ReportOptions pageOptions;
+    ReportConfigRecord pageOptions;
     int currentReading = 0;
     int currentSystem = 0;
     int currentPod = 0;
@@ -169,7 +151,7 @@ public:
     int cursor = -1; // index into lines, -1 none
 
     void Clear();
-    void SetOptions(const ReportOptions& configuration) { options = configuration; }
+    void SetOptions(const ReportConfigRecord& configuration) { options = configuration; }
     int AddReading(const QString& path);
     // Reads the listed readings and computes their lines; drops readings that cannot be read.
     int Build(const ReportSources& sources);
@@ -183,7 +165,7 @@ private:
 
 // Fills the report from the given reading files or, when there are none, from the sample
 // reading beside the executable.
-void PrepareReportData(ReportData& report, const ReportOptions& options, const ReportSources& sources,
+void PrepareReportData(ReportData& report, const ReportConfigRecord& options, const ReportSources& sources,
                        const std::vector<QString>& readingPaths, const QString& exeDir);
 
 extern const char* const kSampleReadingFileName; // "corvane_sample_data.cvd"

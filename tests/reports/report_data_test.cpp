@@ -13,38 +13,14 @@ using readinggen::Brand;
 using readinggen::Cocktail;
 using readinggen::Reading;
 
-struct FakeGroup {
-    std::string name;
-    std::vector<int32_t> buttonGroups;
-    std::vector<std::array<int32_t, 2>> pods;
-    std::vector<std::array<int32_t, 3>> buttons;
-};
-
-class FakeGroups : public ReportGroupLookup {
-public:
-    std::vector<FakeGroup> groups;
-    int Count() const override { return int(groups.size()); }
-    std::string GroupName(int i) const override { return groups[size_t(i - 1)].name; }
-    int FindByName(std::string_view name) const override
-    {
-        for (size_t i = 0; i < groups.size(); ++i)
-            if (groups[i].name == name)
-                return int(i + 1);
-        return 0;
-    }
-    std::vector<int32_t> ButtonGroupIds(int i) const override { return groups[size_t(i - 1)].buttonGroups; }
-    std::vector<std::array<int32_t, 2>> Pods(int i) const override { return groups[size_t(i - 1)].pods; }
-    std::vector<std::array<int32_t, 3>> Buttons(int i) const override { return groups[size_t(i - 1)].buttons; }
-};
-
 const TDateTime kMar5 = EncodeDate(2007, 3, 5);
 
 class ReportDataTest : public ::testing::Test {
 protected:
     QTemporaryDir dir;
-    ReportOptions options;
+    ReportConfigRecord options;
     ReportSources sources;
-    FakeGroups groups;
+    ReportGroups groups;
     ReportData report;
 
     void SetUp() override
@@ -127,10 +103,13 @@ TEST_F(ReportDataTest, APodFilterKeepsA1ButNotB2EvenWhenItsButtonGroupWasKeptBef
 TEST_F(ReportDataTest, RecordsAreKeptByButtonGroupNameReportGroupPodAndSingleButton)
 {
     options.includeAllGroups = 0;
-    sources.buttonGroupNames = {"CALL"};
-    sources.reportGroupNames = {"Bar"};
+    sources.buttonGroupNames.PushBack("CALL");
+    sources.reportGroupNames.PushBack("Bar");
     sources.buttonGroupTable = {{3, "Premium"}, {7, "Well"}};
-    groups.groups = {{"Bar", {3}, {{2, 1}}, {{3, 4, 256}}}};
+    groups.Add("Bar");
+    groups.Last().AddButtonGroup(3);
+    groups.Last().AddPOD(2, 1);
+    groups.Last().AddButton(3, 4, 256);
     Build({Add(At(kMar5 + 0.25, {Brand(1, 1, 1, "Call one", "Call", 1, 1, 1, 0),       // by the configuration's group
                                  Brand(1, 1, 2, "Premium one", "premium", 1, 1, 1, 0), // by the report group's button group
                                  Brand(2, 1, 9, "Pod one", "None", 1, 1, 1, 0),        // by its POD
@@ -381,8 +360,7 @@ TEST(SampleReading, TheShippedSampleGivesAReportWithCostedCocktails)
 {
     ReportData report;
     ReportSources sources;
-    ReportOptions options;
-    PrepareReportData(report, options, sources, {}, CORVANE_BINARY_DIR);
+    PrepareReportData(report, DefaultReportConfig(), sources, {}, CORVANE_BINARY_DIR);
     ASSERT_EQ(report.sampleData, 1);
     ASSERT_EQ(report.readingCount, 1);
     EXPECT_EQ(report.priceShift, "REGULAR");
