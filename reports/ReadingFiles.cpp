@@ -223,6 +223,18 @@ ReadingButtonRecord ReadingButtonRecord::Decode(const uint8_t* in)
     return r;
 }
 
+std::string_view ReadingButtonRecord::PeekButtonGroupName(const uint8_t* in)
+{
+    return TextFieldView(reinterpret_cast<const char*>(in + kButtonGroupName), sizeof buttonGroupName);
+}
+
+void ReadingButtonRecord::PeekPlace(const uint8_t* in, int32_t& system, int32_t& pod, int32_t& button)
+{
+    system = GetInt32LE(in + kButtonSystem);
+    pod = GetInt32LE(in + kButtonPod);
+    button = GetInt32LE(in + kButtonNumber);
+}
+
 QString ReadingTimeSuffix(TDateTime readingTime) { return FormatDateTime("(yyyy-mm-dd_hhnn)", readingTime); }
 
 QString ReadingFileName(const QString& setupName, TDateTime readingTime)

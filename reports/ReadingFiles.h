@@ -117,6 +117,9 @@ struct ReadingButtonRecord {
 
     void Encode(uint8_t* out) const;
     static ReadingButtonRecord Decode(const uint8_t* bytes);
+    // Only what decides whether a report keeps the record, read in place.
+    static std::string_view PeekButtonGroupName(const uint8_t* bytes);
+    static void PeekPlace(const uint8_t* bytes, int32_t& system, int32_t& pod, int32_t& button);
 };
 
 // "(yyyy-mm-dd_hhnn)" of a reading's start time, as its file names carry it.

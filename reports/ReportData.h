@@ -65,6 +65,52 @@ struct ReportLineRecord {
 // Amounts read as NaN count as 0 so that sums and sorting stay well defined.
 ReportItemRecord ReadingButtonToReportItem(const ReadingButtonRecord& record);
 
+// The lines of all readings of one build, held in large blocks that the system may back with
+// huge pages: a year of readings keeps millions of lines, and page faults would otherwise cost
+// more than the computation. Blocks are freed only as a whole.
+class LineArena {
+public:
+    LineArena() = default;
+    ~LineArena() { Release(); }
+    LineArena(const LineArena&) = delete;
+    LineArena& operator=(const LineArena&) = delete;
+    void* Allocate(size_t bytes);
+    void Release();
+
+private:
+    struct Block {
+        void* base;
+        size_t size;
+        size_t used;
+    };
+    std::vector<Block> blocks_;
+};
+
+// Allocates from an arena when given one (freeing nothing), else from the heap.
+template <class T>
+class LineAllocator {
+public:
+    using value_type = T;
+    using propagate_on_container_copy_assignment = std::true_type;
+    using propagate_on_container_move_assignment = std::true_type;
+    using propagate_on_container_swap = std::true_type;
+    LineAllocator() = default;
+    explicit LineAllocator(LineArena* arena) : arena(arena) {}
+    template <class U>
+    LineAllocator(const LineAllocator<U>& other) : arena(other.arena) {}
+    T* allocate(size_t n)
+    {
+        return arena ? static_cast<T*>(arena->Allocate(n * sizeof(T))) : std::allocator<T>().allocate(n);
+    }
+    void deallocate(T* p, size_t n)
+    {
+        if (!arena)
+            std::allocator<T>().deallocate(p, n);
+    }
+    bool operator==(const LineAllocator& other) const { return arena == other.arena; }
+    LineArena* arena = nullptr;
+};
+
 class ReadingData {
 public:
     QString path;
@@ -81,7 +127,8 @@ public:
 
 private:
     friend class ReportData;
-    std::vector<ReportLineRecord> lines_; // in order of addition; the list runs newest first
+    using Lines = std::vector<ReportLineRecord, LineAllocator<ReportLineRecord>>;
+    Lines lines_; // in order of addition; the list runs newest first
 };
 
 // One record of the button-group table, in table order.
@@ -109,6 +156,8 @@ enum ReportSectionType : int32_t {
 };
 
 class ReportData {
+    LineArena lineArena_; // first, so that it outlives every reading's lines
+
 public:
     ReportData();
     ~ReportData();
