@@ -1,5 +1,6 @@
 #include "reports/ReadingFiles.h"
 #include "platform/LittleEndian.h"
+#include "platform/SafeSave.h"
 
 #include <QDir>
 #include <QFile>
@@ -126,6 +127,24 @@ bool WriteReadingSetupRecord(QIODevice& file, const ReadingSetupRecord& setup)
     current.version = 1;
     current.Encode(buf);
     return file.write(reinterpret_cast<const char*>(buf), qint64(sizeof buf)) == qint64(sizeof buf);
+}
+
+int ReadReadingSetupFile(const QString& path, ReadingSetupRecord& out)
+{
+    out.Clear();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return kReadingSetupFileNotOpened;
+    return ReadReadingSetupRecord(file, out);
+}
+
+bool SaveReadingSetupFile(const QString& path, const ReadingSetupRecord& setup)
+{
+    ReadingSetupRecord current = setup;
+    current.version = 1;
+    std::string bytes(ReadingSetupRecord::kSize, '\0');
+    current.Encode(reinterpret_cast<uint8_t*>(bytes.data()));
+    return SaveFileAtomically(path.toStdString(), bytes);
 }
 
 std::string_view ReadingFileHeaderRecord::SetupName() const { return TextFieldView(setupName, sizeof setupName); }

@@ -195,7 +195,7 @@ public:
 
     int32_t sectionType = 0;
     std::string dateRangeText;
-    std::string sectionTitle;
+    std::string sectionTitle; // its lines separated by "\n"
     std::string sectionPriceShift;
     int cursor = -1; // index into lines, -1 none
 
