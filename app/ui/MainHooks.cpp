@@ -2,14 +2,6 @@
 // its page or subsystem when that is built.
 #include "app/ui/MainUnit.h"
 
-void TMainForm::PageControl1Change() {}
-void TMainForm::LoadDataDirSetting() { dataDir = defaultDataDir; }
-void TMainForm::SaveDataDirSetting() {}
-void TMainForm::LoadSettings() {}
-void TMainForm::SaveSettings() {}
-void TMainForm::LoadCustomer() {}
-void TMainForm::CloseDataStore() { CloseCommLink(); }
-void TMainForm::CommitPendingEdit() {}
 void TMainForm::SavePourTimesOnClose() {}
 void TMainForm::SetOfflineMode(int offline)
 {
@@ -17,4 +9,33 @@ void TMainForm::SetOfflineMode(int offline)
     activeSystems = (offlineMode || viewType == viewTypeCustomerSupport) ? systems : liveSystems;
 }
 void TMainForm::CloseCommLink() {}
+void TMainForm::LoadReportGroups() {}
 void TMainForm::SaveReportGroupsOnClose() {}
+
+// Side pages and panel entries of the later pages: each sets its page id and refills nothing.
+void TMainForm::ButtonViewScheduledReadingsClick() { ShowSidePanel(PanelSchedule); }
+void TMainForm::PanelScheduleEnter() {}
+void TMainForm::PanelTakeReadingEnter() { EnterPanelPage(1); }
+void TMainForm::PanelCreateReportEnter() { EnterPanelPage(2); }
+void TMainForm::PanelAdvancedReportSetupEnter() { EnterPanelPage(6); }
+void TMainForm::PanelAdvancedReadingSetupEnter() { EnterPanelPage(5); }
+void TMainForm::PanelCalibrateSimpleEnter() { EnterPanelPage(30); }
+void TMainForm::BuildStationImage() {}
+void TMainForm::DisableOnlineControls() {}
+void TMainForm::ButtonOnlineSystemStatusClick() { ShowSidePanel(PanelOnlineSystemStatus); }
+void TMainForm::ComboBoxOnlineSystemChange() {}
+void TMainForm::CommitOnlineGridEdit(int, int) {}
+void TMainForm::PanelOnlineSystemStatusEnter() { EnterPanelPage(61); }
+void TMainForm::PanelOnlineReadFromPODsEnter() { EnterPanelPage(62); }
+void TMainForm::PanelOnlinePLUsEnter() { EnterPanelPage(63); }
+void TMainForm::PanelOnlinePourTimesEnter() { EnterPanelPage(64); }
+void TMainForm::PanelOnlineValveConnectsEnter() { EnterPanelPage(65); }
+void TMainForm::PanelOnlineNumberOfPoursEnter() { EnterPanelPage(66); }
+void TMainForm::PanelOnlineWriteToPODsEnter() { EnterPanelPage(67); }
+void TMainForm::ButtonSetupCCPSystemClick() { ShowSidePanel(PanelSetupCCPSystem); }
+void TMainForm::ButtonSetupPumpRoomClick() { ShowSidePanel(PanelSetupPumpRoom); }
+void TMainForm::PanelSetupCCPSystemEnter() { EnterPanelPage(90); }
+void TMainForm::PanelSetupPumpRoomEnter() { EnterPanelPage(91); }
+void TMainForm::PanelSetupDispensersEnter() { EnterPanelPage(105); }
+void TMainForm::PanelSetupPricingEnter() { EnterPanelPage(110); }
+void TMainForm::PanelSetupCostEnter() { EnterPanelPage(111); }

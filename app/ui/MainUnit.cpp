@@ -37,7 +37,7 @@
 
 TMainForm* MainForm = nullptr;
 
-TMainForm::TMainForm() : QMainWindow(nullptr)
+TMainForm::TMainForm() : QMainWindow(nullptr), CustomerTables(static_cast<SystemModel&>(*this))
 {
     setObjectName("MainForm");
     setWindowTitle("Veltrand Software");
@@ -86,6 +86,7 @@ TMainForm::TMainForm() : QMainWindow(nullptr)
     BuildSetupTab();
     BuildToolsTab();
     BuildHelpTab();
+    BuildNavigation();
 
     // The model was zeroed by SystemModel; the link starts closed and offline.
     SetOfflineMode(1);
@@ -115,6 +116,9 @@ void TMainForm::FormCreate()
         tasksFolder = exeDir + "tasks";
         QDir().mkpath(tasksFolder);
     }
+
+    RegisterTables();
+    onRecordWritten = [this] { ShowDataFileInformation(); };
 
     PageControl1->setCurrentWidget(Reports);
 }

@@ -1,17 +1,28 @@
 #pragma once
 // The main window. It is declared once here; its methods live in the folder of the subsystem
 // whose page or panel they serve. Each subsystem keeps its members in its own section below.
+#include "store/CustomerTables.h"
 #include "store/SystemModel.h"
 
 #include <QMainWindow>
 #include <QString>
+#include <functional>
+#include <vector>
 
+class ColorButton;
+class QComboBox;
 class QLabel;
+class QLayout;
+class QPainter;
+class QPushButton;
+class QRect;
 class QTabWidget;
 class QStatusBar;
 class Panel;
 
-class TMainForm : public QMainWindow, public SystemModel {
+// The table block comes before the model: the model is some 29 MiB, and a polymorphic base that
+// far into the object defeats the sanitizers' type checks.
+class TMainForm : public QMainWindow, public CustomerTables, public SystemModel {
     Q_OBJECT
 public:
     TMainForm();
@@ -52,14 +63,116 @@ public:
     QStatusBar* StatusBar = nullptr;
 
     // ---- Page navigation and settings (app/) -----------------------------------------------
+    // Navigation (app/ui/Navigation.cpp).
+    void SetCurrentPage(int id);
     void PageControl1Change();
+    // Selects a tab the way code does: the panel shown is left, the Tools tab's show handler
+    // runs, but PageControl1Change does not (a user's tab change runs it).
+    void ActivatePage(QWidget* tab);
+    void ButtonReadingsClick();
+    void ButtonReportsClick();
+    void ButtonReportsCreateReportAdvancedClick();
+    void ButtonSimpleModeClick();
+    void HighlightNavButton(ColorButton* button);
+    void StatusBarDrawPanel(QPainter& painter, int panel, const QRect& rect);
+    void SetStatusPanelText(int panel, const QString& text);
+    QString StatusPanelText(int panel) const;
+    // Shows one panel, hides the panels beside it (the other children of its parent that are
+    // panels) and enters it.
+    void ShowSidePanel(Panel* panel);
+    // A hidden panel in `layout` of `parent`, entered through `enter` (null: nothing).
+    Panel* AddPanel(QWidget* parent, QLayout* layout, const QString& name, void (TMainForm::*enter)());
+    // Enters a panel as focusing it did: the panel entered before is left first.
+    void FocusPanel(Panel* panel);
+    // The enter-handler rule: false when `id` is the current page already, else the page is
+    // set and the panel refills.
+    bool EnterPanelPage(int id);
+    void CommitPendingEdit(); // the exit handler of the panel shown
+    void LeaveFocusedPanel();
+    void BuildNavigation();   // tab-change handler and status bar panels
+    // Replaces SetOfflineMode in the page rules when set (tests without a serial line).
+    std::function<void(int)> offlineModeSwitch;
+    Panel* focusedPanel = nullptr;
+
+    ColorButton* ButtonReadings = nullptr;
+    ColorButton* ButtonReports = nullptr;
+    QPushButton* ButtonReportsCreateReportAdvanced = nullptr;
+    Panel* PanelSchedule = nullptr;
+    Panel* PanelTakeReading = nullptr;
+    Panel* PanelCreateReport = nullptr;
+    Panel* PanelAdvancedReportSetup = nullptr;
+    Panel* PanelAdvancedReadingSetup = nullptr;
+    Panel* PanelCalibrateSimple = nullptr;
+    QLabel* LabelOnlineCustomerSupportMode = nullptr;
+    Panel* PanelOnlineSystemStatus = nullptr;
+    Panel* PanelOnlineReadFromPODs = nullptr;
+    Panel* PanelDatabaseError = nullptr;
+    Panel* PanelOnlinePLUs = nullptr;
+    Panel* PanelOnlinePourTimes = nullptr;
+    Panel* PanelOnlineValveConnects = nullptr;
+    Panel* PanelOnlineNumberOfPours = nullptr;
+    Panel* PanelOnlineWriteToPODs = nullptr;
+    QLabel* StaticTextSetupErrorMessageTitle = nullptr;
+    Panel* PanelSetupCCPSystem = nullptr;
+    Panel* PanelSetupPumpRoom = nullptr;
+    Panel* PanelSetupDispensers = nullptr;
+    Panel* PanelSetupPricing = nullptr;
+    Panel* PanelSetupCost = nullptr;
+    QWidget* statusPanels[3] = {};
+    QString statusPanelTexts[3];
+
+    // Hooks of the pages that navigation calls (app/ui/MainHooks.cpp until their pages exist).
+    void ButtonViewScheduledReadingsClick();
+    void PanelScheduleEnter();
+    void PanelTakeReadingEnter();
+    void PanelCreateReportEnter();
+    void PanelAdvancedReportSetupEnter();
+    void PanelAdvancedReadingSetupEnter();
+    void PanelCalibrateSimpleEnter();
+    void BuildStationImage();
+    void DisableOnlineControls();
+    void ButtonOnlineSystemStatusClick();
+    void ComboBoxOnlineSystemChange();
+    void CommitOnlineGridEdit(int col, int row);
+    QWidget* pendingEditGrid = nullptr; // an Online grid whose cell edit is not yet sent
+    int pendingEditCol = -1;
+    int pendingEditRow = -1;
+    void PanelOnlineSystemStatusEnter();
+    void PanelOnlineReadFromPODsEnter();
+    void PanelOnlinePLUsEnter();
+    void PanelOnlinePourTimesEnter();
+    void PanelOnlineValveConnectsEnter();
+    void PanelOnlineNumberOfPoursEnter();
+    void PanelOnlineWriteToPODsEnter();
+    void ButtonSetupCCPSystemClick();
+    void ButtonSetupPumpRoomClick();
+    void PanelSetupCCPSystemEnter();
+    void PanelSetupPumpRoomEnter();
+    void PanelSetupDispensersEnter();
+    void PanelSetupPricingEnter();
+    void PanelSetupCostEnter();
+
+    // Settings and data-file information (app/ui/Settings.cpp).
     void LoadDataDirSetting();
     void SaveDataDirSetting();
     void LoadSettings();
     void SaveSettings();
     void LoadCustomer();
+    void ShowDataFileInformation();
+    void ComboBoxViewTypeChange();
+    void ToolsShow();
+    void MeasurementComboBoxChange() {}
+    QString settingsFileName() const { return dataDir + "/settings.ini"; }
+    QComboBox* ComboBoxViewType = nullptr;
+    QLabel* StaticTextToolsLastCalibrated = nullptr;
+    QLabel* StaticTextToolsLastSetupChange = nullptr;
+    QLabel* StaticTextToolsLastOnlineWrite = nullptr;
+    QLabel* StaticTextToolsLastReadingTaken = nullptr;
+
+    // Tables of the current customer (store/): the table block is CustomerTables.
     void CloseDataStore();
-    void CommitPendingEdit(); // the exit handler of the panel shown
+    std::string TableDataDir() const override;
+    void FillSystemPulldown(QComboBox* combo);
 
     // ---- Table store (store/) ---------------------------------------------------------------
     void SavePourTimesOnClose();
@@ -76,6 +189,7 @@ public:
 
     // ---- Readings and reports (reports/) ----------------------------------------------------
     void BuildReportsTab();
+    void LoadReportGroups();
     void SaveReportGroupsOnClose();
 
     // ---- Tools and help (app/) --------------------------------------------------------------
@@ -87,6 +201,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    int tabChangeByCode_ = 0;
     bool shown_ = false;
     bool closed_ = false;
 };

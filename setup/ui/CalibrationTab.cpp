@@ -1,4 +1,5 @@
 #include "app/ui/MainUnit.h"
+#include "platform/ui/Panel.h"
 
 #include <QVBoxLayout>
 
@@ -7,4 +8,5 @@ void TMainForm::BuildCalibrationTab()
 {
     auto* layout = new QVBoxLayout(Calibration);
     layout->setContentsMargins(0, 0, 0, 0);
+    PanelCalibrateSimple = AddPanel(Calibration, layout, "PanelCalibrateSimple", &TMainForm::PanelCalibrateSimpleEnter);
 }

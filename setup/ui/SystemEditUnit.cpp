@@ -8,3 +8,5 @@ TSystemEditForm::TSystemEditForm(QWidget* parent) : QDialog(parent)
     setWindowTitle("Node");
     setModal(true);
 }
+
+void TSystemEditForm::ToggleLayout() { advancedLayout = !advancedLayout; }

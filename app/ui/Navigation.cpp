@@ -1,0 +1,250 @@
+#include "app/ui/Navigation.h"
+#include "app/ui/MainUnit.h"
+
+#include "platform/Startup.h"
+#include "platform/ui/ColorButton.h"
+#include "platform/ui/Panel.h"
+
+#include <QLabel>
+#include <QLayout>
+#include <QPainter>
+#include <QStatusBar>
+#include <QTabWidget>
+
+int OnlineRangeLinkSwitch(int previous, int next, int viewType)
+{
+    bool wasOnline = IsOnlinePage(previous);
+    bool isOnline = IsOnlinePage(next);
+    if (isOnline && !wasOnline)
+        return viewType == viewTypeCustomerSupport ? 1 : 0;
+    if (!isOnline && wasOnline)
+        return 1;
+    return -1;
+}
+
+namespace {
+const QColor kSkyBlue(166, 202, 240);
+const QColor kNavy(0, 0, 128);
+const QColor kLightGreen(172, 241, 165);
+const QColor kGreen(0, 128, 0);
+
+class StatusPanelWidget : public QWidget {
+public:
+    StatusPanelWidget(TMainForm* owner, int index, int width, QWidget* parent)
+        : QWidget(parent), owner_(owner), index_(index)
+    {
+        setObjectName(QStringLiteral("StatusBarPanel%1").arg(index));
+        setFixedWidth(width);
+        setMinimumHeight(fontMetrics().height() + 4);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        owner_->StatusBarDrawPanel(painter, index_, rect());
+    }
+
+private:
+    TMainForm* owner_;
+    int index_;
+};
+} // namespace
+
+void TMainForm::BuildNavigation()
+{
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this](int) {
+        LeaveFocusedPanel();
+        if (PageControl1->currentWidget() == Tools)
+            ToolsShow();
+        if (tabChangeByCode_ == 0)
+            PageControl1Change();
+    });
+    const int widths[3] = {100, 600, 50};
+    for (int i = 0; i < 3; ++i) {
+        statusPanels[i] = new StatusPanelWidget(this, i, widths[i], StatusBar);
+        StatusBar->addWidget(statusPanels[i]);
+    }
+}
+
+Panel* TMainForm::AddPanel(QWidget* parent, QLayout* layout, const QString& name, void (TMainForm::*enter)())
+{
+    auto* panel = new Panel(name, parent);
+    panel->hide();
+    if (enter)
+        panel->onEnter = [this, enter] { (this->*enter)(); };
+    layout->addWidget(panel);
+    return panel;
+}
+
+void TMainForm::SetCurrentPage(int id)
+{
+    if (id == currentPage)
+        return;
+    int previous = currentPage;
+    currentPage = id;
+    int offline = OnlineRangeLinkSwitch(previous, id, viewType);
+    if (offline < 0)
+        return;
+    if (offlineModeSwitch)
+        offlineModeSwitch(offline);
+    else
+        SetOfflineMode(offline);
+}
+
+bool TMainForm::EnterPanelPage(int id)
+{
+    if (currentPage == id)
+        return false;
+    SetCurrentPage(id);
+    return true;
+}
+
+void TMainForm::ActivatePage(QWidget* tab)
+{
+    ++tabChangeByCode_;
+    PageControl1->setCurrentWidget(tab);
+    --tabChangeByCode_;
+}
+
+void TMainForm::LeaveFocusedPanel()
+{
+    Panel* left = focusedPanel;
+    focusedPanel = nullptr;
+    if (left)
+        left->Exit();
+}
+
+void TMainForm::CommitPendingEdit() { LeaveFocusedPanel(); }
+
+void TMainForm::FocusPanel(Panel* panel)
+{
+    if (panel == focusedPanel)
+        return;
+    LeaveFocusedPanel();
+    focusedPanel = panel;
+    if (panel)
+        panel->Enter();
+}
+
+void TMainForm::ShowSidePanel(Panel* panel)
+{
+    if (!panel)
+        return;
+    // A click on a side button takes the focus from the panel shown, so it is left even when
+    // the same panel is shown again.
+    LeaveFocusedPanel();
+    if (QWidget* parent = panel->parentWidget())
+        for (Panel* other : parent->findChildren<Panel*>(Qt::FindDirectChildrenOnly))
+            if (other != panel)
+                other->hide();
+    panel->show();
+    FocusPanel(panel);
+}
+
+void TMainForm::PageControl1Change()
+{
+    if (commandLineRun) {
+        ActivatePage(Reports);
+        ButtonViewScheduledReadingsClick();
+        return;
+    }
+    if (pendingEditGrid) {
+        int col = pendingEditCol, row = pendingEditRow;
+        pendingEditGrid = nullptr;
+        pendingEditCol = pendingEditRow = -1;
+        CommitOnlineGridEdit(col, row);
+    }
+    QWidget* tab = PageControl1->currentWidget();
+    if (tab == Reports) {
+        ButtonReportsClick();
+        CloseCommLink();
+    } else if (tab == Calibration) {
+        ButtonSimpleModeClick();
+        CloseCommLink();
+    } else if (tab == Online) {
+        BuildStationImage();
+        DisableOnlineControls();
+        LabelOnlineCustomerSupportMode->setVisible(viewType == viewTypeCustomerSupport);
+        ButtonOnlineSystemStatusClick();
+        SetCurrentPage(61);
+        ComboBoxOnlineSystemChange();
+    } else if (tab == Setup) {
+        if (goToSystemSetup || !StaticTextSetupErrorMessageTitle->isHidden()) {
+            goToSystemSetup = false;
+            ButtonSetupCCPSystemClick();
+        } else {
+            ButtonSetupPumpRoomClick();
+        }
+        CloseCommLink();
+    }
+}
+
+void TMainForm::ButtonReadingsClick()
+{
+    HighlightNavButton(ButtonReadings);
+    ShowSidePanel(PanelTakeReading);
+}
+
+void TMainForm::ButtonReportsClick()
+{
+    HighlightNavButton(ButtonReports);
+    ShowSidePanel(PanelCreateReport);
+}
+
+void TMainForm::ButtonReportsCreateReportAdvancedClick() { ShowSidePanel(PanelAdvancedReportSetup); }
+
+void TMainForm::ButtonSimpleModeClick() { ShowSidePanel(PanelCalibrateSimple); }
+
+void TMainForm::HighlightNavButton(ColorButton* button)
+{
+    for (ColorButton* b : {ButtonReadings, ButtonReports})
+        if (b->Color() != kSkyBlue) {
+            b->SetColor(kSkyBlue);
+            b->SetColorLo(kNavy);
+        }
+    if (button) {
+        button->SetColor(kLightGreen);
+        button->SetColorLo(kGreen);
+    }
+}
+
+void TMainForm::SetStatusPanelText(int panel, const QString& text)
+{
+    if (panel < 0 || panel >= 3 || statusPanelTexts[panel] == text)
+        return;
+    statusPanelTexts[panel] = text;
+    if (statusPanels[panel])
+        statusPanels[panel]->update();
+}
+
+QString TMainForm::StatusPanelText(int panel) const
+{
+    return panel >= 0 && panel < 3 ? statusPanelTexts[panel] : QString();
+}
+
+void TMainForm::StatusBarDrawPanel(QPainter& painter, int panel, const QRect& rect)
+{
+    if (panel < 0 || panel >= 3)
+        return;
+    const QString& text = statusPanelTexts[panel];
+    QColor background = StatusBar->palette().color(QPalette::Button);
+    QColor foreground = StatusBar->palette().color(QPalette::WindowText);
+    if (text == "OFFLINE") {
+        background = Qt::red;
+        foreground = Qt::white;
+    } else if (text == "ONLINE") {
+        background = QColor(0, 255, 0);
+        foreground = Qt::black;
+    }
+    QFont font = StatusBar->font();
+    if (panel == 0)
+        font.setBold(true);
+    painter.setFont(font);
+    painter.fillRect(rect, background);
+    painter.setPen(foreground);
+    if (panel == 0)
+        painter.drawText(rect, Qt::AlignCenter, text);
+    else
+        painter.drawText(rect.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop, text);
+}

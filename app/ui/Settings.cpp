@@ -1,0 +1,179 @@
+#include "app/ui/MainUnit.h"
+#include "app/ui/Navigation.h"
+
+#include "platform/IniFile.h"
+#include "setup/ui/SystemEditUnit.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QSignalBlocker>
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+const char* const kStampKeys[4] = {"LastCalibrated", "LastSetupChange", "LastOnlineWrite", "LastReadingTaken"};
+
+// A stamp that does not parse reads as never, so that one bad value cannot cost the others.
+TDateTime ReadStamp(const IniFile& ini, const char* key)
+{
+    QString text = ini.ReadString("Info", key, "Never").trimmed();
+    TDateTime value = 0;
+    if (text.compare("Never", Qt::CaseInsensitive) == 0 || !ParseDateTimeLenient(text, value))
+        return 0;
+    return value;
+}
+
+// One fixed form whatever the machine's locale, so that the file reads back on any machine.
+QString StampText(TDateTime value) { return value == 0 ? QStringLiteral("Never") : UsDateTimeText(value); }
+
+QString ShownStamp(TDateTime value) { return value == 0 ? QStringLiteral("N/A") : UsDateTimeText(value); }
+
+void Complain(const char* what, const QString& path)
+{
+    std::fprintf(stderr, "corvane: %s %s\n", what, qPrintable(QDir::toNativeSeparators(path)));
+}
+} // namespace
+
+void TMainForm::LoadDataDirSetting()
+{
+    IniFile ini(iniFileName());
+    if (!ini.Load())
+        Complain("cannot read", iniFileName());
+    dataDir = ini.ReadString("System", "LastDataDir", defaultDataDir);
+    if (dataDir.isEmpty() || !QFileInfo(dataDir).isDir()) {
+        dataDir = defaultDataDir;
+        QDir().mkpath(defaultDataDir);
+    }
+    QDir().mkpath(customersDir);
+}
+
+void TMainForm::SaveDataDirSetting()
+{
+    IniFile ini(iniFileName());
+    ini.Load();
+    ini.WriteString("System", "LastDataDir", dataDir);
+    if (!ini.Save())
+        Complain("cannot write", iniFileName());
+}
+
+void TMainForm::LoadSettings()
+{
+    IniFile ini(settingsFileName());
+    if (!ini.Load())
+        Complain("cannot read", settingsFileName());
+    comPort = ini.ReadInteger("System", "ComPort", 1);
+    baudRate = ini.ReadInteger("System", "BaudRate", 2400);
+    // Both index the 26-entry systems arrays: a value out of range must not reach them.
+    numberOfCCPs = std::clamp(ini.ReadInteger("System", "NumberOfCCPs", 1), 1, kMaxSystems);
+    blackBox = ini.ReadBool("System", "BlackBox", false);
+    measurement = static_cast<uint8_t>(ini.ReadInteger("System", "Measurement", 0));
+    measurementSystem = static_cast<uint8_t>(ini.ReadInteger("System", "MeasurementSystem", 0));
+    currentSystem = std::clamp(ini.ReadInteger("System", "CurrentSystem", 0), 0, numberOfCCPs - 1);
+    autoHelper = false;
+    wizards = ini.ReadBool("Help", "Wizards", true);
+    viewType = ini.ReadInteger("Layout", "ViewType", 0);
+    TDateTime* stamps[4] = {&lastCalibrated, &lastSetupChange, &lastOnlineWrite, &lastReadingTaken};
+    for (int i = 0; i < 4; ++i)
+        *stamps[i] = ReadStamp(ini, kStampKeys[i]);
+
+    if (ComboBoxViewType) {
+        QSignalBlocker block(ComboBoxViewType);
+        ComboBoxViewType->setCurrentIndex(viewType >= 0 && viewType < ComboBoxViewType->count() ? viewType : -1);
+    }
+    if (SystemEditForm) {
+        if (viewType == viewTypeSimple && SystemEditForm->advancedLayout)
+            SystemEditForm->ToggleLayout();
+        else if (viewType == viewTypeTechnician && !SystemEditForm->advancedLayout)
+            SystemEditForm->ToggleLayout();
+    }
+    ShowDataFileInformation();
+}
+
+void TMainForm::SaveSettings()
+{
+    IniFile ini(settingsFileName());
+    ini.Load();
+    ini.WriteInteger("System", "ComPort", comPort);
+    ini.WriteInteger("System", "BaudRate", baudRate);
+    ini.WriteInteger("System", "NumberOfCCPs", numberOfCCPs);
+    ini.WriteBool("System", "BlackBox", blackBox);
+    ini.WriteInteger("System", "Measurement", measurement);
+    ini.WriteInteger("System", "MeasurementSystem", measurementSystem);
+    ini.WriteInteger("System", "CurrentSystem", currentSystem);
+    ini.WriteBool("Help", "AutoHelper", autoHelper);
+    ini.WriteBool("Help", "Wizards", wizards);
+    ini.WriteInteger("Layout", "ViewType", viewType);
+    const TDateTime stamps[4] = {lastCalibrated, lastSetupChange, lastOnlineWrite, lastReadingTaken};
+    for (int i = 0; i < 4; ++i)
+        ini.WriteString("Info", kStampKeys[i], StampText(stamps[i]));
+    if (!ini.Save())
+        Complain("cannot write", settingsFileName());
+}
+
+void TMainForm::ShowDataFileInformation()
+{
+    const QString calibrated = ShownStamp(lastCalibrated);
+    const QString setupChange = ShownStamp(lastSetupChange);
+    const QString onlineWrite = ShownStamp(lastOnlineWrite);
+    const QString readingTaken = ShownStamp(lastReadingTaken);
+    if (StaticTextToolsLastCalibrated) {
+        StaticTextToolsLastCalibrated->setText(calibrated);
+        StaticTextToolsLastSetupChange->setText(setupChange);
+        StaticTextToolsLastOnlineWrite->setText(onlineWrite);
+        StaticTextToolsLastReadingTaken->setText(readingTaken);
+    }
+    if (StaticTextCustomerName)
+        StaticTextCustomerName->setToolTip("Data File Information:\nLast Calibration: " + calibrated +
+                                           "\nLast Setup Change: " + setupChange + "\nLast Online Write: " +
+                                           onlineWrite + "\nLast Reading Taken: " + readingTaken);
+}
+
+void TMainForm::LoadCustomer()
+{
+    customerName.clear();
+    const QString customerIni = dataDir + "/customer.ini";
+    if (QFileInfo::exists(customerIni)) {
+        IniFile ini(customerIni);
+        if (!ini.Load())
+            Complain("cannot read", customerIni);
+        customerName = ini.ReadString("Info", "Name", QString());
+    }
+    StaticTextCustomerName->setText(customerName);
+    StaticTextVersion->setText("Corvane v" + versionText + " (build " + buildText + ")");
+
+    // Loading a new data directory writes its first records (default systems, rebuilt per-node
+    // files, the "REGULAR" level); that is no change of the setup, so it stamps nothing.
+    const bool firstStart = !QFileInfo::exists(dataDir + "/systems.db");
+    const TDateTime setupChange = lastSetupChange;
+    LoadBrandList();
+    ReloadTables("all", offlineMode);
+    LoadPourTimes();
+    LoadReportGroups();
+    LoadButtonGroups();
+    LoadPriceLevels();
+    LoadPriceStyles();
+    LoadPrices();
+    LoadPourStyles();
+    LoadSizes();
+    if (firstStart) {
+        lastSetupChange = setupChange;
+        ShowDataFileInformation();
+    }
+    readingsListChanged = true;
+}
+
+std::string TMainForm::TableDataDir() const { return QFile::encodeName(dataDir).toStdString(); }
+
+void TMainForm::CloseDataStore()
+{
+    CloseCommLink();
+    UnloadTables();
+    FreeTableRegistry();
+}
+
+void TMainForm::ComboBoxViewTypeChange() { viewType = ComboBoxViewType->currentIndex(); }
+
+void TMainForm::ToolsShow() { SetCurrentPage(kToolsPage); }

@@ -1,0 +1,30 @@
+#include "platform/ui/ColorButton.h"
+
+ColorButton::ColorButton(const QString& name, const QString& caption, QWidget* parent)
+    : QPushButton(caption, parent), color_(Qt::lightGray), colorLo_(Qt::gray)
+{
+    setObjectName(name);
+    ApplyStyle();
+}
+
+void ColorButton::SetColor(const QColor& color)
+{
+    color_ = color;
+    ApplyStyle();
+}
+
+void ColorButton::SetColorLo(const QColor& colorLo)
+{
+    colorLo_ = colorLo;
+    ApplyStyle();
+}
+
+void ColorButton::ApplyStyle()
+{
+    // The low colour only tints the lower edge, so that dark low colours keep the text legible.
+    setStyleSheet(QStringLiteral("QPushButton { color: black; padding: 6px 10px; border: 1px solid %2;"
+                                 " border-radius: 3px; background: qlineargradient(x1:0, y1:0, x2:0, y2:1,"
+                                 " stop:0 %1, stop:0.8 %1, stop:1 %2); }"
+                                 " QPushButton:pressed { background: %2; color: white; }")
+                      .arg(color_.name(), colorLo_.name()));
+}

@@ -1,0 +1,631 @@
+#include "store/CustomerTables.h"
+
+#include "platform/Cp1252.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <new>
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+template <class R>
+int32_t& KeyOf(R& record)
+{
+    if constexpr (requires { record.id; })
+        return record.id;
+    else
+        return record.number;
+}
+template <class R>
+int32_t KeyOf(const R& record)
+{
+    return KeyOf(const_cast<R&>(record));
+}
+
+template <class R>
+void Clear(TableRef<R> t)
+{
+    t.count = 0;
+    t.maxId = 0;
+    std::vector<R*>().swap(t.byId);
+    std::vector<R>().swap(t.records);
+}
+
+size_t IndexSize(int32_t maxId)
+{
+    return maxId <= 0 ? 0 : size_t(std::min(maxId, kMaxIndexedId));
+}
+
+// Only a file that is surely missing counts as missing; any other failure to look is a file
+// that is there and must not be rebuilt.
+bool FileExists(const std::string& path)
+{
+    struct stat st{};
+    return ::stat(path.c_str(), &st) == 0 || errno != ENOENT;
+}
+
+void ReportUnopened(const std::string& path)
+{
+    std::fprintf(stderr, "corvane: table %s exists but cannot be opened; it is left as it is\n", path.c_str());
+}
+} // namespace
+
+CustomerTables::CustomerTables(SystemModel& model) : TableStore(model) {}
+
+bool CustomerTables::NodeTableIndex(int system, int node)
+{
+    return SystemModel::IsValidSystem(system) && SystemModel::IsWorkingNode(node);
+}
+
+template <class R>
+int32_t CustomerTables::LowestFreeId(const TableRef<R>& table)
+{
+    for (size_t i = 0; i < table.byId.size(); ++i)
+        if (!table.byId[i])
+            return int32_t(i + 1);
+    // Past the index: ids above it are not indexed, so they are looked for in the records.
+    std::vector<int32_t> above;
+    for (const R& r : table.records)
+        if (KeyOf(r) > int32_t(table.byId.size()))
+            above.push_back(KeyOf(r));
+    std::sort(above.begin(), above.end());
+    int32_t id = int32_t(table.byId.size()) + 1;
+    for (int32_t used : above) {
+        if (used == id)
+            ++id;
+        else if (used > id)
+            break;
+    }
+    return id;
+}
+
+// ---- Loading --------------------------------------------------------------------------------
+
+template <class R>
+int CustomerTables::LoadIndexedTable(TableRef<R> t, const std::string& fileName, std::string_view tableName,
+                                     bool keepWithoutIds)
+{
+    Clear(t);
+    const std::string path = DataFilePath(fileName);
+    TableFile f = OpenTableFile(path, 'r', tableName);
+    if (!f) {
+        if (!FileExists(path))
+            return 0;
+        ReportUnopened(path);
+        return -1;
+    }
+    try {
+        int64_t inFile = std::max<int64_t>(TableFileSize(f), 0) / int64_t(R::kSize);
+        t.records.resize(size_t(inFile));
+        size_t read = 0;
+        while (read < t.records.size() && ReadTableRecord(f, t.records[read]) == 0)
+            ++read;
+        t.records.resize(read);
+        int32_t maxId = 0;
+        for (const R& r : t.records)
+            maxId = std::max(maxId, KeyOf(r));
+        CloseTableFile(f);
+        if (read == 0 || (maxId <= 0 && !keepWithoutIds)) {
+            Clear(t);
+            return 0;
+        }
+        t.count = int32_t(read);
+        t.maxId = maxId;
+        t.byId.assign(IndexSize(maxId), nullptr);
+        for (R& r : t.records)
+            if (KeyOf(r) >= 1 && size_t(KeyOf(r)) <= t.byId.size())
+                t.byId[size_t(KeyOf(r)) - 1] = &r;
+    } catch (const std::bad_alloc&) {
+        CloseTableFile(f);
+        Clear(t);
+    }
+    return 0;
+}
+
+int CustomerTables::LoadBrandList() { return LoadIndexedTable(BrandTable(), kBrandsFile, kTableBrandList, true); }
+int CustomerTables::LoadButtonGroups()
+{
+    return LoadIndexedTable(ButtonGroupTable(), kButtonGroupsFile, kTableButtonGroups, false);
+}
+int CustomerTables::LoadPriceStyles()
+{
+    return LoadIndexedTable(PriceStyleTable(), kPriceStylesFile, kTablePriceStyles, false);
+}
+int CustomerTables::LoadPourStyles()
+{
+    return LoadIndexedTable(PourStyleTable(), kPourStylesFile, kTablePourStyles, false);
+}
+int CustomerTables::LoadSizes() { return LoadIndexedTable(SizeTable(), kSizesFile, kTableSizes, false); }
+
+int CustomerTables::LoadPriceLevels(bool reloadAfterAdd)
+{
+    int result = LoadIndexedTable(PriceLevelTable(), kPriceLevelsFile, kTablePriceLevels, false);
+    if (result != 0 || reloadAfterAdd)
+        return result;
+    for (const PriceLevelRecord& level : priceLevels)
+        if (EqualsNoCaseAscii(RecordText(level.name), "REGULAR"))
+            return 0;
+    PriceLevelRecord regular;
+    SetRecordText(regular.name, "REGULAR");
+    AddPriceLevel(&regular);
+    return LoadPriceLevels(true);
+}
+
+int CustomerTables::LoadPrices()
+{
+    std::vector<std::vector<PriceRecord*>>().swap(priceGrid);
+    priceGridLevels = priceGridStyles = 0;
+    int result = LoadIndexedTable(PriceTable(), kPricesFile, kTablePrices, false);
+    if (priceCount > 0)
+        BuildPriceGrid();
+    return result;
+}
+
+void CustomerTables::BuildPriceGrid()
+{
+    // Both sides are index sizes, so their product stays far below what size_t holds; a grid
+    // bigger than this is a corrupt file, treated as a failed allocation.
+    constexpr size_t kMaxGridEntries = size_t(1) << 24;
+    const size_t levels = priceLevelById.size();
+    const size_t styles = priceStyleById.size();
+    if (levels == 0 || styles == 0)
+        return;
+    try {
+        if (levels * styles > kMaxGridEntries)
+            throw std::bad_alloc();
+        priceGrid.assign(levels, std::vector<PriceRecord*>(styles, nullptr));
+    } catch (const std::bad_alloc&) {
+        std::vector<std::vector<PriceRecord*>>().swap(priceGrid);
+        Clear(PriceTable());
+        return;
+    }
+    priceGridLevels = int32_t(levels);
+    priceGridStyles = int32_t(styles);
+    for (PriceRecord& p : prices)
+        if (p.id >= 1 && p.priceLevel >= 1 && size_t(p.priceLevel) <= levels && p.priceStyle >= 1 &&
+            size_t(p.priceStyle) <= styles)
+            priceGrid[size_t(p.priceLevel) - 1][size_t(p.priceStyle) - 1] = &p;
+}
+
+PriceRecord* CustomerTables::FindPrice(int32_t priceLevel, int32_t priceStyle) const
+{
+    if (priceLevel < 1 || priceLevel > priceGridLevels || priceStyle < 1 || priceStyle > priceGridStyles)
+        return nullptr;
+    return priceGrid[size_t(priceLevel) - 1][size_t(priceStyle) - 1];
+}
+
+int CustomerTables::LoadRecipes(int system, int node)
+{
+    if (!SystemModel::IsWorkingNode(node)) // the 16th entry stays empty
+        return 0;
+    if (!SystemModel::IsValidSystem(system)) {
+        Clear(RecipeTable(node));
+        return 0;
+    }
+    return LoadIndexedTable(RecipeTable(node), RecipesFileName(system, node + 1), kTableRecipes, false);
+}
+
+template <class R>
+int CustomerTables::LoadNumberedTable(std::vector<R>& records, int32_t& count, int wanted,
+                                      const std::string& fileName, std::string_view tableName, bool countIsRead)
+{
+    std::vector<R>().swap(records);
+    count = 0;
+    if (wanted <= 0)
+        return 0;
+    const std::string path = DataFilePath(fileName);
+    bool exists = FileExists(path);
+    TableFile f;
+    if (exists) {
+        f = OpenTableFile(path, 'r', tableName);
+        if (!f) {
+            ReportUnopened(path);
+            return -1;
+        }
+    }
+    records.resize(size_t(wanted));
+    for (int i = 0; i < wanted; ++i)
+        KeyOf(records[size_t(i)]) = i + 1;
+    count = wanted;
+    int64_t inFile = 0;
+    if (f) {
+        inFile = std::max<int64_t>(TableFileSize(f), 0) / int64_t(R::kSize);
+        int64_t toRead = std::min<int64_t>(inFile, wanted);
+        int64_t read = 0;
+        while (read < toRead && ReadTableRecord(f, records[size_t(read)]) == 0)
+            ++read;
+        CloseTableFile(f);
+        if (read < toRead) {
+            // The record that failed holds the bytes it got; it is numbered and empty again.
+            records[size_t(read)] = R{};
+            KeyOf(records[size_t(read)]) = int32_t(read + 1);
+            if (countIsRead) {
+                records.resize(size_t(read));
+                count = int32_t(read);
+            }
+            // A file that fails while it is read is not rewritten from what was read: the
+            // records after the failure would be lost.
+            std::fprintf(stderr, "corvane: table %s could not be read whole; it is left as it is\n", path.c_str());
+            return 2;
+        }
+    }
+    return inFile != int64_t(count) ? 1 : 0;
+}
+
+void CustomerTables::BuildPumpIndex(const std::vector<PumpRecord>& records, int32_t& maxBrand,
+                                    std::vector<PumpRecord*>& index)
+{
+    maxBrand = 0;
+    for (const PumpRecord& p : records)
+        maxBrand = std::max(maxBrand, p.brand);
+    index.assign(IndexSize(maxBrand), nullptr);
+    for (const PumpRecord& p : records)
+        if (p.number > 0 && p.brand > 0 && size_t(p.brand) <= index.size())
+            index[size_t(p.brand) - 1] = const_cast<PumpRecord*>(&p);
+}
+
+int CustomerTables::LoadPumps(int system, int node, int count)
+{
+    if (!NodeTableIndex(system, node))
+        return 0;
+    pumpMaxBrand[node] = 0;
+    std::vector<PumpRecord*>().swap(pumpByBrand[node]);
+    int r = LoadNumberedTable(pumps[node], pumpCount[node], count, PumpsFileName(system, node + 1), kTablePumps, false);
+    if (r < 0)
+        return r;
+    BuildPumpIndex(pumps[node], pumpMaxBrand[node], pumpByBrand[node]);
+    if (r == 1)
+        SavePumps(system, node, pumps[node].data(), pumpCount[node]);
+    return 0;
+}
+
+int CustomerTables::LoadNullPumps(int system, int node)
+{
+    if (!NodeTableIndex(system, node))
+        return 0;
+    nullPumpMaxBrand[node] = 0;
+    std::vector<PumpRecord*>().swap(nullPumpByBrand[node]);
+    int r = LoadNumberedTable(nullPumps[node], nullPumpCount[node], kMaxOutputs - pumpCount[node],
+                              NullPumpsFileName(system, node + 1), kTablePumps, true);
+    if (r < 0)
+        return r;
+    BuildPumpIndex(nullPumps[node], nullPumpMaxBrand[node], nullPumpByBrand[node]);
+    if (r == 1)
+        SaveNullPumps(system, node, nullPumps[node].data(), nullPumpCount[node]);
+    return 0;
+}
+
+int CustomerTables::LoadButtons(int system, int node, int count)
+{
+    if (!NodeTableIndex(system, node))
+        return 0;
+    std::vector<ButtonRecord*>().swap(buttonBySolenoid[node]);
+    int r = LoadNumberedTable(buttons[node], buttonCount[node], count, ButtonsFileName(system, node + 1),
+                              kTableButtons, false);
+    if (r < 0)
+        return r;
+    buttonBySolenoid[node].assign(size_t(buttonCount[node]), nullptr);
+    for (ButtonRecord& b : buttons[node])
+        if (b.solenoid >= 1 && b.solenoid <= buttonCount[node])
+            buttonBySolenoid[node][size_t(b.solenoid) - 1] = &b;
+    if (r == 1)
+        SaveButtons(system, node, buttons[node].data(), buttonCount[node]);
+    return 0;
+}
+
+// ---- Saving -------------------------------------------------------------------------------------
+
+template <class R>
+int CustomerTables::SaveRecords(const std::string& fileName, std::string_view tableName, TableSave how,
+                                const R* records, int count)
+{
+    if (!records)
+        return 0;
+    return SaveTableFile(DataFilePath(fileName), tableName, how, [&](TableFile f) {
+        for (int i = 0; i < count; ++i)
+            if (WriteTableRecord(f, records[i]) != 0)
+                return;
+    });
+}
+
+int CustomerTables::SaveBrandList(const BrandRecord* r, int n)
+{
+    return SaveRecords(kBrandsFile, kTableBrandList, TableSave::KeepTail, r, n);
+}
+int CustomerTables::SaveButtonGroups(const ButtonGroupRecord* r, int n)
+{
+    return SaveRecords(kButtonGroupsFile, kTableButtonGroups, TableSave::KeepTail, r, n);
+}
+int CustomerTables::SavePriceStyles(const PriceStyleRecord* r, int n)
+{
+    return SaveRecords(kPriceStylesFile, kTablePriceStyles, TableSave::KeepTail, r, n);
+}
+int CustomerTables::SavePriceLevels(const PriceLevelRecord* r, int n)
+{
+    return SaveRecords(kPriceLevelsFile, kTablePriceLevels, TableSave::KeepTail, r, n);
+}
+int CustomerTables::SavePrices(const PriceRecord* r, int n)
+{
+    return SaveRecords(kPricesFile, kTablePrices, TableSave::KeepTail, r, n);
+}
+int CustomerTables::SavePourStyles(const PourStyleRecord* r, int n)
+{
+    return SaveRecords(kPourStylesFile, kTablePourStyles, TableSave::KeepTail, r, n);
+}
+int CustomerTables::SavePumps(int s, int n, const PumpRecord* r, int count)
+{
+    return NodeTableIndex(s, n) ? SaveRecords(PumpsFileName(s, n + 1), kTablePumps, TableSave::Replace, r, count) : 0;
+}
+int CustomerTables::SaveNullPumps(int s, int n, const PumpRecord* r, int count)
+{
+    return NodeTableIndex(s, n) ? SaveRecords(NullPumpsFileName(s, n + 1), kTablePumps, TableSave::Replace, r, count)
+                                : 0;
+}
+int CustomerTables::SaveButtons(int s, int n, const ButtonRecord* r, int count)
+{
+    return NodeTableIndex(s, n) ? SaveRecords(ButtonsFileName(s, n + 1), kTableButtons, TableSave::Replace, r, count)
+                                : 0;
+}
+int CustomerTables::SaveRecipes(int s, int n, const RecipeRecord* r, int count)
+{
+    return NodeTableIndex(s, n) ? SaveRecords(RecipesFileName(s, n + 1), kTableRecipes, TableSave::Replace, r, count)
+                                : 0;
+}
+
+// ---- Single records -------------------------------------------------------------------------------
+
+template <class R>
+int CustomerTables::AddRecord(TableRef<R> table, const std::string& fileName, std::string_view tableName, R* record)
+{
+    if (!record)
+        return -1;
+    int32_t id = LowestFreeId(table);
+    KeyOf(*record) = id;
+    TableFile f = OpenTableFile(DataFilePath(fileName), 'a', tableName);
+    if (!f)
+        return -2;
+    int written = WriteTableRecord(f, *record);
+    CloseTableFile(f);
+    return written == 0 ? id : -2;
+}
+
+int CustomerTables::AddBrand(BrandRecord* r) { return AddRecord(BrandTable(), kBrandsFile, kTableBrandList, r); }
+int CustomerTables::AddButtonGroup(ButtonGroupRecord* r)
+{
+    return AddRecord(ButtonGroupTable(), kButtonGroupsFile, kTableButtonGroups, r);
+}
+int CustomerTables::AddPriceStyle(PriceStyleRecord* r)
+{
+    return AddRecord(PriceStyleTable(), kPriceStylesFile, kTablePriceStyles, r);
+}
+int CustomerTables::AddPriceLevel(PriceLevelRecord* r)
+{
+    return AddRecord(PriceLevelTable(), kPriceLevelsFile, kTablePriceLevels, r);
+}
+int CustomerTables::AddPrice(PriceRecord* r) { return AddRecord(PriceTable(), kPricesFile, kTablePrices, r); }
+int CustomerTables::AddPourStyle(PourStyleRecord* r)
+{
+    return AddRecord(PourStyleTable(), kPourStylesFile, kTablePourStyles, r);
+}
+int CustomerTables::AddSize(SizeRecord* r) { return AddRecord(SizeTable(), kSizesFile, kTableSizes, r); }
+int CustomerTables::AddRecipe(int s, int n, RecipeRecord* r)
+{
+    if (!NodeTableIndex(s, n))
+        return r ? -2 : -1;
+    return AddRecord(RecipeTable(n), RecipesFileName(s, n + 1), kTableRecipes, r);
+}
+
+template <class R>
+int CustomerTables::UpdateRecord(const std::string& fileName, std::string_view tableName, int32_t key, const R& record)
+{
+    TableFile f = OpenTableFile(DataFilePath(fileName), 'w', tableName);
+    if (!f)
+        return -1;
+    int result = 0;
+    R probe;
+    while (ReadTableRecord(f, probe) == 0) {
+        if (KeyOf(probe) == key) {
+            PositionTableFile(f, -int64_t(R::kSize), SEEK_CUR);
+            if (WriteTableRecord(f, record) != 0)
+                result = -2;
+            break;
+        }
+    }
+    CloseTableFile(f);
+    return result;
+}
+
+int CustomerTables::UpdateButtonGroup(const ButtonGroupRecord& r)
+{
+    return UpdateRecord(kButtonGroupsFile, kTableButtonGroups, r.id, r);
+}
+int CustomerTables::UpdatePriceStyle(const PriceStyleRecord& r)
+{
+    return UpdateRecord(kPriceStylesFile, kTablePriceStyles, r.id, r);
+}
+int CustomerTables::UpdatePriceLevel(const PriceLevelRecord& r)
+{
+    return UpdateRecord(kPriceLevelsFile, kTablePriceLevels, r.id, r);
+}
+int CustomerTables::UpdatePrice(const PriceRecord& r) { return UpdateRecord(kPricesFile, kTablePrices, r.id, r); }
+int CustomerTables::UpdatePourStyle(const PourStyleRecord& r)
+{
+    return UpdateRecord(kPourStylesFile, kTablePourStyles, r.id, r);
+}
+int CustomerTables::UpdateSize(const SizeRecord& r) { return UpdateRecord(kSizesFile, kTableSizes, r.id, r); }
+int CustomerTables::UpdateRecipe(int s, int n, const RecipeRecord& r)
+{
+    return NodeTableIndex(s, n) ? UpdateRecord(RecipesFileName(s, n + 1), kTableRecipes, r.id, r) : -1;
+}
+int CustomerTables::UpdateButton(int s, int n, const ButtonRecord& r)
+{
+    return NodeTableIndex(s, n) ? UpdateRecord(ButtonsFileName(s, n + 1), kTableButtons, r.number, r) : -1;
+}
+int CustomerTables::UpdatePump(int s, int n, const PumpRecord& r, bool nullPump)
+{
+    if (!NodeTableIndex(s, n))
+        return -1;
+    return UpdateRecord(nullPump ? NullPumpsFileName(s, n + 1) : PumpsFileName(s, n + 1), kTablePumps, r.number, r);
+}
+
+template <class R>
+int CustomerTables::DeleteRecord(TableRef<R> table, const std::string& fileName, std::string_view tableName, int32_t id)
+{
+    return SaveTableFile(DataFilePath(fileName), tableName, TableSave::Replace, [&](TableFile f) {
+        for (const R& r : table.records)
+            if (KeyOf(r) != id && WriteTableRecord(f, r) != 0)
+                return;
+    });
+}
+
+int CustomerTables::DeleteButtonGroup(int32_t id)
+{
+    return DeleteRecord(ButtonGroupTable(), kButtonGroupsFile, kTableButtonGroups, id);
+}
+int CustomerTables::DeletePriceStyle(int32_t id)
+{
+    return DeleteRecord(PriceStyleTable(), kPriceStylesFile, kTablePriceStyles, id);
+}
+int CustomerTables::DeletePriceLevel(int32_t id)
+{
+    return DeleteRecord(PriceLevelTable(), kPriceLevelsFile, kTablePriceLevels, id);
+}
+int CustomerTables::DeletePrice(int32_t id) { return DeleteRecord(PriceTable(), kPricesFile, kTablePrices, id); }
+int CustomerTables::DeletePourStyle(int32_t id)
+{
+    return DeleteRecord(PourStyleTable(), kPourStylesFile, kTablePourStyles, id);
+}
+int CustomerTables::DeleteSize(int32_t id) { return DeleteRecord(SizeTable(), kSizesFile, kTableSizes, id); }
+int CustomerTables::DeleteRecipe(int s, int n, int32_t id)
+{
+    return NodeTableIndex(s, n) ? DeleteRecord(RecipeTable(n), RecipesFileName(s, n + 1), kTableRecipes, id) : 0;
+}
+
+// ---- Table sets ---------------------------------------------------------------------------------
+
+void CustomerTables::FreeNodeTables()
+{
+    for (int n = 0; n < kNodesPerSystem; ++n) {
+        Clear(RecipeTable(n));
+        pumpCount[n] = pumpMaxBrand[n] = 0;
+        std::vector<PumpRecord>().swap(pumps[n]);
+        std::vector<PumpRecord*>().swap(pumpByBrand[n]);
+        nullPumpCount[n] = nullPumpMaxBrand[n] = 0;
+        std::vector<PumpRecord>().swap(nullPumps[n]);
+        std::vector<PumpRecord*>().swap(nullPumpByBrand[n]);
+        buttonCount[n] = 0;
+        std::vector<ButtonRecord>().swap(buttons[n]);
+        std::vector<ButtonRecord*>().swap(buttonBySolenoid[n]);
+    }
+}
+
+int CustomerTables::LoadSystemNodeArrays(int system)
+{
+    if (!SystemModel::IsValidSystem(system))
+        return 1;
+    FreeNodeTables();
+    LoadNodeStatus(system);
+    const NodeRecord* nodes = model_.systems[system].nodes;
+    for (int n = 0; n < kWorkingNodes; ++n) {
+        // The NULL-pump count follows from the pump table, so it is not sized from one that
+        // could not be read.
+        if (LoadPumps(system, n, nodes[n].outputCount) == 0)
+            LoadNullPumps(system, n);
+    }
+    for (int n = 0; n < kWorkingNodes; ++n)
+        LoadButtons(system, n, nodes[n].outputCount);
+    for (int n = 0; n < kWorkingNodes; ++n)
+        LoadRecipes(system, n);
+    return 0;
+}
+
+int CustomerTables::ReloadTables(std::string_view selector, bool offline)
+{
+    if (!offline)
+        return 0;
+    bool all = selector == "all";
+    if (all || selector == "systems")
+        LoadSystems();
+    if (all || selector == "nodes")
+        LoadSystemNodeArrays(model_.currentSystem);
+    if (all || selector == "status")
+        for (int s = 0; s < kMaxSystems; ++s)
+            LoadNodeStatus(s);
+    return 0;
+}
+
+void CustomerTables::UnloadTables()
+{
+    Clear(BrandTable());
+    FreeNodeTables();
+    Clear(ButtonGroupTable());
+    std::vector<std::vector<PriceRecord*>>().swap(priceGrid);
+    priceGridLevels = priceGridStyles = 0;
+    Clear(PriceTable());
+    Clear(PriceLevelTable());
+    Clear(PriceStyleTable());
+    Clear(PourStyleTable());
+    Clear(SizeTable());
+    CloseAllTableFiles();
+}
+
+// ---- Model queries --------------------------------------------------------------------------------
+
+int CustomerTables::FindFirstPopNode() const
+{
+    const SystemRecord& sys = model_.activeSystems[model_.currentSystem];
+    for (int i = 0; i < kNodesPerSystem; ++i)
+        if (sys.nodeSlots[i].type == kNodePop)
+            return i;
+    return -1;
+}
+
+int CustomerTables::FindPodOfPop(int pop) const
+{
+    const SystemRecord& sys = model_.activeSystems[model_.currentSystem];
+    for (int i = 0; i < kNodesPerSystem; ++i)
+        if (sys.nodeSlots[i].type == kNodePod && (pop == -1 || sys.nodes[i].connectedPop == pop + 1))
+            return i;
+    return -1;
+}
+
+int CustomerTables::FindPopPodPair(int& pop, int& pod) const
+{
+    // The POD is taken as shown, its POP as set up, and that POP must be one on the line.
+    const int s = model_.currentSystem;
+    for (int i = 0; i < kNodesPerSystem; ++i) {
+        if (model_.activeSystems[s].nodeSlots[i].type != kNodePod)
+            continue;
+        int c = model_.systems[s].nodes[i].connectedPop;
+        if (c < 1 || c > kWorkingNodes || model_.liveSystems[s].nodeSlots[c - 1].type != kNodePop)
+            continue;
+        pod = i;
+        pop = c - 1;
+        return 0;
+    }
+    return -1;
+}
+
+bool CustomerTables::IsPodConnectedTo(int pod, int pop) const
+{
+    if (pod < 0 || pod >= kNodesPerSystem || pop < 0 || pop >= kNodesPerSystem)
+        return false;
+    const SystemRecord& sys = model_.activeSystems[model_.currentSystem];
+    return sys.nodeSlots[pod].type == kNodePod && sys.nodes[pod].connectedPop == pop + 1;
+}
+
+QString CustomerTables::GetPumpLabel(int pop, int number, bool nullPump) const
+{
+    if (pop < 0 || pop >= kNodesPerSystem)
+        return QStringLiteral("Invalid POP");
+    const std::vector<PumpRecord>& table = nullPump ? nullPumps[pop] : pumps[pop];
+    const int32_t count = nullPump ? nullPumpCount[pop] : pumpCount[pop];
+    if (number < 1 || number > count || size_t(number) > table.size())
+        return QString();
+    if (const BrandRecord* brand = FindById(brandById, table[size_t(number) - 1].brand);
+        brand && table[size_t(number) - 1].brand <= brandMaxId)
+        return FromCp1252(RecordText(brand->name));
+    return QStringLiteral("Pump #%1").arg(nullPump ? number + pumpCount[pop] : number);
+}

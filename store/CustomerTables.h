@@ -1,0 +1,201 @@
+#pragma once
+// The current customer's tables in memory: the customer-wide tables, held once, and the
+// per-node tables of the current system. Each table is a count, its highest id, the records in
+// file order and an index by id whose entry id - 1 points into the records or is null.
+//
+// Indexes point into their record arrays, which are never resized once indexed: a table is
+// changed on disk (add, update, delete, whole-table save) and then loaded again.
+#include "store/SystemModel.h"
+#include "store/TableRecords.h"
+#include "store/TableStore.h"
+
+#include <QString>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Ids above this are kept in their table but not indexed, so that one corrupt record cannot
+// ask for an index of billions of entries.
+constexpr int32_t kMaxIndexedId = 65536;
+
+// The record of `id` through an index, or null: ids from other tables may be stale.
+template <class R>
+R* FindById(const std::vector<R*>& index, int32_t id)
+{
+    return id >= 1 && size_t(id) <= index.size() ? index[size_t(id) - 1] : nullptr;
+}
+
+// One customer-wide table seen through its four members.
+template <class R>
+struct TableRef {
+    int32_t& count;
+    int32_t& maxId;
+    std::vector<R>& records;
+    std::vector<R*>& byId;
+};
+
+class CustomerTables : public TableStore {
+public:
+    explicit CustomerTables(SystemModel& model);
+
+    // ---- Customer-wide tables -------------------------------------------------------------
+    int32_t brandCount = 0, brandMaxId = 0;
+    std::vector<BrandRecord> brands;
+    std::vector<BrandRecord*> brandById;
+    int32_t buttonGroupCount = 0, buttonGroupMaxId = 0;
+    std::vector<ButtonGroupRecord> buttonGroups;
+    std::vector<ButtonGroupRecord*> buttonGroupById;
+    int32_t pourStyleCount = 0, pourStyleMaxId = 0;
+    std::vector<PourStyleRecord> pourStyles;
+    std::vector<PourStyleRecord*> pourStyleById;
+    int32_t priceStyleCount = 0, priceStyleMaxId = 0;
+    std::vector<PriceStyleRecord> priceStyles;
+    std::vector<PriceStyleRecord*> priceStyleById;
+    int32_t priceLevelCount = 0, priceLevelMaxId = 0;
+    std::vector<PriceLevelRecord> priceLevels;
+    std::vector<PriceLevelRecord*> priceLevelById;
+    int32_t sizeCount = 0, sizeMaxId = 0;
+    std::vector<SizeRecord> sizes;
+    std::vector<SizeRecord*> sizeById;
+    int32_t priceCount = 0, priceMaxId = 0;
+    std::vector<PriceRecord> prices;
+    std::vector<PriceRecord*> priceById;
+    // Entry [level id - 1][style id - 1] is the price of that pair, or null.
+    int32_t priceGridLevels = 0, priceGridStyles = 0;
+    std::vector<std::vector<PriceRecord*>> priceGrid;
+    PriceRecord* FindPrice(int32_t priceLevel, int32_t priceStyle) const;
+
+    // ---- Per-node tables of the current system ------------------------------------------------
+    // Indexed by node index 0..14; entry 15 (the controller) is always empty, so that a query
+    // for slot 16 finds nothing instead of reading past the arrays.
+    int32_t recipeCount[kNodesPerSystem] = {};
+    int32_t recipeMaxId[kNodesPerSystem] = {};
+    std::vector<RecipeRecord> recipes[kNodesPerSystem];
+    std::vector<RecipeRecord*> recipeById[kNodesPerSystem];
+    int32_t pumpCount[kNodesPerSystem] = {};
+    int32_t pumpMaxBrand[kNodesPerSystem] = {};
+    std::vector<PumpRecord> pumps[kNodesPerSystem];
+    std::vector<PumpRecord*> pumpByBrand[kNodesPerSystem];
+    int32_t nullPumpCount[kNodesPerSystem] = {};
+    int32_t nullPumpMaxBrand[kNodesPerSystem] = {};
+    std::vector<PumpRecord> nullPumps[kNodesPerSystem];
+    std::vector<PumpRecord*> nullPumpByBrand[kNodesPerSystem];
+    int32_t buttonCount[kNodesPerSystem] = {};
+    std::vector<ButtonRecord> buttons[kNodesPerSystem];
+    std::vector<ButtonRecord*> buttonBySolenoid[kNodesPerSystem];
+
+    TableRef<BrandRecord> BrandTable() { return {brandCount, brandMaxId, brands, brandById}; }
+    TableRef<ButtonGroupRecord> ButtonGroupTable() { return {buttonGroupCount, buttonGroupMaxId, buttonGroups, buttonGroupById}; }
+    TableRef<PourStyleRecord> PourStyleTable() { return {pourStyleCount, pourStyleMaxId, pourStyles, pourStyleById}; }
+    TableRef<PriceStyleRecord> PriceStyleTable() { return {priceStyleCount, priceStyleMaxId, priceStyles, priceStyleById}; }
+    TableRef<PriceLevelRecord> PriceLevelTable() { return {priceLevelCount, priceLevelMaxId, priceLevels, priceLevelById}; }
+    TableRef<SizeRecord> SizeTable() { return {sizeCount, sizeMaxId, sizes, sizeById}; }
+    TableRef<PriceRecord> PriceTable() { return {priceCount, priceMaxId, prices, priceById}; }
+    TableRef<RecipeRecord> RecipeTable(int node)
+    {
+        return {recipeCount[node], recipeMaxId[node], recipes[node], recipeById[node]};
+    }
+
+    // ---- Loaders ----------------------------------------------------------------------------
+    // A missing file is an empty table. Results: 0, or -1 when the file exists but cannot be
+    // opened (said on stderr; the table stays empty and its file is not rewritten).
+    int LoadBrandList();
+    int LoadButtonGroups();
+    int LoadPriceStyles();
+    int LoadPriceLevels(bool reloadAfterAdd = false); // adds "REGULAR" when no level has it
+    int LoadPrices(); // after the price levels and price styles: the grid takes their sizes
+    int LoadPourStyles();
+    int LoadSizes();
+    int LoadRecipes(int system, int node);
+    // The per-node tables of one record per output: numbered 1..count, the file's records read
+    // over them, and the file rewritten to that count when its own count differs.
+    int LoadPumps(int system, int node, int count);
+    int LoadNullPumps(int system, int node); // 256 - pumpCount records
+    int LoadButtons(int system, int node, int count);
+
+    // ---- Whole-table savers: 0, -1 the table cannot be opened, -2 a write failed (the old
+    // file is then whole). A null array does nothing (0). The customer-wide savers keep the
+    // records of a longer file beyond `count`; the per-node savers replace the file.
+    int SaveBrandList(const BrandRecord* records, int count);
+    int SaveButtonGroups(const ButtonGroupRecord* records, int count);
+    int SavePriceStyles(const PriceStyleRecord* records, int count);
+    int SavePriceLevels(const PriceLevelRecord* records, int count);
+    int SavePrices(const PriceRecord* records, int count);
+    int SavePourStyles(const PourStyleRecord* records, int count);
+    int SavePumps(int system, int node, const PumpRecord* records, int count);
+    int SaveNullPumps(int system, int node, const PumpRecord* records, int count);
+    int SaveButtons(int system, int node, const ButtonRecord* records, int count);
+    int SaveRecipes(int system, int node, const RecipeRecord* records, int count);
+
+    // ---- Single records: the file only; the caller reloads the table afterwards ---------------
+    // Add: the record takes the lowest free id and is appended. The id; -1 for a null record;
+    // -2 when the file cannot be opened or the write failed.
+    int AddBrand(BrandRecord* record);
+    int AddButtonGroup(ButtonGroupRecord* record);
+    int AddPriceStyle(PriceStyleRecord* record);
+    int AddPriceLevel(PriceLevelRecord* record);
+    int AddPrice(PriceRecord* record);
+    int AddPourStyle(PourStyleRecord* record);
+    int AddSize(SizeRecord* record);
+    int AddRecipe(int system, int node, RecipeRecord* record);
+    // Update: the first record with the record's key is overwritten in place. 0, also when no
+    // record has the key; -1 the file cannot be opened; -2 the write failed.
+    int UpdateButtonGroup(const ButtonGroupRecord& record);
+    int UpdatePriceStyle(const PriceStyleRecord& record);
+    int UpdatePriceLevel(const PriceLevelRecord& record);
+    int UpdatePrice(const PriceRecord& record);
+    int UpdatePourStyle(const PourStyleRecord& record);
+    int UpdateSize(const SizeRecord& record);
+    int UpdateRecipe(int system, int node, const RecipeRecord& record);
+    int UpdateButton(int system, int node, const ButtonRecord& record);
+    int UpdatePump(int system, int node, const PumpRecord& record, bool nullPump);
+    // Delete: the file becomes the table in memory without the records of `id`. Results as
+    // the whole-table savers.
+    int DeleteButtonGroup(int32_t id);
+    int DeletePriceStyle(int32_t id);
+    int DeletePriceLevel(int32_t id);
+    int DeletePrice(int32_t id);
+    int DeletePourStyle(int32_t id);
+    int DeleteSize(int32_t id);
+    int DeleteRecipe(int system, int node, int32_t id);
+
+    // ---- Table sets -------------------------------------------------------------------------
+    // 0, or 1 when the system index is not 0..25.
+    int LoadSystemNodeArrays(int system);
+    // "all", "systems", "status" or "nodes"; nothing unless `offline`.
+    int ReloadTables(std::string_view selector, bool offline);
+    void FreeNodeTables();
+    void UnloadTables();
+
+    // ---- Model queries: node indexes 0..15 of the current system, -1 for none -----------------
+    int FindFirstPopNode() const;
+    int FindPodOfPop(int pop) const;
+    int FindPopPodPair(int& pop, int& pod) const;
+    bool IsPodConnectedTo(int pod, int pop) const;
+    QString GetPumpLabel(int pop, int number, bool nullPump) const;
+
+    // The lowest id not in use: the first null index entry, else past every id.
+    template <class R>
+    static int32_t LowestFreeId(const TableRef<R>& table);
+
+private:
+    template <class R>
+    int LoadIndexedTable(TableRef<R> table, const std::string& fileName, std::string_view tableName,
+                         bool keepWithoutIds);
+    template <class R>
+    int LoadNumberedTable(std::vector<R>& records, int32_t& count, int wanted, const std::string& fileName,
+                          std::string_view tableName, bool countIsRead);
+    template <class R>
+    int SaveRecords(const std::string& fileName, std::string_view tableName, TableSave how, const R* records,
+                    int count);
+    template <class R>
+    int AddRecord(TableRef<R> table, const std::string& fileName, std::string_view tableName, R* record);
+    template <class R>
+    int UpdateRecord(const std::string& fileName, std::string_view tableName, int32_t key, const R& record);
+    template <class R>
+    int DeleteRecord(TableRef<R> table, const std::string& fileName, std::string_view tableName, int32_t id);
+    void BuildPumpIndex(const std::vector<PumpRecord>& records, int32_t& maxBrand, std::vector<PumpRecord*>& index);
+    void BuildPriceGrid();
+    static bool NodeTableIndex(int system, int node);
+};

@@ -1,0 +1,217 @@
+#include "store/TableLock.h"
+#include "store/TableStore.h"
+
+#include "platform/SafeSave.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <unistd.h>
+
+namespace {
+
+// Copies at most `chars` characters of a text into a NUL-terminated model member.
+template <size_t N>
+void CopyCut(char (&to)[N], std::string_view text, size_t chars)
+{
+    size_t n = std::min({text.size(), chars, N - 1});
+    std::memcpy(to, text.data(), n);
+    std::memset(to + n, 0, N - n);
+}
+
+void SetDefaultSystem(SystemRecord& system, int index)
+{
+    std::memset(&system, 0, sizeof system);
+    system.comPort = 1;
+    system.baudRate = 2400;
+    for (int j = 0; j < kNodesPerSystem; ++j)
+        system.nodeSlots[j].type = kNodeEmpty;
+    system.nodeSlots[kControllerIndex].type = kNodeController;
+    std::string name = std::string("System ") + char('A' + index);
+    CopyCut(system.nodes[kControllerIndex].name, name, 30);
+}
+
+// The node status block, between a node of the model and its record, either way.
+template <class To, class From>
+void CopyStatusFields(To& to, const From& from)
+{
+    to.connectedPop = from.connectedPop;
+    to.outputCount = from.outputCount;
+    to.lanErrors = from.lanErrors;
+    to.ecrOrPopLock = from.ecrOrPopLock;
+    to.podLock = from.podLock;
+    to.purge = from.purge;
+    to.shiftA = from.shiftA;
+    to.firstNullPump = from.firstNullPump;
+    to.pumpDelay = from.pumpDelay;
+}
+
+bool ExistsOrUnknown(const std::string& path)
+{
+    std::error_code ec;
+    bool exists = std::filesystem::exists(path, ec);
+    return exists || ec;
+}
+
+} // namespace
+
+SystemsDbRecord BuildSystemsDbRecord(SystemRecord& system, int index)
+{
+    SystemsDbRecord r;
+    r.systemIndex = index;
+    SetRecordText(r.name, RecordText(system.name).substr(0, 20));
+    r.comPort = system.comPort;
+    r.baudRate = system.baudRate;
+    r.blackBoxAddress = system.blackBoxAddress;
+    for (int j = 0; j < kNodesPerSystem; ++j) {
+        if (system.nodeSlots[j].type == 0)
+            system.nodeSlots[j].type = kNodeEmpty;
+        r.nodeTypes[j] = system.nodeSlots[j].type;
+        SetRecordText(r.nodeNames[j], RecordText(system.nodes[j].name).substr(0, 30));
+    }
+    return r;
+}
+
+NodeStatusRecord BuildNodeStatusRecord(const NodeRecord& node, int nodeIndex)
+{
+    NodeStatusRecord r;
+    r.node = nodeIndex + 1;
+    CopyStatusFields(r, node);
+    r.pluOffsets[0] = node.pluOffsets.ps1Offset;
+    r.pluOffsets[1] = node.pluOffsets.ps2Offset;
+    r.pluOffsets[2] = node.pluOffsets.ps3Offset;
+    r.pluOffsets[3] = node.pluOffsets.ecrDump;
+    return r;
+}
+
+int TableStore::LoadSystems()
+{
+    const std::string path = DataFilePath(kSystemsFile);
+    int count = 0;
+    TableFile file = OpenTableFile(path, 'r', kTableSystems);
+    if (!file) {
+        // A file that is there but cannot be read must not be replaced by defaults.
+        if (ExistsOrUnknown(path))
+            return -1;
+    } else {
+        SystemsDbRecord r;
+        while (count < kMaxSystems && ReadSystemsDbRecord(file, r) == 0) {
+            ++count;
+            const int n = r.systemIndex;
+            if (n < 0 || n >= kMaxSystems)
+                continue;
+            SystemRecord& system = model_.systems[n];
+            if (model_.blackBox) {
+                system.comPort = model_.comPort;
+                system.baudRate = model_.baudRate;
+                system.blackBoxAddress = uint8_t(n + 1);
+            } else {
+                system.comPort = r.comPort;
+                system.baudRate = r.baudRate;
+                system.blackBoxAddress = r.blackBoxAddress;
+            }
+            if (n >= 8)
+                system.blackBoxAddress = 0;
+            CopyCut(system.name, RecordText(r.name), 20);
+            for (int j = 0; j < kNodesPerSystem; ++j) {
+                system.nodeSlots[j].type = r.nodeTypes[j];
+                CopyCut(system.nodes[j].name, RecordText(r.nodeNames[j]), 20);
+            }
+        }
+        CloseTableFile(file);
+        if (count == kMaxSystems)
+            return 0;
+    }
+    for (int n = count; n < kMaxSystems; ++n)
+        SetDefaultSystem(model_.systems[n], n);
+    SaveSystems();
+    return 0;
+}
+
+int TableStore::SaveSystems()
+{
+    model_.blackBox = false;
+    return SaveTableFile(DataFilePath(kSystemsFile), kTableSystems, TableSave::KeepTail, [&](TableFile file) {
+        for (int n = 0; n < kMaxSystems; ++n)
+            WriteSystemsDbRecord(file, BuildSystemsDbRecord(model_.systems[n], n));
+    });
+}
+
+int TableStore::LoadNodeStatus(int system)
+{
+    if (!SystemModel::IsValidSystem(system))
+        return -2;
+    TableFile file = OpenTableFile(DataFilePath(NodeStatusFileName(system)), 'r', kTableStatus);
+    if (!file)
+        return -2;
+    for (int j = 0; j < kNodesPerSystem; ++j) {
+        // A missing record reads as zeros; a partial one keeps the bytes that were there.
+        NodeStatusRecord r;
+        ReadNodeStatusRecord(file, r);
+        NodeRecord& node = model_.systems[system].nodes[j];
+        CopyStatusFields(node, r);
+        node.pluOffsets = {r.pluOffsets[0], r.pluOffsets[1], r.pluOffsets[2], r.pluOffsets[3]};
+    }
+    CloseTableFile(file);
+    return 0;
+}
+
+int TableStore::SaveNodeStatus(int system)
+{
+    if (!SystemModel::IsValidSystem(system))
+        return -2;
+    int rc = SaveTableFile(DataFilePath(NodeStatusFileName(system)), kTableStatus, TableSave::Replace,
+                           [&](TableFile file) {
+                               for (int j = 0; j < kNodesPerSystem; ++j)
+                                   WriteNodeStatusRecord(file, BuildNodeStatusRecord(model_.systems[system].nodes[j], j));
+                           });
+    return rc == 0 ? 0 : -2;
+}
+
+int TableStore::LoadPourTimes()
+{
+    auto& base = model_.basePourTimes;
+    int fd = OpenTableFd(DataFilePath(kPourTimesFile), TableOpen::Read);
+    if (fd < 0) {
+        const bool missing = errno == ENOENT;
+        std::fill_n(&base[0][0][0], sizeof base / sizeof base[0][0][0], -1);
+        pourTimesUnread = !missing;
+        return missing ? 1 : -1;
+    }
+    pourTimesUnread = false;
+    uint8_t block[kPourTimesBlockSize];
+    bool ended = false;
+    for (int s = 0; s < kMaxSystems; ++s) {
+        for (int n = 0; n < kNodesPerSystem; ++n) {
+            ended = ended || ReadUpTo(fd, block, sizeof block) != sizeof block;
+            if (ended)
+                std::fill_n(base[s][n], kMaxOutputs, -1);
+            else
+                DecodePourTimesBlock(block, base[s][n]);
+        }
+    }
+    ::close(fd);
+    return 0;
+}
+
+int TableStore::SavePourTimes()
+{
+    // The values in memory are not the file's; writing them would replace what could not be read.
+    if (pourTimesUnread)
+        return -1;
+    return SaveHeldFile(DataFilePath(kPourTimesFile), true, [&](int fd) {
+        uint8_t block[kPourTimesBlockSize];
+        for (int s = 0; s < kMaxSystems; ++s) {
+            for (int n = 0; n < kNodesPerSystem; ++n) {
+                EncodePourTimesBlock(model_.basePourTimes[s][n], block);
+                if (!WriteAll(fd, block, sizeof block))
+                    return false;
+            }
+        }
+        return true;
+    });
+}
+
+static_assert(sizeof(SystemModel::basePourTimes) == kPourTimesFileSize);
+static_assert(kPourTimesBlockButtons == size_t(kMaxOutputs));

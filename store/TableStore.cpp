@@ -1,0 +1,314 @@
+#include "store/TableStore.h"
+
+#include "platform/LittleEndian.h"
+#include "platform/SafeSave.h"
+#include "store/TableLock.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+TableStore::TableStore(SystemModel& model) : model_(model) {}
+
+TableStore::~TableStore()
+{
+    FreeTableRegistry();
+}
+
+void TableStore::RegisterTables()
+{
+    static const struct {
+        const char* name;
+        int32_t typeId;
+    } kTables[] = {
+        {kTableBrandList, 1}, {kTableRecipes, 2},      {kTableBrands, 3},      {kTablePrices, 4},
+        {kTablePriceStyles, 5}, {kTablePriceLevels, 12}, {kTablePourStyles, 11}, {kTableButtons, 6},
+        {kTablePumps, 7},     {kTableSystems, 8},      {kTableStatus, 9},      {kTableButtonGroups, 10},
+        {kTableSizes, 13},
+    };
+    FreeTableRegistry();
+    DB_HEADER** tail = &tableRegistry;
+    for (const auto& t : kTables) {
+        *tail = new DB_HEADER{t.name, t.typeId, nullptr};
+        tail = &(*tail)->next;
+    }
+}
+
+void TableStore::FreeTableRegistry()
+{
+    CloseAllTableFiles();
+    while (tableRegistry) {
+        DB_HEADER* next = tableRegistry->next;
+        delete tableRegistry;
+        tableRegistry = next;
+    }
+}
+
+DB_HEADER* TableStore::FindTableEntry(std::string_view name) const
+{
+    for (DB_HEADER* h = tableRegistry; h; h = h->next)
+        if (h->name == name)
+            return h;
+    return nullptr;
+}
+
+const DB_HEADER* TableStore::FindTable(std::string_view name) const { return FindTableEntry(name); }
+
+std::string TableStore::DataFilePath(std::string_view fileName) const
+{
+    return (std::filesystem::path(TableDataDir()) / std::string(fileName)).string();
+}
+
+DB_INFO* TableStore::Entry(TableFile file) const
+{
+    if (!file)
+        return nullptr;
+    for (DB_INFO* e = openTableFiles; e; e = e->next)
+        if (e->serial == file.serial)
+            return e;
+    return nullptr;
+}
+
+const DB_INFO* TableStore::FindTableFile(TableFile file) const { return Entry(file); }
+
+TableFile TableStore::AddEntry(const std::string& path, char mode, int fd, DB_HEADER* table, bool saveTemporary)
+{
+    auto* e = new DB_INFO;
+    e->fileName = path;
+    e->mode = mode;
+    e->handle = fd;
+    e->table = table;
+    e->serial = nextSerial_++;
+    e->saveTemporary = saveTemporary;
+    DB_INFO** tail = &openTableFiles;
+    while (*tail)
+        tail = &(*tail)->next;
+    *tail = e;
+    return TableFile{e->serial};
+}
+
+TableFile TableStore::OpenTableFile(const std::string& path, char mode, std::string_view tableName)
+{
+    // The name is checked before the file is touched, so that a refused 'o' truncates nothing
+    // and a refused 'w' creates nothing.
+    DB_HEADER* table = FindTableEntry(tableName);
+    if (!table)
+        return {};
+    TableOpen how;
+    switch (mode) {
+    case 'r':
+        how = TableOpen::Read;
+        break;
+    case 'w':
+    case 'a':
+        how = TableOpen::ReadWrite;
+        break;
+    case 'o':
+        how = TableOpen::Replace;
+        break;
+    default:
+        return {};
+    }
+    int fd = OpenTableFd(path, how);
+    if (fd < 0)
+        return {};
+    if (mode == 'a' && ::lseek(fd, 0, SEEK_END) < 0) {
+        ::close(fd);
+        return {};
+    }
+    return AddEntry(path, mode == 'o' ? 'w' : mode, fd, table, false);
+}
+
+int TableStore::CloseTableFile(TableFile file)
+{
+    for (DB_INFO** link = &openTableFiles; *link; link = &(*link)->next) {
+        DB_INFO* e = *link;
+        if (e->serial != file.serial || !file)
+            continue;
+        // The temporary file of a save belongs to the save, which closes it.
+        if (e->saveTemporary)
+            return 1;
+        ::close(e->handle);
+        *link = e->next;
+        delete e;
+        return 0;
+    }
+    return 1;
+}
+
+void TableStore::RemoveEntry(TableFile file)
+{
+    for (DB_INFO** link = &openTableFiles; *link; link = &(*link)->next) {
+        if ((*link)->serial == file.serial) {
+            DB_INFO* e = *link;
+            *link = e->next;
+            delete e;
+            return;
+        }
+    }
+}
+
+void TableStore::CloseAllTableFiles()
+{
+    DB_INFO** link = &openTableFiles;
+    while (*link) {
+        DB_INFO* e = *link;
+        if (e->saveTemporary) {
+            link = &e->next;
+            continue;
+        }
+        ::close(e->handle);
+        *link = e->next;
+        delete e;
+    }
+}
+
+int64_t TableStore::TableFileSize(TableFile file) const
+{
+    DB_INFO* e = Entry(file);
+    struct stat st{};
+    if (!e || ::fstat(e->handle, &st) != 0)
+        return -1;
+    return int64_t(st.st_size);
+}
+
+int64_t TableStore::PositionTableFile(TableFile file, int64_t offset, int whence)
+{
+    DB_INFO* e = Entry(file);
+    if (!e)
+        return -1;
+    off_t at = ::lseek(e->handle, off_t(offset), whence);
+    return at < 0 ? -1 : int64_t(at);
+}
+
+int TableStore::SeekTableRecord(TableFile file, int32_t id)
+{
+    DB_INFO* e = Entry(file);
+    if (!e)
+        return -1;
+    const int64_t size = int64_t(SeekRecordSizeForType(e->table->typeId));
+    if (size == 0)
+        return -2;
+    const int fd = e->handle;
+    int64_t fileSize = TableFileSize(file);
+    auto keyAt = [&](int64_t at, int32_t& key) {
+        uint8_t b[4];
+        ssize_t n;
+        do {
+            n = ::pread(fd, b, 4, off_t(at));
+        } while (n < 0 && errno == EINTR);
+        if (n != 4)
+            return false;
+        key = GetLeInt32(b);
+        return true;
+    };
+    // A negative id has no slot of its own; it is probed at the start like a short file.
+    int64_t probe = int64_t(id) * size;
+    if (id < 0 || fileSize < probe)
+        probe = 0;
+    int32_t key = 0;
+    if (keyAt(probe, key) && key == id) {
+        ::lseek(fd, off_t(probe), SEEK_SET);
+        return 0;
+    }
+    for (int64_t at = 0; keyAt(at, key); at += size) {
+        if (key == id) {
+            ::lseek(fd, off_t(at), SEEK_SET);
+            return 0;
+        }
+    }
+    ::lseek(fd, 0, SEEK_END);
+    return 1;
+}
+
+size_t TableStore::ReadUpTo(int fd, uint8_t* buffer, size_t size)
+{
+    size_t got = 0;
+    while (got < size) {
+        ssize_t n = ::read(fd, buffer + got, size - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += size_t(n);
+    }
+    return got;
+}
+
+bool TableStore::WriteBytes(DB_INFO& entry, const uint8_t* bytes, size_t size)
+{
+    if (WriteAll(entry.handle, bytes, size))
+        return true;
+    entry.writeFailed = true;
+    return false;
+}
+
+void TableStore::StampSetupChange()
+{
+    model_.lastSetupChange = currentTime ? currentTime() : NowDateTime();
+    if (onRecordWritten)
+        onRecordWritten();
+}
+
+namespace {
+
+// Copies what lies beyond `from` in the old file to the end of the new one.
+bool CopyTail(int oldFd, int newFd, int64_t from)
+{
+    if (::lseek(newFd, 0, SEEK_END) < 0)
+        return false;
+    uint8_t block[8192];
+    for (int64_t at = from;;) {
+        ssize_t n = ::pread(oldFd, block, sizeof block, off_t(at));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return true;
+        if (!WriteAll(newFd, block, size_t(n)))
+            return false;
+        at += n;
+    }
+}
+
+} // namespace
+
+int TableStore::SaveHeldFile(const std::string& path, bool keepTail, const std::function<bool(int fd)>& write)
+{
+    bool created = false;
+    int lockFd = OpenTableFd(path, TableOpen::Hold, &created);
+    if (lockFd < 0)
+        return -1;
+    bool saved = SaveFileAtomically(path, [&](int fd) {
+        if (!write(fd))
+            return false;
+        struct stat st{};
+        return !keepTail || (::fstat(fd, &st) == 0 && CopyTail(lockFd, fd, int64_t(st.st_size)));
+    });
+    // A file that only this save created holds nothing worth keeping.
+    if (!saved && created)
+        ::unlink(path.c_str());
+    ::close(lockFd);
+    return saved ? 0 : -2;
+}
+
+int TableStore::SaveTableFile(const std::string& path, std::string_view tableName, TableSave how,
+                              const std::function<void(TableFile)>& writeRecords)
+{
+    DB_HEADER* table = FindTableEntry(tableName);
+    if (!table)
+        return -1;
+    return SaveHeldFile(path, how == TableSave::KeepTail, [&](int fd) {
+        TableFile tmp = AddEntry(path, 'w', fd, table, true);
+        // The entry leaves the list however the writer returns.
+        struct Unlink {
+            TableStore* store;
+            TableFile file;
+            ~Unlink() { store->RemoveEntry(file); }
+        } unlinkAtEnd{this, tmp};
+        writeRecords(tmp);
+        return !Entry(tmp)->writeFailed;
+    });
+}

@@ -1,0 +1,202 @@
+#pragma once
+// The table store: the registry of table names, the list of open table files, one reader and
+// one writer per record type, positioning by key, whole-table saves that cannot lose a table,
+// and the systems file, node status files and calibration base of the model.
+//
+// The store never reaches a window: every successful record write sets the model's
+// lastSetupChange from `currentTime` and then calls `onRecordWritten`.
+#include "platform/DateTime.h"
+#include "store/SystemModel.h"
+#include "store/TableRecords.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+// One allowed table name of the registry.
+struct DB_HEADER {
+    std::string name;
+    int32_t typeId = 0;
+    DB_HEADER* next = nullptr;
+};
+
+// What callers hold for an open table file: a number that no later opening reuses, so a handle
+// that was closed can never reach another file. A default TableFile is null.
+struct TableFile {
+    uint64_t serial = 0;
+    explicit operator bool() const { return serial != 0; }
+    friend bool operator==(TableFile, TableFile) = default;
+};
+
+// One open table file of the open-file list.
+struct DB_INFO {
+    std::string fileName;
+    char mode = 'r';   // 'r', 'w' or 'a'; an 'o' opening is recorded as 'w'
+    int32_t handle = -1; // file descriptor
+    DB_HEADER* table = nullptr;
+    DB_INFO* next = nullptr;
+    uint64_t serial = 0;
+    bool saveTemporary = false; // the temporary file of a whole-table save
+    bool writeFailed = false;
+};
+
+// How a whole-table save treats the old file.
+enum class TableSave {
+    KeepTail, // as a 'w' rewrite: what lay beyond the records written stays behind them
+    Replace,  // as an 'o' rewrite: the file holds the records written and nothing else
+};
+
+class TableStore {
+public:
+    explicit TableStore(SystemModel& model);
+    virtual ~TableStore();
+    TableStore(const TableStore&) = delete;
+    TableStore& operator=(const TableStore&) = delete;
+
+    // ---- Registry and data directory ------------------------------------------------------
+    void RegisterTables(); // the 13 table names, in their fixed order
+    void FreeTableRegistry(); // closes every open table file first
+    const DB_HEADER* FindTable(std::string_view name) const;
+    DB_HEADER* tableRegistry = nullptr;
+
+    void SetDataDir(const std::string& dir) { dataDirectory_ = dir; }
+    virtual std::string TableDataDir() const { return dataDirectory_; }
+    std::string DataFilePath(std::string_view fileName) const;
+
+    std::function<void()> onRecordWritten;
+    std::function<TDateTime()> currentTime = NowDateTime;
+
+    // ---- Open table files -----------------------------------------------------------------
+    // mode 'r', 'w', 'a' or 'o'; null when the mode or table name is unknown, the file cannot
+    // be opened, or another opening forbids it.
+    TableFile OpenTableFile(const std::string& path, char mode, std::string_view tableName);
+    // 0 when the file was open (it is closed now), 1 when it was not.
+    int CloseTableFile(TableFile file);
+    void CloseAllTableFiles();
+    const DB_INFO* FindTableFile(TableFile file) const;
+    DB_INFO* openTableFiles = nullptr; // in order of opening
+
+    // Size in bytes, or -1 for a null or closed file.
+    int64_t TableFileSize(TableFile file) const;
+    // lseek on the file (SEEK_SET, SEEK_CUR, SEEK_END): the new position, or -1.
+    int64_t PositionTableFile(TableFile file, int64_t offset, int whence);
+    // 0 found (positioned at its start), 1 not found (positioned at the end), -1 null file,
+    // -2 a table without a record size.
+    int SeekTableRecord(TableFile file, int32_t id);
+
+    // ---- Record readers and writers -------------------------------------------------------
+    // Readers: 0 whole record, 1 fewer bytes (the record then holds what was read over what it
+    // held), -1 null or closed file. Writers: 0, -1 null or closed file, 10 not opened for
+    // writing, -2 short write; only 0 stamps the setup change.
+    template <class R>
+    int ReadTableRecord(TableFile file, R& record);
+    template <class R>
+    int WriteTableRecord(TableFile file, const R& record);
+
+    int ReadBrandRecord(TableFile f, BrandRecord& r) { return ReadTableRecord(f, r); }
+    int ReadPriceRecord(TableFile f, PriceRecord& r) { return ReadTableRecord(f, r); }
+    int ReadPriceLevelRecord(TableFile f, PriceLevelRecord& r) { return ReadTableRecord(f, r); }
+    int ReadSizeRecord(TableFile f, SizeRecord& r) { return ReadTableRecord(f, r); }
+    int ReadRecipeRecord(TableFile f, RecipeRecord& r) { return ReadTableRecord(f, r); }
+    int ReadPriceStyleRecord(TableFile f, PriceStyleRecord& r) { return ReadTableRecord(f, r); }
+    int ReadButtonRecord(TableFile f, ButtonRecord& r) { return ReadTableRecord(f, r); }
+    int ReadButtonGroupRecord(TableFile f, ButtonGroupRecord& r) { return ReadTableRecord(f, r); }
+    int ReadPumpRecord(TableFile f, PumpRecord& r) { return ReadTableRecord(f, r); }
+    int ReadNodeStatusRecord(TableFile f, NodeStatusRecord& r) { return ReadTableRecord(f, r); }
+    int ReadPourStyleRecord(TableFile f, PourStyleRecord& r) { return ReadTableRecord(f, r); }
+    int ReadSystemsDbRecord(TableFile f, SystemsDbRecord& r) { return ReadTableRecord(f, r); }
+
+    int WriteBrandRecord(TableFile f, const BrandRecord& r) { return WriteTableRecord(f, r); }
+    int WriteSystemsDbRecord(TableFile f, const SystemsDbRecord& r) { return WriteTableRecord(f, r); }
+    int WriteNodeStatusRecord(TableFile f, const NodeStatusRecord& r) { return WriteTableRecord(f, r); }
+    int WritePriceRecord(TableFile f, const PriceRecord& r) { return WriteTableRecord(f, r); }
+    int WritePriceLevelRecord(TableFile f, const PriceLevelRecord& r) { return WriteTableRecord(f, r); }
+    int WriteSizeRecord(TableFile f, const SizeRecord& r) { return WriteTableRecord(f, r); }
+    int WritePourStyleRecord(TableFile f, const PourStyleRecord& r) { return WriteTableRecord(f, r); }
+    int WritePriceStyleRecord(TableFile f, const PriceStyleRecord& r) { return WriteTableRecord(f, r); }
+    int WritePumpRecord(TableFile f, const PumpRecord& r) { return WriteTableRecord(f, r); }
+    int WriteButtonRecord(TableFile f, const ButtonRecord& r) { return WriteTableRecord(f, r); }
+    int WriteButtonGroupRecord(TableFile f, const ButtonGroupRecord& r) { return WriteTableRecord(f, r); }
+    int WriteRecipeRecord(TableFile f, const RecipeRecord& r) { return WriteTableRecord(f, r); }
+
+    // ---- Whole-table saves ----------------------------------------------------------------
+    // Holds the table exclusively, lets `writeRecords` write through the record writers into a
+    // temporary file beside it (positioned at its start, recorded mode 'w'; do not close it), and
+    // renames that over the table only when every write succeeded. 0 saved; -1 the table cannot
+    // be opened or is in use (nothing changed); -2 a write failed (the old file is whole).
+    int SaveTableFile(const std::string& path, std::string_view tableName, TableSave how,
+                      const std::function<void(TableFile)>& writeRecords);
+
+    // ---- Systems file, node status files, calibration base ----------------------------------
+    // 0; -1 when systems.db exists but cannot be opened (the model is then not changed, and the
+    // file is not rewritten).
+    int LoadSystems();
+    // Clears the model's blackBox setting. 0; -1 systems.db cannot be opened; -2 a write failed.
+    int SaveSystems();
+    // 0; -2 when the file cannot be opened (the model is not changed).
+    int LoadNodeStatus(int system);
+    // 0; -2 when the file cannot be opened or a write failed (the old file is then whole).
+    int SaveNodeStatus(int system);
+    // 0 read; 1 missing (nothing calibrated); -1 present but unreadable (nothing calibrated in
+    // memory, and SavePourTimes refuses until a load succeeds, so the file is not overwritten).
+    int LoadPourTimes();
+    // 0; -1 cannot be opened (or the last load could not read it); -2 a write failed.
+    int SavePourTimes();
+    bool pourTimesUnread = false;
+
+protected:
+    SystemModel& model_;
+
+private:
+    DB_INFO* Entry(TableFile file) const;
+    DB_HEADER* FindTableEntry(std::string_view name) const;
+    TableFile AddEntry(const std::string& path, char mode, int fd, DB_HEADER* table, bool saveTemporary);
+    void RemoveEntry(TableFile file); // unlinks and frees, leaves the descriptor open
+    void StampSetupChange();
+    // Holds `path` exclusively while SaveFileAtomically lets `write` fill the temporary file;
+    // with `keepTail` the old file's bytes beyond what was written follow. 0, -1 or -2.
+    int SaveHeldFile(const std::string& path, bool keepTail, const std::function<bool(int fd)>& write);
+    static size_t ReadUpTo(int fd, uint8_t* buffer, size_t size);
+    bool WriteBytes(DB_INFO& entry, const uint8_t* bytes, size_t size);
+
+    std::string dataDirectory_;
+    uint64_t nextSerial_ = 1;
+};
+
+// The systems record of system `index` as SaveSystems writes it, built from the model. A node
+// type byte of 0 is set to '0' in the model first. The node editor and the copies write single
+// records built here.
+SystemsDbRecord BuildSystemsDbRecord(SystemRecord& system, int index);
+
+// The node status record of node index `node` (0..15), built in a zeroed record.
+NodeStatusRecord BuildNodeStatusRecord(const NodeRecord& node, int nodeIndex);
+
+template <class R>
+int TableStore::ReadTableRecord(TableFile file, R& record)
+{
+    DB_INFO* e = Entry(file);
+    if (!e)
+        return -1;
+    uint8_t buffer[R::kSize];
+    EncodeRecord(record, buffer);
+    size_t got = ReadUpTo(e->handle, buffer, R::kSize);
+    DecodeRecord(buffer, record);
+    return got == R::kSize ? 0 : 1;
+}
+
+template <class R>
+int TableStore::WriteTableRecord(TableFile file, const R& record)
+{
+    DB_INFO* e = Entry(file);
+    if (!e)
+        return -1;
+    if (e->mode != 'w' && e->mode != 'a')
+        return 10;
+    uint8_t buffer[R::kSize];
+    EncodeRecord(record, buffer);
+    if (!WriteBytes(*e, buffer, R::kSize))
+        return -2;
+    StampSetupChange();
+    return 0;
+}

@@ -1,0 +1,245 @@
+#include "app/ui/MainUnit.h"
+#include "platform/DateTime.h"
+#include "setup/ui/SystemEditUnit.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+class Settings : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(temp.isValid());
+        form = std::make_unique<TMainForm>();
+        form->exeDir = temp.path() + "/";
+        form->defaultDataDir = form->exeDir + "data";
+        form->customersDir = form->exeDir + "customers";
+    }
+
+    void WriteFile(const QString& path, const QByteArray& bytes)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QByteArray ReadFile(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    // settings.ini of the default data directory holding `body`, loaded.
+    void LoadFrom(const QByteArray& body)
+    {
+        QDir().mkpath(form->defaultDataDir);
+        form->dataDir = form->defaultDataDir;
+        WriteFile(form->settingsFileName(), body);
+        form->LoadSettings();
+    }
+
+    QTemporaryDir temp;
+    std::unique_ptr<TMainForm> form;
+};
+
+TEST_F(Settings, FirstStartGivesTheDefaultsAndWritesEveryKeyInOrder)
+{
+    form->LoadDataDirSetting();
+    EXPECT_EQ(form->dataDir, form->defaultDataDir);
+    EXPECT_TRUE(QDir(form->defaultDataDir).exists());
+    EXPECT_TRUE(QDir(form->customersDir).exists());
+
+    form->LoadSettings();
+    EXPECT_EQ(form->comPort, 1);
+    EXPECT_EQ(form->baudRate, 2400);
+    EXPECT_EQ(form->numberOfCCPs, 1);
+    EXPECT_EQ(form->viewType, viewTypeSimple);
+    EXPECT_FALSE(form->autoHelper);
+    EXPECT_TRUE(form->wizards);
+    for (QLabel* l : {form->StaticTextToolsLastCalibrated, form->StaticTextToolsLastSetupChange,
+                      form->StaticTextToolsLastOnlineWrite, form->StaticTextToolsLastReadingTaken})
+        EXPECT_EQ(l->text(), "N/A");
+    EXPECT_EQ(form->StaticTextCustomerName->toolTip(),
+              "Data File Information:\nLast Calibration: N/A\nLast Setup Change: N/A\n"
+              "Last Online Write: N/A\nLast Reading Taken: N/A");
+
+    form->SaveSettings();
+    EXPECT_EQ(ReadFile(form->settingsFileName()),
+              "[System]\r\nComPort=1\r\nBaudRate=2400\r\nNumberOfCCPs=1\r\nBlackBox=0\r\nMeasurement=0\r\n"
+              "MeasurementSystem=0\r\nCurrentSystem=0\r\n[Help]\r\nAutoHelper=0\r\nWizards=1\r\n"
+              "[Layout]\r\nViewType=0\r\n[Info]\r\nLastCalibrated=Never\r\nLastSetupChange=Never\r\n"
+              "LastOnlineWrite=Never\r\nLastReadingTaken=Never\r\n");
+
+    form->SaveDataDirSetting();
+    EXPECT_TRUE(ReadFile(form->iniFileName()).contains("LastDataDir=" + form->defaultDataDir.toUtf8()));
+}
+
+TEST_F(Settings, ForeignKeysStayAndAutoHelperIsWrittenAsZero)
+{
+    LoadFrom("[System]\r\nComPort=3\r\nOurOwn=a, \"b\"\r\nBaudRate=4800\r\n[Help]\r\nAutoHelper=1\r\n"
+             "[Other]\r\nX=1\r\n");
+    EXPECT_EQ(form->comPort, 3);
+    EXPECT_EQ(form->baudRate, 4800);
+    form->SaveSettings();
+    QByteArray text = ReadFile(form->settingsFileName());
+    EXPECT_TRUE(text.startsWith("[System]\r\nComPort=3\r\nOurOwn=a, \"b\"\r\nBaudRate=4800\r\n")) << text.constData();
+    EXPECT_TRUE(text.contains("[Help]\r\nAutoHelper=0\r\n"));
+    EXPECT_TRUE(text.contains("[Other]\r\nX=1\r\n"));
+}
+
+TEST_F(Settings, ValuesReadAreKeptInTheirRange)
+{
+    struct Case {
+        QByteArray body;
+        int numberOfCCPs, currentSystem, measurement, measurementSystem;
+    } cases[] = {
+        {"[System]\r\nMeasurement=257\r\nMeasurementSystem=-1\r\n", 1, 0, 1, 255},
+        {"[System]\r\nNumberOfCCPs=40\r\nCurrentSystem=30\r\n", 26, 25, 0, 0},
+        {"[System]\r\nNumberOfCCPs=3\r\nCurrentSystem=30\r\n", 3, 2, 0, 0},
+        {"[System]\r\nNumberOfCCPs=0\r\nCurrentSystem=-4\r\n", 1, 0, 0, 0},
+        {"[System]\r\nNumberOfCCPs=abc\r\nCurrentSystem=1\r\n", 1, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        LoadFrom(c.body);
+        EXPECT_EQ(form->numberOfCCPs, c.numberOfCCPs) << c.body.constData();
+        EXPECT_EQ(form->currentSystem, c.currentSystem) << c.body.constData();
+        EXPECT_EQ(form->measurement, c.measurement) << c.body.constData();
+        EXPECT_EQ(form->measurementSystem, c.measurementSystem) << c.body.constData();
+    }
+}
+
+TEST_F(Settings, ViewTypeSelectsTheComboAndTheNodeDialogLayout)
+{
+    TSystemEditForm dialog;
+    SystemEditForm = &dialog;
+    LoadFrom("[Layout]\r\nViewType=2\r\n");
+    EXPECT_EQ(form->viewType, viewTypeTechnician);
+    EXPECT_EQ(form->ComboBoxViewType->currentIndex(), 2);
+    EXPECT_TRUE(dialog.advancedLayout);
+    LoadFrom("[Layout]\r\nViewType=1\r\n");
+    EXPECT_TRUE(dialog.advancedLayout); // the Customer Support view leaves the layout alone
+    LoadFrom("[Layout]\r\nViewType=0\r\n");
+    EXPECT_FALSE(dialog.advancedLayout);
+    SystemEditForm = nullptr;
+
+    form->ComboBoxViewType->setCurrentIndex(1);
+    form->ComboBoxViewTypeChange();
+    EXPECT_EQ(form->viewType, viewTypeCustomerSupport);
+}
+
+TEST_F(Settings, DateStampsUseOneFixedFormAndReadLeniently)
+{
+    LoadFrom("[Info]\r\nLastCalibrated=12/15/2026 7:08:00 AM\r\nLastSetupChange=31/31/2026 99:00\r\n"
+             "LastOnlineWrite=2026-01-02T13:14:15\r\nLastReadingTaken=1/2/26 1:05 PM\r\n"
+             "[System]\r\nComPort=4\r\n");
+    EXPECT_EQ(form->comPort, 4); // a bad stamp costs no other key
+    EXPECT_EQ(form->lastSetupChange, 0);
+    EXPECT_EQ(form->StaticTextToolsLastSetupChange->text(), "N/A");
+    EXPECT_EQ(form->StaticTextToolsLastCalibrated->text(), "12/15/2026 7:08:00 AM");
+    EXPECT_EQ(form->StaticTextToolsLastOnlineWrite->text(), "1/2/2026 1:14:15 PM");
+    EXPECT_EQ(form->StaticTextToolsLastReadingTaken->text(), "1/2/2026 1:05:00 PM");
+    EXPECT_TRUE(form->StaticTextCustomerName->toolTip().contains("Last Calibration: 12/15/2026 7:08:00 AM\n"));
+
+    form->SaveSettings();
+    QByteArray text = ReadFile(form->settingsFileName());
+    EXPECT_TRUE(text.contains("LastCalibrated=12/15/2026 7:08:00 AM\r\n"));
+    EXPECT_TRUE(text.contains("LastSetupChange=Never\r\n"));
+    EXPECT_TRUE(text.contains("LastOnlineWrite=1/2/2026 1:14:15 PM\r\n"));
+    TDateTime calibrated = form->lastCalibrated;
+    form->LoadSettings();
+    EXPECT_EQ(form->lastCalibrated, calibrated);
+    EXPECT_EQ(form->lastCalibrated, EncodeDate(2026, 12, 15) + EncodeTime(7, 8, 0));
+}
+
+TEST_F(Settings, LastDataDirThatIsGoneFallsBackToTheDefault)
+{
+    QString other = temp.path() + "/elsewhere";
+    WriteFile(form->iniFileName(), ("[System]\r\nLastDataDir=" + other + "\r\n").toUtf8());
+    form->LoadDataDirSetting();
+    EXPECT_EQ(form->dataDir, form->defaultDataDir);
+
+    QDir().mkpath(other);
+    form->LoadDataDirSetting();
+    EXPECT_EQ(form->dataDir, other);
+}
+
+TEST_F(Settings, LoadCustomerShowsTheNameAndTheVersionLine)
+{
+    LoadFrom("");
+    form->versionText = "1.7";
+    form->buildText = "9";
+    WriteFile(form->dataDir + "/customer.ini", "[Info]\r\nName=Caf\xe9 Bar\r\n");
+    form->LoadCustomer();
+    EXPECT_EQ(form->customerName, QString::fromUtf8("Café Bar"));
+    EXPECT_EQ(form->StaticTextCustomerName->text(), QString::fromUtf8("Café Bar"));
+    EXPECT_EQ(form->StaticTextVersion->text(), "Corvane v1.7 (build 9)");
+    EXPECT_TRUE(form->readingsListChanged);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Settings, FirstLoadOfAnEmptyDirectoryStampsNoSetupChange)
+{
+    form->FormCreate();
+    form->exeDir = temp.path() + "/";
+    form->defaultDataDir = form->exeDir + "data";
+    form->customersDir = form->exeDir + "customers";
+    form->LoadDataDirSetting();
+    form->LoadSettings();
+    form->LoadCustomer();
+    EXPECT_TRUE(QFile::exists(form->dataDir + "/systems.db"));
+    EXPECT_TRUE(QFile::exists(form->dataDir + "/0nullpumps_node1.db"));
+    EXPECT_EQ(form->priceLevelCount, 1);
+    EXPECT_EQ(form->lastSetupChange, 0);
+    EXPECT_EQ(form->StaticTextToolsLastSetupChange->text(), "N/A");
+
+    // Once the directory is set up, a record written is a setup change, shown at once.
+    BrandRecord brand;
+    SetRecordText(brand.name, "Gin");
+    EXPECT_EQ(form->AddBrand(&brand), 1);
+    EXPECT_GT(form->lastSetupChange, 0);
+    EXPECT_NE(form->StaticTextToolsLastSetupChange->text(), "N/A");
+    EXPECT_TRUE(form->StaticTextCustomerName->toolTip().contains(
+        "Last Setup Change: " + form->StaticTextToolsLastSetupChange->text()));
+
+    // A second load of the same directory finds its systems and loads the brand.
+    form->lastSetupChange = 0;
+    form->LoadCustomer();
+    EXPECT_EQ(form->brandCount, 1);
+}
+
+TEST_F(Settings, SystemPulldownListsTheSystemsInUse)
+{
+    QComboBox combo;
+    form->numberOfCCPs = 3;
+    form->currentSystem = 1;
+    form->FillSystemPulldown(&combo);
+    ASSERT_EQ(combo.count(), 3);
+    EXPECT_EQ(combo.itemText(0), "System A");
+    EXPECT_EQ(combo.itemText(2), "System C");
+    EXPECT_EQ(combo.currentIndex(), 1);
+    EXPECT_FALSE(combo.isHidden());
+
+    form->numberOfCCPs = 1;
+    form->FillSystemPulldown(&combo);
+    EXPECT_EQ(combo.count(), 1);
+    EXPECT_EQ(combo.currentIndex(), 0);
+    EXPECT_TRUE(combo.isHidden());
+
+    form->numberOfCCPs = 0; // before the settings are read
+    form->FillSystemPulldown(&combo);
+    EXPECT_EQ(combo.count(), 0);
+    form->numberOfCCPs = 40;
+    form->FillSystemPulldown(&combo);
+    EXPECT_EQ(combo.count(), 26);
+    EXPECT_EQ(combo.itemText(25), "System Z");
+}
+
+} // namespace

@@ -1,0 +1,71 @@
+#pragma once
+#include "store/TableStore.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+// A data directory of its own per test, a model on the heap and a store with its registry.
+class StoreTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "corvane-store-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+        dir = tmpl;
+        model = std::make_unique<SystemModel>();
+        store = std::make_unique<TableStore>(*model);
+        store->SetDataDir(dir.string());
+        store->RegisterTables();
+        store->currentTime = [this] { return clockValue; };
+        store->onRecordWritten = [this] { ++recordsWritten; };
+    }
+    void TearDown() override
+    {
+        store.reset();
+        std::filesystem::remove_all(dir);
+    }
+
+    std::string Path(const std::string& name) const { return (dir / name).string(); }
+
+    void WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) const
+    {
+        std::ofstream out(Path(name), std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+
+    std::vector<uint8_t> ReadFile(const std::string& name) const
+    {
+        std::ifstream in(Path(name), std::ios::binary);
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    }
+
+    bool Exists(const std::string& name) const { return std::filesystem::exists(dir / name); }
+
+    // Files of the directory other than the ones named: what a failed save must not leave.
+    size_t FileCount() const
+    {
+        return size_t(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()));
+    }
+
+    template <class R>
+    static std::vector<uint8_t> Encoded(const std::vector<R>& records)
+    {
+        std::vector<uint8_t> bytes(records.size() * R::kSize);
+        for (size_t i = 0; i < records.size(); ++i)
+            EncodeRecord(records[i], bytes.data() + i * R::kSize);
+        return bytes;
+    }
+
+    std::filesystem::path dir;
+    std::unique_ptr<SystemModel> model;
+    std::unique_ptr<TableStore> store;
+    TDateTime clockValue = 46000.5;
+    int recordsWritten = 0;
+};
