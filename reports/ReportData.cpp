@@ -218,6 +218,12 @@ struct ReportData::Impl {
     std::vector<uint8_t> fileBytes;
     std::vector<uint32_t> keptRecords;
 
+    const std::vector<ButtonGroupRecord>& ButtonGroupTable() const
+    {
+        static const std::vector<ButtonGroupRecord> none;
+        return sources.buttonGroupTable ? *sources.buttonGroupTable : none;
+    }
+
     void AddLine(ReportData& report, const ReportLineRecord& line);
     void OrderSection(ReportData& report);
     void ReadOne(ReportData& report, ReadingData& reading, const uint8_t* podSet,
@@ -323,8 +329,8 @@ void ReportData::Impl::ReadOne(ReportData& report, ReadingData& reading, const u
             report.selectedButtonGroups.Add(group);
         if (groupId >= 1 && report.buttonGroupNumber[size_t(groupId)] == 0) {
             int32_t number = -1;
-            for (const ButtonGroupEntry& e : sources.buttonGroupTable)
-                if (e.name == group) {
+            for (const ButtonGroupRecord& e : ButtonGroupTable())
+                if (TextFieldView(e.name, sizeof e.name) == group) {
                     number = e.id;
                     break;
                 }
@@ -394,7 +400,7 @@ int ReportData::Build(const ReportSources& src)
 
     if (!options.includeAllGroups && groups) {
         int32_t highestId = 0;
-        for (const ButtonGroupEntry& e : sources.buttonGroupTable)
+        for (const ButtonGroupRecord& e : impl_->ButtonGroupTable())
             highestId = std::max(highestId, e.id);
         for (int n = 1; n <= selected; ++n) {
             int index = reportGroupIndex[size_t(n)];
@@ -405,11 +411,12 @@ int ReportData::Build(const ReportSources& src)
                 const int32_t id = member.buttonGroup;
                 if (id < 1 || id > highestId)
                     continue;
-                auto entry = std::find_if(sources.buttonGroupTable.begin(), sources.buttonGroupTable.end(),
-                                          [id](const ButtonGroupEntry& e) { return e.id == id; });
-                if (entry == sources.buttonGroupTable.end())
+                const auto& table = impl_->ButtonGroupTable();
+                auto entry = std::find_if(table.begin(), table.end(),
+                                          [id](const ButtonGroupRecord& e) { return e.id == id; });
+                if (entry == table.end())
                     continue;
-                int nameId = buttonGroupNames.Add(entry->name);
+                int nameId = buttonGroupNames.Add(TextFieldView(entry->name, sizeof entry->name));
                 if (nameId >= 1 && buttonGroupNumber[size_t(nameId)] == 0)
                     buttonGroupNumber[size_t(nameId)] = id;
             }

@@ -6,6 +6,7 @@
 #include "reports/ReadingFiles.h"
 #include "reports/ReportConfig.h"
 #include "reports/ReportGroups.h"
+#include "store/TableRecords.h"
 
 #include <QString>
 #include <cstdint>
@@ -131,18 +132,12 @@ private:
     Lines lines_; // in order of addition; the list runs newest first
 };
 
-// One record of the button-group table, in table order.
-struct ButtonGroupEntry {
-    int32_t id = 0;
-    std::string name;
-};
-
 // The main window's state that a build and its sections read.
 struct ReportSources {
     ReportNameList buttonGroupNames;  // the configuration's button groups, in list order
     ReportNameList reportGroupNames;  // the configuration's report groups, in list order
     const ReportGroups* reportGroups = nullptr;
-    std::vector<ButtonGroupEntry> buttonGroupTable;
+    const std::vector<ButtonGroupRecord>* buttonGroupTable = nullptr; // in table order
     const SystemRecord* activeSystems = nullptr; // node names of the POD sections
     TDateTime now = 0;                           // 0: the clock at the start of the build
 };

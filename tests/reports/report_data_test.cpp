@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -119,7 +120,12 @@ TEST_F(ReportDataTest, RecordsAreKeptByButtonGroupNameReportGroupPodAndSingleBut
     options.includeAllGroups = 0;
     sources.buttonGroupNames.PushBack("CALL");
     sources.reportGroupNames.PushBack("Bar");
-    sources.buttonGroupTable = {{3, "Premium"}, {7, "Well"}};
+    std::vector<ButtonGroupRecord> table(2);
+    table[0].id = 3;
+    std::strcpy(table[0].name, "Premium");
+    table[1].id = 7;
+    std::strcpy(table[1].name, "Well");
+    sources.buttonGroupTable = &table;
     groups.Add("Bar");
     groups.Last().AddButtonGroup(3);
     groups.Last().AddPOD(2, 1);
