@@ -109,18 +109,17 @@ std::vector<QString> WriteYear(const Installation& inst, const QString& dir)
     return paths;
 }
 
+// Timed by a shell around cat itself, so that starting a process from this large one is not
+// counted.
 double CatSeconds(const std::vector<QString>& paths)
 {
-    QStringList args;
+    QStringList args{"-c", "s=$(date +%s%N); cat \"$@\" > /dev/null; e=$(date +%s%N); echo $((e - s))", "sh"};
     for (const QString& p : paths)
         args << p;
-    QProcess cat;
-    cat.setStandardOutputFile(QProcess::nullDevice());
-    QElapsedTimer timer;
-    timer.start();
-    cat.start("cat", args);
-    cat.waitForFinished(-1);
-    return double(timer.nsecsElapsed()) / 1e9;
+    QProcess shell;
+    shell.start("sh", args);
+    shell.waitForFinished(-1);
+    return shell.readAllStandardOutput().trimmed().toDouble() / 1e9;
 }
 
 void Run(const Installation& inst, const QString& root)
