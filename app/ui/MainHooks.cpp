@@ -2,7 +2,6 @@
 // its page or subsystem when that is built.
 #include "app/ui/MainUnit.h"
 
-void TMainForm::SavePourTimesOnClose() {}
 void TMainForm::SetOfflineMode(int offline)
 {
     offlineMode = offline != 0;
