@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <unistd.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -122,6 +123,22 @@ double CatSeconds(const std::vector<QString>& paths)
     return shell.readAllStandardOutput().trimmed().toDouble() / 1e9;
 }
 
+// The same files read into memory by this process, one after another.
+double ReadSeconds(const std::vector<QString>& paths)
+{
+    std::vector<char> buffer;
+    QElapsedTimer timer;
+    timer.start();
+    for (const QString& p : paths) {
+        QFile f(p);
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        buffer.resize(size_t(f.size()));
+        f.read(buffer.data(), qint64(buffer.size()));
+    }
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
 void Run(const Installation& inst, const QString& root)
 {
     QString dir = QDir(root).filePath(inst.title);
@@ -131,12 +148,16 @@ void Run(const Installation& inst, const QString& root)
     for (const QString& p : paths)
         bytes += QFile(p).size();
 
+    ::sync(); // written back first, so that no timing competes with the write-back
     CatSeconds(paths); // the files come from the page cache in both timings
     std::vector<double> cats;
     for (int i = 0; i < 5; ++i)
         cats.push_back(CatSeconds(paths));
     std::sort(cats.begin(), cats.end());
     const double cat = cats[2];
+    double read = 1e9;
+    for (int i = 0; i < 3; ++i)
+        read = std::min(read, ReadSeconds(paths));
 
     ReportConfigRecord options = DefaultReportConfig();
     options.includeAllGroups = 1;
@@ -195,7 +216,9 @@ void Run(const Installation& inst, const QString& root)
 
     std::printf("%s: %d readings, %zu records kept, %.1f MB\n", inst.title, int(paths.size()), kept, double(bytes) / 1e6);
     std::printf("  cat of the files         %8.3f s   (median of 5; %.3f .. %.3f)\n", cat, cats.front(), cats.back());
-    std::printf("  build (best of 3)        %8.3f s   (%.2f x cat)\n", best, best / cat);
+    std::printf("  read by this program     %8.3f s   (best of 3)\n", read);
+    std::printf("  build (best of 3)        %8.3f s   (%.2f x cat, %.2f x the program's read)\n", best, best / cat,
+                best / read);
     std::printf("  build, system A only     %8.3f s   (%zu records kept, memory growth %.1f MB)\n", filtered,
                 filteredKept, double(filteredGrowth) / 1024.0);
     std::printf("  grand total, by name     %8.3f s   (%zu lines)\n", grand, grandLines);
