@@ -54,6 +54,9 @@ inline std::string GetTextField(const uint8_t* p, size_t width)
     return std::string(reinterpret_cast<const char*>(p), n);
 }
 
+// The same bounded read of a text field held as a char array, without a copy.
+inline std::string_view TextFieldView(const char* field, size_t width) { return std::string_view(field, strnlen(field, width)); }
+
 // Writes at most width - 1 bytes of `text` and NUL-pads the rest, so the field always ends in NUL.
 inline void PutTextField(uint8_t* p, size_t width, std::string_view text)
 {
