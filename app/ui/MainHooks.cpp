@@ -2,12 +2,6 @@
 // its page or subsystem when that is built.
 #include "app/ui/MainUnit.h"
 
-void TMainForm::SetOfflineMode(int offline)
-{
-    offlineMode = offline != 0;
-    activeSystems = (offlineMode || viewType == viewTypeCustomerSupport) ? systems : liveSystems;
-}
-void TMainForm::CloseCommLink() {}
 
 // Side pages and panel entries of the later pages: each sets its page id and refills nothing.
 void TMainForm::ButtonViewScheduledReadingsClick() { ShowSidePanel(PanelSchedule); }

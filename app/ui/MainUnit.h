@@ -9,6 +9,8 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -23,6 +25,8 @@ class QPainter;
 class QPushButton;
 class QRect;
 class QTableWidget;
+class SerialPort;
+class TCommThread;
 class QTabWidget;
 class QStatusBar;
 class QTimer;
@@ -195,12 +199,19 @@ public:
 
     // ---- Link and Online page (link/) -------------------------------------------------------
     void SetOfflineMode(int offline);
+    int OpenCommLink(int port, int baud);
     void CloseCommLink();
-    bool commThreadFinished = false;
+    std::atomic<uint8_t> commThreadFinished{0};
+    TCommThread* commThread = nullptr;
+    SerialPort* comPortHandle = nullptr; // null while no port is open
+    uint8_t pingEnabled = 0;
+    QTimer* TimerCheckCommThread = nullptr;
+    bool linkClosing = false;
     void BuildOnlineTab();
 
     // ---- Setup and calibration (setup/) -----------------------------------------------------
     void BuildSetupTab();
+    QLabel* StaticTextSetupErrorMessage = nullptr; // with StaticTextSetupErrorMessageTitle
     void BuildCalibrationTab();
 
     // ---- Readings and reports (reports/) ----------------------------------------------------
