@@ -2,7 +2,11 @@
 // Little-endian field access at any offset of a byte buffer, for the records that are written
 // byte for byte. Offsets in those records are often unaligned, so nothing here casts pointers.
 #include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
 
 inline int32_t GetLeInt32(const uint8_t* p)
 {
@@ -33,3 +37,65 @@ inline void PutLeDouble(uint8_t* p, double value)
     PutLeInt32(p, int32_t(uint32_t(v)));
     PutLeInt32(p + 4, int32_t(uint32_t(v >> 32)));
 }
+
+inline void AppendLeInt32(std::string& out, int32_t value)
+{
+    uint8_t b[4];
+    PutLeInt32(b, value);
+    out.append(reinterpret_cast<const char*>(b), 4);
+}
+
+// A text field of `width` bytes: read up to its first NUL, never past its width.
+inline std::string GetTextField(const uint8_t* p, size_t width)
+{
+    size_t n = 0;
+    while (n < width && p[n] != 0)
+        ++n;
+    return std::string(reinterpret_cast<const char*>(p), n);
+}
+
+// The same bounded read of a text field held as a char array, without a copy.
+inline std::string_view TextFieldView(const char* field, size_t width) { return std::string_view(field, strnlen(field, width)); }
+
+// Writes at most width - 1 bytes of `text` and NUL-pads the rest, so the field always ends in NUL.
+inline void PutTextField(uint8_t* p, size_t width, std::string_view text)
+{
+    size_t n = text.size() < width ? text.size() : width - 1;
+    std::memcpy(p, text.data(), n);
+    std::memset(p + n, 0, width - n);
+}
+
+inline void AppendTextField(std::string& out, size_t width, std::string_view text)
+{
+    std::string field(width, '\0');
+    PutTextField(reinterpret_cast<uint8_t*>(field.data()), width, text);
+    out += field;
+}
+
+// Sequential reading of a file's bytes; every read is bounded by what is left, so counts taken
+// from a file can never make it read past the end.
+class ByteReader {
+public:
+    explicit ByteReader(std::string_view data) : data_(data) {}
+    size_t Remaining() const { return data_.size() - pos_; }
+    bool ReadInt32(int32_t& value)
+    {
+        if (Remaining() < 4)
+            return false;
+        value = GetLeInt32(reinterpret_cast<const uint8_t*>(data_.data() + pos_));
+        pos_ += 4;
+        return true;
+    }
+    bool ReadBytes(void* dest, size_t n)
+    {
+        if (Remaining() < n)
+            return false;
+        std::memcpy(dest, data_.data() + pos_, n);
+        pos_ += n;
+        return true;
+    }
+
+private:
+    std::string_view data_;
+    size_t pos_ = 0;
+};

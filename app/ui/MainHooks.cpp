@@ -2,15 +2,12 @@
 // its page or subsystem when that is built.
 #include "app/ui/MainUnit.h"
 
-void TMainForm::LoadReportGroups() {}
-void TMainForm::SaveReportGroupsOnClose() {}
 
 // Side pages and panel entries of the later pages: each sets its page id and refills nothing.
 void TMainForm::ButtonViewScheduledReadingsClick() { ShowSidePanel(PanelSchedule); }
 void TMainForm::PanelScheduleEnter() {}
 void TMainForm::PanelTakeReadingEnter() { EnterPanelPage(1); }
 void TMainForm::PanelCreateReportEnter() { EnterPanelPage(2); }
-void TMainForm::PanelAdvancedReportSetupEnter() { EnterPanelPage(6); }
 void TMainForm::PanelAdvancedReadingSetupEnter() { EnterPanelPage(5); }
 void TMainForm::PanelCalibrateSimpleEnter() { EnterPanelPage(30); }
 void TMainForm::CommitOnlineGridEdit(int, int) {}
