@@ -18,6 +18,7 @@ class QPushButton;
 class QRect;
 class QTabWidget;
 class QStatusBar;
+class QTimer;
 class Panel;
 
 // The table block comes before the model: the model is some 29 MiB, and a polymorphic base that
@@ -36,9 +37,17 @@ public:
     void PageControl1Resize() {}
     // Set when a close must not ask questions (a running instance closed by a new one).
     bool remoteClose = false;
-    // A close that arrives while a modal operation runs waits until it has returned.
+    // A close that arrives while a modal operation (a reading, a calibration, an online
+    // write) runs waits until it has returned; see ModalOperation below.
     int modalOperationDepth = 0;
     bool closeDeferred = false;
+    // The close request of a later start: handled as an ordinary close with every box
+    // suppressed, deferred while a modal operation or a modal box is open. `answer` runs once
+    // the window has really closed.
+    void RemoteClose(std::function<void()> answer);
+    // The raise request of a later interactive start.
+    void BringToFront();
+    void EndModalOperation();
 
     QString exeDir;          // ends with '/'
     QString defaultDataDir;  // exeDir + "data"
@@ -202,8 +211,23 @@ protected:
 
 private:
     int tabChangeByCode_ = 0;
+    void TryRemoteClose();
     bool shown_ = false;
     bool closed_ = false;
+    std::vector<std::function<void()>> remoteCloseAnswers_;
+    QTimer* remoteCloseRetry_ = nullptr;
+};
+
+// Marks a modal operation for as long as it lives, so that a close request waits for it.
+class ModalOperation {
+public:
+    explicit ModalOperation(TMainForm* form) : form_(form) { ++form_->modalOperationDepth; }
+    ~ModalOperation() { form_->EndModalOperation(); }
+    ModalOperation(const ModalOperation&) = delete;
+    ModalOperation& operator=(const ModalOperation&) = delete;
+
+private:
+    TMainForm* form_;
 };
 
 extern TMainForm* MainForm;
