@@ -9,6 +9,7 @@ void TMainForm::SetOfflineMode(int offline)
     activeSystems = (offlineMode || viewType == viewTypeCustomerSupport) ? systems : liveSystems;
 }
 void TMainForm::CloseCommLink() {}
+int TMainForm::OpenCommLink(int32_t, int32_t) { return 1; }
 void TMainForm::LoadReportGroups() {}
 void TMainForm::SaveReportGroupsOnClose() {}
 

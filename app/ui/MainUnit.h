@@ -5,6 +5,8 @@
 #include "store/SystemModel.h"
 
 #include <QMainWindow>
+#include <atomic>
+#include <cstdint>
 #include <QString>
 #include <functional>
 #include <vector>
@@ -12,6 +14,8 @@
 class ColorButton;
 class QComboBox;
 class QLabel;
+class QTimer;
+class TCommThread;
 class QLayout;
 class QPainter;
 class QPushButton;
@@ -188,8 +192,19 @@ public:
 
     // ---- Link and Online page (link/) -------------------------------------------------------
     void SetOfflineMode(int offline);
+    int OpenCommLink(int32_t port, int32_t baudRate);
     void CloseCommLink();
-    bool commThreadFinished = false;
+    TCommThread* commThread = nullptr;  // the worker of the open link; null when closed
+    // Set by the worker as its last act but one; the link check and the wait prompt key on it.
+    std::atomic<uint8_t> commThreadFinished{1};
+    std::atomic<int32_t> onlineWriteValue{0};  // the parameter byte of the Online page's writes
+    QTimer* TimerCheckCommThread = nullptr;    // 500 ms link check
+    bool commCheckBusy = false;
+    void TimerCheckCommThreadTimer();
+    void CreateLinkCheckTimer();
+    // The connection error texts of the systems panel, then the Setup tab on that panel.
+    void ShowSetupConnectError();
+    void GoToSystemSetup();
     void BuildOnlineTab();
 
     // ---- Setup and calibration (setup/) -----------------------------------------------------
