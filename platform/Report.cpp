@@ -1,0 +1,571 @@
+#include "platform/Report.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace report {
+
+namespace {
+
+constexpr double kMmPerPoint = 25.4 / 72.0;
+constexpr double kSameLine = 0.5; // mm: items whose tops are this close print on one line
+// Page numbers are only known once a band is placed, the page count once the run is over.
+const QChar kPageMark(0xE000);
+const QChar kTotalPagesMark(0xE001);
+
+bool IsPageBand(BandKind kind)
+{
+    return kind == BandKind::PageHeader || kind == BandKind::PageFooter || kind == BandKind::Overlay;
+}
+
+QString FormatValue(const QVariant& value, int decimals)
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        if (decimals >= 0)
+            return QString::number(value.toDouble(), 'f', decimals);
+        return QString::number(value.toDouble(), 'g', 15);
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        if (decimals >= 0)
+            return QString::number(value.toDouble(), 'f', decimals);
+        return QString::number(value.toLongLong());
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    default:
+        return value.toString();
+    }
+}
+
+// Greedy word wrap; a word wider than the line is cut where it no longer fits.
+QStringList WrapText(const QString& text, double width, const Font& font, const TextMeasurer& m)
+{
+    QStringList out;
+    const QStringList paragraphs = text.split(QLatin1Char('\n'));
+    for (QString para : paragraphs) {
+        if (para.endsWith(QLatin1Char('\r')))
+            para.chop(1);
+        if (m.textWidth(font, para) <= width) {
+            out << para;
+            continue;
+        }
+        QString lineText;
+        const QStringList words = para.split(QLatin1Char(' '));
+        for (const QString& word : words) {
+            QString candidate = lineText.isEmpty() ? word : lineText + QLatin1Char(' ') + word;
+            if (m.textWidth(font, candidate) <= width) {
+                lineText = candidate;
+                continue;
+            }
+            if (!lineText.isEmpty())
+                out << lineText;
+            lineText.clear();
+            QString rest = word;
+            while (!rest.isEmpty() && m.textWidth(font, rest) > width) {
+                int n = 1;
+                while (n < rest.size() && m.textWidth(font, rest.left(n + 1)) <= width)
+                    ++n;
+                out << rest.left(n);
+                rest = rest.mid(n);
+            }
+            lineText = rest;
+        }
+        out << lineText;
+    }
+    return out;
+}
+
+} // namespace
+
+double EstimatingMeasurer::textWidth(const Font& font, const QString& text) const
+{
+    return text.size() * font.pointSize * kMmPerPoint * (font.bold ? 0.68 : 0.62);
+}
+
+double EstimatingMeasurer::lineHeight(const Font& font) const
+{
+    return font.pointSize * kMmPerPoint * 1.17;
+}
+
+QString BandKindName(BandKind kind)
+{
+    static const char* const names[] = {"report title", "page header", "master header", "master data",
+                                        "detail header", "detail data", "detail footer", "master footer",
+                                        "report summary", "page footer", "overlay"};
+    size_t i = size_t(kind);
+    return i < std::size(names) ? QString::fromLatin1(names[i]) : QStringLiteral("band %1").arg(i);
+}
+
+QString ReportDateText(TDateTime value) { return FormatDateTime(QStringLiteral("mm/dd/yyyy"), value); }
+QString ReportTimeText(TDateTime value) { return FormatDateTime(QStringLiteral("h:nn:ss am/pm"), value); }
+
+// ---- Layout ---------------------------------------------------------------------------------
+
+Item& Band::text(double x, double y, double w, double h, const QString& t, Align a)
+{
+    Item it;
+    it.kind = ItemKind::Text;
+    it.x = x, it.y = y, it.w = w, it.h = h;
+    it.text = t;
+    it.align = a;
+    items.push_back(it);
+    return items.back();
+}
+
+Item& Band::line(double x1, double y1, double x2, double y2, double width)
+{
+    Item it;
+    it.kind = ItemKind::Line;
+    it.x = x1, it.y = y1, it.w = x2 - x1, it.h = y2 - y1;
+    it.lineWidth = width;
+    items.push_back(it);
+    return items.back();
+}
+
+Item& Band::picture(double x, double y, double w, double h, const QByteArray& encodedImage)
+{
+    Item it;
+    it.kind = ItemKind::Picture;
+    it.x = x, it.y = y, it.w = w, it.h = h;
+    it.image = encodedImage;
+    items.push_back(it);
+    return items.back();
+}
+
+Item* Band::item(const QString& n)
+{
+    for (Item& it : items)
+        if (it.name == n)
+            return &it;
+    return nullptr;
+}
+
+Band& Report::band(BandKind kind)
+{
+    Band& b = bands_[size_t(kind)];
+    b.kind = kind;
+    b.used = true;
+    return b;
+}
+
+const Band* Report::findBand(BandKind kind) const
+{
+    const Band& b = bands_[size_t(kind)];
+    return b.used ? &b : nullptr;
+}
+
+Band* Report::findBand(BandKind kind)
+{
+    Band& b = bands_[size_t(kind)];
+    return b.used ? &b : nullptr;
+}
+
+// ---- The runner -----------------------------------------------------------------------------
+
+class Runner {
+public:
+    Runner(PreparedDocument& doc, const PrepareOptions& options)
+        : doc_(doc), options_(options), measurer_(options.measurer ? *options.measurer : estimate_),
+          now_(options.now ? options.now() : NowDateTime())
+    {
+    }
+
+    bool run(Report& report, int reportIndex)
+    {
+        report_ = &report;
+        reportIndex_ = reportIndex;
+        repeatHeaders_.clear();
+        if (report.onBeginDoc)
+            report.onBeginDoc();
+        if (!startPage(true))
+            return false;
+        bool ok = true;
+        if (Band* master = report.findBand(BandKind::MasterData)) {
+            ok = printHeaderBand(BandKind::MasterHeader)
+                 && walk(master->dataset, [&] { return printBand(*master) && detailPart(); });
+            dropHeader(BandKind::MasterHeader);
+            ok = ok && printOptional(BandKind::MasterFooter);
+        } else {
+            ok = detailPart();
+        }
+        ok = ok && printOptional(BandKind::ReportSummary) && endPage();
+        if (report.onEndDoc)
+            report.onEndDoc();
+        return ok && error_.isEmpty();
+    }
+
+    void finish()
+    {
+        const QString total = QString::number(doc_.pages.size());
+        for (PreparedPage& p : doc_.pages)
+            for (PreparedItem& it : p.items)
+                if (it.text.contains(kTotalPagesMark))
+                    it.text.replace(kTotalPagesMark, total);
+    }
+
+    const QString& error() const { return error_; }
+
+    int pageNumber() const { return int(doc_.pages.size()); }
+
+    QVariant value(const QString& name) const
+    {
+        if (name == QLatin1String("DATE"))
+            return ReportDateText(now_);
+        if (name == QLatin1String("TIME"))
+            return ReportTimeText(now_);
+        if (name == QLatin1String("PAGE#"))
+            return pageNumber();
+        if (name == QLatin1String("TOTALPAGES"))
+            return QString(kTotalPagesMark);
+        return report_->onGetValue ? report_->onGetValue(name) : QVariant();
+    }
+
+private:
+    bool fail(const QString& message)
+    {
+        if (error_.isEmpty())
+            error_ = message;
+        return false;
+    }
+
+    bool detailPart()
+    {
+        Band* detail = report_->findBand(BandKind::DetailData);
+        if (!detail)
+            return true;
+        bool ok = printHeaderBand(BandKind::DetailHeader)
+                  && walk(detail->dataset, [&] { return printBand(*detail); });
+        dropHeader(BandKind::DetailHeader);
+        return ok && printOptional(BandKind::DetailFooter);
+    }
+
+    bool walk(UserDataset* ds, const std::function<bool()>& perRecord)
+    {
+        if (!ds)
+            return perRecord();
+        ds->recNo_ = 0;
+        if (ds->onFirst)
+            ds->onFirst();
+        for (int count = 0;; ++count) {
+            bool eof = ds->onCheckEof ? ds->onCheckEof() : ds->recNo_ >= (ds->rangeCount < 0 ? 1 : ds->rangeCount);
+            if (eof)
+                return true;
+            if (count >= options_.maxRecords)
+                return fail(QStringLiteral("The report \"%1\" has more than %2 records in one list.")
+                                .arg(report_->title).arg(options_.maxRecords));
+            if (!perRecord())
+                return false;
+            ++ds->recNo_;
+            if (ds->onNext)
+                ds->onNext();
+        }
+    }
+
+    bool printOptional(BandKind kind)
+    {
+        Band* b = report_->findBand(kind);
+        return !b || printBand(*b);
+    }
+
+    bool printHeaderBand(BandKind kind)
+    {
+        Band* b = report_->findBand(kind);
+        if (!b)
+            return true;
+        if (!printBand(*b))
+            return false;
+        if (b->reprintOnNewPage)
+            repeatHeaders_.push_back(b);
+        return true;
+    }
+
+    void dropHeader(BandKind kind)
+    {
+        std::erase_if(repeatHeaders_, [kind](Band* b) { return b->kind == kind; });
+    }
+
+    bool startPage(bool first)
+    {
+        if (int(doc_.pages.size()) >= options_.maxPages)
+            return fail(QStringLiteral("The report \"%1\" would have more than %2 pages.")
+                            .arg(report_->title).arg(options_.maxPages));
+        PreparedPage page;
+        page.width = report_->page.width;
+        page.height = report_->page.height;
+        page.report = reportIndex_;
+        doc_.pages.push_back(std::move(page));
+        bodyBands_ = 0;
+        y_ = report_->page.marginTop;
+        const Band* footer = report_->findBand(BandKind::PageFooter);
+        bodyBottom_ = report_->page.height - report_->page.marginBottom
+                      - (footer && footer->visible ? footer->height : 0);
+        if (first && !printOptional(BandKind::ReportTitle))
+            return false;
+        return printOptional(BandKind::PageHeader);
+    }
+
+    bool endPage()
+    {
+        if (Band* footer = report_->findBand(BandKind::PageFooter)) {
+            y_ = report_->page.height - report_->page.marginBottom - footer->height;
+            if (!printBand(*footer))
+                return false;
+        }
+        if (Band* overlay = report_->findBand(BandKind::Overlay)) {
+            y_ = report_->page.marginTop;
+            if (!printBand(*overlay))
+                return false;
+        }
+        return true;
+    }
+
+    bool newPage()
+    {
+        if (!endPage() || !startPage(false))
+            return false;
+        const std::vector<Band*> headers = repeatHeaders_;
+        for (Band* h : headers)
+            if (!printBand(*h, true))
+                return false;
+        return true;
+    }
+
+    bool printBand(Band& b, bool repeated = false)
+    {
+        BandContext ctx(b, *report_, *this);
+        if (b.beforePrint)
+            b.beforePrint(ctx);
+        if (!error_.isEmpty())
+            return false;
+        if (!b.visible)
+            return true;
+        std::vector<PreparedItem> items;
+        double height = layOut(b, items);
+        if (!IsPageBand(b.kind) && bodyBands_ > 0 && (ctx.newPage_ || y_ + height > bodyBottom_ + 1e-6)) {
+            if (!newPage())
+                return false;
+        }
+        PreparedPage& page = doc_.pages.back();
+        const QString pageText = QString::number(pageNumber());
+        for (PreparedItem& it : items) {
+            it.x += report_->page.marginLeft;
+            it.y += y_;
+            it.band = b.kind;
+            if (repeated)
+                it.flags |= PreparedRepeated;
+            if (it.text.contains(kPageMark))
+                it.text.replace(kPageMark, pageText);
+            page.items.push_back(std::move(it));
+        }
+        y_ += height;
+        if (!IsPageBand(b.kind) && !repeated)
+            ++bodyBands_;
+        return true;
+    }
+
+    QString substitute(const QString& text, int decimals) const
+    {
+        QString out;
+        int i = 0;
+        while (i < text.size()) {
+            int open = text.indexOf(QLatin1Char('['), i);
+            int close = open < 0 ? -1 : text.indexOf(QLatin1Char(']'), open + 1);
+            if (close < 0) {
+                out += text.mid(i);
+                break;
+            }
+            out += text.mid(i, open - i);
+            const QString name = text.mid(open + 1, close - open - 1);
+            if (name == QLatin1String("PAGE#"))
+                out += kPageMark;
+            else
+                out += FormatValue(value(name), decimals);
+            i = close + 1;
+        }
+        return out;
+    }
+
+    int columnOf(const Item& it) const
+    {
+        const auto& cols = report_->columns;
+        if (cols.empty())
+            return 0;
+        if (it.column >= 0)
+            return std::min<int>(it.column, int(cols.size()) - 1);
+        int c = 0;
+        for (size_t i = 0; i < cols.size(); ++i)
+            if (cols[i] <= it.x + 0.01)
+                c = int(i);
+        return c;
+    }
+
+    // The band's items as prepared items relative to the band; returns the band's height.
+    double layOut(const Band& b, std::vector<PreparedItem>& out) const
+    {
+        double height = b.height;
+        for (const Item& it : b.items) {
+            if (!it.visible)
+                continue;
+            PreparedItem p;
+            p.kind = it.kind;
+            p.x = it.x, p.y = it.y, p.w = it.w, p.h = it.h;
+            p.font = it.font;
+            p.align = it.align;
+            p.lineWidth = it.lineWidth;
+            p.column = int16_t(columnOf(it));
+            if (it.kind != ItemKind::Text) {
+                p.image = it.image;
+                out.push_back(std::move(p));
+                continue;
+            }
+            const QString text = substitute(it.text, it.decimals);
+            QStringList lines;
+            if (it.wordWrap)
+                lines = WrapText(text, std::max(1.0, it.w - 2 * kTextPadding), it.font, measurer_);
+            else
+                lines = text.split(QLatin1Char('\n'));
+            double bottom = it.y + it.h;
+            if (lines.size() <= 1) {
+                p.text = lines.value(0);
+                p.frame = it.frame;
+                if (!p.text.isEmpty() || p.frame)
+                    out.push_back(std::move(p));
+            } else {
+                const double lh = measurer_.lineHeight(it.font);
+                const double boxH = std::max(it.h, lines.size() * lh);
+                if (it.frame) {
+                    PreparedItem box = p;
+                    box.frame = it.frame;
+                    box.h = boxH;
+                    out.push_back(std::move(box));
+                }
+                for (int i = 0; i < lines.size(); ++i) {
+                    if (lines[i].isEmpty())
+                        continue;
+                    PreparedItem l = p;
+                    l.text = lines[i];
+                    l.y = it.y + i * lh;
+                    l.h = lh;
+                    out.push_back(std::move(l));
+                }
+                bottom = it.y + boxH;
+            }
+            if (b.stretch)
+                height = std::max(height, bottom);
+        }
+        return height;
+    }
+
+    friend class BandContext;
+
+    PreparedDocument& doc_;
+    const PrepareOptions& options_;
+    EstimatingMeasurer estimate_;
+    const TextMeasurer& measurer_;
+    TDateTime now_;
+    Report* report_ = nullptr;
+    int reportIndex_ = 0;
+    std::vector<Band*> repeatHeaders_;
+    double y_ = 0;
+    double bodyBottom_ = 0;
+    int bodyBands_ = 0;
+    QString error_;
+};
+
+int BandContext::pageNumber() const { return run_.pageNumber(); }
+void BandContext::startNewPage() { newPage_ = true; }
+QVariant BandContext::value(const QString& name) const { return run_.value(name); }
+
+bool CompositeReport::prepare(PreparedDocument& out, const PrepareOptions& options, QString* error)
+{
+    out = PreparedDocument();
+    if (reports.empty()) {
+        if (error)
+            *error = QStringLiteral("There is no report to prepare.");
+        return false;
+    }
+    Runner runner(out, options);
+    for (size_t i = 0; i < reports.size(); ++i) {
+        Report& r = *reports[i];
+        out.reports.push_back({r.title, std::max<int>(1, int(r.columns.size()))});
+        if (!runner.run(r, int(i))) {
+            if (error)
+                *error = runner.error();
+            out = PreparedDocument();
+            return false;
+        }
+    }
+    runner.finish();
+    return true;
+}
+
+bool PrepareReport(Report& report, PreparedDocument& out, const PrepareOptions& options, QString* error)
+{
+    CompositeReport one;
+    one.reports.push_back(&report);
+    return one.prepare(out, options, error);
+}
+
+// ---- Prepared pages as text -----------------------------------------------------------------
+
+std::vector<std::vector<const PreparedItem*>> TextLines(const PreparedPage& page,
+                                                        const std::function<bool(const PreparedItem&)>& keep)
+{
+    std::vector<const PreparedItem*> items;
+    for (const PreparedItem& it : page.items)
+        if (keep(it))
+            items.push_back(&it);
+    std::stable_sort(items.begin(), items.end(), [](const PreparedItem* a, const PreparedItem* b) {
+        return a->y < b->y;
+    });
+    std::vector<std::vector<const PreparedItem*>> lines;
+    double top = 0;
+    for (const PreparedItem* it : items) {
+        if (lines.empty() || it->y - top > kSameLine) {
+            lines.emplace_back();
+            top = it->y;
+        }
+        lines.back().push_back(it);
+    }
+    for (auto& l : lines)
+        std::stable_sort(l.begin(), l.end(), [](const PreparedItem* a, const PreparedItem* b) { return a->x < b->x; });
+    return lines;
+}
+
+QString PreparedDocument::pageText(size_t index) const
+{
+    if (index >= pages.size())
+        return {};
+    const auto lines = TextLines(pages[index], [](const PreparedItem& it) {
+        return (it.kind == ItemKind::Text && !it.text.isEmpty()) || (it.kind == ItemKind::Line && it.h == 0);
+    });
+    QString out;
+    for (const auto& l : lines) {
+        QStringList parts;
+        for (const PreparedItem* it : l) {
+            const bool rule = it->kind == ItemKind::Line;
+            if (rule && !parts.isEmpty() && parts.back() == QLatin1String("----"))
+                continue; // a rule drawn in pieces reads as one
+            parts << (rule ? QStringLiteral("----") : it->text);
+        }
+        out += parts.join(QStringLiteral(" | ")) + QLatin1Char('\n');
+    }
+    return out;
+}
+
+QString PreparedDocument::text() const
+{
+    QString out;
+    for (size_t i = 0; i < pages.size(); ++i)
+        out += QStringLiteral("=== page %1 ===\n").arg(i + 1) + pageText(i);
+    return out;
+}
+
+} // namespace report

@@ -1,0 +1,265 @@
+#pragma once
+// The banded report layer: a layout is C++ code that fills a Report with bands and items; the
+// runner walks the datasets and lays the bands out into prepared pages, a plain list of
+// positioned text, line and picture items that the painter (platform/ui/ReportPainter.h), the
+// CSV export and the saved-report file all work from. Window-free: Qt Core only.
+//
+// Geometry is in millimetres from the top left of the page (items: from the top left of their
+// band, bands from the left margin); font sizes are in points.
+//
+// Writing a layout:
+//   Report r; r.title = ...; r.columns = {0, 70, 88};        // CSV columns by left edge
+//   auto& b = r.band(BandKind::DetailData); b.height = 4.5; b.dataset = &lines;
+//   b.text(70, 0, 18, 4.5, "[PS1]", Align::Right).withDecimals(2);
+//   b.beforePrint = [&](BandContext& ctx) { ... ctx.startNewPage(); other.visible = false; };
+//   r.onGetValue = [&](const QString& name) -> QVariant { ... };  // DATE, TIME, PAGE#,
+//                                                                // TOTALPAGES come from the layer
+//   CompositeReport c; c.reports = {&r, &s}; c.prepare(doc, options, &error);
+// The master band prints once per record of its dataset, and for each of them the detail
+// header, the detail records and the detail footer; a hidden band still walks its dataset and
+// runs its hook. Band visibility set by a hook stays until a hook changes it again.
+
+#include "platform/DateTime.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace report {
+
+class Runner;
+
+enum class Align : uint8_t { Left = 0, Center = 1, Right = 2 };
+
+// Space kept between a text and the sides of its item, so that framed text clears its frame.
+constexpr double kTextPadding = 0.6; // mm
+
+// Frame sides of a text item, combined as bits.
+enum FrameSides : uint8_t { FrameNone = 0, FrameLeft = 1, FrameTop = 2, FrameRight = 4, FrameBottom = 8, FrameAll = 15 };
+
+struct Font {
+    QString family = QStringLiteral("DejaVu Sans");
+    double pointSize = 9;
+    bool bold = false;
+    bool italic = false;
+    bool operator==(const Font&) const = default;
+};
+
+// Text measurement is only needed to wrap memos and stretch bands; it sits behind this interface
+// so that the runner needs no fonts. ui/ holds the one that measures with the painter's fonts.
+class TextMeasurer {
+public:
+    virtual ~TextMeasurer() = default;
+    virtual double textWidth(const Font& font, const QString& text) const = 0; // mm
+    virtual double lineHeight(const Font& font) const = 0;                     // mm
+};
+
+// An estimate from the point size alone, for runs without fonts (tests, the CSV of an
+// unattended run): wide enough that nothing it wraps would overflow when printed.
+class EstimatingMeasurer final : public TextMeasurer {
+public:
+    double textWidth(const Font& font, const QString& text) const override;
+    double lineHeight(const Font& font) const override;
+};
+
+enum class ItemKind : uint8_t { Text = 0, Line = 1, Picture = 2 };
+
+// One object of a band. A text item is a memo: its text may hold [variables]. A text item
+// without text and with a frame is a box. A line runs from (x, y) to (x + w, y + h).
+struct Item {
+    ItemKind kind = ItemKind::Text;
+    QString name;            // lets a before-print hook find it
+    double x = 0, y = 0, w = 0, h = 0;
+    QString text;
+    Font font;
+    Align align = Align::Left;
+    uint8_t frame = FrameNone;
+    double lineWidth = 0.25; // mm, of lines and frames
+    bool wordWrap = false;   // wrap at the item's width; the band grows when it stretches
+    bool visible = true;
+    int decimals = -1;       // fixed decimals for numeric variable answers; -1 prints them as they come
+    int column = -1;         // CSV column; -1 takes the layout column in which the item starts
+    QByteArray image;        // encoded picture (PNG, JPEG) of a picture item
+
+    Item& named(const QString& n) { name = n; return *this; }
+    Item& aligned(Align a) { align = a; return *this; }
+    Item& sized(double pt) { font.pointSize = pt; return *this; }
+    Item& bolded(bool b = true) { font.bold = b; return *this; }
+    Item& framed(uint8_t sides = FrameAll) { frame = sides; return *this; }
+    Item& wrapped(bool b = true) { wordWrap = b; return *this; }
+    Item& withDecimals(int d) { decimals = d; return *this; }
+    Item& inColumn(int c) { column = c; return *this; }
+};
+
+// A dataset whose records the program supplies. The runner calls onFirst, then asks onCheckEof
+// before each record and calls onNext after it; recordNo counts the records from 0. Without
+// onCheckEof the dataset has rangeCount records (one when that is not set either).
+class UserDataset {
+public:
+    std::function<void()> onFirst;
+    std::function<void()> onNext;
+    std::function<bool()> onCheckEof;
+    int rangeCount = -1;
+
+    int recordNo() const { return recNo_; }
+
+private:
+    friend class Runner;
+    int recNo_ = 0;
+};
+
+enum class BandKind : uint8_t {
+    ReportTitle = 0, // first page, before the page header
+    PageHeader,      // top of every page
+    MasterHeader,    // before the master records
+    MasterData,      // once per record of its dataset
+    DetailHeader,    // before each walk of the detail records (once per master record)
+    DetailData,      // once per detail record
+    DetailFooter,    // after each walk of the detail records
+    MasterFooter,    // after the master records
+    ReportSummary,   // after everything
+    PageFooter,      // bottom of every page
+    Overlay,         // drawn over each finished page
+    Count
+};
+QString BandKindName(BandKind kind);
+
+class Report;
+struct Band;
+
+// What a before-print hook may do besides changing bands and items of its report.
+class BandContext {
+public:
+    Band& band;
+    Report& report;
+    int pageNumber() const;         // of the page the band is about to go on
+    void startNewPage();            // the band goes on a fresh page (unless this one has no body yet)
+    QVariant value(const QString& name) const; // what a [name] in an item would print
+private:
+    friend class Runner;
+    BandContext(Band& b, Report& r, Runner& run) : band(b), report(r), run_(run) {}
+    Runner& run_;
+    bool newPage_ = false;
+};
+
+struct Band {
+    BandKind kind = BandKind::MasterData;
+    bool used = false;            // set by Report::band()
+    double height = 0;            // mm; grows with wrapped items when `stretch`
+    bool visible = true;          // a hidden data band still walks its dataset and runs its hook
+    bool stretch = false;
+    bool reprintOnNewPage = false; // header bands: repeated at the top of each continued page
+    UserDataset* dataset = nullptr; // data bands
+    std::vector<Item> items;
+    std::function<void(BandContext&)> beforePrint;
+
+    Item& text(double x, double y, double w, double h, const QString& text, Align align = Align::Left);
+    Item& line(double x1, double y1, double x2, double y2, double width = 0.25);
+    Item& picture(double x, double y, double w, double h, const QByteArray& encodedImage);
+    Item* item(const QString& name); // nullptr when there is none
+};
+
+struct PageSetup {
+    double width = 215.9, height = 279.4; // US Letter
+    double marginLeft = 12, marginTop = 10, marginRight = 12, marginBottom = 10;
+};
+
+// The layout and its callbacks. The bands are kept by kind, at most one of each.
+class Report {
+public:
+    QString title;
+    PageSetup page;
+    // Left edges (mm) of the columns of the CSV export; a text item goes into the last column
+    // whose edge is at or left of its own left edge. Empty: one column.
+    std::vector<double> columns;
+    std::function<QVariant(const QString& name)> onGetValue; // invalid QVariant: no answer
+    std::function<void()> onBeginDoc;
+    std::function<void()> onEndDoc;
+
+    Band& band(BandKind kind); // creates it on first use
+    const Band* findBand(BandKind kind) const;
+    Band* findBand(BandKind kind);
+
+private:
+    std::array<Band, size_t(BandKind::Count)> bands_;
+};
+
+// ---- Prepared pages ------------------------------------------------------------------------
+
+enum PreparedFlags : uint8_t { PreparedRepeated = 1 }; // a header repeated on a continued page
+
+struct PreparedItem {
+    ItemKind kind = ItemKind::Text;
+    BandKind band = BandKind::MasterData;
+    uint8_t flags = 0;
+    int16_t column = 0;
+    double x = 0, y = 0, w = 0, h = 0; // mm on the page; a text item is one line of text
+    QString text;
+    Font font;
+    Align align = Align::Left;
+    uint8_t frame = FrameNone;
+    double lineWidth = 0.25;
+    QByteArray image;
+    bool operator==(const PreparedItem&) const = default;
+};
+
+struct PreparedPage {
+    double width = 215.9, height = 279.4;
+    int report = 0; // index into PreparedDocument::reports
+    std::vector<PreparedItem> items;
+    bool operator==(const PreparedPage&) const = default;
+};
+
+struct PreparedReportInfo {
+    QString title;
+    int columnCount = 1;
+    bool operator==(const PreparedReportInfo&) const = default;
+};
+
+struct PreparedDocument {
+    std::vector<PreparedReportInfo> reports;
+    std::vector<PreparedPage> pages;
+    bool empty() const { return pages.empty(); }
+    bool operator==(const PreparedDocument&) const = default;
+
+    // The printed text lines of a page, top to bottom, the texts of a line left to right
+    // joined with " | "; rules show as "----". For checking prepared pages as text.
+    QString pageText(size_t page) const;
+    QString text() const; // every page, each after a line "=== page n ==="
+};
+
+// The text items of a page grouped into printed lines (same top edge), each line's items
+// ordered left to right. `keep` chooses the items.
+std::vector<std::vector<const PreparedItem*>> TextLines(const PreparedPage& page,
+                                                        const std::function<bool(const PreparedItem&)>& keep);
+
+struct PrepareOptions {
+    const TextMeasurer* measurer = nullptr; // nullptr: EstimatingMeasurer
+    std::function<TDateTime()> now;         // the time [DATE] and [TIME] print; default: the clock
+    int maxPages = 10000;                   // a runaway dataset ends the run with an error
+    int maxRecords = 1000000;               // per walk of one dataset
+};
+
+// Several reports as one document: each starts on a new page; page numbers run on.
+class CompositeReport {
+public:
+    std::vector<Report*> reports;
+    // False with a message when there is nothing to prepare (no reports) or a run fails.
+    bool prepare(PreparedDocument& out, const PrepareOptions& options = {}, QString* error = nullptr);
+};
+
+// One report alone.
+bool PrepareReport(Report& report, PreparedDocument& out, const PrepareOptions& options = {},
+                   QString* error = nullptr);
+
+// How [DATE] and [TIME] print.
+QString ReportDateText(TDateTime value);
+QString ReportTimeText(TDateTime value);
+
+} // namespace report

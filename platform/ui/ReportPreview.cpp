@@ -1,0 +1,201 @@
+#include "platform/ui/ReportPreview.h"
+
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/ReportPainter.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace report {
+
+namespace {
+constexpr int kMargin = 12;               // grey around the paper, pixels
+constexpr double kPixelsPerMm = 96 / 25.4; // zoom 1.0
+} // namespace
+
+class ReportPreview::PageView : public QWidget {
+public:
+    explicit PageView(ReportPreview* owner) : QWidget(owner), owner_(owner) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), QColor(0x80, 0x80, 0x80));
+        const int i = owner_->page_;
+        if (i < 0)
+            return;
+        const QRectF paper = QRectF(rect()).adjusted(kMargin, kMargin, -kMargin, -kMargin);
+        p.fillRect(paper.translated(3, 3), QColor(0x50, 0x50, 0x50));
+        p.fillRect(paper, Qt::white);
+        PaintPreparedPage(p, owner_->doc_.pages[size_t(i)], paper);
+    }
+
+private:
+    ReportPreview* owner_;
+};
+
+ReportPreview::ReportPreview(QWidget* parent) : QScrollArea(parent), view_(new PageView(this))
+{
+    setWidget(view_);
+    setWidgetResizable(false);
+    setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    setBackgroundRole(QPalette::Dark);
+    updatePageSize();
+}
+
+void ReportPreview::setDocument(PreparedDocument doc)
+{
+    doc_ = std::move(doc);
+    page_ = doc_.pages.empty() ? -1 : 0;
+    updatePageSize();
+    view_->update();
+    emit pageChanged(page_);
+}
+
+void ReportPreview::clear() { setDocument(PreparedDocument()); }
+
+void ReportPreview::setCurrentPage(int page)
+{
+    if (doc_.pages.empty())
+        return;
+    page = std::clamp(page, 0, pageCount() - 1);
+    if (page == page_)
+        return;
+    page_ = page;
+    updatePageSize();
+    view_->update();
+    emit pageChanged(page_);
+}
+
+void ReportPreview::setZoomMode(ZoomMode mode, double factor)
+{
+    mode_ = mode;
+    factor_ = std::clamp(factor, 0.1, 8.0);
+    updatePageSize();
+    view_->update();
+}
+
+void ReportPreview::resizeEvent(QResizeEvent* event)
+{
+    QScrollArea::resizeEvent(event);
+    updatePageSize();
+}
+
+void ReportPreview::updatePageSize()
+{
+    double w = 215.9, h = 279.4;
+    if (page_ >= 0) {
+        w = doc_.pages[size_t(page_)].width;
+        h = doc_.pages[size_t(page_)].height;
+    }
+    const QSize avail = viewport()->size() - QSize(2 * kMargin, 2 * kMargin);
+    double scale = factor_ * kPixelsPerMm;
+    if (mode_ == ZoomMode::PageWidth)
+        scale = std::max(1.0, double(avail.width() - style()->pixelMetric(QStyle::PM_ScrollBarExtent))) / w;
+    else if (mode_ == ZoomMode::WholePage)
+        scale = std::min(std::max(1, avail.width()) / w, std::max(1, avail.height()) / h);
+    view_->resize(int(w * scale) + 2 * kMargin, int(h * scale) + 2 * kMargin);
+}
+
+ReportPreviewWindow::ReportPreviewWindow(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Preview"));
+    resize(860, 1000);
+    preview_ = new ReportPreview(this);
+    first_ = new QPushButton(QStringLiteral("|<"), this);
+    previous_ = new QPushButton(QStringLiteral("<"), this);
+    next_ = new QPushButton(QStringLiteral(">"), this);
+    last_ = new QPushButton(QStringLiteral(">|"), this);
+    for (QPushButton* b : {first_, previous_, next_, last_})
+        b->setFixedWidth(36);
+    first_->setToolTip(QStringLiteral("First page"));
+    previous_->setToolTip(QStringLiteral("Previous page"));
+    next_->setToolTip(QStringLiteral("Next page"));
+    last_->setToolTip(QStringLiteral("Last page"));
+    pageLabel_ = new QLabel(this);
+    zoom_ = new QComboBox(this);
+    zoom_->addItem(QStringLiteral("Page width"));
+    zoom_->addItem(QStringLiteral("Whole page"));
+    for (int percent : {50, 75, 100, 150, 200})
+        zoom_->addItem(QStringLiteral("%1%").arg(percent), percent / 100.0);
+    print_ = new QPushButton(QStringLiteral("Print"), this);
+    auto* close = new QPushButton(QStringLiteral("Close"), this);
+
+    auto* bar = new QHBoxLayout;
+    bar->addWidget(first_);
+    bar->addWidget(previous_);
+    bar->addWidget(pageLabel_);
+    bar->addWidget(next_);
+    bar->addWidget(last_);
+    bar->addSpacing(16);
+    bar->addWidget(zoom_);
+    bar->addStretch();
+    bar->addWidget(print_);
+    bar->addWidget(close);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(bar);
+    layout->addWidget(preview_, 1);
+
+    connect(first_, &QPushButton::clicked, this, [this] { preview_->setCurrentPage(0); });
+    connect(previous_, &QPushButton::clicked, this, [this] { preview_->setCurrentPage(preview_->currentPage() - 1); });
+    connect(next_, &QPushButton::clicked, this, [this] { preview_->setCurrentPage(preview_->currentPage() + 1); });
+    connect(last_, &QPushButton::clicked, this, [this] { preview_->setCurrentPage(preview_->pageCount() - 1); });
+    connect(preview_, &ReportPreview::pageChanged, this, [this] { updateControls(); });
+    connect(zoom_, &QComboBox::currentIndexChanged, this, [this](int i) {
+        if (i == 0)
+            preview_->setZoomMode(ReportPreview::ZoomMode::PageWidth);
+        else if (i == 1)
+            preview_->setZoomMode(ReportPreview::ZoomMode::WholePage);
+        else
+            preview_->setZoomMode(ReportPreview::ZoomMode::Factor, zoom_->itemData(i).toDouble());
+    });
+    connect(print_, &QPushButton::clicked, this, [this] { print(); });
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    updateControls();
+}
+
+void ReportPreviewWindow::setDocument(PreparedDocument doc)
+{
+    preview_->setDocument(std::move(doc));
+    updateControls();
+}
+
+void ReportPreviewWindow::print()
+{
+    QString error;
+    if (PrintPreparedReport(preview_->document(), this, true, &error) == PrintOutcome::Failed)
+        ShowMessageBox(error, QStringLiteral("Print"), MessageButtons::Ok, MessageIcon::Error);
+}
+
+void ReportPreviewWindow::updateControls()
+{
+    const int n = preview_->pageCount(), i = preview_->currentPage();
+    pageLabel_->setText(n ? QStringLiteral("Page %1 of %2").arg(i + 1).arg(n) : QStringLiteral("No pages"));
+    first_->setEnabled(i > 0);
+    previous_->setEnabled(i > 0);
+    next_->setEnabled(i >= 0 && i < n - 1);
+    last_->setEnabled(i >= 0 && i < n - 1);
+    print_->setEnabled(n > 0);
+}
+
+void ShowReportPreviewWindow(const PreparedDocument& doc, QWidget* parent, bool modal, const QString& caption)
+{
+    auto* window = new ReportPreviewWindow(parent);
+    window->setWindowTitle(caption);
+    window->setDocument(doc);
+    if (modal) {
+        ShowModalDialog(window);
+        delete window;
+        return;
+    }
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+}
+
+} // namespace report
