@@ -34,10 +34,11 @@ public:
     int32_t& result = wait.result;
     bool inTimer = false;
 
-protected:
-    void showEvent(QShowEvent* event) override;
     void done(int r) override;
     void reject() override;  // Escape and the close button take the Cancel path
+
+protected:
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
