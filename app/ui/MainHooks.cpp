@@ -3,13 +3,6 @@
 #include "app/ui/MainUnit.h"
 #include "platform/ui/Dialogs.h"
 
-void TMainForm::SetOfflineMode(int offline)
-{
-    offlineMode = offline != 0;
-    activeSystems = (offlineMode || viewType == viewTypeCustomerSupport) ? systems : liveSystems;
-}
-void TMainForm::CloseCommLink() {}
-int TMainForm::OpenCommLink(int32_t, int32_t) { return 1; }
 
 // Side pages and panel entries of the later pages: each sets its page id and refills nothing.
 void TMainForm::ButtonViewScheduledReadingsClick() { ShowSidePanel(PanelSchedule); }

@@ -24,6 +24,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QTimer;
+class SerialPort;
 class TCommThread;
 class QLayout;
 class QLineEdit;
@@ -206,6 +207,9 @@ public:
     int OpenCommLink(int32_t port, int32_t baudRate);
     void CloseCommLink();
     TCommThread* commThread = nullptr;  // the worker of the open link; null when closed
+    SerialPort* comPortHandle = nullptr; // null while no port is open
+    uint8_t pingEnabled = 0;
+    bool linkClosing = false;
     // Set by the worker as its last act but one; the link check and the wait prompt key on it.
     std::atomic<uint8_t> commThreadFinished{1};
     std::atomic<int32_t> onlineWriteValue{0};  // the parameter byte of the Online page's writes
@@ -220,6 +224,7 @@ public:
 
     // ---- Setup and calibration (setup/) -----------------------------------------------------
     void BuildSetupTab();
+    QLabel* StaticTextSetupErrorMessage = nullptr;
     void BuildCalibrationTab();
 
     // ---- Readings and reports (reports/) ----------------------------------------------------

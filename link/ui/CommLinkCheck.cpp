@@ -23,10 +23,8 @@ struct BusyFlag {
 
 void TMainForm::ShowSetupConnectError()
 {
-    if (StaticTextSetupErrorMessageTitle) {
-        StaticTextSetupErrorMessageTitle->setText("Unable to connect to CCP!");
-        StaticTextSetupErrorMessageTitle->show();
-    }
+    StaticTextSetupErrorMessageTitle->setVisible(true);
+    StaticTextSetupErrorMessage->setVisible(true);
 }
 
 void TMainForm::GoToSystemSetup()

@@ -35,6 +35,8 @@ CommThreadRelay& MainCommRelay()
 TCommThread* CreateCommThread(CommLink& port)
 {
     static RealClock clock;
+    // The ping is the opener's: the worker's pass never sends ">C".
+    MainForm->pingEnabled = 0;
     return new TCommThread(port, clock, *MainForm, MainCommRelay(),
                            CommThreadShared{MainForm->commThreadFinished, MainForm->onlineWriteValue});
 }

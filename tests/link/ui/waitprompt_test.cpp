@@ -55,9 +55,10 @@ protected:
     // A running worker on the main window's model, as an opened link has one.
     void StartThread()
     {
-        thread = std::make_unique<TCommThread>(
-            link, clock, *form, MainCommRelay(), CommThreadShared{form->commThreadFinished, form->onlineWriteValue});
-        form->commThread = thread.get();
+        // The link owns its worker: CloseCommLink ends and deletes it.
+        thread = new TCommThread(link, clock, *form, MainCommRelay(),
+                                 CommThreadShared{form->commThreadFinished, form->onlineWriteValue});
+        form->commThread = thread;
         thread->Start();
         while (!thread->ready.load())
             QThread::msleep(1);
@@ -65,15 +66,8 @@ protected:
     }
     void StopThread()
     {
-        if (!thread)
-            return;
-        thread->Terminate();
-        QElapsedTimer t;
-        t.start();
-        while (!form->commThreadFinished.load() && t.elapsed() < 5000)
-            QCoreApplication::processEvents();
-        form->commThread = nullptr;
-        thread.reset();
+        form->CloseCommLink();
+        thread = nullptr;
     }
     // Each command takes real time, so that a long table is still running when the test acts.
     void SlowLine()
@@ -95,7 +89,7 @@ protected:
     VirtualClock clock;  // used by the worker alone
     MemoryLink link{clock};
     FakeController ctl{link};
-    std::unique_ptr<TCommThread> thread;
+    TCommThread* thread = nullptr;
     std::function<void()> onPrompt;
     int prompts = 0;
     int errorDialogs = 0;
@@ -150,8 +144,8 @@ TEST_F(WaitPrompt, CancelAndEscapeGiveCancelled)
     form->liveSystems[0].nodeSlots[0].type = kNodePod;
     form->systems[0].nodes[0].outputCount = 200;
     SlowLine();
-    StartThread();
     for (bool escape : {false, true}) {
+        StartThread();
         onPrompt = [escape] {
             QTimer::singleShot(300, WaitPromptForm, [escape] {
                 if (escape)
@@ -161,6 +155,11 @@ TEST_F(WaitPrompt, CancelAndEscapeGiveCancelled)
             });
         };
         EXPECT_EQ(RunCommOperation(0, 0, 0, 200, commOpWritePourTimes, 0, nullptr), commWaitCancelled) << escape;
+        EXPECT_EQ(form->commThread, nullptr) << "Cancel closes the link";
+        EXPECT_EQ(form->StatusPanelText(1), "Error: Failed while writing pour times for node #1. (10)")
+            << "the terminated table reports as a failure; the close keeps the text";
+        PumpFor(600);
+        EXPECT_EQ(errorDialogs, 0) << "a cancel is no communications error";
     }
 }
 
@@ -176,7 +175,7 @@ TEST_F(WaitPrompt, AReopenedLinkNeverAnswersForTheThreadTheWorkWentTo)
         QTimer::singleShot(250, WaitPromptForm, [&] { form->commThread = &idle; });
     };
     EXPECT_EQ(RunCommOperation(0, 0, 0, 200, commOpWriteValveConnects, 0, nullptr), commWaitLinkLost);
-    form->commThread = thread.get();
+    form->commThread = thread;
 }
 
 } // namespace
