@@ -74,7 +74,12 @@ int TMainForm::TakeReading(const QString& name, bool silent)
     if (silent)
         quiet = std::make_unique<SuppressMessageBoxes>();
     MainReadingHost host(*this);
-    return TakeReadingRun(*this, *this, dataDir, host, readingWork, name, silent);
+    const bool setupAsked = goToSystemSetup;
+    int result = TakeReadingRun(*this, *this, dataDir, host, readingWork, name, silent);
+    takingReading = false;
+    if (goToSystemSetup && !setupAsked && !commandLineRun)
+        GoToSystemSetup();
+    return result;
 }
 
 void TMainForm::PanelScheduleEnter()
