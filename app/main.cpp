@@ -30,8 +30,8 @@ int main(int argc, char** argv)
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
     CorvaneApplication app(qtArgc, qtArgv);
+    // No display name: Qt would append it to every window caption.
     QApplication::setApplicationName("corvane");
-    QApplication::setApplicationDisplayName(kTitle);
 
     if (commandLineRun && !IsSafeFileName(commandLine))
         return StartupFailed(UnsafeNameMessage(commandLine));
@@ -66,6 +66,8 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "corvane: %s\n", qPrintable(instance.Error()));
         MainForm->show();
         int result = app.exec();
+        instance.onRaise = nullptr;
+        instance.onClose = nullptr;
         delete MainForm;
         MainForm = nullptr;
         return result;

@@ -28,7 +28,9 @@ std::string ToCp1252(const QString& text)
     out.reserve(size_t(text.size()));
     for (QChar ch : text) {
         char16_t u = ch.unicode();
-        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
+        // The five bytes the code page leaves undefined were read as the same code points.
+        bool undefinedByte = u >= 0x80 && u <= 0x9F && kHigh[u - 0x80] == 0;
+        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF) || undefinedByte) {
             out.push_back(char(u));
             continue;
         }

@@ -16,7 +16,9 @@ const char* kDayShort[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 QString Pad(int v, int w) { return QString::number(v).rightJustified(w, '0'); }
 } // namespace
 
-QDateTime ToQDateTime(TDateTime value)
+// Date and time of day without any time zone: a stored value is wall-clock time, and a
+// local QDateTime would move a time inside a daylight-saving gap.
+static void SplitDateTime(TDateTime value, QDate& date, QTime& time)
 {
     // The old library keeps the time of day as the absolute fraction, also before the epoch.
     double days = std::trunc(value);
@@ -26,28 +28,44 @@ QDateTime ToQDateTime(TDateTime value)
         ms -= 86400000;
         days += value < 0 ? -1 : 1;
     }
-    QDate d = kEpoch.addDays(qint64(days));
-    return QDateTime(d, QTime::fromMSecsSinceStartOfDay(int(ms)));
+    date = kEpoch.addDays(qint64(days));
+    time = QTime::fromMSecsSinceStartOfDay(int(ms));
 }
 
-TDateTime FromQDateTime(const QDateTime& value)
+static TDateTime JoinDateTime(const QDate& date, const QTime& time)
 {
-    double days = double(kEpoch.daysTo(value.date()));
-    double frac = value.time().msecsSinceStartOfDay() / 86400000.0;
+    double days = double(kEpoch.daysTo(date));
+    double frac = time.msecsSinceStartOfDay() / 86400000.0;
     return days >= 0 ? days + frac : days - frac;
 }
+
+QDateTime ToQDateTime(TDateTime value)
+{
+    QDate d;
+    QTime t;
+    SplitDateTime(value, d, t);
+    return QDateTime(d, t);
+}
+
+TDateTime FromQDateTime(const QDateTime& value) { return JoinDateTime(value.date(), value.time()); }
 
 TDateTime NowDateTime() { return FromQDateTime(QDateTime::currentDateTime()); }
 TDateTime EncodeDate(int y, int m, int d) { return double(kEpoch.daysTo(QDate(y, m, d))); }
 TDateTime EncodeTime(int h, int n, int s, int ms) { return (((h * 60 + n) * 60 + s) * 1000 + ms) / 86400000.0; }
 
-int DayOfWeekOld(TDateTime value) { return ToQDateTime(value).date().dayOfWeek() % 7 + 1; }
+int DayOfWeekOld(TDateTime value)
+{
+    QDate d;
+    QTime t;
+    SplitDateTime(value, d, t);
+    return d.dayOfWeek() % 7 + 1;
+}
 
 QString FormatDateTime(const QString& pattern, TDateTime value)
 {
-    QDateTime dt = ToQDateTime(value);
-    QDate d = dt.date();
-    QTime t = dt.time();
+    QDate d;
+    QTime t;
+    SplitDateTime(value, d, t);
     QString out;
     bool lastWasHour = false;
     const int n = int(pattern.size());
@@ -116,15 +134,15 @@ bool ParseDateTimeLenient(const QString& text, TDateTime& out)
         }
         QDate d(year, mon, day);
         if (!d.isValid() || h > 23 || n > 59 || sec > 59) return false;
-        out = FromQDateTime(QDateTime(d, QTime(h, n, sec)));
+        out = JoinDateTime(d, QTime(h, n, sec));
         return true;
     }
     QDateTime iso = QDateTime::fromString(s, Qt::ISODate);
     if (!iso.isValid()) {
         QDate d = QDate::fromString(s, Qt::ISODate);
         if (!d.isValid()) return false;
-        iso = QDateTime(d, QTime(0, 0));
+        iso = QDateTime(d, QTime(0, 0), Qt::UTC);
     }
-    out = FromQDateTime(QDateTime(iso.date(), iso.time()));
+    out = JoinDateTime(iso.date(), iso.time());
     return true;
 }

@@ -53,12 +53,14 @@ bool IniFile::Load()
 bool IniFile::Save() const
 {
     std::string out;
+    auto line = [&out](const std::string& text) { out.append(text).append("\r\n"); };
     for (const auto& p : preamble_)
-        out += ToCp1252(p) + "\r\n";
+        line(ToCp1252(p));
     for (const auto& s : sections_) {
-        out += "[" + ToCp1252(s.name) + "]\r\n";
+        out.push_back('[');
+        line(ToCp1252(s.name).append("]"));
         for (const auto& l : s.lines)
-            out += (l.key.isEmpty() ? ToCp1252(l.raw) : ToCp1252(l.key) + "=" + ToCp1252(l.value)) + "\r\n";
+            line(l.key.isEmpty() ? ToCp1252(l.raw) : ToCp1252(l.key).append("=").append(ToCp1252(l.value)));
     }
     return SaveFileAtomically(path_.toStdString(), out);
 }
@@ -93,8 +95,10 @@ const IniFile::Line* IniFile::FindKey(const QString& section, const QString& key
 
 QString IniFile::ReadString(const QString& section, const QString& key, const QString& def) const
 {
+    // Blanks around the value are not part of it, as the old ini functions read it; the
+    // line itself is written back as it was.
     const Line* l = FindKey(section, key);
-    return l ? l->value : def;
+    return l ? l->value.trimmed() : def;
 }
 
 int IniFile::ReadInteger(const QString& section, const QString& key, int def) const

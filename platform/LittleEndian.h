@@ -1,18 +1,19 @@
 #pragma once
-// Little-endian fields at fixed offsets of byte buffers. Records on disk are encoded and decoded
-// through these, never by overlaying structs, because their int32 fields are often unaligned.
+// Little-endian field access at any offset of a byte buffer, for the records that are written
+// byte for byte. Offsets in those records are often unaligned, so nothing here casts pointers.
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
 
-inline int32_t GetInt32LE(const uint8_t* p)
+inline int32_t GetLeInt32(const uint8_t* p)
 {
-    return int32_t(uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24));
+    return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
 }
 
-inline void PutInt32LE(uint8_t* p, int32_t value)
+inline void PutLeInt32(uint8_t* p, int32_t value)
 {
     uint32_t v = uint32_t(value);
     p[0] = uint8_t(v);
@@ -21,41 +22,26 @@ inline void PutInt32LE(uint8_t* p, int32_t value)
     p[3] = uint8_t(v >> 24);
 }
 
-inline float GetFloat32LE(const uint8_t* p)
+inline float GetLeFloat(const uint8_t* p) { return std::bit_cast<float>(uint32_t(GetLeInt32(p))); }
+inline void PutLeFloat(uint8_t* p, float value) { PutLeInt32(p, int32_t(std::bit_cast<uint32_t>(value))); }
+
+inline double GetLeDouble(const uint8_t* p)
 {
-    uint32_t bits = uint32_t(GetInt32LE(p));
-    float f;
-    std::memcpy(&f, &bits, 4);
-    return f;
+    uint64_t v = uint64_t(uint32_t(GetLeInt32(p))) | uint64_t(uint32_t(GetLeInt32(p + 4))) << 32;
+    return std::bit_cast<double>(v);
 }
 
-inline void PutFloat32LE(uint8_t* p, float value)
+inline void PutLeDouble(uint8_t* p, double value)
 {
-    uint32_t bits;
-    std::memcpy(&bits, &value, 4);
-    PutInt32LE(p, int32_t(bits));
+    uint64_t v = std::bit_cast<uint64_t>(value);
+    PutLeInt32(p, int32_t(uint32_t(v)));
+    PutLeInt32(p + 4, int32_t(uint32_t(v >> 32)));
 }
 
-inline double GetFloat64LE(const uint8_t* p)
-{
-    uint64_t bits = uint64_t(uint32_t(GetInt32LE(p))) | uint64_t(uint32_t(GetInt32LE(p + 4))) << 32;
-    double d;
-    std::memcpy(&d, &bits, 8);
-    return d;
-}
-
-inline void PutFloat64LE(uint8_t* p, double value)
-{
-    uint64_t bits;
-    std::memcpy(&bits, &value, 8);
-    PutInt32LE(p, int32_t(uint32_t(bits)));
-    PutInt32LE(p + 4, int32_t(uint32_t(bits >> 32)));
-}
-
-inline void AppendInt32LE(std::string& out, int32_t value)
+inline void AppendLeInt32(std::string& out, int32_t value)
 {
     uint8_t b[4];
-    PutInt32LE(b, value);
+    PutLeInt32(b, value);
     out.append(reinterpret_cast<const char*>(b), 4);
 }
 
@@ -96,7 +82,7 @@ public:
     {
         if (Remaining() < 4)
             return false;
-        value = GetInt32LE(reinterpret_cast<const uint8_t*>(data_.data() + pos_));
+        value = GetLeInt32(reinterpret_cast<const uint8_t*>(data_.data() + pos_));
         pos_ += 4;
         return true;
     }
@@ -113,12 +99,3 @@ private:
     std::string_view data_;
     size_t pos_ = 0;
 };
-
-// The table store's names for the same fields.
-inline int32_t GetLeInt32(const uint8_t* p) { return GetInt32LE(p); }
-inline void PutLeInt32(uint8_t* p, int32_t value) { PutInt32LE(p, value); }
-inline float GetLeFloat(const uint8_t* p) { return GetFloat32LE(p); }
-inline void PutLeFloat(uint8_t* p, float value) { PutFloat32LE(p, value); }
-inline double GetLeDouble(const uint8_t* p) { return GetFloat64LE(p); }
-inline void PutLeDouble(uint8_t* p, double value) { PutFloat64LE(p, value); }
-inline void AppendLeInt32(std::string& out, int32_t value) { AppendInt32LE(out, value); }

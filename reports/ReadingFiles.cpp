@@ -1,5 +1,6 @@
 #include "reports/ReadingFiles.h"
 #include "platform/LittleEndian.h"
+#include "platform/SafeSave.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,17 +49,17 @@ void ReadingSetupRecord::SetReportConfigName(std::string_view t)
 void ReadingSetupRecord::Encode(uint8_t* out) const
 {
     std::memcpy(out, days, 7);
-    PutInt32LE(out + kSetupDayOfMonth, dayOfMonth);
-    PutInt32LE(out + kSetupStartTime, startTime);
+    PutLeInt32(out + kSetupDayOfMonth, dayOfMonth);
+    PutLeInt32(out + kSetupStartTime, startTime);
     out[kSetupAutomatic] = automatic;
-    PutInt32LE(out + kSetupPriceShiftId, priceShiftId);
+    PutLeInt32(out + kSetupPriceShiftId, priceShiftId);
     std::memcpy(out + kSetupPriceShiftName, priceShiftName, sizeof priceShiftName);
     out[kSetupResetTallies] = resetTallies;
     out[kSetupAutoPrint] = autoPrint;
     std::memcpy(out + kSetupReportConfigName, reportConfigName, sizeof reportConfigName);
-    PutInt32LE(out + kSetupVersion, version);
-    PutFloat64LE(out + kSetupLastReading, lastReadingTime);
-    PutFloat64LE(out + kSetupLastReport, lastReportTime);
+    PutLeInt32(out + kSetupVersion, version);
+    PutLeDouble(out + kSetupLastReading, lastReadingTime);
+    PutLeDouble(out + kSetupLastReport, lastReportTime);
     out[kSetupAllSystems] = allSystems;
     std::memcpy(out + kSetupSystems, systems, sizeof systems);
     std::memcpy(out + kSetupPods, pods, sizeof pods);
@@ -68,17 +69,17 @@ ReadingSetupRecord ReadingSetupRecord::Decode(const uint8_t* in, bool olderLayou
 {
     ReadingSetupRecord r;
     std::memcpy(r.days, in, 7);
-    r.dayOfMonth = GetInt32LE(in + kSetupDayOfMonth);
-    r.startTime = GetInt32LE(in + kSetupStartTime);
+    r.dayOfMonth = GetLeInt32(in + kSetupDayOfMonth);
+    r.startTime = GetLeInt32(in + kSetupStartTime);
     r.automatic = in[kSetupAutomatic];
-    r.priceShiftId = GetInt32LE(in + kSetupPriceShiftId);
+    r.priceShiftId = GetLeInt32(in + kSetupPriceShiftId);
     std::memcpy(r.priceShiftName, in + kSetupPriceShiftName, sizeof r.priceShiftName);
     r.resetTallies = in[kSetupResetTallies];
     r.autoPrint = in[kSetupAutoPrint];
     std::memcpy(r.reportConfigName, in + kSetupReportConfigName, sizeof r.reportConfigName);
-    r.version = GetInt32LE(in + kSetupVersion);
-    r.lastReadingTime = GetFloat64LE(in + kSetupLastReading);
-    r.lastReportTime = GetFloat64LE(in + kSetupLastReport);
+    r.version = GetLeInt32(in + kSetupVersion);
+    r.lastReadingTime = GetLeDouble(in + kSetupLastReading);
+    r.lastReportTime = GetLeDouble(in + kSetupLastReport);
     r.allSystems = in[kSetupAllSystems];
     if (olderLayout) {
         std::memcpy(r.systems, in + kSetupSystems, kOldReadingSetupSystems);
@@ -104,7 +105,7 @@ int ReadReadingSetupRecord(const ByteSource& source, ReadingSetupRecord& out)
     uint8_t buf[ReadingSetupRecord::kSize] = {};
     if (source(buf, ReadingSetupRecord::kCommonSize) < ReadingSetupRecord::kCommonSize)
         return -1;
-    const bool older = GetInt32LE(buf + kSetupVersion) == 0;
+    const bool older = GetLeInt32(buf + kSetupVersion) == 0;
     const size_t total = older ? ReadingSetupRecord::kOldSize : ReadingSetupRecord::kSize;
     const size_t tail = total - ReadingSetupRecord::kCommonSize;
     if (source(buf + ReadingSetupRecord::kCommonSize, tail) < tail)
@@ -128,13 +129,31 @@ bool WriteReadingSetupRecord(QIODevice& file, const ReadingSetupRecord& setup)
     return file.write(reinterpret_cast<const char*>(buf), qint64(sizeof buf)) == qint64(sizeof buf);
 }
 
+int ReadReadingSetupFile(const QString& path, ReadingSetupRecord& out)
+{
+    out.Clear();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return kReadingSetupFileNotOpened;
+    return ReadReadingSetupRecord(file, out);
+}
+
+bool SaveReadingSetupFile(const QString& path, const ReadingSetupRecord& setup)
+{
+    ReadingSetupRecord current = setup;
+    current.version = 1;
+    std::string bytes(ReadingSetupRecord::kSize, '\0');
+    current.Encode(reinterpret_cast<uint8_t*>(bytes.data()));
+    return SaveFileAtomically(path.toStdString(), bytes);
+}
+
 std::string_view ReadingFileHeaderRecord::SetupName() const { return TextFieldView(setupName, sizeof setupName); }
 void ReadingFileHeaderRecord::SetSetupName(std::string_view t) { PutTextField(reinterpret_cast<uint8_t*>(setupName), sizeof setupName, t); }
 
 void ReadingFileHeaderRecord::Encode(uint8_t* out) const
 {
-    PutFloat64LE(out, readingTime);
-    PutInt32LE(out + kHeaderStatus, status);
+    PutLeDouble(out, readingTime);
+    PutLeInt32(out + kHeaderStatus, status);
     std::memcpy(out + kHeaderSetupName, setupName, sizeof setupName);
     out[kOwnSize - 1] = 0; // the name always ends inside its field
     setup.Encode(out + kOwnSize);
@@ -142,8 +161,8 @@ void ReadingFileHeaderRecord::Encode(uint8_t* out) const
 
 void ReadingFileHeaderRecord::DecodeOwn(const uint8_t* in)
 {
-    readingTime = GetFloat64LE(in);
-    status = GetInt32LE(in + kHeaderStatus);
+    readingTime = GetLeDouble(in);
+    status = GetLeInt32(in + kHeaderStatus);
     std::memcpy(setupName, in + kHeaderSetupName, sizeof setupName);
 }
 
@@ -183,21 +202,21 @@ void ReadingButtonRecord::Encode(uint8_t* out) const
 {
     std::memcpy(out, itemName, sizeof itemName);
     std::memcpy(out + kButtonGroupName, buttonGroupName, sizeof buttonGroupName);
-    PutInt32LE(out + kButtonSystem, system);
-    PutInt32LE(out + kButtonPod, pod);
-    PutInt32LE(out + kButtonNumber, button);
+    PutLeInt32(out + kButtonSystem, system);
+    PutLeInt32(out + kButtonPod, pod);
+    PutLeInt32(out + kButtonNumber, button);
     for (int k = 0; k < 3; ++k) {
-        PutInt32LE(out + kButtonPours + 4 * k, pours[k]);
-        PutFloat32LE(out + kButtonPrices + 4 * k, prices[k]);
+        PutLeInt32(out + kButtonPours + 4 * k, pours[k]);
+        PutLeFloat(out + kButtonPrices + 4 * k, prices[k]);
     }
     for (int i = 0; i < 5; ++i) {
-        PutInt32LE(out + kButtonIngredients + 4 * i, ingredientRecords[i]);
+        PutLeInt32(out + kButtonIngredients + 4 * i, ingredientRecords[i]);
         for (int k = 0; k < 3; ++k)
-            PutFloat32LE(out + kButtonAmounts + 12 * i + 4 * k, amounts[i][k]);
+            PutLeFloat(out + kButtonAmounts + 12 * i + 4 * k, amounts[i][k]);
     }
     out[kButtonIsCocktail] = isCocktail;
-    PutFloat32LE(out + kButtonCostPerUnit, costPerUnit);
-    PutFloat32LE(out + kButtonBottleSize, bottleSize);
+    PutLeFloat(out + kButtonCostPerUnit, costPerUnit);
+    PutLeFloat(out + kButtonBottleSize, bottleSize);
 }
 
 ReadingButtonRecord ReadingButtonRecord::Decode(const uint8_t* in)
@@ -205,22 +224,34 @@ ReadingButtonRecord ReadingButtonRecord::Decode(const uint8_t* in)
     ReadingButtonRecord r;
     std::memcpy(r.itemName, in, sizeof r.itemName);
     std::memcpy(r.buttonGroupName, in + kButtonGroupName, sizeof r.buttonGroupName);
-    r.system = GetInt32LE(in + kButtonSystem);
-    r.pod = GetInt32LE(in + kButtonPod);
-    r.button = GetInt32LE(in + kButtonNumber);
+    r.system = GetLeInt32(in + kButtonSystem);
+    r.pod = GetLeInt32(in + kButtonPod);
+    r.button = GetLeInt32(in + kButtonNumber);
     for (int k = 0; k < 3; ++k) {
-        r.pours[k] = GetInt32LE(in + kButtonPours + 4 * k);
-        r.prices[k] = GetFloat32LE(in + kButtonPrices + 4 * k);
+        r.pours[k] = GetLeInt32(in + kButtonPours + 4 * k);
+        r.prices[k] = GetLeFloat(in + kButtonPrices + 4 * k);
     }
     for (int i = 0; i < 5; ++i) {
-        r.ingredientRecords[i] = GetInt32LE(in + kButtonIngredients + 4 * i);
+        r.ingredientRecords[i] = GetLeInt32(in + kButtonIngredients + 4 * i);
         for (int k = 0; k < 3; ++k)
-            r.amounts[i][k] = GetFloat32LE(in + kButtonAmounts + 12 * i + 4 * k);
+            r.amounts[i][k] = GetLeFloat(in + kButtonAmounts + 12 * i + 4 * k);
     }
     r.isCocktail = in[kButtonIsCocktail];
-    r.costPerUnit = GetFloat32LE(in + kButtonCostPerUnit);
-    r.bottleSize = GetFloat32LE(in + kButtonBottleSize);
+    r.costPerUnit = GetLeFloat(in + kButtonCostPerUnit);
+    r.bottleSize = GetLeFloat(in + kButtonBottleSize);
     return r;
+}
+
+std::string_view ReadingButtonRecord::PeekButtonGroupName(const uint8_t* in)
+{
+    return TextFieldView(reinterpret_cast<const char*>(in + kButtonGroupName), sizeof buttonGroupName);
+}
+
+void ReadingButtonRecord::PeekPlace(const uint8_t* in, int32_t& system, int32_t& pod, int32_t& button)
+{
+    system = GetLeInt32(in + kButtonSystem);
+    pod = GetLeInt32(in + kButtonPod);
+    button = GetLeInt32(in + kButtonNumber);
 }
 
 QString ReadingTimeSuffix(TDateTime readingTime) { return FormatDateTime("(yyyy-mm-dd_hhnn)", readingTime); }

@@ -63,6 +63,14 @@ int ReadReadingSetupRecord(QIODevice& file, ReadingSetupRecord& out);
 // Writes the 1,591 bytes (current layout, version 1) at the device's position.
 bool WriteReadingSetupRecord(QIODevice& file, const ReadingSetupRecord& setup);
 
+constexpr int kReadingSetupFileNotOpened = -4;
+// A whole `.red` file: the result of ReadReadingSetupRecord, or kReadingSetupFileNotOpened
+// (out is then all zero).
+int ReadReadingSetupFile(const QString& path, ReadingSetupRecord& out);
+// Replaces the file with the current layout (version 1); an older file becomes a current one.
+// A failed write leaves the old file whole. False on failure.
+bool SaveReadingSetupFile(const QString& path, const ReadingSetupRecord& setup);
+
 // The header of a reading file: 1,037 bytes of its own followed by the setup of the reading.
 struct ReadingFileHeaderRecord {
     static constexpr size_t kOwnSize = 1037;
@@ -117,6 +125,9 @@ struct ReadingButtonRecord {
 
     void Encode(uint8_t* out) const;
     static ReadingButtonRecord Decode(const uint8_t* bytes);
+    // Only what decides whether a report keeps the record, read in place.
+    static std::string_view PeekButtonGroupName(const uint8_t* bytes);
+    static void PeekPlace(const uint8_t* bytes, int32_t& system, int32_t& pod, int32_t& button);
 };
 
 // "(yyyy-mm-dd_hhnn)" of a reading's start time, as its file names carry it.

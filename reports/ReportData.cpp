@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <sys/mman.h>
 #include <unordered_map>
 
 const char* const kSampleReadingFileName = "corvane_sample_data.cvd";
@@ -136,6 +137,37 @@ void NameList::Clear()
     std::fill(table_.begin(), table_.end(), int16_t(0));
 }
 
+// ---- LineArena ---------------------------------------------------------------------------
+
+void* LineArena::Allocate(size_t bytes)
+{
+    constexpr size_t kAlign = alignof(std::max_align_t);
+    constexpr size_t kHugePage = size_t(2) << 20;
+    constexpr size_t kBlock = size_t(64) << 20;
+    bytes = (bytes + kAlign - 1) / kAlign * kAlign;
+    if (blocks_.empty() || blocks_.back().size - blocks_.back().used < bytes) {
+        size_t size = std::max(kBlock, (bytes + kHugePage - 1) / kHugePage * kHugePage);
+        void* base = std::aligned_alloc(kHugePage, size);
+        if (!base)
+            throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+        madvise(base, size, MADV_HUGEPAGE);
+#endif
+        blocks_.push_back({base, size, 0});
+    }
+    Block& b = blocks_.back();
+    void* p = static_cast<char*>(b.base) + b.used;
+    b.used += bytes;
+    return p;
+}
+
+void LineArena::Release()
+{
+    for (Block& b : blocks_)
+        std::free(b.base);
+    blocks_.clear();
+}
+
 // ---- Lines -------------------------------------------------------------------------------
 
 ReportItemRecord ReadingButtonToReportItem(const ReadingButtonRecord& r)
@@ -184,6 +216,13 @@ struct ReportData::Impl {
     ReportSources sources;
     std::unordered_map<uint64_t, int32_t> sectionIndex; // merge key -> index into lines
     std::vector<uint8_t> fileBytes;
+    std::vector<uint32_t> keptRecords;
+
+    const std::vector<ButtonGroupRecord>& ButtonGroupTable() const
+    {
+        static const std::vector<ButtonGroupRecord> none;
+        return sources.buttonGroupTable ? *sources.buttonGroupTable : none;
+    }
 
     void AddLine(ReportData& report, const ReportLineRecord& line);
     void OrderSection(ReportData& report);
@@ -199,6 +238,7 @@ void ReportData::Clear()
     lines.clear();
     impl_->sectionIndex.clear();
     readings.clear();
+    lineArena_.Release();
     readingCount = 0;
     itemNames.Clear();
     buttonGroupNames.Clear();
@@ -255,24 +295,32 @@ void ReportData::Impl::ReadOne(ReportData& report, ReadingData& reading, const u
 
     const bool keepAll = report.sampleData || report.options.includeAllGroups;
     const size_t recordCount = (size_t(got) - headerBytes) / ReadingButtonRecord::kSize;
-    std::vector<int32_t> brandLineOf(recordCount + 1, -1);
-    std::vector<ReportItemRecord> heldCocktails;
-    const uint8_t* p = fileBytes.data() + headerBytes;
-    for (size_t n = 1; n <= recordCount; ++n, p += ReadingButtonRecord::kSize) {
-        ReadingButtonRecord r = ReadingButtonRecord::Decode(p);
-        std::string_view group = r.ButtonGroupName();
+    keptRecords.clear();
+    const uint8_t* records = fileBytes.data() + headerBytes;
+    for (size_t n = 1; n <= recordCount; ++n) {
+        const uint8_t* p = records + (n - 1) * ReadingButtonRecord::kSize;
         bool keep = keepAll;
         if (!keep) {
-            int id = report.buttonGroupNames.Find(group);
+            int id = report.buttonGroupNames.Find(ReadingButtonRecord::PeekButtonGroupName(p));
             keep = id >= 1 && id <= filterCount;
         }
-        if (!keep && InSystemPod(r.system, r.pod)) {
-            keep = podSet[(r.system - 1) * kPods + (r.pod - 1)] != 0 ||
-                   (r.button >= 1 && r.button <= kButtons && buttonSet[ButtonSlot(r.system, r.pod, r.button)]);
+        int32_t system, pod, button;
+        ReadingButtonRecord::PeekPlace(p, system, pod, button);
+        if (!keep && InSystemPod(system, pod)) {
+            keep = podSet[(system - 1) * kPods + (pod - 1)] != 0 ||
+                   (button >= 1 && button <= kButtons && buttonSet[ButtonSlot(system, pod, button)]);
         }
-        if (!keep)
-            continue;
+        if (keep)
+            keptRecords.push_back(uint32_t(n));
+    }
 
+    // Exactly the kept lines: the arena never takes back what a vector outgrew.
+    reading.lines_.reserve(keptRecords.size());
+    std::vector<int32_t> brandLineOf(recordCount + 1, -1);
+    std::vector<ReportItemRecord> heldCocktails;
+    for (uint32_t n : keptRecords) {
+        ReadingButtonRecord r = ReadingButtonRecord::Decode(records + (n - 1) * ReadingButtonRecord::kSize);
+        std::string_view group = r.ButtonGroupName();
         ReportItemRecord item = ReadingButtonToReportItem(r);
         item.itemNameId = uint16_t(report.itemNames.Add(r.ItemName()));
         int groupId = report.buttonGroupNames.Add(group);
@@ -281,8 +329,8 @@ void ReportData::Impl::ReadOne(ReportData& report, ReadingData& reading, const u
             report.selectedButtonGroups.Add(group);
         if (groupId >= 1 && report.buttonGroupNumber[size_t(groupId)] == 0) {
             int32_t number = -1;
-            for (const ButtonGroupEntry& e : sources.buttonGroupTable)
-                if (e.name == group) {
+            for (const ButtonGroupRecord& e : ButtonGroupTable())
+                if (TextFieldView(e.name, sizeof e.name) == group) {
                     number = e.id;
                     break;
                 }
@@ -352,7 +400,7 @@ int ReportData::Build(const ReportSources& src)
 
     if (!options.includeAllGroups && groups) {
         int32_t highestId = 0;
-        for (const ButtonGroupEntry& e : sources.buttonGroupTable)
+        for (const ButtonGroupRecord& e : impl_->ButtonGroupTable())
             highestId = std::max(highestId, e.id);
         for (int n = 1; n <= selected; ++n) {
             int index = reportGroupIndex[size_t(n)];
@@ -363,11 +411,12 @@ int ReportData::Build(const ReportSources& src)
                 const int32_t id = member.buttonGroup;
                 if (id < 1 || id > highestId)
                     continue;
-                auto entry = std::find_if(sources.buttonGroupTable.begin(), sources.buttonGroupTable.end(),
-                                          [id](const ButtonGroupEntry& e) { return e.id == id; });
-                if (entry == sources.buttonGroupTable.end())
+                const auto& table = impl_->ButtonGroupTable();
+                auto entry = std::find_if(table.begin(), table.end(),
+                                          [id](const ButtonGroupRecord& e) { return e.id == id; });
+                if (entry == table.end())
                     continue;
-                int nameId = buttonGroupNames.Add(entry->name);
+                int nameId = buttonGroupNames.Add(TextFieldView(entry->name, sizeof entry->name));
                 if (nameId >= 1 && buttonGroupNumber[size_t(nameId)] == 0)
                     buttonGroupNumber[size_t(nameId)] = id;
             }
@@ -384,9 +433,13 @@ int ReportData::Build(const ReportSources& src)
     earliestReading = earliestPeriodStart = now;
     latestReading = 0;
 
+    // Lines of an earlier build go with its arena; no vector may keep a block that is freed.
+    for (auto& reading : readings)
+        reading->lines_ = ReadingData::Lines(LineAllocator<ReportLineRecord>(&lineArena_));
+    lineArena_.Release();
+
     std::vector<std::unique_ptr<ReadingData>> usableReadings;
     for (auto& reading : readings) {
-        reading->ClearLines();
         bool usable = false;
         impl_->ReadOne(*this, *reading, podSet, buttonSet, filterCount, usable);
         // A reading that cannot be read would otherwise print as an empty section dated 1899.
@@ -396,6 +449,7 @@ int ReportData::Build(const ReportSources& src)
     readings = std::move(usableReadings);
     readingCount = int(readings.size());
     std::vector<uint8_t>().swap(impl_->fileBytes);
+    std::vector<uint32_t>().swap(impl_->keptRecords);
     SortReadings();
     return 0;
 }

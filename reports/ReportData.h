@@ -6,6 +6,7 @@
 #include "reports/ReadingFiles.h"
 #include "reports/ReportConfig.h"
 #include "reports/ReportGroups.h"
+#include "store/TableRecords.h"
 
 #include <QString>
 #include <cstdint>
@@ -65,6 +66,52 @@ struct ReportLineRecord {
 // Amounts read as NaN count as 0 so that sums and sorting stay well defined.
 ReportItemRecord ReadingButtonToReportItem(const ReadingButtonRecord& record);
 
+// The lines of all readings of one build, held in large blocks that the system may back with
+// huge pages: a year of readings keeps millions of lines, and page faults would otherwise cost
+// more than the computation. Blocks are freed only as a whole.
+class LineArena {
+public:
+    LineArena() = default;
+    ~LineArena() { Release(); }
+    LineArena(const LineArena&) = delete;
+    LineArena& operator=(const LineArena&) = delete;
+    void* Allocate(size_t bytes);
+    void Release();
+
+private:
+    struct Block {
+        void* base;
+        size_t size;
+        size_t used;
+    };
+    std::vector<Block> blocks_;
+};
+
+// Allocates from an arena when given one (freeing nothing), else from the heap.
+template <class T>
+class LineAllocator {
+public:
+    using value_type = T;
+    using propagate_on_container_copy_assignment = std::true_type;
+    using propagate_on_container_move_assignment = std::true_type;
+    using propagate_on_container_swap = std::true_type;
+    LineAllocator() = default;
+    explicit LineAllocator(LineArena* arena) : arena(arena) {}
+    template <class U>
+    LineAllocator(const LineAllocator<U>& other) : arena(other.arena) {}
+    T* allocate(size_t n)
+    {
+        return arena ? static_cast<T*>(arena->Allocate(n * sizeof(T))) : std::allocator<T>().allocate(n);
+    }
+    void deallocate(T* p, size_t n)
+    {
+        if (!arena)
+            std::allocator<T>().deallocate(p, n);
+    }
+    bool operator==(const LineAllocator& other) const { return arena == other.arena; }
+    LineArena* arena = nullptr;
+};
+
 class ReadingData {
 public:
     QString path;
@@ -81,13 +128,8 @@ public:
 
 private:
     friend class ReportData;
-    std::vector<ReportLineRecord> lines_; // in order of addition; the list runs newest first
-};
-
-// One record of the button-group table, in table order.
-struct ButtonGroupEntry {
-    int32_t id = 0;
-    std::string name;
+    using Lines = std::vector<ReportLineRecord, LineAllocator<ReportLineRecord>>;
+    Lines lines_; // in order of addition; the list runs newest first
 };
 
 // The main window's state that a build and its sections read.
@@ -95,7 +137,7 @@ struct ReportSources {
     ReportNameList buttonGroupNames;  // the configuration's button groups, in list order
     ReportNameList reportGroupNames;  // the configuration's report groups, in list order
     const ReportGroups* reportGroups = nullptr;
-    std::vector<ButtonGroupEntry> buttonGroupTable;
+    const std::vector<ButtonGroupRecord>* buttonGroupTable = nullptr; // in table order
     const SystemRecord* activeSystems = nullptr; // node names of the POD sections
     TDateTime now = 0;                           // 0: the clock at the start of the build
 };
@@ -109,6 +151,8 @@ enum ReportSectionType : int32_t {
 };
 
 class ReportData {
+    LineArena lineArena_; // first, so that it outlives every reading's lines
+
 public:
     ReportData();
     ~ReportData();
@@ -146,7 +190,7 @@ public:
 
     int32_t sectionType = 0;
     std::string dateRangeText;
-    std::string sectionTitle;
+    std::string sectionTitle; // its lines separated by "\n"
     std::string sectionPriceShift;
     int cursor = -1; // index into lines, -1 none
 

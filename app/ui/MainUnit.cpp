@@ -37,6 +37,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <cstdio>
+
 TMainForm* MainForm = nullptr;
 
 TMainForm::TMainForm() : QMainWindow(nullptr), CustomerTables(static_cast<SystemModel&>(*this))
@@ -63,7 +65,6 @@ TMainForm::TMainForm() : QMainWindow(nullptr), CustomerTables(static_cast<System
 
     PageControl1 = new QTabWidget(central);
     PageControl1->setObjectName("PageControl1");
-    PageControl1->setDocumentMode(true);
     auto addTab = [&](QWidget*& tab, const char* name, const char* caption) {
         tab = new QWidget(PageControl1);
         tab->setObjectName(name);
@@ -193,6 +194,8 @@ void TMainForm::TryRemoteClose()
 {
     bool closedNow = closed_;
     if (!closedNow && modalOperationDepth == 0 && !QApplication::activeModalWidget()) {
+        std::fprintf(stderr, "corvane: closing at the request of a newly started instance; "
+                             "questions are answered No.\n");
         remoteClose = true;
         SuppressMessageBoxes quiet;
         closedNow = close();

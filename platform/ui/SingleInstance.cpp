@@ -42,6 +42,7 @@ SingleInstance::SingleInstance(const QString& mutexName, QObject* parent) : QObj
 
 SingleInstance::~SingleInstance()
 {
+    // The socket goes before the lock: the next holder's listener must not lose its socket.
     if (server_)
         server_->close();
     if (lockFd_ >= 0)

@@ -2,6 +2,7 @@
 #include "reports/ReadingFiles.h"
 
 #include <QBuffer>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <cstring>
@@ -139,6 +140,24 @@ TEST(ReadingSetupRecord, ShortFilesGiveTheirResultAndAZeroRecord)
         EXPECT_EQ(ReadSetup(c.bytes, s), c.result) << c.bytes.size();
         EXPECT_TRUE(s == ReadingSetupRecord{}) << c.bytes.size();
     }
+}
+
+TEST(ReadingSetupRecord, AnOlderFileBecomesACurrentOneWhenSavedAgain)
+{
+    QTemporaryDir dir;
+    QString path = QDir(dir.path()).filePath("Old bar.red");
+    QByteArray old(1303, '\0');
+    old[1175] = 1;
+    readinggen::Write(dir.path(), "Old bar.red", old);
+    ReadingSetupRecord s;
+    ASSERT_EQ(ReadReadingSetupFile(path, s), 1303);
+    ASSERT_TRUE(SaveReadingSetupFile(path, s));
+    EXPECT_EQ(QFileInfo(path).size(), 1591);
+    ReadingSetupRecord again;
+    ASSERT_EQ(ReadReadingSetupFile(path, again), 1591);
+    EXPECT_TRUE(again == s);
+    EXPECT_EQ(again.systems[0], 1);
+    EXPECT_EQ(ReadReadingSetupFile(QDir(dir.path()).filePath("none.red"), again), kReadingSetupFileNotOpened);
 }
 
 TEST(ReadingButtonRecord, DecodesEveryFieldAtItsOffsetAndWritesTheSameBytesBack)

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -75,6 +76,20 @@ TEST_F(ReportDataTest, TwoReadingsOfOneItemMergeWithTheCostPercentOfTheMergedFig
     EXPECT_FLOAT_EQ(l.costPercent, 15.0f);    // 6 / 40, not the mean of 20 and 10
 }
 
+TEST_F(ReportDataTest, BuildingAgainGivesTheSameLines)
+{
+    QString path = Add(At(kMar5 + 0.25, {Brand(1, 1, 1, "Kestrel Gin", "Well", 4, 5, 32, 0.03125f),
+                                         Cocktail(1, 1, 2, "Gimlet", "Cocktails", 2, 8, {{1, 16}})}));
+    Build({path});
+    report.Build(sources); // the same readings once more, without clearing
+    ASSERT_EQ(report.readingCount, 1);
+    ASSERT_EQ(report.readings[0]->LineCount(), 2u);
+    report.PrepareSection(sectionGrandTotal);
+    ASSERT_EQ(Names(), (std::vector<std::string>{"Gimlet", "Kestrel Gin"}));
+    EXPECT_EQ(report.lines[1].usage, 160.0f); // 128 poured alone, 32 into the cocktail, counted once
+    EXPECT_EQ(report.lines[0].cost, 1.0f);
+}
+
 TEST_F(ReportDataTest, NamesDifferingOnlyInCaseShareAnIdAndKeepTheFormMetFirst)
 {
     Build({Add(At(kMar5 + 0.25, {Brand(1, 1, 1, "Kestrel GIN", "Well", 1, 1, 1, 0),
@@ -105,7 +120,12 @@ TEST_F(ReportDataTest, RecordsAreKeptByButtonGroupNameReportGroupPodAndSingleBut
     options.includeAllGroups = 0;
     sources.buttonGroupNames.PushBack("CALL");
     sources.reportGroupNames.PushBack("Bar");
-    sources.buttonGroupTable = {{3, "Premium"}, {7, "Well"}};
+    std::vector<ButtonGroupRecord> table(2);
+    table[0].id = 3;
+    std::strcpy(table[0].name, "Premium");
+    table[1].id = 7;
+    std::strcpy(table[1].name, "Well");
+    sources.buttonGroupTable = &table;
     groups.Add("Bar");
     groups.Last().AddButtonGroup(3);
     groups.Last().AddPOD(2, 1);

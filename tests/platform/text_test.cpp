@@ -1,0 +1,43 @@
+#include "platform/Cp1252.h"
+#include "platform/Names.h"
+
+#include <gtest/gtest.h>
+
+TEST(Cp1252, TheHighRangeTableAndEveryByteRoundTrips)
+{
+    EXPECT_EQ(FromCp1252("\x80"), QString(QChar(0x20AC)));
+    EXPECT_EQ(FromCp1252("\x85\x8A\x96\x99\x9F"), QString::fromUtf8("…Š–™Ÿ"));
+    EXPECT_EQ(FromCp1252("\xA0\xE9\xFF"), QString::fromUtf8("\u00A0éÿ"));
+    EXPECT_EQ(ToCp1252(QString::fromUtf8("€ “x” — ™")), "\x80 \x93x\x94 \x97 \x99");
+    EXPECT_EQ(ToCp1252(QString::fromUtf8("日")), "?");
+    for (int b = 1; b < 256; ++b) {
+        std::string one(1, char(b));
+        EXPECT_EQ(ToCp1252(FromCp1252(one)), one) << "byte " << b;
+    }
+}
+
+TEST(Cp1252, UpperCaseKeepsEveryCharacterItsLength)
+{
+    EXPECT_EQ(UpperCp1252("stra\xDF" "e"), "STRA\xDF" "E"); // ß stays
+    EXPECT_EQ(UpperCp1252("\xE9\xFF\x9A\x9C\x9E\xF7"), "\xC9\x9F\x8A\x8C\x8E\xF7");
+    EXPECT_EQ(UpperCp1252("abc XYZ 123"), "ABC XYZ 123");
+    EXPECT_EQ(CompareNoCaseAscii("Beer", "BEER"), 0);
+    EXPECT_LT(CompareNoCaseAscii("ab", "abc"), 0);
+    EXPECT_TRUE(EqualsNoCaseAscii("Well Drinks", "WELL drinks"));
+    EXPECT_FALSE(EqualsNoCaseAscii("\xE9", "\xC9")); // only ASCII folds
+}
+
+TEST(Names, FileNameCheck)
+{
+    struct Case { const char* name; bool ok; };
+    const Case cases[] = {
+        {"Friday close", true}, {"Bar #2 (main)", true}, {"..x", true}, {"a.b", true},
+        {"", false}, {".", false}, {"..", false}, {"a/b", false}, {"..\\up", false},
+        {"tab\there", false}, {"new\nline", false}, {"del\x7F", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsSafeFileName(QString::fromUtf8(c.name)), c.ok) << c.name;
+    EXPECT_TRUE(IsSafeFileName(std::string("Caf\xE9")));
+    EXPECT_FALSE(IsSafeFileName(std::string("a\0b", 3)));
+    EXPECT_TRUE(UnsafeNameMessage("a/b").contains("\"a/b\""));
+}
