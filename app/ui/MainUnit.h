@@ -9,9 +9,9 @@
 #include "store/SystemModel.h"
 
 #include <QMainWindow>
+#include <QString>
 #include <atomic>
 #include <cstdint>
-#include <QString>
 #include <QStringList>
 #include <functional>
 #include <memory>
@@ -23,15 +23,14 @@ class QColor;
 class QCheckBox;
 class QComboBox;
 class QLabel;
-class QTimer;
-class SerialPort;
-class TCommThread;
 class QLayout;
 class QLineEdit;
 class QPainter;
 class QPushButton;
 class QRect;
 class QTableWidget;
+class SerialPort;
+class TCommThread;
 class QTabWidget;
 class QStatusBar;
 class QTimer;
@@ -224,7 +223,7 @@ public:
 
     // ---- Setup and calibration (setup/) -----------------------------------------------------
     void BuildSetupTab();
-    QLabel* StaticTextSetupErrorMessage = nullptr;
+    QLabel* StaticTextSetupErrorMessage = nullptr; // with StaticTextSetupErrorMessageTitle
     void BuildCalibrationTab();
 
     // ---- Readings and reports (reports/) ----------------------------------------------------

@@ -4,8 +4,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-// The panels of the Setup tab. Until the systems panel is built, the link's error texts stand
-// above the panels.
+// The panels of the Setup tab.
 void TMainForm::BuildSetupTab()
 {
     auto* layout = new QVBoxLayout(Setup);
@@ -17,17 +16,20 @@ void TMainForm::BuildSetupTab()
     StaticTextSetupErrorMessageTitle->setFont(bold);
     StaticTextSetupErrorMessageTitle->hide();
     layout->addWidget(StaticTextSetupErrorMessageTitle);
-    StaticTextSetupErrorMessage = new QLabel(
-        "Please make sure the unit is connected and you have selected the correct CCP Baud Rate "
-        "and Serial Port above.",
-        Setup);
-    StaticTextSetupErrorMessage->setObjectName("StaticTextSetupErrorMessage");
-    StaticTextSetupErrorMessage->setWordWrap(true);
-    StaticTextSetupErrorMessage->hide();
-    layout->addWidget(StaticTextSetupErrorMessage);
     PanelSetupCCPSystem = AddPanel(Setup, layout, "PanelSetupCCPSystem", &TMainForm::PanelSetupCCPSystemEnter);
     PanelSetupPumpRoom = AddPanel(Setup, layout, "PanelSetupPumpRoom", &TMainForm::PanelSetupPumpRoomEnter);
     PanelSetupDispensers = AddPanel(Setup, layout, "PanelSetupDispensers", &TMainForm::PanelSetupDispensersEnter);
     PanelSetupPricing = AddPanel(Setup, layout, "PanelSetupPricing", &TMainForm::PanelSetupPricingEnter);
     PanelSetupCost = AddPanel(Setup, layout, "PanelSetupCost", &TMainForm::PanelSetupCostEnter);
+
+    // Until the systems panel is built, the CCP/System panel holds only the link's error text.
+    auto* ccp = PanelSetupCCPSystem->layout() ? PanelSetupCCPSystem->layout() : new QVBoxLayout(PanelSetupCCPSystem);
+    StaticTextSetupErrorMessage = new QLabel(
+        "Please make sure the unit is connected and you have selected the correct CCP Baud Rate "
+        "and Serial Port above.",
+        PanelSetupCCPSystem);
+    StaticTextSetupErrorMessage->setObjectName("StaticTextSetupErrorMessage");
+    StaticTextSetupErrorMessage->setWordWrap(true);
+    StaticTextSetupErrorMessage->hide();
+    ccp->addWidget(StaticTextSetupErrorMessage);
 }

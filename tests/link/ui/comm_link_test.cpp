@@ -120,7 +120,11 @@ TEST_F(CommLinkWindow, FailedOnlineSwitchAndRetry)
 {
     Start({"--silent"});
     form->systems[0].baudRate = 115200;
+    // As when the Online tab was entered: the systems panel that the failure opens is a page
+    // outside the Online range.
+    form->currentPage = 61;
     form->SetOfflineMode(0);
+    EXPECT_EQ(form->currentPage, 90);
     EXPECT_FALSE(form->offlineMode);
     EXPECT_EQ(form->activeSystems, form->systems);
     EXPECT_EQ(form->commThread, nullptr);

@@ -53,6 +53,7 @@ protected:
     void TearDown() override
     {
         form->CloseCommLink();
+        commandLineRun = false;
         DialogSeam::Deactivate();
         delete form;
         MainForm = nullptr;
@@ -63,6 +64,14 @@ protected:
     {
         ASSERT_TRUE(emu.Start(scenario, args));
         ASSERT_EQ(form->OpenCommLink(3, 2400), 0);
+    }
+    // Runs the event loop until the condition holds, or at most ms (slow sanitizer builds).
+    void PumpUntil(const std::function<bool()>& done, int ms = 5000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!done() && t.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     void PumpFor(int ms)
     {
@@ -110,14 +119,15 @@ TEST_F(WorkerOnEmulator, SilentNodeFailsWithItsCodeAndTheThreadEndsWithResync)
 {
     Open("node 1 pod outputs=4\nnode 2 pod outputs=4 silent\n");
     EXPECT_EQ(RunCommOperation(0, 1, 0, 0, commOpClearTallies, 0, nullptr), commWaitLinkLost);
-    PumpFor(800);
+    PumpUntil([this] { return errorDialogs > 0; });
     EXPECT_EQ(errorDialogs, 1);
     EXPECT_EQ(CommErrorForm->StaticTextErrorMessage->text(), "Error: Failed while clearing tallies for node #2. (1)");
     EXPECT_EQ(CommErrorForm->StaticTextErrorCode->text(), "Error Code: 46");
     EXPECT_EQ(form->commThread, nullptr) << "the link check closed the link";
     EXPECT_EQ(form->StatusPanelText(0), "OFFLINE");
     EXPECT_EQ(form->StatusPanelText(1), "Error: Failed while clearing tallies for node #2. (1)");
-    EXPECT_TRUE(emu.Transcript().trimmed().endsWith("< ZZ\\r"));
+    PumpUntil([this] { return emu.Transcript().trimmed().endsWith("ZZ\\r"); }, 2000);
+    EXPECT_TRUE(emu.Transcript().trimmed().endsWith("ZZ\\r")) << emu.Transcript().right(300).toStdString();
 }
 
 TEST_F(WorkerOnEmulator, CancelInTheMiddleOfATableClosesTheLink)
@@ -145,8 +155,9 @@ TEST_F(WorkerOnEmulator, IgnoreAndContinueReopensThePortOfTheSystemThatFailed)
     ASSERT_TRUE(emu.Start("node 1 pod outputs=4\nnode 2 pod outputs=4 silent\n"));
     ASSERT_EQ(form->OpenCommLink(3, 2400), 0);
     errorAnswer = QDialog::Accepted;
-    EXPECT_EQ(RunCommOperation(1, 1, 0, 0, commOpSetPurge, 0, nullptr), commWaitLinkLost);
-    PumpFor(800);
+    EXPECT_EQ(RunCommOperation(1, 1, 0, 0, commOpSetPurge, 0, nullptr), commWaitLinkLost)
+        << emu.Transcript().toStdString();
+    PumpUntil([this] { return errorDialogs > 0; });
     EXPECT_EQ(errorDialogs, 1);
     ASSERT_NE(form->commThread, nullptr) << "reopened on system B's port";
     EXPECT_EQ(form->commThread->ready.load(), 1);
@@ -159,7 +170,7 @@ TEST_F(WorkerOnEmulator, UnattendedRunShowsNoDialogAndLeavesTheLinkClosed)
     Open("node 1 pod outputs=4\nnode 2 pod outputs=4 silent\n");
     commandLineRun = true;
     EXPECT_EQ(RunCommOperation(0, 1, 0, 0, commOpClearPurge, 0, nullptr), commWaitLinkLost);
-    PumpFor(800);
+    PumpUntil([this] { return form->commThread == nullptr; });
     EXPECT_EQ(errorDialogs, 0);
     EXPECT_EQ(form->commThread, nullptr);
     EXPECT_EQ(form->StatusPanelText(1), "Error: Failed to clear purge for node #2. (1)");

@@ -77,6 +77,14 @@ protected:
             ctl.Answer(bytes);
         };
     }
+    // Runs the event loop until the condition holds, or at most ms (slow sanitizer builds).
+    void PumpUntil(const std::function<bool()>& done, int ms = 5000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!done() && t.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
     void PumpFor(int ms)
     {
         QElapsedTimer t;
@@ -130,7 +138,8 @@ TEST_F(WaitPrompt, FailureGivesLinkLostAndExactlyOneErrorDialog)
     StartThread();
     EXPECT_EQ(RunCommOperation(0, 2, 0, 3, commOpWriteValveConnects, 0, nullptr), commWaitLinkLost);
     EXPECT_NE(form->lastOnlineWrite, 0) << "a write stamps even when it fails";
-    PumpFor(1200);
+    PumpUntil([this] { return errorDialogs > 0; });
+    PumpFor(600);
     EXPECT_EQ(errorDialogs, 1);
     EXPECT_EQ(errorMessage, "Error: Failed while writing valve connects for node #3. (1)");
     EXPECT_EQ(errorCodeText, "Error Code: 40");
