@@ -67,9 +67,6 @@ int TMainForm::TakeReading(const QString& name, bool silent)
 {
     ModalOperation modal(this);
     KeepValue<bool> running(takingReading, true);
-    // In the "Customer Support" view the wait prompt does not wait for the worker, so tallies
-    // would be stored before they were read and a reset would report what it never did.
-    KeepValue<int32_t> view(viewType, viewType == viewTypeCustomerSupport ? viewTypeTechnician : viewType);
     std::unique_ptr<SuppressMessageBoxes> quiet;
     if (silent)
         quiet = std::make_unique<SuppressMessageBoxes>();

@@ -126,13 +126,16 @@ TEST_F(ReadingOnEmulator, UnattendedRunReadsResetsAndCloses)
                           "node 3 pod outputs=3\n"
                           "tally 2 1 12 0 7\n"
                           "tally 2 3 5 6 9999\n"
-                          "tally 3 2 40 41 42\n", {"--baud", "115200"}));
+                          "tally 3 2 40 41 42\n",
+                          {"--baud", "115200", "--delay", "40"}));
     WriteSetup({2, 3}, true);
     QFile job(form->tasksFolder + "/cv_Nightly.job");
     ASSERT_TRUE(job.open(QIODevice::WriteOnly));
     job.close();
     commandLineRun = true;
     commandLine = "Nightly";
+    // In this view the wait prompt does not wait for the worker; a reading must all the same.
+    form->viewType = viewTypeCustomerSupport;
 
     form->PanelScheduleEnter();
     ASSERT_EQ(form->AdvStringGridSchedule->RowCount(), 2);
@@ -173,6 +176,8 @@ TEST_F(ReadingOnEmulator, UnattendedRunReadsResetsAndCloses)
     EXPECT_EQ(Lines("R27,2,72,6,1"), 2);
     EXPECT_TRUE(emu.Transcript().trimmed().endsWith("< ZZ\\r"));
 
+    EXPECT_EQ(form->viewType, viewTypeCustomerSupport);
+    form->viewType = viewTypeTechnician;
     commandLineRun = false;
     ASSERT_EQ(form->OpenCommLink(3, 115200), 0);
     ASSERT_EQ(RunCommOperation(0, 1, 0, 3, commOpReadTallies, 0, nullptr), 0);
