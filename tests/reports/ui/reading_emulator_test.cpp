@@ -186,29 +186,27 @@ TEST_F(ReadingOnEmulator, UnattendedRunReadsResetsAndCloses)
             EXPECT_EQ(form->liveSystems[0].nodes[1].tallies[b][s], 0);
 }
 
-TEST_F(ReadingOnEmulator, AbsentPodGivesStatusThreeAndSilentPodFailsTheSystem)
+TEST_F(ReadingOnEmulator, PodThatTheControllerListsAsAbsentGivesStatusThree)
 {
     ASSERT_TRUE(emu.Start("node 1 pop outputs=2\nnode 2 pod outputs=3\nnode 3 pod absent\n", {"--baud", "115200"}));
     WriteSetup({2, 3}, false);
     EXPECT_EQ(form->TakeReading("Nightly", true), readingPodOffline);
     EXPECT_TRUE(LogLines().contains("System A Node #3... Node offline.  Tallies NOT READ."));
-    QFile::remove(Only("*.cvd"));
-    QFile::remove(Only("*.log"));
+    ReadingFileHeaderRecord header;
+    EXPECT_EQ(ReadReadingFileHeader(Only("*.cvd"), header, false, data), 0);
+    EXPECT_EQ(header.status, readingPodOffline);
+}
 
-    emu.process.terminate();
-    emu.process.waitForFinished(3000);
-    EmulatorProcess second;
-    QFile ini(form->iniFileName());
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write(("[Ports]\r\nCOM3=" + second.link() + "\r\n").toUtf8());
-    ini.close();
-    ASSERT_TRUE(second.Start("node 1 pop outputs=2\nnode 2 pod outputs=3\nnode 3 pod outputs=3 silent\n", {"--baud", "115200"}));
+TEST_F(ReadingOnEmulator, ListedPodThatStaysSilentFailsTheSystemsStatusRequest)
+{
+    ASSERT_TRUE(emu.Start("node 1 pop outputs=2\nnode 2 pod outputs=3\nnode 3 pod outputs=3 silent\n",
+                          {"--baud", "115200"}));
+    WriteSetup({2, 3}, false);
     EXPECT_EQ(form->TakeReading("Nightly", true), readingSystemUnreachable);
     EXPECT_TRUE(LogLines().contains("System A was not responding/does not appear to exist on the live system!  Skipped!"));
     ReadingFileHeaderRecord header;
     EXPECT_EQ(ReadReadingFileHeader(Only("*.cvd"), header, false, data), 0);
     EXPECT_EQ(header.status, readingSystemUnreachable) << "a silent run keeps a failed reading";
-    form->CloseCommLink();
 }
 
 } // namespace
