@@ -1,14 +1,12 @@
 // Hooks of the main window that later parts of the program fill in. Each moves to the file of
 // its page or subsystem when that is built.
 #include "app/ui/MainUnit.h"
+#include "platform/ui/Dialogs.h"
 
 
 // Side pages and panel entries of the later pages: each sets its page id and refills nothing.
 void TMainForm::ButtonViewScheduledReadingsClick() { ShowSidePanel(PanelSchedule); }
-void TMainForm::PanelScheduleEnter() {}
-void TMainForm::PanelTakeReadingEnter() { EnterPanelPage(1); }
 void TMainForm::PanelCreateReportEnter() { EnterPanelPage(2); }
-void TMainForm::PanelAdvancedReadingSetupEnter() { EnterPanelPage(5); }
 void TMainForm::PanelCalibrateSimpleEnter() { EnterPanelPage(30); }
 void TMainForm::CommitOnlineGridEdit(int, int) {}
 void TMainForm::CheckBoxLiveDataOnlyClick() {}
@@ -19,3 +17,20 @@ void TMainForm::PanelSetupPumpRoomEnter() { EnterPanelPage(91); }
 void TMainForm::PanelSetupDispensersEnter() { EnterPanelPage(105); }
 void TMainForm::PanelSetupPricingEnter() { EnterPanelPage(110); }
 void TMainForm::PanelSetupCostEnter() { EnterPanelPage(111); }
+
+// The report after a reading comes with the report printouts; until then the run goes on to its
+// last step.
+bool TMainForm::ReportAfterReading(ReadingOutcome&) { return true; }
+
+// The scheduler comes with the scheduled readings; until then nothing can be scheduled and a
+// setup is saved with its automatic reading off.
+int TMainForm::ScheduleReadingTask(const QString&, const ReadingSetupRecord&)
+{
+    ShowMessageBox("Error creating task in task scheduler!\r\n\r\nPlease check and make sure you have permissions to "
+                   "create a task in Windows Scheduler.\r\n\r\nIf you are running Windows 98 and have an old version "
+                   "of Internet Explorer, please upgrade it or install Windows Scheduler.\r\n\r\nError code: 1 "
+                   "[CoCreateInstance() failed]",
+                   "Error scheduling task!", MessageButtons::Ok, MessageIcon::Warning);
+    return 1;
+}
+int TMainForm::GetScheduledTaskTriggerText(int, const QString&) { return 1; }

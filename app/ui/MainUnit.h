@@ -3,6 +3,7 @@
 // whose page or panel they serve. Each subsystem keeps its members in its own section below.
 #include "reports/ReportConfig.h"
 #include "reports/ReportGroups.h"
+#include "reports/TakeReading.h"
 #include "reports/ui/ReportTables.h"
 #include "store/CustomerTables.h"
 #include "store/SystemModel.h"
@@ -12,11 +13,14 @@
 #include <QString>
 #include <atomic>
 #include <cstdint>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <vector>
 
 class ColorButton;
+class Grid;
+class QColor;
 class QCheckBox;
 class QGroupBox;
 class QComboBox;
@@ -398,6 +402,71 @@ public:
     // The Create a Report page's groups grid shares the handlers above.
     QTableWidget* StringGridCheckSortReportsStationsToInclude = nullptr;
     QCheckBox* CheckBoxReportsAllGroups = nullptr;
+
+    // Reading setups, taking a reading and the unattended start (reports/ui/ReadingSetupPage.cpp,
+    // reports/ui/TakeReadingPanel.cpp).
+    ReadingSetupRecord readingSetup;
+    int readingSetupRow = 0;
+    ReadingWorkState readingWork; // readingNodeRead and readingSystemRead of the last run
+    bool takingReading = false;   // a reading runs: the link check neither asks nor reopens
+    void BuildReadingPanels();
+    void BuildSchedulePanel();
+    QString ReadingSetupPath(const QString& name) const;
+    QStringList ListReadingSetupNames() const;
+    int TakeReading(const QString& name, bool silent);
+    // The report step after a reading that stored something: true to go on to the last step.
+    bool ReportAfterReading(ReadingOutcome& outcome);
+    // Scheduling of a setup's automatic reading: 0 when scheduled, else a failure code (its box
+    // already shown).
+    int ScheduleReadingTask(const QString& name, const ReadingSetupRecord& setup);
+    int GetScheduledTaskTriggerText(int row, const QString& name);
+
+    void ReadingSetupToRecord();
+    void ReadingRecordToSetup(int row);
+    bool ReadingSetupUnchanged();
+    bool LoadReadingSetupAndCompare(int row);
+    void ButtonReportsAdvancedReadingSaveReadingClick();
+    void ButtonReadingSetupPageClick();
+    void PanelAdvancedReadingSetupExit();
+    void StringGridReportsAdvancedReadingSetupNamesSelectCell(int col, int row, bool& canSelect);
+    void StringGridReportsAdvancedReadingSetupNamesComboChange(int index);
+    void ToggleReadingGridRow(Grid* grid, int row);
+    void StringGridCheckSortReportsAdvancedReadingSetupSystemsClickCell(int col, int row);
+    void CheckBoxAllSystemsClick();
+    void EditReportsAdvancedReadingTimeHHExit();
+    void EditReportsAdvancedReadingTimeMMExit();
+    void EditReportsAdvancedReadingDayOfMonthExit();
+    void ButtonReportsAdvancedReadingTakeReadingClick();
+    void ButtonReadingUndoChangesClick();
+    void SetReadingScheduleControlsVisible(bool visible);
+    void ButtonTakeReadingClick();
+    void TimerSchedulerCheckTimer();
+    void AdvStringGridScheduleGetCellColor(int col, int row, QColor& background);
+
+    QComboBox* ComboBoxReadingName = nullptr;
+    QPushButton* ButtonTakeReading = nullptr;
+    QPushButton* ButtonReadingSetupPage = nullptr;
+    QPushButton* ButtonViewScheduledReadings = nullptr;
+    Grid* StringGridReportsAdvancedReadingSetupNames = nullptr;
+    Grid* StringGridCheckSortReportsAdvancedReadingSetupDays = nullptr;
+    Grid* StringGridCheckSortReportsAdvancedReadingSetupSystems = nullptr;
+    Grid* StringGridCheckSortReportsAdvancedReadingSetupPODs = nullptr;
+    QLineEdit* EditReportsAdvancedReadingTimeHH = nullptr;
+    QLineEdit* EditReportsAdvancedReadingTimeMM = nullptr;
+    QLineEdit* EditReportsAdvancedReadingDayOfMonth = nullptr;
+    QLabel* LabelColon = nullptr;
+    QLabel* LabelTimeOfReading = nullptr;
+    QLabel* LabelDayOfMonth = nullptr;
+    QComboBox* ComboBoxReportsAdvancedReadingPriceShift = nullptr;
+    QComboBox* ComboBoxReportsAdvancedReadingResetTally = nullptr;
+    QComboBox* ComboBoxReportsAdvancedReadingAutoPrint = nullptr;
+    QComboBox* ComboBoxReportsAdvancedReadingReport = nullptr;
+    QCheckBox* CheckBoxAllSystems = nullptr;
+    QPushButton* ButtonReportsAdvancedReadingTakeReading = nullptr;
+    QPushButton* ButtonReportsAdvancedReadingSaveReading = nullptr;
+    QPushButton* ButtonReadingUndoChanges = nullptr;
+    Grid* AdvStringGridSchedule = nullptr;
+    QTimer* TimerSchedulerCheck = nullptr;
 
     // ---- Tools and help (app/) --------------------------------------------------------------
     void BuildToolsTab();

@@ -30,6 +30,9 @@ void TMainForm::ShowSetupConnectError()
 void TMainForm::GoToSystemSetup()
 {
     goToSystemSetup = true;
+    // A reading goes on with its other systems; it opens the systems panel when it ends.
+    if (takingReading)
+        return;
     ActivatePage(Setup);
     PageControl1Change();
 }

@@ -29,7 +29,7 @@ protected:
             option->palette.setColor(QPalette::Text, c.text);
     }
 
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override
     {
         switch (grid_->openEditor_) {
         case Grid::EditorType::Combo:
@@ -37,6 +37,12 @@ protected:
             auto* box = new QComboBox(parent);
             box->setEditable(grid_->openEditor_ == Grid::EditorType::Combo);
             box->addItems(grid_->comboItems_);
+            const int col = index.column(), row = index.row();
+            // Connected after filling, so that only a user's choice reports.
+            QObject::connect(box, &QComboBox::activated, grid_, [grid = grid_, col, row](int i) {
+                if (grid->onComboChange)
+                    grid->onComboChange(col, row, i);
+            });
             return box;
         }
         case Grid::EditorType::Spin: {

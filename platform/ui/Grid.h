@@ -83,6 +83,8 @@ public:
     std::function<void(int col, int row, EditorType& type)> onGetEditorType;
     std::function<void(int col, int row, bool checked)> onCheckBoxClick;
     std::function<void(int col, int row)> onClickCell; // fixed cells too
+    // A user's choice in an open combo editor, before the edit is committed.
+    std::function<void(int col, int row, int index)> onComboChange;
 
 protected:
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;

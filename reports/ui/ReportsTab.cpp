@@ -45,4 +45,6 @@ void TMainForm::BuildReportsTab()
             [this] { ButtonReportsCreateReportAdvancedClick(); });
 
     BuildReportSetupPanel();
+    BuildReadingPanels();
+    BuildSchedulePanel();
 }

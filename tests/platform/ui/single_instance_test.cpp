@@ -106,16 +106,14 @@ TEST_F(TwoInstances, UnattendedStartClosesTheRunningInstanceAndTakesOver)
     EXPECT_EQ(first->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first->exitCode(), 0);
 
-    // The newcomer holds the lock and listens, so a third start finds it.
-    ASSERT_TRUE(WaitListening(15000));
-    EXPECT_EQ(second->state(), QProcess::Running);
+    // The newcomer takes its reading (of a setup that does not exist) and ends by itself,
+    // letting go of the lock.
+    ASSERT_TRUE(WaitFinished(second, 20000));
+    EXPECT_EQ(second->exitCode(), 0);
     SingleInstance third;
     ASSERT_TRUE(third.Prepare());
-    EXPECT_EQ(third.TryLock(), SingleInstance::LockResult::HeldByOther);
-    ASSERT_TRUE(third.RequestCloseAndTakeOver(20000));
-    ASSERT_TRUE(WaitFinished(second, 10000));
-    EXPECT_EQ(second->exitCode(), 0);
-    EXPECT_TRUE(third.HoldsLock());
+    EXPECT_EQ(third.TryLock(), SingleInstance::LockResult::Acquired);
+    EXPECT_FALSE(QDir(programDir + "/data").entryList({"Friday close(*).log"}, QDir::Files).isEmpty());
 }
 
 TEST_F(TwoInstances, TakeOverGivesUpAtItsTimeLimit)

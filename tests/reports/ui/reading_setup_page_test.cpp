@@ -1,0 +1,324 @@
+// The reading setup page on the offscreen platform: its edits, saving under a name, undo and the
+// "Save changes?" question, answered through the dialog seam.
+#include "app/ui/MainUnit.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Grid.h"
+#include "platform/ui/Panel.h"
+#include "reports/ui/SaveDialogUnit.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class ReadingSetupPage : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    TMainForm* form = nullptr;
+    QString saveAs; // the name the save prompt is answered with; empty: Cancel
+    int prompts = 0;
+
+    void SetUp() override
+    {
+        form = new TMainForm;
+        MainForm = form;
+        SaveDialogForm = new TSaveDialogForm(form);
+        form->exeDir = dir.path() + "/";
+        form->dataDir = dir.path();
+        form->tasksFolder = dir.path() + "/tasks";
+        QDir().mkpath(form->tasksFolder);
+        form->RegisterTables();
+        form->LoadPriceLevels();
+        form->numberOfCCPs = 2;
+        SystemRecord* s = form->systems;
+        std::strcpy(s[0].name, "Main Bar");
+        s[0].nodeSlots[0].type = kNodePod;
+        std::strcpy(s[0].nodes[0].name, "Well");
+        std::strcpy(s[1].name, "Patio");
+        for (int k : {1, 4}) {
+            s[1].nodeSlots[k].type = kNodePod;
+            std::snprintf(s[1].nodes[k].name, sizeof s[1].nodes[k].name, "Patio %d", k + 1);
+        }
+        DialogSeam::Activate();
+        DialogSeam::SetDialogHandler([this](QDialog* d) {
+            if (d != SaveDialogForm)
+                return int(QDialog::Rejected);
+            ++prompts;
+            if (saveAs.isEmpty())
+                return int(QDialog::Rejected);
+            SaveDialogForm->ComboBoxName->setEditText(saveAs);
+            return int(QDialog::Accepted);
+        });
+    }
+    void TearDown() override
+    {
+        DialogSeam::Deactivate();
+        delete form;
+        MainForm = nullptr;
+        SaveDialogForm = nullptr;
+    }
+
+    // Written as the page saves them: with the price level the page shows.
+    void WriteSetup(const QString& name, ReadingSetupRecord setup)
+    {
+        setup.priceShiftId = 1;
+        setup.SetPriceShiftName("REGULAR");
+        QFile f(dir.filePath(name + ".red"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(WriteReadingSetupRecord(f, setup));
+    }
+    ReadingSetupRecord ReadSetup(const QString& name, int* size = nullptr)
+    {
+        ReadingSetupRecord r;
+        QFile f(dir.filePath(name + ".red"));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        if (size)
+            *size = int(f.size());
+        ReadReadingSetupRecord(f, r);
+        return r;
+    }
+    QByteArray Bytes(const QString& name)
+    {
+        QFile f(dir.filePath(name + ".red"));
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }
+    void Enter() { form->ButtonReadingSetupPageClick(); }
+    Grid* Names() { return form->StringGridReportsAdvancedReadingSetupNames; }
+    Grid* Pods() { return form->StringGridCheckSortReportsAdvancedReadingSetupPODs; }
+    void Choose(int row)
+    {
+        bool can = true;
+        form->StringGridReportsAdvancedReadingSetupNamesSelectCell(0, row, can);
+    }
+    int RowOf(const QString& name)
+    {
+        for (int r = 1; r < Names()->RowCount(); ++r)
+            if (Names()->Cells(0, r) == name)
+                return r;
+        return -1;
+    }
+};
+
+TEST_F(ReadingSetupPage, EmptyDirectoryListsNothingAndLeavingAsksNothing)
+{
+    Enter();
+    EXPECT_EQ(Names()->RowCount(), 1);
+    EXPECT_EQ(form->currentPage, 5);
+    EXPECT_EQ(form->StringGridCheckSortReportsAdvancedReadingSetupSystems->Cells(1, 2), "System B");
+    EXPECT_EQ(form->StringGridCheckSortReportsAdvancedReadingSetupSystems->Cells(2, 2), "Patio");
+    EXPECT_EQ(form->ComboBoxReportsAdvancedReadingPriceShift->currentText(), "REGULAR");
+    form->LeaveFocusedPanel();
+    EXPECT_TRUE(DialogSeam::Shown().empty());
+}
+
+TEST_F(ReadingSetupPage, EditsAreClampedWhenLeftAndNoNumberCountsAsZero)
+{
+    Enter();
+    struct Case {
+        QLineEdit* edit;
+        void (TMainForm::*exit)();
+        QString typed, shown;
+    };
+    const std::vector<Case> cases = {
+        {form->EditReportsAdvancedReadingTimeHH, &TMainForm::EditReportsAdvancedReadingTimeHHExit, "-5", "00"},
+        {form->EditReportsAdvancedReadingTimeHH, &TMainForm::EditReportsAdvancedReadingTimeHHExit, "24", "23"},
+        {form->EditReportsAdvancedReadingTimeHH, &TMainForm::EditReportsAdvancedReadingTimeHHExit, "ab", "ab"},
+        {form->EditReportsAdvancedReadingTimeMM, &TMainForm::EditReportsAdvancedReadingTimeMMExit, "60", "59"},
+        {form->EditReportsAdvancedReadingTimeMM, &TMainForm::EditReportsAdvancedReadingTimeMMExit, "-1", "00"},
+        {form->EditReportsAdvancedReadingDayOfMonth, &TMainForm::EditReportsAdvancedReadingDayOfMonthExit, "0", ""},
+        {form->EditReportsAdvancedReadingDayOfMonth, &TMainForm::EditReportsAdvancedReadingDayOfMonthExit, "45", "31"},
+        {form->EditReportsAdvancedReadingDayOfMonth, &TMainForm::EditReportsAdvancedReadingDayOfMonthExit, "7", "7"},
+    };
+    for (const Case& c : cases) {
+        c.edit->setText(c.typed);
+        (form->*c.exit)();
+        EXPECT_EQ(c.edit->text(), c.shown) << c.typed.toStdString();
+    }
+    form->EditReportsAdvancedReadingTimeHH->setText("ab");
+    form->EditReportsAdvancedReadingTimeMM->setText("30");
+    form->ReadingSetupToRecord();
+    EXPECT_EQ(form->readingSetup.startTime, 3000);
+}
+
+TEST_F(ReadingSetupPage, SavingUnderANewNameWritesTheCurrentLayoutAndRefillsThePage)
+{
+    Enter();
+    form->StringGridCheckSortReportsAdvancedReadingSetupDays->SetCheckBoxState(0, 1, true); // Monday
+    form->EditReportsAdvancedReadingTimeHH->setText("4");
+    form->EditReportsAdvancedReadingTimeMM->setText("30");
+    form->StringGridCheckSortReportsAdvancedReadingSetupSystemsClickCell(0, 2);
+    form->ComboBoxReportsAdvancedReadingResetTally->setCurrentIndex(0);
+    saveAs = "Nightly";
+    form->ButtonReportsAdvancedReadingSaveReadingClick();
+
+    int size = 0;
+    const ReadingSetupRecord saved = ReadSetup("Nightly", &size);
+    EXPECT_EQ(size, 1591);
+    EXPECT_EQ(saved.version, 1);
+    EXPECT_EQ(saved.days[0], 1);
+    EXPECT_EQ(saved.startTime, 3004);
+    EXPECT_EQ(saved.resetTallies, 1);
+    EXPECT_EQ(saved.systems[1], 1);
+    EXPECT_EQ(saved.pods[1][1], 1);
+    EXPECT_EQ(saved.pods[1][4], 1);
+    EXPECT_EQ(saved.lastReadingTime, 0);
+    EXPECT_EQ(saved.automatic, 0);
+    EXPECT_EQ(Names()->RowCount(), 2);
+    EXPECT_EQ(form->readingSetupRow, 1);
+    EXPECT_EQ(form->EditReportsAdvancedReadingTimeHH->text(), "04");
+    EXPECT_EQ(form->EditReportsAdvancedReadingTimeMM->text(), "30");
+    EXPECT_TRUE(form->ReadingSetupUnchanged());
+
+    // Cancel in the prompt, or a name that would leave the data directory, saves nothing.
+    saveAs.clear();
+    form->ButtonReportsAdvancedReadingSaveReadingClick();
+    saveAs = "../Elsewhere";
+    DialogSeam::QueueAnswer(mrOk);
+    form->ButtonReportsAdvancedReadingSaveReadingClick();
+    EXPECT_FALSE(QFile::exists(dir.filePath("../Elsewhere.red")));
+    EXPECT_EQ(QDir(dir.path()).entryList({"*.red"}).size(), 1);
+}
+
+TEST_F(ReadingSetupPage, OverwritingKeepsTheTimesAndAutomaticOffRemovesTheJob)
+{
+    ReadingSetupRecord old;
+    old.lastReadingTime = 46000.5;
+    old.lastReportTime = 45999.25;
+    old.automatic = 1;
+    WriteSetup("Nightly", old);
+    QFile job(form->tasksFolder + "/cv_Nightly.job");
+    ASSERT_TRUE(job.open(QIODevice::WriteOnly));
+    job.close();
+    Enter();
+    EXPECT_EQ(Names()->Cells(1, 1), "Enabled");
+    Names()->SetCells(1, 1, "Disabled");
+    saveAs = "Nightly";
+    DialogSeam::QueueAnswer(mrYes);
+    form->ButtonReportsAdvancedReadingSaveReadingClick();
+    ASSERT_EQ(DialogSeam::Shown().size(), 1u);
+    EXPECT_EQ(DialogSeam::Shown()[0].caption, "Overwrite?");
+    const ReadingSetupRecord saved = ReadSetup("Nightly");
+    EXPECT_EQ(saved.lastReadingTime, 46000.5);
+    EXPECT_EQ(saved.lastReportTime, 45999.25);
+    EXPECT_EQ(saved.automatic, 0);
+    EXPECT_FALSE(job.exists());
+}
+
+TEST_F(ReadingSetupPage, AutomaticReadingThatCannotBeScheduledIsSavedOff)
+{
+    Enter();
+    saveAs = "Nightly";
+    form->ButtonReportsAdvancedReadingSaveReadingClick();
+    Names()->SetCells(1, 1, "Enabled");
+    DialogSeam::QueueAnswer(mrYes); // overwrite
+    DialogSeam::QueueAnswer(mrOk);  // the scheduler's failure
+    form->ButtonReportsAdvancedReadingSaveReadingClick();
+    ASSERT_EQ(DialogSeam::Shown().size(), 2u);
+    EXPECT_EQ(DialogSeam::Shown()[1].caption, "Error scheduling task!");
+    EXPECT_EQ(ReadSetup("Nightly").automatic, 0);
+}
+
+TEST_F(ReadingSetupPage, ChoosingAnotherSetupAsksToSaveTheChangedOne)
+{
+    ReadingSetupRecord a, b;
+    a.resetTallies = 1;
+    b.startTime = 523;
+    WriteSetup("A", a);
+    WriteSetup("B", b);
+    Enter();
+    const int rowA = RowOf("A"), rowB = RowOf("B");
+    Choose(rowA);
+    const QByteArray fileA = Bytes("A");
+    form->ComboBoxReportsAdvancedReadingResetTally->setCurrentIndex(1);
+
+    DialogSeam::QueueAnswer(mrNo);
+    Choose(rowB);
+    ASSERT_EQ(DialogSeam::Shown().size(), 1u);
+    EXPECT_EQ(DialogSeam::Shown()[0].caption, "Save changes?");
+    EXPECT_EQ(form->readingSetupRow, rowB);
+    EXPECT_EQ(form->EditReportsAdvancedReadingTimeHH->text(), "23");
+    EXPECT_EQ(form->EditReportsAdvancedReadingTimeMM->text(), "05");
+    EXPECT_EQ(Bytes("A"), fileA);
+
+    // Yes saves the changed setup, then loads the chosen one, wherever the refill put it.
+    Choose(RowOf("A"));
+    EXPECT_EQ(form->ComboBoxReportsAdvancedReadingResetTally->currentText(), "Yes");
+    form->ComboBoxReportsAdvancedReadingResetTally->setCurrentIndex(1);
+    DialogSeam::ClearShown();
+    DialogSeam::QueueAnswer(mrYes); // save changes
+    DialogSeam::QueueAnswer(mrYes); // overwrite
+    saveAs = "B";
+    Choose(RowOf("B"));
+    ASSERT_EQ(DialogSeam::Shown().size(), 2u);
+    EXPECT_EQ(ReadSetup("B").startTime, 0) << "the page, showing A, was saved as B";
+    EXPECT_EQ(ReadSetup("B").resetTallies, 0);
+    EXPECT_EQ(ReadSetup("A").resetTallies, 1);
+    EXPECT_EQ(form->readingSetupRow, RowOf("B"));
+}
+
+TEST_F(ReadingSetupPage, UndoRestoresAndTakeRefusesUnsavedChanges)
+{
+    WriteSetup("Nightly", ReadingSetupRecord{});
+    Enter();
+    form->StringGridCheckSortReportsAdvancedReadingSetupDays->SetCheckBoxState(0, 3, true);
+    DialogSeam::QueueAnswer(mrOk);
+    form->ButtonReportsAdvancedReadingTakeReadingClick();
+    ASSERT_EQ(DialogSeam::Shown().size(), 1u);
+    EXPECT_EQ(DialogSeam::Shown()[0].caption, "Reading data not saved!");
+
+    form->ButtonReadingUndoChangesClick();
+    EXPECT_FALSE(form->StringGridCheckSortReportsAdvancedReadingSetupDays->CheckBoxState(0, 3));
+    DialogSeam::ClearShown();
+    DialogSeam::QueueAnswer(mrOk);
+    form->ButtonReportsAdvancedReadingTakeReadingClick();
+    ASSERT_EQ(DialogSeam::Shown().size(), 1u);
+    EXPECT_EQ(DialogSeam::Shown()[0].caption, "No reading stored!") << "the reading ran and included nothing";
+}
+
+TEST_F(ReadingSetupPage, TickingASystemAddsItsPodsAndUntickingRemovesExactlyThem)
+{
+    Enter();
+    form->StringGridCheckSortReportsAdvancedReadingSetupSystemsClickCell(0, 1);
+    form->StringGridCheckSortReportsAdvancedReadingSetupSystemsClickCell(0, 2);
+    ASSERT_EQ(Pods()->RowCount(), 4);
+    EXPECT_EQ(Pods()->Cells(1, 2), "POD #2");
+    EXPECT_EQ(Pods()->Objects(1, 3), 5);
+    EXPECT_EQ(Pods()->Cells(2, 3), "B");
+    EXPECT_EQ(Pods()->Cells(3, 3), "Patio 5");
+    EXPECT_TRUE(Pods()->CheckBoxState(0, 3));
+    EXPECT_EQ(Pods()->ColorsOf(1, 3).background, QColor(255, 255, 225));
+    // System B has one POD fewer since its rows were made: still exactly its rows go.
+    form->activeSystems[1].nodeSlots[4].type = kNodeEmpty;
+    form->StringGridCheckSortReportsAdvancedReadingSetupSystemsClickCell(0, 2);
+    ASSERT_EQ(Pods()->RowCount(), 2);
+    EXPECT_EQ(Pods()->Cells(3, 1), "Well");
+}
+
+TEST_F(ReadingSetupPage, AutoReadChoiceShowsOrHidesTheScheduleControlsAndLeavingAsks)
+{
+    WriteSetup("Nightly", ReadingSetupRecord{});
+    Enter();
+    EXPECT_TRUE(form->EditReportsAdvancedReadingTimeHH->isHidden()) << "Disabled setups hide them";
+    form->StringGridReportsAdvancedReadingSetupNamesComboChange(0);
+    EXPECT_FALSE(form->EditReportsAdvancedReadingTimeHH->isHidden());
+    EXPECT_FALSE(form->StringGridCheckSortReportsAdvancedReadingSetupDays->isHidden());
+    form->StringGridReportsAdvancedReadingSetupNamesComboChange(1);
+    EXPECT_TRUE(form->LabelDayOfMonth->isHidden());
+
+    form->CheckBoxAllSystems->setChecked(true);
+    EXPECT_FALSE(form->StringGridCheckSortReportsAdvancedReadingSetupSystems->isEnabled());
+    DialogSeam::QueueAnswer(mrNo);
+    form->LeaveFocusedPanel();
+    ASSERT_EQ(DialogSeam::Shown().size(), 1u);
+    EXPECT_EQ(DialogSeam::Shown()[0].caption, "Save changes?");
+    EXPECT_EQ(ReadSetup("Nightly").allSystems, 0);
+}
+
+} // namespace
