@@ -5,7 +5,8 @@
 #include <cmath>
 
 namespace {
-const QDate kEpoch(1899, 12, 30);
+// Constant-initialised, so that date-times computed during static initialisation are right too.
+constexpr QDate kEpoch = QDate::fromJulianDay(2415019); // 30 December 1899
 const char* kMonthLong[] = {"January", "February", "March", "April", "May", "June", "July",
                             "August", "September", "October", "November", "December"};
 const char* kMonthShort[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};

@@ -1,0 +1,638 @@
+#include "reports/ReportData.h"
+#include "platform/LittleEndian.h"
+#include "store/SystemModel.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <sys/mman.h>
+#include <unordered_map>
+
+const char* const kSampleReadingFileName = "corvane_sample_data.cvd";
+const char* const kMultiplePriceShifts = "MULTIPLE PRICE SHIFTS";
+
+namespace {
+
+constexpr size_t kNameTableSize = 8192; // a power of two, twice the most names
+constexpr int kSystems = 26, kPods = 15, kButtons = 256;
+const char* const kTitleBreak = "\n";
+
+unsigned char FoldAscii(unsigned char c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; }
+
+size_t FoldedHash(std::string_view s)
+{
+    uint32_t h = 2166136261u;
+    for (unsigned char c : s)
+        h = (h ^ FoldAscii(c)) * 16777619u;
+    return h;
+}
+
+bool SameIgnoringAsciiCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (FoldAscii(static_cast<unsigned char>(a[i])) != FoldAscii(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+std::string_view CutName(std::string_view name)
+{
+    return name.size() > NameList::kMaxNameLength ? name.substr(0, NameList::kMaxNameLength) : name;
+}
+
+float Finite(float f) { return std::isnan(f) ? 0.0f : f; }
+double SortKey(float f) { return std::isnan(f) ? 0.0 : double(f); }
+
+int ByteCompare(std::string_view a, std::string_view b)
+{
+    size_t n = std::min(a.size(), b.size());
+    int c = n ? std::memcmp(a.data(), b.data(), n) : 0;
+    if (c != 0)
+        return c;
+    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
+std::string Latin1(const QString& s) { return s.toLatin1().toStdString(); }
+
+std::string DateText(TDateTime t) { return Latin1(FormatDateTime("hh:nn dddd, mmm dd, yyyy", t)); }
+
+bool InSystemPod(int32_t system, int32_t pod)
+{
+    return system >= 1 && system <= kSystems && pod >= 1 && pod <= kPods;
+}
+
+size_t ButtonSlot(int32_t system, int32_t pod, int32_t button)
+{
+    return (size_t(system - 1) * kPods + size_t(pod - 1)) * kButtons + size_t(button - 1);
+}
+
+// A byte source over a file read into memory.
+struct MemorySource {
+    const uint8_t* data;
+    size_t size;
+    size_t pos = 0;
+    size_t operator()(uint8_t* buf, size_t n)
+    {
+        size_t got = std::min(n, size - pos);
+        std::memcpy(buf, data + pos, got);
+        pos += got;
+        return got;
+    }
+};
+
+void MergeInto(ReportLineRecord& into, const ReportLineRecord& line)
+{
+    for (int k = 0; k < 3; ++k)
+        into.item.pours[k] += line.item.pours[k];
+    into.cost += line.cost;
+    into.sales += line.sales;
+    into.usage += line.usage;
+    into.costPercent = into.sales > 0 ? into.cost / into.sales * 100.0f : 0.0f;
+}
+
+} // namespace
+
+// ---- NameList ----------------------------------------------------------------------------
+
+NameList::NameList() : table_(kNameTableSize, 0) {}
+
+int NameList::Slot(std::string_view name) const
+{
+    size_t mask = kNameTableSize - 1;
+    for (size_t i = FoldedHash(name) & mask;; i = (i + 1) & mask) {
+        int16_t id = table_[i];
+        if (id == 0 || SameIgnoringAsciiCase(names_[size_t(id - 1)], name))
+            return int(i);
+    }
+}
+
+int NameList::Add(std::string_view name)
+{
+    name = CutName(name);
+    int slot = Slot(name);
+    if (table_[size_t(slot)] != 0)
+        return table_[size_t(slot)];
+    if (Count() >= kMaxNames)
+        return 0;
+    names_.emplace_back(name);
+    table_[size_t(slot)] = int16_t(names_.size());
+    return int(names_.size());
+}
+
+int NameList::Find(std::string_view name) const { return table_[size_t(Slot(CutName(name)))]; }
+
+std::string_view NameList::GetName(int i) const
+{
+    return i >= 0 && i < Count() ? std::string_view(names_[size_t(i)]) : std::string_view();
+}
+
+void NameList::Clear()
+{
+    names_.clear();
+    std::fill(table_.begin(), table_.end(), int16_t(0));
+}
+
+// ---- LineArena ---------------------------------------------------------------------------
+
+void* LineArena::Allocate(size_t bytes)
+{
+    constexpr size_t kAlign = alignof(std::max_align_t);
+    constexpr size_t kHugePage = size_t(2) << 20;
+    constexpr size_t kBlock = size_t(64) << 20;
+    bytes = (bytes + kAlign - 1) / kAlign * kAlign;
+    if (blocks_.empty() || blocks_.back().size - blocks_.back().used < bytes) {
+        size_t size = std::max(kBlock, (bytes + kHugePage - 1) / kHugePage * kHugePage);
+        void* base = std::aligned_alloc(kHugePage, size);
+        if (!base)
+            throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+        madvise(base, size, MADV_HUGEPAGE);
+#endif
+        blocks_.push_back({base, size, 0});
+    }
+    Block& b = blocks_.back();
+    void* p = static_cast<char*>(b.base) + b.used;
+    b.used += bytes;
+    return p;
+}
+
+void LineArena::Release()
+{
+    for (Block& b : blocks_)
+        std::free(b.base);
+    blocks_.clear();
+}
+
+// ---- Lines -------------------------------------------------------------------------------
+
+ReportItemRecord ReadingButtonToReportItem(const ReadingButtonRecord& r)
+{
+    ReportItemRecord item;
+    item.system = uint8_t(r.system);
+    item.pod = uint8_t(r.pod);
+    item.button = uint8_t(r.button);
+    item.isCocktail = r.isCocktail;
+    for (int k = 0; k < 3; ++k) {
+        item.pours[k] = r.pours[k];
+        item.prices[k] = Finite(r.prices[k]);
+    }
+    for (int i = 0; i < 5; ++i) {
+        item.ingredientRecords[i] = r.ingredientRecords[i];
+        for (int k = 0; k < 3; ++k)
+            item.amounts[i][k] = Finite(r.amounts[i][k]);
+    }
+    item.costPerUnit = Finite(r.costPerUnit);
+    item.bottleSize = Finite(r.bottleSize);
+    return item;
+}
+
+ReportLineRecord& ReadingData::AddItem(const ReportItemRecord& item)
+{
+    ReportLineRecord& line = lines_.emplace_back();
+    line.item = item;
+    for (int k = 0; k < 3; ++k)
+        line.sales += float(item.pours[k]) * item.prices[k];
+    if (!item.isCocktail) {
+        for (int k = 0; k < 3; ++k)
+            line.usage += float(item.pours[k]) * item.amounts[0][k];
+        line.cost = item.costPerUnit * line.usage;
+        line.costPercent = line.sales > 0 ? line.cost / line.sales * 100.0f : 0.0f;
+    } else {
+        for (int i = 0; i < 5; ++i)
+            for (int k = 0; k < 3; ++k)
+                line.usage += float(item.pours[k]) * item.amounts[i][k];
+    }
+    return line;
+}
+
+// ---- ReportData --------------------------------------------------------------------------
+
+struct ReportData::Impl {
+    ReportSources sources;
+    std::unordered_map<uint64_t, int32_t> sectionIndex; // merge key -> index into lines
+    std::vector<uint8_t> fileBytes;
+    std::vector<uint32_t> keptRecords;
+
+    void AddLine(ReportData& report, const ReportLineRecord& line);
+    void OrderSection(ReportData& report);
+    void ReadOne(ReportData& report, ReadingData& reading, const uint8_t* podSet,
+                 const std::vector<uint8_t>& buttonSet, int filterCount, bool& usable);
+};
+
+ReportData::ReportData() : impl_(std::make_unique<Impl>()) { buttonGroupNumber.assign(NameList::kMaxNames + 1, 0); }
+ReportData::~ReportData() = default;
+
+void ReportData::Clear()
+{
+    lines.clear();
+    impl_->sectionIndex.clear();
+    readings.clear();
+    lineArena_.Release();
+    readingCount = 0;
+    itemNames.Clear();
+    buttonGroupNames.Clear();
+    selectedButtonGroups.Clear();
+    selectedReportGroups.Clear();
+    priceShift.clear();
+    cursor = -1;
+}
+
+int ReportData::AddReading(const QString& path)
+{
+    try {
+        auto reading = std::make_unique<ReadingData>();
+        reading->path = path;
+        readings.push_back(std::move(reading));
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
+    readingCount = int(readings.size());
+    return 0;
+}
+
+void ReportData::Impl::ReadOne(ReportData& report, ReadingData& reading, const uint8_t* podSet,
+                               const std::vector<uint8_t>& buttonSet, int filterCount, bool& usable)
+{
+    usable = false;
+    QFile file(reading.path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    qint64 size = file.size();
+    fileBytes.resize(size_t(std::max<qint64>(size, 0)));
+    qint64 got = size > 0 ? file.read(reinterpret_cast<char*>(fileBytes.data()), size) : 0;
+    if (got < 0)
+        return;
+    MemorySource source{fileBytes.data(), size_t(got)};
+    size_t headerBytes = 0;
+    ReadReadingFileHeader(std::ref(source), reading.header, &headerBytes);
+    if (headerBytes == 0)
+        return;
+    usable = true;
+
+    const ReadingFileHeaderRecord& h = reading.header;
+    if (h.setup.lastReadingTime < report.earliestPeriodStart)
+        report.earliestPeriodStart = h.setup.lastReadingTime;
+    if (h.readingTime < report.earliestReading)
+        report.earliestReading = h.readingTime;
+    if (h.readingTime > report.latestReading)
+        report.latestReading = h.readingTime;
+    std::string_view shift = h.setup.PriceShiftName();
+    if (report.priceShift.empty())
+        report.priceShift = shift;
+    else if (report.priceShift != shift)
+        report.priceShift = kMultiplePriceShifts;
+
+    const bool keepAll = report.sampleData || report.options.includeAllGroups;
+    const size_t recordCount = (size_t(got) - headerBytes) / ReadingButtonRecord::kSize;
+    keptRecords.clear();
+    const uint8_t* records = fileBytes.data() + headerBytes;
+    for (size_t n = 1; n <= recordCount; ++n) {
+        const uint8_t* p = records + (n - 1) * ReadingButtonRecord::kSize;
+        bool keep = keepAll;
+        if (!keep) {
+            int id = report.buttonGroupNames.Find(ReadingButtonRecord::PeekButtonGroupName(p));
+            keep = id >= 1 && id <= filterCount;
+        }
+        int32_t system, pod, button;
+        ReadingButtonRecord::PeekPlace(p, system, pod, button);
+        if (!keep && InSystemPod(system, pod)) {
+            keep = podSet[(system - 1) * kPods + (pod - 1)] != 0 ||
+                   (button >= 1 && button <= kButtons && buttonSet[ButtonSlot(system, pod, button)]);
+        }
+        if (keep)
+            keptRecords.push_back(uint32_t(n));
+    }
+
+    // Exactly the kept lines: the arena never takes back what a vector outgrew.
+    reading.lines_.reserve(keptRecords.size());
+    std::vector<int32_t> brandLineOf(recordCount + 1, -1);
+    std::vector<ReportItemRecord> heldCocktails;
+    for (uint32_t n : keptRecords) {
+        ReadingButtonRecord r = ReadingButtonRecord::Decode(records + (n - 1) * ReadingButtonRecord::kSize);
+        std::string_view group = r.ButtonGroupName();
+        ReportItemRecord item = ReadingButtonToReportItem(r);
+        item.itemNameId = uint16_t(report.itemNames.Add(r.ItemName()));
+        int groupId = report.buttonGroupNames.Add(group);
+        item.buttonGroupNameId = uint16_t(groupId);
+        if (report.options.includeAllGroups)
+            report.selectedButtonGroups.Add(group);
+        if (groupId >= 1 && report.buttonGroupNumber[size_t(groupId)] == 0) {
+            int32_t number = -1;
+            for (const ButtonGroupEntry& e : sources.buttonGroupTable)
+                if (e.name == group) {
+                    number = e.id;
+                    break;
+                }
+            report.buttonGroupNumber[size_t(groupId)] = number;
+        }
+        if (item.isCocktail) {
+            heldCocktails.push_back(item);
+        } else {
+            reading.AddItem(item);
+            brandLineOf[n] = int32_t(reading.lines_.size() - 1);
+        }
+    }
+
+    for (auto it = heldCocktails.rbegin(); it != heldCocktails.rend(); ++it) {
+        const ReportItemRecord& c = *it;
+        float cost = 0;
+        for (int i = 0; i < 5; ++i) {
+            int32_t rec = c.ingredientRecords[i];
+            if (rec < 1 || size_t(rec) > recordCount || brandLineOf[size_t(rec)] < 0)
+                continue;
+            ReportLineRecord& ingredient = reading.lines_[size_t(brandLineOf[size_t(rec)])];
+            for (int k = 0; k < 3; ++k) {
+                cost += ingredient.item.costPerUnit * c.amounts[i][k] * float(c.pours[k]);
+                ingredient.usage += float(c.pours[k]) * c.amounts[i][k];
+            }
+        }
+        ReportLineRecord& line = reading.AddItem(c);
+        line.cost = cost;
+        line.costPercent = line.sales != 0 ? cost / line.sales * 100.0f : 0.0f;
+    }
+}
+
+int ReportData::Build(const ReportSources& src)
+{
+    impl_->sources = src;
+    const ReportSources& sources = impl_->sources;
+    const TDateTime now = sources.now != 0 ? sources.now : NowDateTime();
+
+    uint8_t podSet[kSystems * kPods];
+    std::memcpy(podSet, options.podFlags, sizeof podSet);
+    std::vector<uint8_t> buttonSet(size_t(kSystems) * kPods * kButtons, 0);
+    priceShift.clear();
+    std::fill(buttonGroupNumber.begin(), buttonGroupNumber.end(), 0);
+    itemNames.Clear();
+    buttonGroupNames.Clear();
+    selectedButtonGroups.Clear();
+    selectedReportGroups.Clear();
+
+    for (const std::string& name : sources.buttonGroupNames) {
+        selectedButtonGroups.Add(name);
+        buttonGroupNames.Add(name);
+    }
+
+    const ReportGroups* groups = sources.reportGroups;
+    if (options.includeAllGroups) {
+        for (int g = 0; groups && g < groups->Count(); ++g)
+            selectedReportGroups.Add(groups->At(g).GetName());
+    } else {
+        for (const std::string& name : sources.reportGroupNames)
+            selectedReportGroups.Add(name);
+    }
+    const int selected = selectedReportGroups.Count();
+    reportGroupIndex.assign(size_t(selected) + 1, 0);
+    reportGroupIndex[0] = selected;
+    for (int n = 1; n <= selected; ++n)
+        reportGroupIndex[size_t(n)] = groups ? groups->FindByName(selectedReportGroups.GetName(n - 1)) : 0;
+
+    if (!options.includeAllGroups && groups) {
+        int32_t highestId = 0;
+        for (const ButtonGroupEntry& e : sources.buttonGroupTable)
+            highestId = std::max(highestId, e.id);
+        for (int n = 1; n <= selected; ++n) {
+            int index = reportGroupIndex[size_t(n)];
+            if (index < 1)
+                continue;
+            const ReportGroupRecord& group = groups->At(index - 1);
+            for (const ReportGroupButtonGroupRecord& member : group.buttonGroups) {
+                const int32_t id = member.buttonGroup;
+                if (id < 1 || id > highestId)
+                    continue;
+                auto entry = std::find_if(sources.buttonGroupTable.begin(), sources.buttonGroupTable.end(),
+                                          [id](const ButtonGroupEntry& e) { return e.id == id; });
+                if (entry == sources.buttonGroupTable.end())
+                    continue;
+                int nameId = buttonGroupNames.Add(entry->name);
+                if (nameId >= 1 && buttonGroupNumber[size_t(nameId)] == 0)
+                    buttonGroupNumber[size_t(nameId)] = id;
+            }
+            for (const ReportGroupPODRecord& pod : group.pods)
+                if (InSystemPod(pod.system, pod.pod))
+                    podSet[(pod.system - 1) * kPods + (pod.pod - 1)] = 1;
+            for (const ReportGroupButtonRecord& b : group.buttons)
+                if (InSystemPod(b.system, b.pod) && b.button >= 1 && b.button <= kButtons)
+                    buttonSet[ButtonSlot(b.system, b.pod, b.button)] = 1;
+        }
+    }
+
+    const int filterCount = buttonGroupNames.Count();
+    earliestReading = earliestPeriodStart = now;
+    latestReading = 0;
+
+    // Lines of an earlier build go with its arena; no vector may keep a block that is freed.
+    for (auto& reading : readings)
+        reading->lines_ = ReadingData::Lines(LineAllocator<ReportLineRecord>(&lineArena_));
+    lineArena_.Release();
+
+    std::vector<std::unique_ptr<ReadingData>> usableReadings;
+    for (auto& reading : readings) {
+        bool usable = false;
+        impl_->ReadOne(*this, *reading, podSet, buttonSet, filterCount, usable);
+        // A reading that cannot be read would otherwise print as an empty section dated 1899.
+        if (usable)
+            usableReadings.push_back(std::move(reading));
+    }
+    readings = std::move(usableReadings);
+    readingCount = int(readings.size());
+    std::vector<uint8_t>().swap(impl_->fileBytes);
+    std::vector<uint32_t>().swap(impl_->keptRecords);
+    SortReadings();
+    return 0;
+}
+
+void ReportData::SortReadings()
+{
+    auto time = [](const std::unique_ptr<ReadingData>& r) {
+        return std::isnan(r->header.readingTime) ? 0.0 : r->header.readingTime;
+    };
+    std::stable_sort(readings.begin(), readings.end(),
+                     [&time](const auto& a, const auto& b) { return time(a) < time(b); });
+}
+
+void ReportData::Impl::AddLine(ReportData& report, const ReportLineRecord& line)
+{
+    const ReportItemRecord& it = line.item;
+    uint64_t key = report.options.sortBy == 0
+                       ? (uint64_t(it.system) << 40 | uint64_t(it.pod) << 32 | uint64_t(it.button) << 24 | it.itemNameId)
+                       : uint64_t(it.itemNameId);
+    auto [pos, inserted] = sectionIndex.try_emplace(key, int32_t(report.lines.size()));
+    if (inserted)
+        report.lines.push_back(line);
+    else
+        MergeInto(report.lines[size_t(pos->second)], line);
+}
+
+void ReportData::Impl::OrderSection(ReportData& report)
+{
+    const NameList& names = report.itemNames;
+    auto nameOf = [&names](const ReportLineRecord& l) { return names.GetName(int(l.item.itemNameId) - 1); };
+    auto& lines = report.lines;
+    if (report.options.sortBy == 0) {
+        std::sort(lines.begin(), lines.end(), [&](const ReportLineRecord& a, const ReportLineRecord& b) {
+            if (a.item.system != b.item.system)
+                return a.item.system < b.item.system;
+            if (a.item.pod != b.item.pod)
+                return a.item.pod < b.item.pod;
+            if (a.item.button != b.item.button)
+                return a.item.button < b.item.button;
+            return ByteCompare(nameOf(a), nameOf(b)) < 0;
+        });
+    } else {
+        std::sort(lines.begin(), lines.end(), [&](const ReportLineRecord& a, const ReportLineRecord& b) {
+            return ByteCompare(nameOf(a), nameOf(b)) < 0;
+        });
+    }
+    auto byKey = [&lines](auto key) {
+        std::stable_sort(lines.begin(), lines.end(),
+                         [&key](const ReportLineRecord& a, const ReportLineRecord& b) { return key(a) < key(b); });
+    };
+    switch (report.options.sortBy) {
+    case 1: byKey([](const ReportLineRecord& l) { return SortKey(l.costPercent); }); break;
+    case 3: byKey([](const ReportLineRecord& l) { double p = double(l.sales) - double(l.cost); return std::isnan(p) ? 0.0 : p; }); break;
+    case 4: byKey([](const ReportLineRecord& l) { return SortKey(l.usage); }); break;
+    default: break;
+    }
+}
+
+void ReportData::PrepareSection(int32_t type)
+{
+    lines.clear();
+    impl_->sectionIndex.clear();
+    cursor = -1;
+    sectionType = type;
+    const ReportSources& sources = impl_->sources;
+
+    auto gather = [this](auto&& wanted) {
+        for (const auto& reading : readings)
+            for (size_t i = 0; i < reading->LineCount(); ++i) {
+                const ReportLineRecord& line = reading->Line(i);
+                if (wanted(line))
+                    impl_->AddLine(*this, line);
+            }
+    };
+
+    std::string range;
+    if (type != sectionReading) {
+        TDateTime from = earliestPeriodStart != 0 ? earliestPeriodStart + 1.0 / 1440.0 : earliestReading;
+        std::string fromText = DateText(from), toText = DateText(latestReading);
+        range = fromText == toText ? fromText : fromText + " - " + toText;
+    }
+    dateRangeText = range;
+    sectionPriceShift = priceShift;
+
+    switch (type) {
+    case sectionReading: {
+        sectionTitle.clear();
+        sectionPriceShift.clear();
+        if (currentReading < 1 || currentReading > int(readings.size()))
+            break;
+        ReadingData& reading = *readings[size_t(currentReading - 1)];
+        for (size_t i = 0; i < reading.LineCount(); ++i)
+            impl_->AddLine(*this, reading.Line(i));
+        const ReadingFileHeaderRecord& h = reading.header;
+        sectionPriceShift = h.setup.PriceShiftName();
+        if (h.setup.lastReadingTime != 0) {
+            TDateTime start = h.setup.lastReadingTime + 1.0 / 1440.0;
+            sectionTitle = std::string("Totals for Reading") + kTitleBreak +
+                           Latin1(FormatDateTime("hh:nn", start) + " " + FormatDateTime("dddd, mmm dd, yyyy", start) +
+                                  " - " + FormatDateTime("hh:nn", h.readingTime) + " " +
+                                  FormatDateTime("dddd, mmm dd, yyyy", h.readingTime));
+        } else {
+            sectionTitle = "Totals for Reading taken on " +
+                           Latin1(FormatDateTime("dddd, mmm dd, yyyy", h.readingTime) + " at " +
+                                  FormatDateTime("hh:nn", h.readingTime));
+        }
+        break;
+    }
+    case sectionReportGroup: {
+        const ReportGroups* groups = sources.reportGroups;
+        const int g = currentReportGroup;
+        std::string name;
+        if (groups && g >= 1 && g <= groups->Count()) {
+            const ReportGroupRecord& group = groups->At(g - 1);
+            name = group.GetName();
+            std::vector<uint8_t> byGroupName(size_t(NameList::kMaxNames) + 1, 0);
+            for (int n = 1; n <= buttonGroupNames.Count(); ++n)
+                byGroupName[size_t(n)] = group.HasButtonGroup(buttonGroupNumber[size_t(n)]);
+            std::vector<uint8_t> pods(256 * 256, 0), buttons;
+            for (const ReportGroupPODRecord& pod : group.pods)
+                if (pod.system >= 0 && pod.system < 256 && pod.pod >= 0 && pod.pod < 256)
+                    pods[size_t(pod.system) * 256 + size_t(pod.pod)] = 1;
+            if (!group.buttons.empty()) {
+                buttons.assign(size_t(256) * 256 * 256 / 8, 0);
+                // Lines keep the button's low byte, so a member button 256 must meet them as 0.
+                for (const ReportGroupButtonRecord& b : group.buttons)
+                    if (b.system >= 0 && b.system < 256 && b.pod >= 0 && b.pod < 256 && b.button >= 0 && b.button <= 256) {
+                        size_t bit = (size_t(b.system) * 256 + size_t(b.pod)) * 256 + size_t(b.button & 0xFF);
+                        buttons[bit / 8] |= uint8_t(1u << (bit % 8));
+                    }
+            }
+            gather([&](const ReportLineRecord& l) {
+                const ReportItemRecord& it = l.item;
+                if (byGroupName[it.buttonGroupNameId] || pods[size_t(it.system) * 256 + it.pod])
+                    return true;
+                if (buttons.empty())
+                    return false;
+                size_t bit = (size_t(it.system) * 256 + it.pod) * 256 + it.button;
+                return (buttons[bit / 8] >> (bit % 8) & 1) != 0;
+            });
+        }
+        sectionTitle = "Totals for Group " + name + kTitleBreak + range;
+        break;
+    }
+    case sectionButtonGroup: {
+        std::string name(selectedButtonGroups.GetName(currentButtonGroup - 1));
+        if (currentButtonGroup >= 1 && currentButtonGroup <= selectedButtonGroups.Count()) {
+            int id = buttonGroupNames.Find(name);
+            gather([id](const ReportLineRecord& l) { return l.item.buttonGroupNameId == id; });
+        }
+        sectionTitle = "Totals for Group " + name + kTitleBreak + range;
+        break;
+    }
+    case sectionPod: {
+        const int s = currentSystem, p = currentPod;
+        gather([s, p](const ReportLineRecord& l) { return l.item.system == s && l.item.pod == p; });
+        std::string nodeName;
+        if (sources.activeSystems && InSystemPod(s, p)) {
+            const NodeRecord& node = sources.activeSystems[s - 1].nodes[p - 1];
+            nodeName = TextFieldView(node.name, sizeof node.name);
+        }
+        sectionTitle = "Totals for System " + std::string(1, char('A' + s - 1)) + ", POD " + std::to_string(p) +
+                       " (" + nodeName + ")" + kTitleBreak + range;
+        break;
+    }
+    case sectionGrandTotal:
+        gather([](const ReportLineRecord&) { return true; });
+        sectionTitle = std::string("Grand Totals") + kTitleBreak + range;
+        break;
+    default:
+        break;
+    }
+    impl_->OrderSection(*this);
+}
+
+void PrepareReportData(ReportData& report, const ReportConfigRecord& options, const ReportSources& sources,
+                       const std::vector<QString>& readingPaths, const QString& exeDir)
+{
+    report.Clear();
+    report.SetOptions(options);
+    report.sampleData = 0;
+    if (readingPaths.empty()) {
+        QString sample = QDir(exeDir).filePath(kSampleReadingFileName);
+        if (QFileInfo::exists(sample)) {
+            report.AddReading(sample);
+            report.sampleData = 1;
+        }
+    } else {
+        for (const QString& path : readingPaths)
+            report.AddReading(path);
+    }
+    report.Build(sources);
+}

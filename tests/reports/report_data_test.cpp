@@ -1,0 +1,380 @@
+#include "ReadingFileGen.h"
+#include "reports/ReportData.h"
+#include "store/SystemModel.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+using readinggen::Brand;
+using readinggen::Cocktail;
+using readinggen::Reading;
+
+const TDateTime kMar5 = EncodeDate(2007, 3, 5);
+
+class ReportDataTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    ReportConfigRecord options;
+    ReportSources sources;
+    ReportGroups groups;
+    ReportData report;
+
+    void SetUp() override
+    {
+        options.sortBy = 2;
+        options.includeAllGroups = 1;
+        sources.reportGroups = &groups;
+        sources.now = kMar5 + 10;
+    }
+
+    QString Add(const Reading& r) { return readinggen::Write(dir.path(), r); }
+
+    void Build(const std::vector<QString>& paths)
+    {
+        PrepareReportData(report, options, sources, paths, dir.path());
+    }
+
+    std::string NameOf(const ReportLineRecord& l) const
+    {
+        return std::string(report.itemNames.GetName(l.item.itemNameId - 1));
+    }
+    std::vector<std::string> Names() const
+    {
+        std::vector<std::string> out;
+        for (const ReportLineRecord& l : report.lines)
+            out.push_back(NameOf(l));
+        return out;
+    }
+};
+
+Reading At(TDateTime t, std::vector<ReadingButtonRecord> records, TDateTime last = 0)
+{
+    Reading r;
+    r.readingTime = t;
+    r.lastReadingTime = last;
+    r.records = std::move(records);
+    return r;
+}
+
+TEST_F(ReportDataTest, TwoReadingsOfOneItemMergeWithTheCostPercentOfTheMergedFigures)
+{
+    Build({Add(At(kMar5 + 0.25, {Brand(1, 1, 1, "Kestrel Gin", "Well", 4, 5, 32, 0.03125f)})),
+           Add(At(kMar5 + 0.5, {Brand(1, 1, 1, "Kestrel Gin", "Well", 2, 10, 16, 0.0625f)}))});
+    ASSERT_EQ(report.readingCount, 2);
+    report.PrepareSection(sectionGrandTotal);
+    ASSERT_EQ(report.lines.size(), 1u);
+    const ReportLineRecord& l = report.lines[0];
+    EXPECT_EQ(l.item.pours[0], 6);
+    EXPECT_EQ(l.sales, 40.0f);          // 4 x 5 + 2 x 10
+    EXPECT_EQ(l.usage, 160.0f);         // 128 + 32
+    EXPECT_EQ(l.cost, 6.0f);            // 4 + 2
+    EXPECT_FLOAT_EQ(l.costPercent, 15.0f);    // 6 / 40, not the mean of 20 and 10
+}
+
+TEST_F(ReportDataTest, NamesDifferingOnlyInCaseShareAnIdAndKeepTheFormMetFirst)
+{
+    Build({Add(At(kMar5 + 0.25, {Brand(1, 1, 1, "Kestrel GIN", "Well", 1, 1, 1, 0),
+                                 Brand(1, 1, 2, "kestrel gin", "well", 1, 1, 1, 0),
+                                 Brand(1, 1, 3, "K\xC9STREL", "Well", 1, 1, 1, 0),
+                                 Brand(1, 1, 4, "K\xE9STREL", "Well", 1, 1, 1, 0)}))});
+    EXPECT_EQ(report.itemNames.Count(), 3); // case is folded for ASCII letters only
+    EXPECT_EQ(report.itemNames.Find("KESTREL gin"), 1);
+    EXPECT_EQ(report.buttonGroupNames.Count(), 1);
+    report.PrepareSection(sectionGrandTotal);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Kestrel GIN", "K\xC9STREL", "K\xE9STREL"}));
+    EXPECT_EQ(report.lines[0].item.pours[0], 2);
+}
+
+TEST_F(ReportDataTest, APodFilterKeepsA1ButNotB2EvenWhenItsButtonGroupWasKeptBefore)
+{
+    options.includeAllGroups = 0;
+    options.podFlags[0][0] = 1; // A1
+    Build({Add(At(kMar5 + 0.25, {Brand(1, 1, 1, "Kestrel Gin", "Well", 1, 1, 1, 0),
+                                 Brand(2, 2, 1, "Orrin Rum", "Well", 1, 1, 1, 0),
+                                 Brand(1, 2, 1, "Talon Vodka", "Call", 1, 1, 1, 0)}))});
+    report.PrepareSection(sectionGrandTotal);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Kestrel Gin"}));
+}
+
+TEST_F(ReportDataTest, RecordsAreKeptByButtonGroupNameReportGroupPodAndSingleButton)
+{
+    options.includeAllGroups = 0;
+    sources.buttonGroupNames.PushBack("CALL");
+    sources.reportGroupNames.PushBack("Bar");
+    sources.buttonGroupTable = {{3, "Premium"}, {7, "Well"}};
+    groups.Add("Bar");
+    groups.Last().AddButtonGroup(3);
+    groups.Last().AddPOD(2, 1);
+    groups.Last().AddButton(3, 4, 256);
+    Build({Add(At(kMar5 + 0.25, {Brand(1, 1, 1, "Call one", "Call", 1, 1, 1, 0),       // by the configuration's group
+                                 Brand(1, 1, 2, "Premium one", "premium", 1, 1, 1, 0), // by the report group's button group
+                                 Brand(2, 1, 9, "Pod one", "None", 1, 1, 1, 0),        // by its POD
+                                 Brand(3, 4, 256, "Button one", "None", 1, 1, 1, 0),   // by its single button
+                                 Brand(3, 4, 255, "Left out", "None", 1, 1, 1, 0),
+                                 Brand(27, 1, 1, "Out of range", "None", 1, 1, 1, 0)}))});
+    report.PrepareSection(sectionGrandTotal);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Button one", "Call one", "Pod one", "Premium one"}));
+
+    ASSERT_EQ(report.reportGroupIndex[0], 1);
+    EXPECT_EQ(report.reportGroupIndex[1], 1);
+    report.currentReportGroup = 1;
+    report.PrepareSection(sectionReportGroup);
+    // "Call one" matches no button group of the table, so only the group's members come in.
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Button one", "Pod one", "Premium one"}));
+    EXPECT_EQ(report.sectionTitle.substr(0, 20), "Totals for Group Bar");
+
+    EXPECT_EQ(report.buttonGroupNumber[size_t(report.buttonGroupNames.Find("Premium"))], 3);
+    EXPECT_EQ(report.buttonGroupNumber[size_t(report.buttonGroupNames.Find("None"))], -1);
+    EXPECT_EQ(report.buttonGroupNumber[size_t(report.buttonGroupNames.Find("Call"))], -1);
+
+    ASSERT_EQ(report.selectedButtonGroups.Count(), 1);
+    report.currentButtonGroup = 1;
+    report.PrepareSection(sectionButtonGroup);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Call one"}));
+}
+
+TEST_F(ReportDataTest, ACocktailIsCostedFromItsKeptIngredientsOnly)
+{
+    options.includeAllGroups = 0;
+    options.podFlags[0][0] = 1;
+    // Record 1 is kept, record 2 (POD A2) is not; the cocktail pours 3 with 16 ml of each.
+    Build({Add(At(kMar5 + 0.25, {Brand(1, 1, 1, "Kestrel Gin", "Well", 0, 1, 32, 0.25f),
+                                 Brand(1, 2, 1, "Orrin Rum", "Well", 0, 1, 32, 0.5f),
+                                 Cocktail(1, 1, 3, "Gimlet", "Cocktails", 3, 8, {{1, 16}, {2, 16}, {3, 16}, {-4, 16}, {99, 16}})}))});
+    report.PrepareSection(sectionGrandTotal);
+    ASSERT_EQ(Names(), (std::vector<std::string>{"Gimlet", "Kestrel Gin"}));
+    const ReportLineRecord& gimlet = report.lines[0];
+    const ReportLineRecord& gin = report.lines[1];
+    EXPECT_EQ(gimlet.sales, 24.0f);
+    EXPECT_EQ(gimlet.cost, 12.0f);         // 0.25 x 16 x 3, nothing from the rum nor the bad numbers
+    EXPECT_EQ(gimlet.costPercent, 50.0f);
+    EXPECT_EQ(gimlet.usage, 240.0f);       // all five ingredients
+    EXPECT_EQ(gin.usage, 48.0f);           // what it poured into the cocktail
+    EXPECT_EQ(gin.cost, 0.0f);
+}
+
+TEST_F(ReportDataTest, ACocktailWithoutSalesHasNoCostPercent)
+{
+    Build({Add(At(kMar5 + 0.25, {Brand(1, 1, 1, "Kestrel Gin", "Well", 0, 1, 32, 0.25f),
+                                 Cocktail(1, 1, 2, "Gimlet", "Cocktails", 3, 0, {{1, 16}})}))});
+    report.PrepareSection(sectionGrandTotal);
+    ASSERT_EQ(Names()[0], "Gimlet");
+    EXPECT_EQ(report.lines[0].cost, 12.0f);
+    EXPECT_EQ(report.lines[0].costPercent, 0.0f);
+}
+
+TEST_F(ReportDataTest, DifferentPriceLevelsShowMultiplePriceShiftsOutsideTheReadingSections)
+{
+    Reading a = At(kMar5 + 0.25, {Brand(1, 1, 1, "Gin", "Well", 1, 1, 1, 0)});
+    Reading b = At(kMar5 + 0.5, a.records);
+    b.priceShift = "HAPPY HOUR";
+    Build({Add(b), Add(a)});
+    EXPECT_EQ(report.priceShift, "MULTIPLE PRICE SHIFTS");
+    report.currentReading = 1; // sorted: the earlier reading first
+    report.PrepareSection(sectionReading);
+    EXPECT_EQ(report.sectionPriceShift, "REGULAR");
+    for (int type : {sectionButtonGroup, sectionPod, sectionGrandTotal}) {
+        report.PrepareSection(type);
+        EXPECT_EQ(report.sectionPriceShift, "MULTIPLE PRICE SHIFTS") << type;
+    }
+}
+
+TEST_F(ReportDataTest, SortsByProfitCostPercentAndUsageAscending)
+{
+    // Profit: A 2, B 4, C 3; cost %: A 80, B 20, C 25; usage: A 64, B 8, C 32.
+    Build({Add(At(kMar5 + 0.25, {Brand(1, 1, 1, "A", "Well", 1, 10, 64, 0.125f),
+                                 Brand(1, 1, 2, "B", "Well", 1, 5, 8, 0.125f),
+                                 Brand(1, 1, 3, "C", "Well", 1, 4, 32, 0.03125f)}))});
+    struct Case {
+        int sortBy;
+        std::vector<std::string> order;
+    } cases[] = {{3, {"A", "C", "B"}}, {1, {"B", "C", "A"}}, {4, {"B", "C", "A"}}, {2, {"A", "B", "C"}}};
+    for (const Case& c : cases) {
+        report.options.sortBy = c.sortBy;
+        report.PrepareSection(sectionGrandTotal);
+        EXPECT_EQ(Names(), c.order) << c.sortBy;
+    }
+}
+
+TEST_F(ReportDataTest, ButtonOrderMergesPerButtonAndShowsButton256AsZero)
+{
+    options.sortBy = 0;
+    Build({Add(At(kMar5 + 0.25, {Brand(2, 1, 1, "Gin", "Well", 1, 1, 1, 0),
+                                 Brand(1, 3, 256, "Rum", "Well", 1, 1, 1, 0),
+                                 Brand(1, 3, 2, "Rum", "Well", 1, 1, 1, 0),
+                                 Brand(1, 3, 2, "Gin", "Well", 1, 1, 1, 0),
+                                 Brand(1, 3, 2, "Gin", "Well", 5, 1, 1, 0)}))});
+    report.PrepareSection(sectionGrandTotal);
+    ASSERT_EQ(report.lines.size(), 4u);
+    EXPECT_EQ(report.lines[0].item.button, 0);
+    EXPECT_EQ(NameOf(report.lines[0]), "Rum");
+    EXPECT_EQ(NameOf(report.lines[1]), "Gin");
+    EXPECT_EQ(report.lines[1].item.pours[0], 6);
+    EXPECT_EQ(NameOf(report.lines[2]), "Rum");
+    EXPECT_EQ(report.lines[3].item.system, 2);
+
+    report.currentSystem = 1;
+    report.currentPod = 3;
+    report.PrepareSection(sectionPod);
+    EXPECT_EQ(report.lines.size(), 3u);
+}
+
+TEST_F(ReportDataTest, ReadsRecordsAfterAnOlderHeaderAndStopsAtACutRecord)
+{
+    Reading old = At(kMar5 + 0.25, {Brand(1, 1, 1, "Gin", "Well", 1, 1, 1, 0), Brand(1, 1, 2, "Rum", "Well", 1, 1, 1, 0)});
+    old.olderSetup = true;
+    QByteArray bytes = readinggen::Bytes(old);
+    ASSERT_EQ(bytes.size(), 2340 + 2 * 187);
+    bytes.chop(1); // the second record is cut short
+    Build({readinggen::Write(dir.path(), "old.cvd", bytes)});
+    ASSERT_EQ(report.readingCount, 1);
+    EXPECT_EQ(report.priceShift, "REGULAR");
+    report.PrepareSection(sectionGrandTotal);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Gin"}));
+}
+
+TEST_F(ReportDataTest, ReadingsThatCannotBeReadAreDropped)
+{
+    Reading good = At(kMar5 + 0.25, {Brand(1, 1, 1, "Gin", "Well", 1, 1, 1, 0)});
+    good.priceShift = "HAPPY HOUR";
+    QByteArray full = readinggen::Bytes(At(kMar5 - 3, {}));
+    Build({readinggen::Write(dir.path(), "short.cvd", full.left(1036)),
+           readinggen::Write(dir.path(), "cut setup.cvd", full.left(2000)),
+           QDir(dir.path()).filePath("missing.cvd"), Add(good)});
+    ASSERT_EQ(report.readingCount, 1);
+    ASSERT_EQ(report.readings.size(), 1u);
+    EXPECT_EQ(report.priceShift, "HAPPY HOUR");
+    EXPECT_EQ(report.earliestReading, kMar5 + 0.25);
+}
+
+TEST_F(ReportDataTest, TitlesAndTheSharedDateRange)
+{
+    const TDateTime t8 = kMar5 + EncodeTime(8, 0, 0);
+    const TDateTime t20 = kMar5 + EncodeTime(20, 0, 0);
+    std::vector<Reading> chain = readinggen::Chain({t8, t20, t20 + 1}, At(0, {Brand(1, 2, 1, "Gin", "Well", 1, 1, 1, 0)}));
+    chain[0].lastReadingTime = kMar5 - 1 + EncodeTime(8, 0, 0);
+    SystemRecord* systems = new SystemRecord[kMaxSystems]();
+    std::strcpy(systems[0].nodes[1].name, "Main Bar");
+    sources.activeSystems = systems;
+    Build({Add(chain[2]), Add(chain[1]), Add(chain[0])});
+
+    report.currentReading = 2;
+    report.PrepareSection(sectionReading);
+    EXPECT_EQ(report.sectionTitle, "Totals for Reading\n08:01 Monday, Mar 05, 2007 - 20:00 Monday, Mar 05, 2007");
+    EXPECT_EQ(report.dateRangeText, "");
+    const std::string range = "08:01 Sunday, Mar 04, 2007 - 20:00 Tuesday, Mar 06, 2007";
+    report.PrepareSection(sectionGrandTotal);
+    EXPECT_EQ(report.sectionTitle, "Grand Totals\n" + range);
+    report.currentSystem = 1;
+    report.currentPod = 2;
+    report.PrepareSection(sectionPod);
+    EXPECT_EQ(report.sectionTitle, "Totals for System A, POD 2 (Main Bar)\n" + range);
+    report.PrepareSection(sectionGrandTotal);
+    EXPECT_EQ(report.dateRangeText, range);
+
+    // A reading without a period start makes every range start at the earliest reading.
+    chain[0].lastReadingTime = 0;
+    Build({Add(chain[1]), Add(chain[0])});
+    report.currentReading = 1;
+    report.PrepareSection(sectionReading);
+    EXPECT_EQ(report.sectionTitle, "Totals for Reading taken on Monday, Mar 05, 2007 at 08:00");
+    report.PrepareSection(sectionGrandTotal);
+    EXPECT_EQ(report.dateRangeText, "08:00 Monday, Mar 05, 2007 - 20:00 Monday, Mar 05, 2007");
+    delete[] systems;
+}
+
+TEST_F(ReportDataTest, NotANumberCountsAsZero)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    ReadingButtonRecord bad = Brand(1, 1, 1, "Bad", "Well", 2, nan, nan, nan, nan);
+    Build({Add(At(kMar5 + 0.25, {bad, Brand(1, 1, 2, "Good", "Well", 1, 4, 32, 0.0625f)}))});
+    for (int sortBy : {1, 3, 4}) {
+        report.options.sortBy = sortBy;
+        report.PrepareSection(sectionGrandTotal);
+        ASSERT_EQ(Names(), (std::vector<std::string>{"Bad", "Good"})) << sortBy;
+        EXPECT_EQ(report.lines[0].sales, 0.0f);
+        EXPECT_EQ(report.lines[0].usage, 0.0f);
+    }
+}
+
+TEST_F(ReportDataTest, PoursOfManyReadingsAddUpBeyond32Bits)
+{
+    std::vector<QString> paths;
+    for (int i = 0; i < 3; ++i) {
+        Reading r = At(kMar5 + i, {Brand(1, 1, 1, "Gin", "Well", 2000000000, 0, 0, 0)});
+        r.setupName = "R" + std::to_string(i);
+        paths.push_back(Add(r));
+    }
+    Build(paths);
+    report.PrepareSection(sectionGrandTotal);
+    ASSERT_EQ(report.lines.size(), 1u);
+    EXPECT_EQ(report.lines[0].item.pours[0], 6000000000LL);
+}
+
+TEST_F(ReportDataTest, WithoutReadingsTheSampleReadingIsShownWhole)
+{
+    options.includeAllGroups = 0; // the sample keeps every record whatever the selection
+    Build({});
+    EXPECT_EQ(report.sampleData, 0);
+    EXPECT_EQ(report.readingCount, 0);
+    report.PrepareSection(sectionGrandTotal);
+    EXPECT_TRUE(report.lines.empty());
+    EXPECT_EQ(report.earliestReading, sources.now);
+    EXPECT_EQ(report.latestReading, 0);
+
+    readinggen::Write(dir.path(), kSampleReadingFileName,
+                      readinggen::Bytes(At(kMar5, {Brand(4, 5, 6, "Sample Gin", "Well", 1, 1, 1, 0)})));
+    Build({});
+    EXPECT_EQ(report.sampleData, 1);
+    report.PrepareSection(sectionGrandTotal);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Sample Gin"}));
+}
+
+TEST(NameList, GivesIdsInOrderUpToItsLimit)
+{
+    NameList names;
+    EXPECT_EQ(names.Add("Gin"), 1);
+    EXPECT_EQ(names.Add("Rum"), 2);
+    EXPECT_EQ(names.Add("GIN"), 1);
+    EXPECT_EQ(names.Find("rum"), 2);
+    EXPECT_EQ(names.Find("Vodka"), 0);
+    EXPECT_EQ(names.GetName(1), "Rum");
+    EXPECT_EQ(names.GetName(2), "");
+    EXPECT_EQ(names.Add(""), 3);
+    for (int i = names.Count(); i < NameList::kMaxNames; ++i)
+        names.Add(std::to_string(i) + "n");
+    EXPECT_EQ(names.Count(), NameList::kMaxNames);
+    EXPECT_EQ(names.Add("one more"), 0);
+    EXPECT_EQ(names.Add("rUM"), 2);
+}
+
+} // namespace
+
+namespace {
+
+TEST(SampleReading, TheShippedSampleGivesAReportWithCostedCocktails)
+{
+    ReportData report;
+    ReportSources sources;
+    PrepareReportData(report, DefaultReportConfig(), sources, {}, CORVANE_BINARY_DIR);
+    ASSERT_EQ(report.sampleData, 1);
+    ASSERT_EQ(report.readingCount, 1);
+    EXPECT_EQ(report.priceShift, "REGULAR");
+    report.PrepareSection(sectionGrandTotal);
+    ASSERT_GT(report.lines.size(), 10u);
+    int cocktails = 0;
+    for (const ReportLineRecord& l : report.lines) {
+        EXPECT_GT(l.sales + l.usage, 0.0f) << report.itemNames.GetName(l.item.itemNameId - 1);
+        if (l.item.isCocktail) {
+            ++cocktails;
+            EXPECT_GT(l.cost, 0.0f) << report.itemNames.GetName(l.item.itemNameId - 1);
+        }
+    }
+    EXPECT_EQ(cocktails, 4);
+}
+
+} // namespace
