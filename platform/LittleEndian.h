@@ -121,3 +121,4 @@ inline float GetLeFloat(const uint8_t* p) { return GetFloat32LE(p); }
 inline void PutLeFloat(uint8_t* p, float value) { PutFloat32LE(p, value); }
 inline double GetLeDouble(const uint8_t* p) { return GetFloat64LE(p); }
 inline void PutLeDouble(uint8_t* p, double value) { PutFloat64LE(p, value); }
+inline void AppendLeInt32(std::string& out, int32_t value) { AppendInt32LE(out, value); }

@@ -116,20 +116,20 @@ int ReportGroupRecord::Read(ByteReader& in)
 void ReportGroupRecord::Write(std::string& out) const
 {
     AppendTextField(out, kReportGroupNameWidth, name_);
-    AppendInt32LE(out, reserved);
-    AppendInt32LE(out, int32_t(buttonGroups.size()));
-    AppendInt32LE(out, int32_t(pods.size()));
-    AppendInt32LE(out, int32_t(buttons.size()));
+    AppendLeInt32(out, reserved);
+    AppendLeInt32(out, int32_t(buttonGroups.size()));
+    AppendLeInt32(out, int32_t(pods.size()));
+    AppendLeInt32(out, int32_t(buttons.size()));
     for (const auto& m : buttonGroups)
-        AppendInt32LE(out, m.buttonGroup);
+        AppendLeInt32(out, m.buttonGroup);
     for (const auto& m : pods) {
-        AppendInt32LE(out, m.system);
-        AppendInt32LE(out, m.pod);
+        AppendLeInt32(out, m.system);
+        AppendLeInt32(out, m.pod);
     }
     for (const auto& m : buttons) {
-        AppendInt32LE(out, m.system);
-        AppendInt32LE(out, m.pod);
-        AppendInt32LE(out, m.button);
+        AppendLeInt32(out, m.system);
+        AppendLeInt32(out, m.pod);
+        AppendLeInt32(out, m.button);
     }
 }
 
@@ -177,8 +177,8 @@ int ReportGroups::Read(std::string_view data)
 std::string ReportGroups::Write() const
 {
     std::string out;
-    AppendInt32LE(out, version);
-    AppendInt32LE(out, int32_t(groups_.size()));
+    AppendLeInt32(out, version);
+    AppendLeInt32(out, int32_t(groups_.size()));
     for (const auto& g : groups_)
         g.Write(out);
     return out;

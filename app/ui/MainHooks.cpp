@@ -2,22 +2,18 @@
 // its page or subsystem when that is built.
 #include "app/ui/MainUnit.h"
 
-void TMainForm::SavePourTimesOnClose() {}
 void TMainForm::SetOfflineMode(int offline)
 {
     offlineMode = offline != 0;
     activeSystems = (offlineMode || viewType == viewTypeCustomerSupport) ? systems : liveSystems;
 }
 void TMainForm::CloseCommLink() {}
-void TMainForm::LoadReportGroups() {}
-void TMainForm::SaveReportGroupsOnClose() {}
 
 // Side pages and panel entries of the later pages: each sets its page id and refills nothing.
 void TMainForm::ButtonViewScheduledReadingsClick() { ShowSidePanel(PanelSchedule); }
 void TMainForm::PanelScheduleEnter() {}
 void TMainForm::PanelTakeReadingEnter() { EnterPanelPage(1); }
 void TMainForm::PanelCreateReportEnter() { EnterPanelPage(2); }
-void TMainForm::PanelAdvancedReportSetupEnter() { EnterPanelPage(6); }
 void TMainForm::PanelAdvancedReadingSetupEnter() { EnterPanelPage(5); }
 void TMainForm::PanelCalibrateSimpleEnter() { EnterPanelPage(30); }
 void TMainForm::BuildStationImage() {}

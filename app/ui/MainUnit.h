@@ -1,21 +1,28 @@
 #pragma once
 // The main window. It is declared once here; its methods live in the folder of the subsystem
 // whose page or panel they serve. Each subsystem keeps its members in its own section below.
+#include "reports/ReportConfig.h"
+#include "reports/ReportGroups.h"
+#include "reports/ui/ReportTables.h"
 #include "store/CustomerTables.h"
 #include "store/SystemModel.h"
 
 #include <QMainWindow>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class ColorButton;
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLayout;
+class QLineEdit;
 class QPainter;
 class QPushButton;
 class QRect;
+class QTableWidget;
 class QTabWidget;
 class QStatusBar;
 class Panel;
@@ -189,8 +196,85 @@ public:
 
     // ---- Readings and reports (reports/) ----------------------------------------------------
     void BuildReportsTab();
+
+    // Report groups (reports/ui/ReportGroupsMain.cpp).
+    ReportGroups reportGroups;
+    std::unique_ptr<ReportTables> reportTables; // the editor's and grids' view of the tables
     void LoadReportGroups();
+    // 0, or -1 when not saved (then a warning box, none in an unattended run).
+    int SaveReportGroups();
     void SaveReportGroupsOnClose();
+    void BitmapButtonSetupReportGroupsClick();
+
+    // Report configurations and the report setup page (reports/ui/ReportSetupPage.cpp).
+    ReportConfigRecord reportConfig = DefaultReportConfig();
+    QString reportConfigName;
+    ReportNameList reportButtonGroupNames;
+    ReportNameList reportReportGroupNames;
+    bool reportControlsBusy = false;
+    bool loadingReportConfig = false;
+    bool reportPreviewBusy = false;
+    QString ReportConfigPath(const QString& name) const { return dataDir + "/" + name + ".rep"; }
+    int SaveReportConfiguration(const QString& path);
+    int LoadReportConfiguration(const QString& path);
+    void BuildReportSetupPanel();
+    void ReportConfigToControls();
+    void UpdateReportOptionControls();
+    void RefreshReportSetupPreview(); // the page's preview (report printouts)
+    void RefreshReportPreview();      // the Create a Report page's preview (report printouts)
+    void ButtonReportsAdvancedReportSetupSimpleClick();
+    void StringGridCheckSortReportsAdvancedSetupConfigurationsClickCell(int col, int row);
+    void ButtonReportsSaveConfigurationClick();
+    void ComboBoxReportsPrintReportChange(); // a user's change
+    void ComboBoxReportsAdvancedOnChange();
+    void ComboBoxReportsSortByChange();
+    void ButtonBrowseAutoSaveDirectoryClick();
+    void ButtonReportsViewReportClick();
+    void ButtonExportReportClick();
+    void FillGroupsToIncludeGrid(QTableWidget* grid);
+    // Row 1 is the first row under the header: table row row - 1.
+    void StringGridCheckSortReportsStationsToIncludeClickCell(QTableWidget* grid, int col, int row);
+    void CheckBoxReportsAllGroupsClick(QCheckBox* box);
+    void MenuItemSelectAllGroupsClick(QTableWidget* grid);
+    void MenuItemDeselectAllGroupsClick(QTableWidget* grid);
+    // The folder browser; tests answer it. Empty: cancelled.
+    std::function<QString(const QString& title, const QString& start)> chooseDirectory;
+
+    QCheckBox* CheckBoxReportsSubTotalReading = nullptr;
+    QCheckBox* CheckBoxReportsSubTotalReadingShowItems = nullptr;
+    QCheckBox* CheckBoxReportsSubTotalReportGroup = nullptr;
+    QCheckBox* CheckBoxReportsSubTotalReportGroupShowItems = nullptr;
+    QCheckBox* CheckBoxReportsSubTotalButtonGroup = nullptr;
+    QCheckBox* CheckBoxReportsSubTotalButtonGroupShowItems = nullptr;
+    QCheckBox* CheckBoxReportsSubTotalPOD = nullptr;
+    QCheckBox* CheckBoxReportsSubTotalPODShowItems = nullptr;
+    QCheckBox* CheckBoxReportsGrandTotal = nullptr;
+    QCheckBox* CheckBoxReportsGrandTotalShowItems = nullptr;
+    QCheckBox* CheckBoxReportsBottleUsage = nullptr;
+    QCheckBox* CheckBoxReportsBottleUsageReading = nullptr;
+    QCheckBox* CheckBoxReportsBottleUsageReportGroup = nullptr;
+    QCheckBox* CheckBoxReportsBottleUsageButtonGroup = nullptr;
+    QCheckBox* CheckBoxReportsBottleUsagePOD = nullptr;
+    QCheckBox* CheckBoxReportsBottleUsageGrandTotal = nullptr;
+    QCheckBox* CheckBoxReportsNewPage = nullptr;
+    QCheckBox* CheckBoxReportsAutoExport = nullptr;
+    QLineEdit* EditAutoSaveDirectory = nullptr;
+    QPushButton* ButtonBrowseAutoSaveDirectory = nullptr;
+    QComboBox* ComboBoxReportsSortBy = nullptr;
+    QComboBox* ComboBoxReportsPrintReport = nullptr;
+    QComboBox* ComboBoxReportsAdvancedOn = nullptr;
+    QLabel* StaticTextReportsAdvancedOn = nullptr;
+    QCheckBox* CheckBoxReportsAdvancedAllGroups = nullptr;
+    QTableWidget* AdvStringGridReportsAdvancedButtonGroups = nullptr;
+    QTableWidget* StringGridCheckSortReportsAdvancedSetupConfigurations = nullptr;
+    QPushButton* ButtonReportsViewReport = nullptr;
+    QPushButton* ButtonReportsSaveConfiguration = nullptr;
+    QPushButton* ButtonExportReport = nullptr;
+    QPushButton* ButtonReportsAdvancedReportSetupSimple = nullptr;
+    QWidget* frPreviewSmallReportAdvanced = nullptr; // its place; the printouts draw into it
+    // The Create a Report page's groups grid shares the handlers above.
+    QTableWidget* StringGridCheckSortReportsStationsToInclude = nullptr;
+    QCheckBox* CheckBoxReportsAllGroups = nullptr;
 
     // ---- Tools and help (app/) --------------------------------------------------------------
     void BuildToolsTab();

@@ -43,4 +43,6 @@ void TMainForm::BuildReportsTab()
     createLayout->addStretch(1);
     connect(ButtonReportsCreateReportAdvanced, &QPushButton::clicked, this,
             [this] { ButtonReportsCreateReportAdvancedClick(); });
+
+    BuildReportSetupPanel();
 }

@@ -48,9 +48,9 @@ TEST(ReportConfig, DefaultsAndFieldOffsets)
     EncodeReportConfig(r, b);
     EXPECT_EQ(b[22], 4);
     EXPECT_EQ(b[25], 1);
-    EXPECT_EQ(GetInt32LE(b + 550), 1);
-    EXPECT_EQ(GetInt32LE(b + 683), 3);
-    EXPECT_EQ(GetInt32LE(b + 687), -2);
+    EXPECT_EQ(GetLeInt32(b + 550), 1);
+    EXPECT_EQ(GetLeInt32(b + 683), 3);
+    EXPECT_EQ(GetLeInt32(b + 687), -2);
     EXPECT_EQ(b[542], 1);
     EXPECT_EQ(b[1081], 1);
     EXPECT_EQ(b[691 + 15 * 1 + 2], 1);
@@ -63,9 +63,9 @@ TEST(ReportConfig, RoundTripKeepsReservedBytes)
     for (size_t i = 0; i < image.size(); ++i)
         image[i] = char((i * 7 + 1) & 0xFF);
     image[538] = 0; // the export directory's terminator
-    PutInt32LE(reinterpret_cast<uint8_t*>(image.data()) + 550, 1);
-    PutInt32LE(reinterpret_cast<uint8_t*>(image.data()) + 683, 1);
-    PutInt32LE(reinterpret_cast<uint8_t*>(image.data()) + 687, 1);
+    PutLeInt32(reinterpret_cast<uint8_t*>(image.data()) + 550, 1);
+    PutLeInt32(reinterpret_cast<uint8_t*>(image.data()) + 683, 1);
+    PutLeInt32(reinterpret_cast<uint8_t*>(image.data()) + 687, 1);
     image[1081] = 0;
     TempDir dir;
     fs::path file = dir.path / "a.rep";
@@ -137,9 +137,9 @@ TEST(ReportConfig, LoadingNameLists)
     std::string saved = ReadFile(file);
     ASSERT_EQ(saved.size(), ReportConfigRecord::kSize + 3 * 31);
     const uint8_t* b = reinterpret_cast<const uint8_t*>(saved.data());
-    EXPECT_EQ(GetInt32LE(b + 550), 1);
-    EXPECT_EQ(GetInt32LE(b + 683), 3);
-    EXPECT_EQ(GetInt32LE(b + 687), 0);
+    EXPECT_EQ(GetLeInt32(b + 550), 1);
+    EXPECT_EQ(GetLeInt32(b + 683), 3);
+    EXPECT_EQ(GetLeInt32(b + 687), 0);
 }
 
 TEST(ReportConfig, UnreadableFilesChangeNothing)

@@ -20,27 +20,27 @@ std::string GroupBytes(const std::string& name, std::vector<int32_t> bgs, std::v
                        std::vector<std::array<int32_t, 3>> buttons)
 {
     std::string s = Name31(name);
-    AppendInt32LE(s, 0);
-    AppendInt32LE(s, int32_t(bgs.size()));
-    AppendInt32LE(s, int32_t(pods.size()));
-    AppendInt32LE(s, int32_t(buttons.size()));
+    AppendLeInt32(s, 0);
+    AppendLeInt32(s, int32_t(bgs.size()));
+    AppendLeInt32(s, int32_t(pods.size()));
+    AppendLeInt32(s, int32_t(buttons.size()));
     for (auto id : bgs)
-        AppendInt32LE(s, id);
+        AppendLeInt32(s, id);
     for (auto [sys, pod] : pods) {
-        AppendInt32LE(s, sys);
-        AppendInt32LE(s, pod);
+        AppendLeInt32(s, sys);
+        AppendLeInt32(s, pod);
     }
     for (auto b : buttons)
         for (auto v : b)
-            AppendInt32LE(s, v);
+            AppendLeInt32(s, v);
     return s;
 }
 
 std::string FileBytes(int32_t count, const std::string& groups)
 {
     std::string s;
-    AppendInt32LE(s, 1);
-    AppendInt32LE(s, count);
+    AppendLeInt32(s, 1);
+    AppendLeInt32(s, count);
     return s + groups;
 }
 
