@@ -13,7 +13,6 @@ void TMainForm::CloseCommLink() {}
 void TMainForm::ButtonViewScheduledReadingsClick() { ShowSidePanel(PanelSchedule); }
 void TMainForm::PanelScheduleEnter() {}
 void TMainForm::PanelTakeReadingEnter() { EnterPanelPage(1); }
-void TMainForm::PanelCreateReportEnter() { EnterPanelPage(2); }
 void TMainForm::PanelAdvancedReadingSetupEnter() { EnterPanelPage(5); }
 void TMainForm::PanelCalibrateSimpleEnter() { EnterPanelPage(30); }
 void TMainForm::BuildStationImage() {}
