@@ -6,12 +6,18 @@
 #include "platform/ui/SingleInstance.h"
 
 #include <cstdio>
-#include <exception>
 
 namespace {
 // How long an unattended start waits for a running instance to save and let go of its lock.
 constexpr int kTakeOverTimeoutMs = 10 * 60 * 1000;
+const char kTitle[] = "Corvane - Veltrand Software";
+
+int StartupFailed(const QString& text)
+{
+    ShowMessageBox(text, kTitle, MessageButtons::Ok, MessageIcon::Error);
+    return 1;
 }
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -25,49 +31,43 @@ int main(int argc, char** argv)
     char* qtArgv[] = {argv[0], nullptr};
     CorvaneApplication app(qtArgc, qtArgv);
     QApplication::setApplicationName("corvane");
-    QApplication::setApplicationDisplayName("Corvane - Veltrand Software");
+    QApplication::setApplicationDisplayName(kTitle);
 
-    if (commandLineRun && !IsSafeFileName(commandLine)) {
-        std::fprintf(stderr, "corvane: %s\n", qPrintable(UnsafeNameMessage(commandLine).replace("\r\n", "\n")));
-        return 1;
-    }
+    if (commandLineRun && !IsSafeFileName(commandLine))
+        return StartupFailed(UnsafeNameMessage(commandLine));
 
     SingleInstance instance;
-    if (!instance.TryLock()) {
+    if (!instance.Prepare())
+        return StartupFailed(instance.Error());
+    switch (instance.TryLock()) {
+    case SingleInstance::LockResult::Acquired:
+        break;
+    case SingleInstance::LockResult::Failed:
+        return StartupFailed(instance.Error());
+    case SingleInstance::LockResult::HeldByOther:
         if (!commandLineRun) {
+            // Ends whether or not the running instance answers: it may still be starting.
             instance.RequestRaise();
             return 0;
         }
         if (!instance.RequestCloseAndTakeOver(kTakeOverTimeoutMs)) {
-            std::fprintf(stderr, "corvane: the running instance did not close in time; no reading was taken.\n");
+            std::fprintf(stderr, "corvane: the running instance did not close within %d minutes; "
+                                 "no reading was taken.\n", kTakeOverTimeoutMs / 60000);
             return 1;
         }
+        break;
     }
 
-    try {
+    return RunGuarded([&] {
         CreateMainWindowAndDialogs();
-        instance.onRaise = [] {
-            MainForm->setWindowState(MainForm->windowState() & ~Qt::WindowMinimized);
-            MainForm->show();
-            MainForm->raise();
-            MainForm->activateWindow();
-        };
-        instance.onClose = [](std::function<void()> handled) {
-            MainForm->remoteClose = true;
-            SuppressMessageBoxes quiet;
-            MainForm->close();
-            handled();
-        };
-        instance.Listen();
+        instance.onRaise = [] { MainForm->BringToFront(); };
+        instance.onClose = [](std::function<void()> answer) { MainForm->RemoteClose(std::move(answer)); };
+        if (!instance.Listen())
+            std::fprintf(stderr, "corvane: %s\n", qPrintable(instance.Error()));
         MainForm->show();
         int result = app.exec();
         delete MainForm;
         MainForm = nullptr;
         return result;
-    } catch (const std::exception& e) {
-        ShowException(e.what());
-    } catch (...) {
-        ShowException("");
-    }
-    return 0;
+    });
 }

@@ -114,7 +114,7 @@ private:
     size_t pos_ = 0;
 };
 
-// The names the table records use.
+// The table store's names for the same fields.
 inline int32_t GetLeInt32(const uint8_t* p) { return GetInt32LE(p); }
 inline void PutLeInt32(uint8_t* p, int32_t value) { PutInt32LE(p, value); }
 inline float GetLeFloat(const uint8_t* p) { return GetFloat32LE(p); }

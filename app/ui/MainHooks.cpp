@@ -1,19 +1,11 @@
 // Hooks of the main window that later parts of the program fill in. Each moves to the file of
 // its page or subsystem when that is built.
 #include "app/ui/MainUnit.h"
+#include "platform/ui/Dialogs.h"
 
-void TMainForm::SetOfflineMode(int offline)
-{
-    offlineMode = offline != 0;
-    activeSystems = (offlineMode || viewType == viewTypeCustomerSupport) ? systems : liveSystems;
-}
-void TMainForm::CloseCommLink() {}
 
 // Side pages and panel entries of the later pages: each sets its page id and refills nothing.
 void TMainForm::ButtonViewScheduledReadingsClick() { ShowSidePanel(PanelSchedule); }
-void TMainForm::PanelScheduleEnter() {}
-void TMainForm::PanelTakeReadingEnter() { EnterPanelPage(1); }
-void TMainForm::PanelAdvancedReadingSetupEnter() { EnterPanelPage(5); }
 void TMainForm::PanelCalibrateSimpleEnter() { EnterPanelPage(30); }
 void TMainForm::BuildStationImage() {}
 void TMainForm::DisableOnlineControls() {}
@@ -34,3 +26,17 @@ void TMainForm::PanelSetupPumpRoomEnter() { EnterPanelPage(91); }
 void TMainForm::PanelSetupDispensersEnter() { EnterPanelPage(105); }
 void TMainForm::PanelSetupPricingEnter() { EnterPanelPage(110); }
 void TMainForm::PanelSetupCostEnter() { EnterPanelPage(111); }
+
+
+// The scheduler comes with the scheduled readings; until then nothing can be scheduled and a
+// setup is saved with its automatic reading off.
+int TMainForm::ScheduleReadingTask(const QString&, const ReadingSetupRecord&)
+{
+    ShowMessageBox("Error creating task in task scheduler!\r\n\r\nPlease check and make sure you have permissions to "
+                   "create a task in Windows Scheduler.\r\n\r\nIf you are running Windows 98 and have an old version "
+                   "of Internet Explorer, please upgrade it or install Windows Scheduler.\r\n\r\nError code: 1 "
+                   "[CoCreateInstance() failed]",
+                   "Error scheduling task!", MessageButtons::Ok, MessageIcon::Warning);
+    return 1;
+}
+int TMainForm::GetScheduledTaskTriggerText(int, const QString&) { return 1; }

@@ -25,6 +25,7 @@
 #include "setup/ui/StartButtonUnit.h"
 #include "setup/ui/SystemEditUnit.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
@@ -33,6 +34,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 TMainForm* MainForm = nullptr;
@@ -150,6 +152,7 @@ void TMainForm::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    closeDeferred = false;
     FormClose();
     // The link is closed here, before any destructor runs: closing it pumps events until the
     // worker thread has finished, which must not happen inside a widget destructor.
@@ -168,6 +171,58 @@ void TMainForm::FormClose()
     if (!commandLineRun) {
         SavePourTimesOnClose();
         SaveReportGroupsOnClose();
+    }
+}
+
+void TMainForm::EndModalOperation()
+{
+    if (--modalOperationDepth == 0 && closeDeferred)
+        QTimer::singleShot(0, this, [this] {
+            if (closeDeferred && modalOperationDepth == 0)
+                close();
+        });
+}
+
+void TMainForm::RemoteClose(std::function<void()> answer)
+{
+    remoteCloseAnswers_.push_back(std::move(answer));
+    TryRemoteClose();
+}
+
+void TMainForm::TryRemoteClose()
+{
+    bool closedNow = closed_;
+    if (!closedNow && modalOperationDepth == 0 && !QApplication::activeModalWidget()) {
+        remoteClose = true;
+        SuppressMessageBoxes quiet;
+        closedNow = close();
+    }
+    if (!closedNow) {
+        // Polled rather than hooked: a modal box of any page may be what holds the close up.
+        if (!remoteCloseRetry_) {
+            remoteCloseRetry_ = new QTimer(this);
+            remoteCloseRetry_->setSingleShot(true);
+            remoteCloseRetry_->setInterval(200);
+            connect(remoteCloseRetry_, &QTimer::timeout, this, &TMainForm::TryRemoteClose);
+        }
+        remoteCloseRetry_->start();
+        return;
+    }
+    auto answers = std::move(remoteCloseAnswers_);
+    remoteCloseAnswers_.clear();
+    for (auto& answer : answers)
+        answer();
+}
+
+void TMainForm::BringToFront()
+{
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+    if (QWidget* popup = QApplication::activeModalWidget(); popup && popup != this) {
+        popup->raise();
+        popup->activateWindow();
     }
 }
 

@@ -3,6 +3,7 @@
 // whose page or panel they serve. Each subsystem keeps its members in its own section below.
 #include "reports/ReportConfig.h"
 #include "reports/ReportGroups.h"
+#include "reports/TakeReading.h"
 #include "reports/ui/ReportTables.h"
 #include "platform/ui/ReportPainter.h"
 #include "reports/ReportData.h"
@@ -11,15 +12,23 @@
 #include "store/SystemModel.h"
 
 #include <QMainWindow>
+#include <atomic>
+#include <cstdint>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <vector>
 
 class ColorButton;
+class Grid;
+class QColor;
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QTimer;
+class SerialPort;
+class TCommThread;
 class QLayout;
 class QLineEdit;
 class QPainter;
@@ -28,6 +37,7 @@ class QRect;
 class QTableWidget;
 class QTabWidget;
 class QStatusBar;
+class QTimer;
 class Panel;
 namespace report {
 class ReportPreview;
@@ -49,9 +59,17 @@ public:
     void PageControl1Resize() {}
     // Set when a close must not ask questions (a running instance closed by a new one).
     bool remoteClose = false;
-    // A close that arrives while a modal operation runs waits until it has returned.
+    // A close that arrives while a modal operation (a reading, a calibration, an online
+    // write) runs waits until it has returned; see ModalOperation below.
     int modalOperationDepth = 0;
     bool closeDeferred = false;
+    // The close request of a later start: handled as an ordinary close with every box
+    // suppressed, deferred while a modal operation or a modal box is open. `answer` runs once
+    // the window has really closed.
+    void RemoteClose(std::function<void()> answer);
+    // The raise request of a later interactive start.
+    void BringToFront();
+    void EndModalOperation();
 
     QString exeDir;          // ends with '/'
     QString defaultDataDir;  // exeDir + "data"
@@ -192,12 +210,27 @@ public:
 
     // ---- Link and Online page (link/) -------------------------------------------------------
     void SetOfflineMode(int offline);
+    int OpenCommLink(int32_t port, int32_t baudRate);
     void CloseCommLink();
-    bool commThreadFinished = false;
+    TCommThread* commThread = nullptr;  // the worker of the open link; null when closed
+    SerialPort* comPortHandle = nullptr; // null while no port is open
+    uint8_t pingEnabled = 0;
+    bool linkClosing = false;
+    // Set by the worker as its last act but one; the link check and the wait prompt key on it.
+    std::atomic<uint8_t> commThreadFinished{1};
+    std::atomic<int32_t> onlineWriteValue{0};  // the parameter byte of the Online page's writes
+    QTimer* TimerCheckCommThread = nullptr;    // 500 ms link check
+    bool commCheckBusy = false;
+    void TimerCheckCommThreadTimer();
+    void CreateLinkCheckTimer();
+    // The connection error texts of the systems panel, then the Setup tab on that panel.
+    void ShowSetupConnectError();
+    void GoToSystemSetup();
     void BuildOnlineTab();
 
     // ---- Setup and calibration (setup/) -----------------------------------------------------
     void BuildSetupTab();
+    QLabel* StaticTextSetupErrorMessage = nullptr;
     void BuildCalibrationTab();
 
     // ---- Readings and reports (reports/) ----------------------------------------------------
@@ -319,6 +352,71 @@ public:
                             const ReadingFileHeaderRecord& header, ReadingSetupRecord& setup, bool silent,
                             const QString& logPath);
 
+    // Reading setups, taking a reading and the unattended start (reports/ui/ReadingSetupPage.cpp,
+    // reports/ui/TakeReadingPanel.cpp).
+    ReadingSetupRecord readingSetup;
+    int readingSetupRow = 0;
+    ReadingWorkState readingWork; // readingNodeRead and readingSystemRead of the last run
+    bool takingReading = false;   // a reading runs: the link check neither asks nor reopens
+    void BuildReadingPanels();
+    void BuildSchedulePanel();
+    QString ReadingSetupPath(const QString& name) const;
+    QStringList ListReadingSetupNames() const;
+    int TakeReading(const QString& name, bool silent);
+    // The report step after a reading that stored something: true to go on to the last step.
+    bool ReportAfterReading(ReadingOutcome& outcome);
+    // Scheduling of a setup's automatic reading: 0 when scheduled, else a failure code (its box
+    // already shown).
+    int ScheduleReadingTask(const QString& name, const ReadingSetupRecord& setup);
+    int GetScheduledTaskTriggerText(int row, const QString& name);
+
+    void ReadingSetupToRecord();
+    void ReadingRecordToSetup(int row);
+    bool ReadingSetupUnchanged();
+    bool LoadReadingSetupAndCompare(int row);
+    void ButtonReportsAdvancedReadingSaveReadingClick();
+    void ButtonReadingSetupPageClick();
+    void PanelAdvancedReadingSetupExit();
+    void StringGridReportsAdvancedReadingSetupNamesSelectCell(int col, int row, bool& canSelect);
+    void StringGridReportsAdvancedReadingSetupNamesComboChange(int index);
+    void ToggleReadingGridRow(Grid* grid, int row);
+    void StringGridCheckSortReportsAdvancedReadingSetupSystemsClickCell(int col, int row);
+    void CheckBoxAllSystemsClick();
+    void EditReportsAdvancedReadingTimeHHExit();
+    void EditReportsAdvancedReadingTimeMMExit();
+    void EditReportsAdvancedReadingDayOfMonthExit();
+    void ButtonReportsAdvancedReadingTakeReadingClick();
+    void ButtonReadingUndoChangesClick();
+    void SetReadingScheduleControlsVisible(bool visible);
+    void ButtonTakeReadingClick();
+    void TimerSchedulerCheckTimer();
+    void AdvStringGridScheduleGetCellColor(int col, int row, QColor& background);
+
+    QComboBox* ComboBoxReadingName = nullptr;
+    QPushButton* ButtonTakeReading = nullptr;
+    QPushButton* ButtonReadingSetupPage = nullptr;
+    QPushButton* ButtonViewScheduledReadings = nullptr;
+    Grid* StringGridReportsAdvancedReadingSetupNames = nullptr;
+    Grid* StringGridCheckSortReportsAdvancedReadingSetupDays = nullptr;
+    Grid* StringGridCheckSortReportsAdvancedReadingSetupSystems = nullptr;
+    Grid* StringGridCheckSortReportsAdvancedReadingSetupPODs = nullptr;
+    QLineEdit* EditReportsAdvancedReadingTimeHH = nullptr;
+    QLineEdit* EditReportsAdvancedReadingTimeMM = nullptr;
+    QLineEdit* EditReportsAdvancedReadingDayOfMonth = nullptr;
+    QLabel* LabelColon = nullptr;
+    QLabel* LabelTimeOfReading = nullptr;
+    QLabel* LabelDayOfMonth = nullptr;
+    QComboBox* ComboBoxReportsAdvancedReadingPriceShift = nullptr;
+    QComboBox* ComboBoxReportsAdvancedReadingResetTally = nullptr;
+    QComboBox* ComboBoxReportsAdvancedReadingAutoPrint = nullptr;
+    QComboBox* ComboBoxReportsAdvancedReadingReport = nullptr;
+    QCheckBox* CheckBoxAllSystems = nullptr;
+    QPushButton* ButtonReportsAdvancedReadingTakeReading = nullptr;
+    QPushButton* ButtonReportsAdvancedReadingSaveReading = nullptr;
+    QPushButton* ButtonReadingUndoChanges = nullptr;
+    Grid* AdvStringGridSchedule = nullptr;
+    QTimer* TimerSchedulerCheck = nullptr;
+
     // ---- Tools and help (app/) --------------------------------------------------------------
     void BuildToolsTab();
     void BuildHelpTab();
@@ -329,8 +427,23 @@ protected:
 
 private:
     int tabChangeByCode_ = 0;
+    void TryRemoteClose();
     bool shown_ = false;
     bool closed_ = false;
+    std::vector<std::function<void()>> remoteCloseAnswers_;
+    QTimer* remoteCloseRetry_ = nullptr;
+};
+
+// Marks a modal operation for as long as it lives, so that a close request waits for it.
+class ModalOperation {
+public:
+    explicit ModalOperation(TMainForm* form) : form_(form) { ++form_->modalOperationDepth; }
+    ~ModalOperation() { form_->EndModalOperation(); }
+    ModalOperation(const ModalOperation&) = delete;
+    ModalOperation& operator=(const ModalOperation&) = delete;
+
+private:
+    TMainForm* form_;
 };
 
 extern TMainForm* MainForm;

@@ -7,6 +7,7 @@
 // The panels of the Online tab.
 void TMainForm::BuildOnlineTab()
 {
+    CreateLinkCheckTimer();
     auto* layout = new QVBoxLayout(Online);
     layout->setContentsMargins(0, 0, 0, 0);
     LabelOnlineCustomerSupportMode = new QLabel("Customer Support Mode", Online);

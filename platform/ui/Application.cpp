@@ -11,14 +11,33 @@ void ShowException(const char* what)
                    MessageButtons::Ok, MessageIcon::Error);
 }
 
-bool CorvaneApplication::notify(QObject* receiver, QEvent* event)
+namespace {
+template <typename F>
+bool CatchAndShow(F&& f)
 {
     try {
-        return QApplication::notify(receiver, event);
+        f();
+        return true;
     } catch (const std::exception& e) {
         ShowException(e.what());
     } catch (...) {
         ShowException("");
     }
     return false;
+}
+} // namespace
+
+bool CorvaneApplication::notify(QObject* receiver, QEvent* event)
+{
+    bool handled = false;
+    CatchAndShow([&] { handled = QApplication::notify(receiver, event); });
+    return handled;
+}
+
+int RunGuarded(const std::function<int()>& body)
+{
+    int result = 0;
+    if (!CatchAndShow([&] { result = body(); }))
+        return 0;
+    return result;
 }

@@ -580,3 +580,15 @@ bool TMainForm::ReportAfterReading(const QString& setupName, const QString& read
     }
     return true;
 }
+
+bool TMainForm::ReportAfterReading(ReadingOutcome& outcome)
+{
+    // The reading's log carries the reading file's name; the run has closed it by now.
+    QString logPath = outcome.readingFilePath;
+    if (logPath.endsWith(".cvd", Qt::CaseInsensitive))
+        logPath = logPath.left(logPath.size() - 4) + ".log";
+    else
+        logPath.clear();
+    return ReportAfterReading(outcome.setupName, outcome.readingFilePath, outcome.header, outcome.setup,
+                              outcome.silent, logPath);
+}

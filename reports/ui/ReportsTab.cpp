@@ -39,4 +39,6 @@ void TMainForm::BuildReportsTab()
     BuildCreateReportPanel();
 
     BuildReportSetupPanel();
+    BuildReadingPanels();
+    BuildSchedulePanel();
 }

@@ -1,0 +1,278 @@
+#include "platform/SerialPort.h"
+
+#include "platform/IniFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+int64_t MonotonicMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+std::string AccessAdvice(const std::string& path)
+{
+    struct stat st {};
+    std::string advice = "permission denied";
+    if (stat(path.c_str(), &st) == 0) {
+        if (group* g = getgrgid(st.st_gid))
+            advice += std::string(": the device belongs to group '") + g->gr_name
+                      + "' and this user is not allowed to use it (add the user to that group, "
+                        "usually 'dialout', and log in again)";
+    }
+    return advice;
+}
+
+speed_t SpeedFor(int baud)
+{
+    switch (baud) {
+    case 1200: return B1200;
+    case 2400: return B2400;
+    case 4800: return B4800;
+    case 9600: return B9600;
+    case 19200: return B19200;
+    case 38400: return B38400;
+    case 57600: return B57600;
+    case 115200: return B115200;
+    default: return B0;
+    }
+}
+
+constexpr int kMsPerByte = 100;
+
+} // namespace
+
+SerialPort::~SerialPort()
+{
+    Close();
+}
+
+bool SerialPort::Open(const std::string& path, std::string& error)
+{
+    Close();
+    // Never O_CREAT: a mistyped path must not turn into a file that commands are written to.
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const int e = errno;
+        if (e == EACCES || e == EPERM)
+            error = path + ": " + AccessAdvice(path);
+        else if (e == ENOENT)
+            error = path + ": no such device";
+        else if (e == EBUSY)
+            error = path + ": in use by another program";
+        else
+            error = path + ": " + std::strerror(e);
+        return false;
+    }
+    if (!isatty(fd)) {
+        ::close(fd);
+        error = path + ": not a serial device (not a terminal)";
+        return false;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        error = path + ": in use by another program";
+        return false;
+    }
+    if (::ioctl(fd, TIOCEXCL) != 0) {
+        ::close(fd);
+        error = path + ": cannot be taken for exclusive use: " + std::strerror(errno);
+        return false;
+    }
+    if (tcgetattr(fd, &saved_) != 0) {
+        ::ioctl(fd, TIOCNXCL);
+        ::close(fd);
+        error = path + ": not a serial device: " + std::strerror(errno);
+        return false;
+    }
+    termios raw = saved_;
+    cfmakeraw(&raw);
+    raw.c_cflag |= CLOCAL | CREAD;
+    raw.c_cc[VMIN] = 0;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(fd, TCSANOW, &raw);
+    fd_ = fd;
+    path_ = path;
+    return true;
+}
+
+bool BuildLineSettings(termios& t, int baud, int dataBits, char parity, int stopBits)
+{
+    const speed_t speed = SpeedFor(baud);
+    if (speed != B0) {
+        cfsetispeed(&t, speed);
+        cfsetospeed(&t, speed);
+    }
+    t.c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB);
+    t.c_cflag |= dataBits == 7 ? CS7 : CS8;
+    if (parity == 'O' || parity == 'o')
+        t.c_cflag |= PARENB | PARODD;
+    else if (parity == 'E' || parity == 'e')
+        t.c_cflag |= PARENB;
+    if (stopBits == 2)
+        t.c_cflag |= CSTOPB;
+    return speed != B0;
+}
+
+bool SerialPort::SetLine(int baud, int dataBits, char parity, int stopBits)
+{
+    if (fd_ < 0)
+        return false;
+    termios t {};
+    if (tcgetattr(fd_, &t) != 0)
+        return false;
+    const bool known = BuildLineSettings(t, baud, dataBits, parity, stopBits);
+    return tcsetattr(fd_, TCSANOW, &t) == 0 && known;
+}
+
+void SerialPort::Close()
+{
+    if (fd_ < 0)
+        return;
+    tcsetattr(fd_, TCSANOW, &saved_);
+    ::ioctl(fd_, TIOCNXCL);
+    ::flock(fd_, LOCK_UN);
+    ::close(fd_);
+    fd_ = -1;
+    path_.clear();
+}
+
+int SerialPort::Write(const char* data, int size)
+{
+    if (fd_ < 0)
+        return 0;
+    const int64_t deadline = MonotonicMs() + int64_t(size) * kMsPerByte;
+    int sent = 0;
+    while (sent < size) {
+        const ssize_t n = ::write(fd_, data + sent, size_t(size - sent));
+        if (n > 0) {
+            sent += int(n);
+            continue;
+        }
+        if (n < 0 && errno != EAGAIN && errno != EINTR)
+            break;
+        const int64_t left = deadline - MonotonicMs();
+        if (left <= 0)
+            break;
+        pollfd p {fd_, POLLOUT, 0};
+        if (::poll(&p, 1, int(left)) < 0 && errno != EINTR)
+            break;
+        if (p.revents & (POLLERR | POLLHUP | POLLNVAL))
+            break;
+    }
+    return sent;
+}
+
+int SerialPort::ReadByte(unsigned char& byte, int timeoutMs)
+{
+    if (fd_ < 0)
+        return kLineFailed;
+    const int64_t deadline = MonotonicMs() + std::max(timeoutMs, 0);
+    for (;;) {
+        const int64_t left = std::max<int64_t>(deadline - MonotonicMs(), 0);
+        pollfd p {fd_, POLLIN, 0};
+        const int r = ::poll(&p, 1, int(left));
+        if (r < 0) {
+            if (errno == EINTR)
+                continue;
+            return kLineFailed;
+        }
+        if (r == 0)
+            return kTimedOut;
+        if (!(p.revents & POLLIN))
+            return kLineFailed;
+        const ssize_t n = ::read(fd_, &byte, 1);
+        if (n == 1)
+            return kByteRead;
+        if (n < 0 && (errno == EAGAIN || errno == EINTR))
+            continue;
+        // Readable but nothing to read, or EIO: a vanished adapter, never a quiet line.
+        return kLineFailed;
+    }
+}
+
+QString ComPortDevice(int port, const QString& iniFile)
+{
+    IniFile ini(iniFile);
+    ini.Load();
+    const QString mapped = ini.ReadString("Ports", QString("COM%1").arg(port), QString()).trimmed();
+    if (!mapped.isEmpty())
+        return mapped;
+    return QString("/dev/ttyS%1").arg(port - 1);
+}
+
+ComPortList* OpenComPortList(const QString& iniFile, const QString& sysTtyDir)
+{
+    IniFile ini(iniFile);
+    ini.Load();
+    auto* list = new ComPortList;
+    std::vector<int> mappedPorts;
+    for (const QString& key : ini.ReadSection("Ports")) {
+        if (!key.startsWith("COM", Qt::CaseInsensitive))
+            continue;
+        bool ok = false;
+        const int n = key.mid(3).toInt(&ok);
+        if (!ok || n <= 0)
+            continue;
+        mappedPorts.push_back(n);
+        const QString path = ini.ReadString("Ports", key, QString()).trimmed();
+        if (!path.isEmpty() && QFileInfo::exists(path))
+            list->ports.push_back(n);
+    }
+    const QStringList ttys = QDir(sysTtyDir).entryList(QStringList() << "ttyS*", QDir::AllEntries | QDir::System);
+    for (const QString& name : ttys) {
+        bool ok = false;
+        const int index = name.mid(4).toInt(&ok);
+        if (!ok || index < 0)
+            continue;
+        const int n = index + 1;
+        if (std::find(mappedPorts.begin(), mappedPorts.end(), n) != mappedPorts.end())
+            continue;
+        if (QFileInfo::exists(sysTtyDir + "/" + name + "/device"))
+            list->ports.push_back(n);
+    }
+    std::sort(list->ports.begin(), list->ports.end());
+    list->ports.erase(std::unique(list->ports.begin(), list->ports.end()), list->ports.end());
+    return list;
+}
+
+bool NextComPort(ComPortList* list, char* name)
+{
+    if (!list || list->released)
+        return false;
+    while (list->next < list->ports.size()) {
+        const int n = list->ports[list->next++];
+        if (n > 0 && n < 1000) {
+            std::snprintf(name, 7, "COM%d", n);
+            return true;
+        }
+    }
+    list->ports.clear();
+    list->next = 0;
+    list->released = true;
+    return false;
+}
+
+bool CloseComPortList(ComPortList* list)
+{
+    if (!list)
+        return false;
+    const bool wasHeld = !list->released;
+    delete list;
+    return wasHeld;
+}

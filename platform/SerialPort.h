@@ -1,0 +1,56 @@
+#pragma once
+// A serial port on termios, behind the protocol's byte link. It opens only an existing terminal
+// device (a real port, a USB adapter or a pseudo-terminal), takes it for itself alone, and puts
+// the settings it found back when it is closed.
+#include "link/CommLink.h"
+
+#include <QString>
+#include <string>
+#include <termios.h>
+#include <vector>
+
+class SerialPort : public CommLink {
+public:
+    SerialPort() = default;
+    ~SerialPort() override;
+    SerialPort(const SerialPort&) = delete;
+    SerialPort& operator=(const SerialPort&) = delete;
+
+    // Opens the device for reading and writing, raw, exclusively. On failure `error` says which
+    // device and why, in words a technician can act on.
+    bool Open(const std::string& path, std::string& error);
+    // baud as a number (2400, 4800, 115200, ...), dataBits 7 or 8, parity 'N', 'O' or 'E'.
+    bool SetLine(int baud, int dataBits, char parity, int stopBits);
+    // Restores the settings found at open and releases the device; harmless when closed.
+    void Close();
+    bool IsOpen() const { return fd_ >= 0; }
+    int Handle() const { return fd_; }
+    const std::string& Path() const { return path_; }
+
+    // A write of n bytes takes at most n x 100 ms; a read of one byte returns within its time-out.
+    int Write(const char* data, int size) override;
+    int ReadByte(unsigned char& byte, int timeoutMs) override;
+
+private:
+    int fd_ = -1;
+    std::string path_;
+    termios saved_{};
+};
+
+// Speed, character size, parity and stop bits into t; false for a speed the port has not got.
+bool BuildLineSettings(termios& t, int baud, int dataBits, char parity, int stopBits);
+
+// The device of COM n: key COM<n> of section [Ports] in the program ini file, else /dev/ttyS<n-1>.
+QString ComPortDevice(int port, const QString& iniFile);
+
+// The ports present, as COM numbers in rising order. `sysTtyDir` is the kernel's tty class folder.
+struct ComPortList {
+    std::vector<int> ports;
+    size_t next = 0;
+    bool released = false;
+};
+ComPortList* OpenComPortList(const QString& iniFile, const QString& sysTtyDir = "/sys/class/tty");
+// Fills name (room for 7 characters) with "COM<n>"; false at the end, where the list is released.
+bool NextComPort(ComPortList* list, char* name);
+// Frees the list; true when it had not been released yet.
+bool CloseComPortList(ComPortList* list);

@@ -1,0 +1,347 @@
+#include "platform/ui/Grid.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QSpinBox>
+#include <QStyledItemDelegate>
+
+namespace {
+constexpr int kObjectRole = Qt::UserRole;
+constexpr int kCheckBoxRole = Qt::UserRole + 1;
+constexpr int kEditorRole = Qt::UserRole + 2;
+constexpr int kComboItemsRole = Qt::UserRole + 3;
+} // namespace
+
+class GridDelegate : public QStyledItemDelegate {
+public:
+    explicit GridDelegate(Grid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        Grid::CellColors c = grid_->ColorsOf(index.column(), index.row());
+        if (c.background.isValid())
+            option->backgroundBrush = c.background;
+        if (c.text.isValid())
+            option->palette.setColor(QPalette::Text, c.text);
+    }
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override
+    {
+        switch (grid_->openEditor_) {
+        case Grid::EditorType::Combo:
+        case Grid::EditorType::ComboList: {
+            auto* box = new QComboBox(parent);
+            box->setEditable(grid_->openEditor_ == Grid::EditorType::Combo);
+            box->addItems(grid_->comboItems_);
+            const int col = index.column(), row = index.row();
+            // Connected after filling, so that only a user's choice reports.
+            QObject::connect(box, &QComboBox::activated, grid_, [grid = grid_, col, row](int i) {
+                if (grid->onComboChange)
+                    grid->onComboChange(col, row, i);
+            });
+            return box;
+        }
+        case Grid::EditorType::Spin: {
+            auto* spin = new QSpinBox(parent);
+            spin->setRange(grid_->spinMin_, grid_->spinMax_);
+            return spin;
+        }
+        default:
+            return new QLineEdit(parent);
+        }
+    }
+
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        QString text = grid_->Cells(index.column(), index.row());
+        if (auto* box = qobject_cast<QComboBox*>(editor)) {
+            box->setCurrentIndex(box->findText(text));
+            if (box->isEditable())
+                box->setEditText(text);
+        } else if (auto* spin = qobject_cast<QSpinBox*>(editor))
+            spin->setValue(text.trimmed().toInt());
+        else if (auto* line = qobject_cast<QLineEdit*>(editor))
+            line->setText(text);
+    }
+
+    void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override
+    {
+        QString text;
+        if (auto* box = qobject_cast<QComboBox*>(editor))
+            text = box->currentText();
+        else if (auto* spin = qobject_cast<QSpinBox*>(editor))
+            text = QString::number(spin->value());
+        else if (auto* line = qobject_cast<QLineEdit*>(editor))
+            text = line->text();
+        grid_->CommitUserEdit(index.column(), index.row(), text);
+    }
+
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override
+    {
+        int col = index.column(), row = index.row();
+        if (grid_->IsFixedCell(col, row) || !grid_->HasCheckBox(col, row))
+            return false;
+        bool before = grid_->CheckBoxState(col, row);
+        bool handled = QStyledItemDelegate::editorEvent(event, model, option, index);
+        bool after = grid_->CheckBoxState(col, row);
+        if (before != after && grid_->onCheckBoxClick)
+            grid_->onCheckBoxClick(col, row, after);
+        return handled;
+    }
+
+private:
+    Grid* grid_;
+};
+
+Grid::Grid(int colCount, int rowCount, QWidget* parent) : QTableWidget(rowCount, colCount, parent)
+{
+    horizontalHeader()->hide();
+    verticalHeader()->hide();
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                    QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+    setItemDelegate(new GridDelegate(this));
+}
+
+void Grid::SetColCount(int n) { setColumnCount(n); }
+void Grid::SetRowCount(int n) { setRowCount(n); }
+void Grid::SetFixedRows(int n) { fixedRows_ = n; viewport()->update(); }
+void Grid::SetFixedCols(int n) { fixedCols_ = n; viewport()->update(); }
+
+QTableWidgetItem* Grid::ItemFor(int col, int row)
+{
+    if (col < 0 || row < 0 || col >= columnCount() || row >= rowCount())
+        return nullptr;
+    QTableWidgetItem* it = item(row, col);
+    if (!it) {
+        it = new QTableWidgetItem;
+        setItem(row, col, it);
+    }
+    return it;
+}
+
+QString Grid::Cells(int col, int row) const
+{
+    const QTableWidgetItem* it = item(row, col);
+    return it ? it->text() : QString();
+}
+
+void Grid::SetCells(int col, int row, const QString& text)
+{
+    if (QTableWidgetItem* it = ItemFor(col, row))
+        it->setText(text);
+}
+
+int Grid::Objects(int col, int row) const
+{
+    const QTableWidgetItem* it = item(row, col);
+    return it ? it->data(kObjectRole).toInt() : 0;
+}
+
+void Grid::SetObjects(int col, int row, int value)
+{
+    if (QTableWidgetItem* it = ItemFor(col, row))
+        it->setData(kObjectRole, value);
+}
+
+void Grid::ClearCells()
+{
+    clearContents();
+    clearSpans();
+}
+
+void Grid::AddCheckBox(int col, int row, bool checked)
+{
+    if (QTableWidgetItem* it = ItemFor(col, row)) {
+        it->setData(kCheckBoxRole, true);
+        it->setFlags(it->flags() | Qt::ItemIsUserCheckable);
+        it->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
+void Grid::RemoveCheckBox(int col, int row)
+{
+    if (QTableWidgetItem* it = item(row, col)) {
+        it->setData(kCheckBoxRole, QVariant());
+        it->setData(Qt::CheckStateRole, QVariant());
+        it->setFlags(it->flags() & ~Qt::ItemIsUserCheckable);
+    }
+}
+
+bool Grid::HasCheckBox(int col, int row) const
+{
+    const QTableWidgetItem* it = item(row, col);
+    return it && it->data(kCheckBoxRole).toBool();
+}
+
+bool Grid::CheckBoxState(int col, int row) const
+{
+    const QTableWidgetItem* it = item(row, col);
+    return it && it->data(kCheckBoxRole).toBool() && it->checkState() == Qt::Checked;
+}
+
+void Grid::SetCheckBoxState(int col, int row, bool checked)
+{
+    if (HasCheckBox(col, row))
+        item(row, col)->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+}
+
+void Grid::SetCellEditor(int col, int row, EditorType type, const QStringList& comboItems)
+{
+    if (QTableWidgetItem* it = ItemFor(col, row)) {
+        it->setData(kEditorRole, int(type));
+        it->setData(kComboItemsRole, comboItems);
+    }
+}
+
+void Grid::FilterRows(const std::function<bool(int row)>& keep)
+{
+    for (int r = fixedRows_; r < rowCount(); ++r)
+        setRowHidden(r, !keep(r));
+}
+
+void Grid::ClearFilter()
+{
+    for (int r = 0; r < rowCount(); ++r)
+        setRowHidden(r, false);
+}
+
+void Grid::SetCellColor(int col, int row, const QColor& background, const QColor& text)
+{
+    if (QTableWidgetItem* it = ItemFor(col, row)) {
+        it->setData(Qt::BackgroundRole, background.isValid() ? QVariant(background) : QVariant());
+        it->setData(Qt::ForegroundRole, text.isValid() ? QVariant(text) : QVariant());
+    }
+}
+
+void Grid::SetAlignment(int col, int row, Qt::Alignment alignment)
+{
+    if (QTableWidgetItem* it = ItemFor(col, row))
+        it->setTextAlignment(alignment);
+}
+
+Grid::CellColors Grid::ColorsOf(int col, int row) const
+{
+    CellColors c;
+    if (IsFixedCell(col, row)) {
+        c.background = palette().color(QPalette::Button);
+        c.text = palette().color(QPalette::ButtonText);
+    }
+    if (const QTableWidgetItem* it = item(row, col)) {
+        QVariant bg = it->data(Qt::BackgroundRole), fg = it->data(Qt::ForegroundRole);
+        if (bg.isValid())
+            c.background = bg.value<QColor>();
+        if (fg.isValid())
+            c.text = fg.value<QColor>();
+    }
+    if (onGetCellColor)
+        onGetCellColor(col, row, c);
+    return c;
+}
+
+bool Grid::CanMoveTo(const QModelIndex& index)
+{
+    if (!index.isValid() || IsFixedCell(index.column(), index.row()))
+        return false;
+    bool canSelect = true;
+    if (onSelectCell)
+        onSelectCell(index.column(), index.row(), canSelect);
+    return canSelect;
+}
+
+bool Grid::SetCurrentCell(int col, int row)
+{
+    QModelIndex target = model()->index(row, col);
+    if (target == currentIndex())
+        return true;
+    if (!CanMoveTo(target))
+        return false;
+    setCurrentIndex(target);
+    return true;
+}
+
+bool Grid::CommitUserEdit(int col, int row, QString value)
+{
+    bool valid = true;
+    if (onCellValidate)
+        onCellValidate(col, row, value, valid);
+    if (!valid)
+        return false;
+    SetCells(col, row, value);
+    return true;
+}
+
+bool Grid::CommitEditor()
+{
+    QWidget* editor = indexWidget(currentIndex());
+    if (!editor || state() != QAbstractItemView::EditingState)
+        return false;
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return true;
+}
+
+bool Grid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
+{
+    if (!index.isValid() || IsFixedCell(index.column(), index.row()))
+        return false;
+    int col = index.column(), row = index.row();
+    bool opens = trigger == AllEditTriggers || (trigger & editTriggers());
+    if (opens) {
+        // Only what would open an editor asks the page; check-box clicks pass below.
+        bool can = editingEnabled && !HasCheckBox(col, row);
+        if (can && onCanEditCell)
+            onCanEditCell(col, row, can);
+        EditorType type = EditorType::Edit;
+        comboItems_.clear();
+        if (const QTableWidgetItem* it = item(row, col); it && it->data(kEditorRole).isValid()) {
+            type = EditorType(it->data(kEditorRole).toInt());
+            comboItems_ = it->data(kComboItemsRole).toStringList();
+        }
+        if (can && onGetEditorType)
+            onGetEditorType(col, row, type);
+        if (!can || type == EditorType::None)
+            return QTableWidget::edit(index, NoEditTriggers, event);
+        openEditor_ = type;
+    }
+    return QTableWidget::edit(index, trigger, event);
+}
+
+QModelIndex Grid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    QModelIndex next = QTableWidget::moveCursor(action, modifiers);
+    if (next == currentIndex() || CanMoveTo(next))
+        return next;
+    return currentIndex();
+}
+
+void Grid::mousePressEvent(QMouseEvent* event)
+{
+    QModelIndex index = indexAt(event->position().toPoint());
+    if (index.isValid() && onClickCell)
+        onClickCell(index.column(), index.row());
+    if (index.isValid() && index != currentIndex() && !CanMoveTo(index)) {
+        event->accept();
+        return;
+    }
+    QTableWidget::mousePressEvent(event);
+}
+
+void Grid::mouseMoveEvent(QMouseEvent* event)
+{
+    if (event->buttons() != Qt::NoButton) {
+        QModelIndex index = indexAt(event->position().toPoint());
+        if (index.isValid() && index != currentIndex() && !CanMoveTo(index)) {
+            event->accept();
+            return;
+        }
+    }
+    QTableWidget::mouseMoveEvent(event);
+}

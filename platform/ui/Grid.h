@@ -1,0 +1,107 @@
+#pragma once
+#include <QColor>
+#include <QStringList>
+#include <QTableWidget>
+#include <functional>
+
+// The one grid of the program. Cells are addressed column first, as the old grids did, and
+// row 0 is the grid's own header row (a fixed row), so that "row r is system r-1" holds.
+// Fixed rows and columns are drawn as headers and can be neither selected nor edited. Texts,
+// objects and check boxes set by code fire no event; only a user's edit is validated.
+class Grid : public QTableWidget {
+    Q_OBJECT
+public:
+    enum class EditorType { Edit, Combo, ComboList, Spin, None };
+
+    Grid(int colCount, int rowCount, QWidget* parent = nullptr);
+
+    int ColCount() const { return columnCount(); }
+    int RowCount() const { return rowCount(); }
+    void SetColCount(int n);
+    void SetRowCount(int n);
+    int FixedRows() const { return fixedRows_; }
+    int FixedCols() const { return fixedCols_; }
+    void SetFixedRows(int n);
+    void SetFixedCols(int n);
+    bool IsFixedCell(int col, int row) const { return row < fixedRows_ || col < fixedCols_; }
+
+    QString Cells(int col, int row) const;
+    void SetCells(int col, int row, const QString& text);
+    int Objects(int col, int row) const; // 0 when none was set
+    void SetObjects(int col, int row, int value);
+    void ClearCells(); // texts, objects, check boxes, colours and spans; the size stays
+
+    void AddCheckBox(int col, int row, bool checked);
+    void RemoveCheckBox(int col, int row);
+    bool HasCheckBox(int col, int row) const;
+    bool CheckBoxState(int col, int row) const;
+    void SetCheckBoxState(int col, int row, bool checked);
+
+    // The editor a cell gets when nothing in onGetEditorType says otherwise.
+    void SetCellEditor(int col, int row, EditorType type, const QStringList& comboItems = {});
+    // The combo items and spin range of the editor about to open; onGetEditorType may set them.
+    void SetComboItems(const QStringList& items) { comboItems_ = items; }
+    void SetSpinRange(int min, int max) { spinMin_ = min; spinMax_ = max; }
+    bool editingEnabled = true;
+
+    void HideRow(int row) { setRowHidden(row, true); }
+    void UnhideRow(int row) { setRowHidden(row, false); }
+    bool IsRowHidden(int row) const { return isRowHidden(row); }
+    // Shows exactly the non-fixed rows for which `keep` is true; row indices do not change.
+    void FilterRows(const std::function<bool(int row)>& keep);
+    void ClearFilter();
+
+    void SetCellColor(int col, int row, const QColor& background, const QColor& text = QColor());
+    void SetAlignment(int col, int row, Qt::Alignment alignment);
+    void MergeCells(int col, int row, int colSpan, int rowSpan) { setSpan(row, col, rowSpan, colSpan); }
+    void SplitCells(int col, int row) { setSpan(row, col, 1, 1); }
+
+    // Commits an open editor as leaving the cell would (validation included), so that a
+    // panel's exit or the window's close never loses the edit. False when none was open.
+    bool CommitEditor();
+    // Opens the cell's editor as a double-click would (the same permissions apply).
+    void EditCell(int col, int row) { QTableWidget::edit(model()->index(row, col)); }
+
+    int Col() const { return currentColumn(); }
+    int Row() const { return currentRow(); }
+    // Moves the current cell as a user's move would: fixed cells and a veto keep it where it is.
+    bool SetCurrentCell(int col, int row);
+
+    // The colours a cell is drawn with: fixed, own, then what onGetCellColor makes of them.
+    struct CellColors {
+        QColor background; // invalid: the grid's base colour
+        QColor text;       // invalid: the grid's text colour
+    };
+    CellColors ColorsOf(int col, int row) const;
+
+    // Events, named as the old grid's.
+    std::function<void(int col, int row, CellColors& colors)> onGetCellColor;
+    std::function<void(int col, int row, bool& canSelect)> onSelectCell;
+    // A user's edit: `value` may be changed; `valid` false rejects it and the old text stays.
+    std::function<void(int col, int row, QString& value, bool& valid)> onCellValidate;
+    std::function<void(int col, int row, bool& canEdit)> onCanEditCell;
+    std::function<void(int col, int row, EditorType& type)> onGetEditorType;
+    std::function<void(int col, int row, bool checked)> onCheckBoxClick;
+    std::function<void(int col, int row)> onClickCell; // fixed cells too
+    // A user's choice in an open combo editor, before the edit is committed.
+    std::function<void(int col, int row, int index)> onComboChange;
+
+protected:
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    friend class GridDelegate;
+    QTableWidgetItem* ItemFor(int col, int row);
+    bool CanMoveTo(const QModelIndex& index);
+    bool CommitUserEdit(int col, int row, QString value); // false when rejected
+
+    int fixedRows_ = 1;
+    int fixedCols_ = 1;
+    EditorType openEditor_ = EditorType::Edit;
+    QStringList comboItems_;
+    int spinMin_ = 0;
+    int spinMax_ = 999999;
+};

@@ -1,0 +1,439 @@
+#include "reports/TakeReading.h"
+
+#include "platform/Cp1252.h"
+#include "platform/Names.h"
+#include "link/CommRequest.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <algorithm>
+#include <cstdio>
+
+int WriteLogLine(QFile& log, const QString& text)
+{
+    if (!log.isOpen())
+        return -1;
+    std::string bytes = ToCp1252(text);
+    bytes += "\r\n";
+    log.write(bytes.data(), qint64(bytes.size()));
+    log.flush();
+    return 0;
+}
+
+namespace {
+
+constexpr uint32_t kSystemStatusOps = commOpSwitchSystem | commOpReadNodeStatus | commOpReadStatus;
+
+QString Letter(int s) { return QString(QChar('A' + s)); }
+
+bool PumpValid(const CustomerTables& tables, int popNumber, const ButtonRecord& b)
+{
+    if (popNumber < 1 || popNumber > kWorkingNodes)
+        return false;
+    const int pop = popNumber - 1;
+    const int32_t count = b.nullPump == 0 ? tables.pumpCount[pop] : tables.nullPumpCount[pop];
+    return b.pump >= 1 && b.pump <= count;
+}
+
+const RecipeRecord* ValidRecipe(const CustomerTables& tables, int k, int32_t recipe)
+{
+    if (recipe < 1 || recipe > tables.recipeMaxId[k])
+        return nullptr;
+    return FindById(tables.recipeById[k], recipe);
+}
+
+const PumpRecord* PumpOf(const CustomerTables& tables, int pop, const ButtonRecord& b)
+{
+    const std::vector<PumpRecord>& list = b.nullPump == 0 ? tables.pumps[pop] : tables.nullPumps[pop];
+    return b.pump >= 1 && size_t(b.pump) <= list.size() ? &list[size_t(b.pump) - 1] : nullptr;
+}
+
+} // namespace
+
+std::vector<ReadingButtonRecord> BuildPodRecords(const SystemModel& model, const CustomerTables& tables,
+                                                 const ReadingSetupRecord& setup, int s, int k,
+                                                 int32_t recordsBefore, std::vector<int>* invalidCocktails)
+{
+    std::vector<ReadingButtonRecord> out;
+    const NodeRecord& setupNode = model.systems[s].nodes[k];
+    const NodeRecord& liveNode = model.liveSystems[s].nodes[k];
+    const std::vector<ButtonRecord>& buttons = tables.buttons[k];
+    const int tableCount = std::min<int>(tables.buttonCount[k], int(buttons.size()));
+    const int count = std::clamp<int>(std::min(liveNode.outputCount, tableCount), 0, kMaxOutputs);
+
+    // First pass: which buttons give a record, and the record number each one gets.
+    std::vector<uint8_t> valid(size_t(count), 0), brand(size_t(count), 0);
+    std::vector<int32_t> recordIndex(size_t(count), 0);
+    int32_t written = 0;
+    for (int i = 0; i < count; ++i) {
+        const ButtonRecord& b = buttons[size_t(i)];
+        if (b.pourStyle > 0 && PumpValid(tables, setupNode.connectedPop, b)) {
+            valid[size_t(i)] = brand[size_t(i)] = 1;
+        } else if (b.pourStyle < 0) {
+            if (ValidRecipe(tables, k, b.recipe))
+                valid[size_t(i)] = 1;
+            else if (invalidCocktails)
+                invalidCocktails->push_back(i + 1);
+        }
+        if (valid[size_t(i)])
+            recordIndex[size_t(i)] = written++;
+    }
+
+    for (int i = 0; i < count; ++i) {
+        if (!valid[size_t(i)])
+            continue;
+        const ButtonRecord& b = buttons[size_t(i)];
+        ReadingButtonRecord r;
+        r.system = s + 1;
+        r.pod = k + 1;
+        r.button = i + 1;
+        for (int p = 0; p < kPourSizes; ++p)
+            r.pours[p] = liveNode.tallies[i][p];
+        const ButtonGroupRecord* group =
+            b.buttonGroup >= 1 && b.buttonGroup <= tables.buttonGroupMaxId ? FindById(tables.buttonGroupById, b.buttonGroup)
+                                                                           : nullptr;
+        r.SetButtonGroupName(group ? RecordText(group->name) : std::string_view("None"));
+        if (const PriceRecord* price = tables.FindPrice(setup.priceShiftId, b.priceStyle))
+            for (int p = 0; p < 3; ++p)
+                r.prices[p] = price->prices[p];
+        if (brand[size_t(i)]) {
+            const int pop = setupNode.connectedPop - 1;
+            r.SetItemName(ToCp1252(tables.GetPumpLabel(pop, b.pump, b.nullPump != 0)));
+            if (const PourStyleRecord* style = FindById(tables.pourStyleById, b.pourStyle))
+                for (int p = 0; p < 3; ++p)
+                    r.amounts[0][p] = style->amounts[p];
+            if (const PumpRecord* pump = PumpOf(tables, pop, b)) {
+                r.bottleSize = pump->bottleSize;
+                r.costPerUnit = pump->bottleSize > 0 ? pump->bottleCost / pump->bottleSize : 0.0f;
+            }
+        } else {
+            const RecipeRecord* recipe = ValidRecipe(tables, k, b.recipe);
+            r.isCocktail = 1;
+            r.SetItemName(RecordText(recipe->name));
+            for (int n = 0; n < kItemsPerButton; ++n) {
+                // An ingredient points only at a record this POD really wrote for a brand.
+                const int32_t ingredient = recipe->ingredientButtons[n];
+                if (ingredient < 1 || ingredient > count || !brand[size_t(ingredient) - 1])
+                    continue;
+                r.ingredientRecords[n] = recordsBefore + 1 + recordIndex[size_t(ingredient) - 1];
+                for (int p = 0; p < 3; ++p)
+                    r.amounts[n][p] = recipe->amounts[n][p];
+            }
+        }
+        out.push_back(r);
+    }
+    return out;
+}
+
+namespace {
+
+class ReadingRun {
+public:
+    ReadingRun(SystemModel& model, CustomerTables& tables, const QString& dataDir, ReadingHost& host,
+               ReadingWorkState& state, const QString& name, bool silent)
+        : model_(model), tables_(tables), dataDir_(dataDir), host_(host), state_(state), name_(name),
+          silent_(silent)
+    {
+    }
+
+    int Run();
+
+private:
+    void Log(const QString& text) { WriteLogLine(log_, text); }
+    void Box(const QString& text, const QString& caption, bool warning)
+    {
+        if (!silent_)
+            host_.ShowBox(text, caption, warning);
+    }
+    void ReloadCurrentSystem() { tables_.LoadSystemNodeArrays(model_.currentSystem); }
+    bool WriteHeader();
+    bool Included(int s) const { return setup_.systems[s] != 0 || setup_.allSystems != 0; }
+    // Closes the link and both files after a file error; the result is the error.
+    int FileError(int code, const QString& boxText, const QString& logText);
+    // False when a record write failed (the run then ends with -3).
+    bool ReadSystem(int s);
+    void ResetSystem(int s);
+
+    SystemModel& model_;
+    CustomerTables& tables_;
+    QString dataDir_;
+    ReadingHost& host_;
+    ReadingWorkState& state_;
+    QString name_;
+    bool silent_;
+
+    ReadingFileHeaderRecord header_;
+    ReadingSetupRecord setup_;
+    QFile log_;
+    QFile file_;
+    int32_t recordsWritten_ = 0;
+};
+
+bool ReadingRun::WriteHeader()
+{
+    uint8_t bytes[ReadingFileHeaderRecord::kSize];
+    header_.Encode(bytes);
+    return file_.seek(0) && file_.write(reinterpret_cast<const char*>(bytes), qint64(sizeof bytes)) == qint64(sizeof bytes) &&
+           file_.flush();
+}
+
+int ReadingRun::FileError(int code, const QString& boxText, const QString& logText)
+{
+    file_.close();
+    Box(boxText, QString("Error #(%1)").arg(code), true);
+    Log(logText);
+    log_.close();
+    return code;
+}
+
+int ReadingRun::Run()
+{
+    if (!IsSafeFileName(name_)) {
+        // Nothing outside the data directory is touched for a name that could leave it.
+        if (silent_)
+            std::fprintf(stderr, "corvane: %s\n", qPrintable(UnsafeNameMessage(name_)));
+        else
+            host_.ShowBox(UnsafeNameMessage(name_), "Error #(-1)", true);
+        return kReadingFileNotCreated;
+    }
+    model_.readingsListChanged = true;
+    state_.Clear();
+    header_.Clear();
+    header_.readingTime = host_.Now();
+    header_.status = readingInProgress;
+    header_.SetSetupName(ToCp1252(name_));
+
+    const QDir dir(dataDir_);
+    const QString stem = name_ + ReadingTimeSuffix(header_.readingTime);
+    const QString readingPath = dir.filePath(stem + ".cvd");
+    // Appending: a second reading in the same minute adds to the log instead of replacing it.
+    log_.setFileName(dir.filePath(stem + ".log"));
+    log_.open(QIODevice::WriteOnly | QIODevice::Append);
+    Log("Data directory: " + dataDir_);
+    Log("Reading Configuration: " + name_);
+
+    QFile red(dir.filePath(name_ + ".red"));
+    if (red.open(QIODevice::ReadOnly)) {
+        ReadReadingSetupRecord(red, setup_);
+        red.close();
+    } else {
+        header_.status = readingSetupMissing;
+        Log("ERROR: Unable to open reading configuration file!");
+    }
+    header_.setup = setup_;
+
+    const QString createBox = "Error #(-1) occured while attempting to create a file to save reading data for reading: " +
+                              name_ + "!";
+    file_.setFileName(readingPath);
+    // Never over an earlier reading: with the tallies reset, its data would be gone for good.
+    if (QFileInfo::exists(readingPath)) {
+        Log("ERROR: A reading of this name already exists and is kept: " + stem + ".cvd");
+        return FileError(kReadingFileNotCreated, createBox, "ERROR: Unable to create a file to save reading data!");
+    }
+    if (!file_.open(QIODevice::ReadWrite | QIODevice::NewOnly))
+        return FileError(kReadingFileNotCreated, createBox, "ERROR: Unable to create a file to save reading data!");
+    if (!WriteHeader())
+        return FileError(kReadingHeaderNotWritten,
+                         "Error #(-2) occured while attempting to save header data for reading: " + name_ + "!",
+                         "ERROR: An error occurred while attempting to save header data!");
+
+    Log("Start reading tallies...");
+    const int systemCount = std::clamp<int>(model_.numberOfCCPs, 0, kMaxSystems);
+    for (int s = 0; s < systemCount; ++s) {
+        if (!ReadSystem(s)) {
+            file_.close();
+            Box("Error #(-3) occured while attempting to save reading data for reading: " + name_ + "!", "Error #(-3)",
+                true);
+            Log("ERROR: An error occurred while attempting to save reading data!");
+            log_.close();
+            host_.CloseCommLink();
+            ReloadCurrentSystem();
+            return kReadingRecordNotWritten;
+        }
+    }
+    Log("Reading of tallies finished.");
+
+    if (setup_.resetTallies) {
+        if (state_.anyRead) {
+            for (int s = 0; s < systemCount; ++s)
+                if (state_.systemRead[s] && Included(s))
+                    ResetSystem(s);
+        } else {
+            Log("'Reset tallies' was selected, however due to errors, no tallies were reset!");
+        }
+    }
+
+    host_.CloseCommLink();
+    if (header_.status == readingInProgress)
+        header_.status = state_.anyRead ? readingComplete : readingNothingRead;
+    if (!WriteHeader()) {
+        int code = FileError(kReadingFinalHeaderNotWritten,
+                             "Error #(-20) occured while attempting to save header data for reading: " + name_ + "!",
+                             "An error occured while attempting to save header data!");
+        ReloadCurrentSystem();
+        return code;
+    }
+    file_.close();
+    log_.close();
+
+    if (!state_.anyRead) {
+        if (!(silent_ && header_.status != readingNothingRead)) {
+            QFile::remove(readingPath);
+            if (header_.status == readingNothingRead)
+                Box("You need to go to Setup and set up your system first.\r\nNo database data found and no reading stored!",
+                    "No reading stored!", false);
+            else
+                Box("Could not communicate with system(s).\r\n\r\nNo tallies were collected and no reading was stored!",
+                    "No reading stored!", false);
+        }
+    } else {
+        ReadingOutcome outcome;
+        outcome.setupName = name_;
+        outcome.readingFilePath = readingPath;
+        outcome.header = header_;
+        outcome.setup = setup_;
+        outcome.silent = silent_;
+        if (!host_.ReportStep(outcome)) {
+            ReloadCurrentSystem();
+            return header_.status;
+        }
+    }
+
+    ReloadCurrentSystem();
+    model_.lastReadingTaken = host_.Now();
+    host_.ReadingTaken();
+    return header_.status;
+}
+
+bool ReadingRun::ReadSystem(int s)
+{
+    const QString X = Letter(s);
+    const bool all = setup_.allSystems != 0;
+    if (!Included(s)) {
+        Log("System " + X + "... not included in reading -- skipped.");
+        return true;
+    }
+    tables_.LoadSystemNodeArrays(s);
+    host_.CloseCommLink();
+    const SystemRecord& sys = model_.systems[s];
+    if (host_.OpenCommLink(sys.comPort, sys.baudRate) != 0) {
+        host_.CloseCommLink();
+        Log("System " + X + " could not open COM" + QString::number(sys.comPort) + "!  Skipped!");
+        if (!all) {
+            header_.status = readingSystemUnreachable;
+            Box("System " + X + " could not open COM" + QString::number(sys.comPort) + "!\r\nThis system will be skipped.",
+                "Error opening com port", false);
+        }
+        return true;
+    }
+    host_.LinkReady();
+    if (host_.RunCommOperation(s, 0, 0, 0, kSystemStatusOps) != 0) {
+        if (all) {
+            Log("System " + X + " was not responding/does not appear to exist on the live system (note all systems are "
+                                "attempted since 'all systems' was checked.  So this may not be an error.");
+        } else {
+            header_.status = readingSystemUnreachable;
+            Log("System " + X + " was not responding/does not appear to exist on the live system!  Skipped!");
+        }
+        return true;
+    }
+
+    for (int k = 0; k < kWorkingNodes; ++k) {
+        if (!all && !setup_.pods[s][k])
+            continue;
+        const QString node = "System " + X + " Node #" + QString::number(k + 1) + "...";
+        if (model_.systems[s].nodeSlots[k].type != kNodePod) {
+            Log(node + " node was checked, but it is not a POD on live system!  Skipped!");
+            continue;
+        }
+        const NodeRecord& live = model_.liveSystems[s].nodes[k];
+        if (model_.liveSystems[s].nodeSlots[k].type != kNodePod || live.outputCount == 0) {
+            header_.status = readingPodOffline;
+            Log(node + " Node offline.  Tallies NOT READ.");
+            continue;
+        }
+        const int32_t tableCount = tables_.buttonCount[k];
+        if (tableCount <= 0) {
+            Log(node + " node was checked, but there are no buttons on this POD.  Skipped!");
+            continue;
+        }
+        if (host_.RunCommOperation(s, k, 0, tableCount, commOpReadTallies) != 0) {
+            header_.status = readingPodFailed;
+            Log(node + " node was checked, but communications while reading tallies failed!  Skipped!");
+            continue;
+        }
+        Log(node + " Tallies read succesfully.");
+        std::vector<int> invalidCocktails;
+        std::vector<ReadingButtonRecord> records =
+            BuildPodRecords(model_, tables_, setup_, s, k, recordsWritten_, &invalidCocktails);
+        for (int b : invalidCocktails)
+            Log("  Button #" + QString::number(b) + " Invalid cocktail.  Skipped!");
+        uint8_t bytes[ReadingButtonRecord::kSize];
+        for (const ReadingButtonRecord& r : records) {
+            r.Encode(bytes);
+            if (file_.write(reinterpret_cast<const char*>(bytes), qint64(sizeof bytes)) != qint64(sizeof bytes) ||
+                !file_.flush())
+                return false;
+            ++recordsWritten_;
+        }
+        state_.nodeRead[s][k] = 1;
+        state_.systemRead[s] = 1;
+        state_.anyRead = true;
+        const int32_t readCount = std::min(live.outputCount, tableCount);
+        if (readCount < tableCount) {
+            header_.status = readingButtonMismatch;
+            Log("System " + X + " Node #" + QString::number(k + 1) + "... The number of buttons in the database (" +
+                QString::number(tableCount) + ") does not match the number of buttons read (" +
+                QString::number(readCount) + "), this may cause problems with the data!");
+        }
+    }
+    return true;
+}
+
+void ReadingRun::ResetSystem(int s)
+{
+    const QString X = Letter(s);
+    tables_.LoadSystemNodeArrays(s);
+    host_.CloseCommLink();
+    const SystemRecord& sys = model_.systems[s];
+    if (host_.OpenCommLink(sys.comPort, sys.baudRate) != 0) {
+        host_.CloseCommLink();
+        Log("System " + X + " could not open COM" + QString::number(sys.comPort) + "!  Tallies not reset!");
+        if (!setup_.allSystems)
+            Box("System " + X + " could not open COM" + QString::number(sys.comPort) +
+                    "!\r\nThis system will not have tallies reset.",
+                "Error opening com port", false);
+        return;
+    }
+    host_.LinkReady();
+    if (host_.RunCommOperation(s, 0, 0, 0, kSystemStatusOps) != 0) {
+        Box("An error occured while attempting to read device status.\r\n\r\nUnable to reset tallies!\r\nYou will need "
+            "to manually reset the tallies in the \"Online\" section.\r\n\r\nNOTE: The reading information was read "
+            "successfully and will still be stored.",
+            "Error resetting tallies!", true);
+        Log("System " + X +
+            " Failed to switch to system so that tallies could be reset.  No tallies for this system were cleared!");
+        return;
+    }
+    for (int k = 0; k < kWorkingNodes; ++k) {
+        if (!state_.nodeRead[s][k] || model_.systems[s].nodeSlots[k].type != kNodePod || tables_.buttonCount[k] <= 0)
+            continue;
+        if (host_.RunCommOperation(s, k, 0, tables_.buttonCount[k], commOpClearTallies) != 0) {
+            Box("An error occured while attempting to reset tallies.\r\n\r\nUnable to reset tallies!\r\nYou will need to "
+                "manually reset the tallies in the \"Online\" section.\r\n\r\nNOTE: The reading information was read "
+                "successfully and will still be stored.",
+                "Error resetting tallies!", true);
+            Log("System " + X + " Node #" + QString::number(k + 1) +
+                " Failed while attempting to reset tallies!  Tallies not cleared!");
+        }
+    }
+}
+
+} // namespace
+
+int TakeReadingRun(SystemModel& model, CustomerTables& tables, const QString& dataDir, ReadingHost& host,
+                   ReadingWorkState& state, const QString& name, bool silent)
+{
+    ReadingRun run(model, tables, dataDir, host, state, name, silent);
+    return run.Run();
+}

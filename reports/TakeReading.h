@@ -1,0 +1,75 @@
+#pragma once
+// Taking a reading without a window: the reading file, its log, the tallies of every included
+// POD and the reset pass. What needs the link, a message box or the report step is asked of a
+// ReadingHost, which the main window implements and the tests replace.
+#include "reports/ReadingFiles.h"
+#include "store/CustomerTables.h"
+#include "store/SystemModel.h"
+
+#include <QFile>
+#include <QString>
+#include <cstdint>
+
+// Results of TakeReading that are no reading status.
+constexpr int kReadingFileNotCreated = -1;
+constexpr int kReadingHeaderNotWritten = -2;
+constexpr int kReadingRecordNotWritten = -3;
+constexpr int kReadingFinalHeaderNotWritten = -20;
+
+constexpr int32_t readingComplete = 0;
+constexpr int32_t readingPodFailed = 1;
+constexpr int32_t readingSystemUnreachable = 2;
+constexpr int32_t readingPodOffline = 3;
+constexpr int32_t readingInProgress = 10;
+constexpr int32_t readingSetupMissing = 11;
+constexpr int32_t readingNothingRead = 20;
+constexpr int32_t readingButtonMismatch = 40;
+
+// Which PODs of which systems a run has read; the reset pass clears exactly these.
+struct ReadingWorkState {
+    uint8_t nodeRead[kMaxSystems][kNodesPerSystem] = {};
+    uint8_t systemRead[kMaxSystems] = {};
+    bool anyRead = false;
+    void Clear() { *this = ReadingWorkState{}; }
+};
+
+// What the report step after a reading works on.
+struct ReadingOutcome {
+    QString setupName;
+    QString readingFilePath;
+    ReadingFileHeaderRecord header;
+    ReadingSetupRecord setup; // the working copy read at the start
+    bool silent = false;
+};
+
+class ReadingHost {
+public:
+    virtual ~ReadingHost() = default;
+    virtual TDateTime Now() = 0;
+    virtual int OpenCommLink(int32_t port, int32_t baudRate) = 0;
+    virtual void CloseCommLink() = 0;
+    // After a successful open: the link-failure marks are cleared and the thread is ready.
+    virtual void LinkReady() = 0;
+    virtual int RunCommOperation(int32_t system, int32_t node, int32_t firstRecord, int32_t recordCount,
+                                 uint32_t ops) = 0;
+    // Only called when the run is not silent. warning: the warning icon, else none.
+    virtual void ShowBox(const QString& text, const QString& caption, bool warning) = 0;
+    // The report step: true when the run goes on to its last step, false when it ends there.
+    virtual bool ReportStep(ReadingOutcome& outcome) = 0;
+    virtual void ReadingTaken() = 0; // "Last Reading Taken" stamped; the date labels refresh
+};
+
+// Writes text and CR LF; -1 without writing when the log is not open.
+int WriteLogLine(QFile& log, const QString& text);
+
+// The whole road of one reading of setup `name` from `dataDir`. Returns the final status, or a
+// negative file error.
+int TakeReadingRun(SystemModel& model, CustomerTables& tables, const QString& dataDir, ReadingHost& host,
+                   ReadingWorkState& state, const QString& name, bool silent);
+
+// The records of one read POD, for node k of system s, in file order. recordsBefore is the
+// number of records written for earlier PODs of the same file. Invalid cocktails are named in
+// invalidCocktails (button numbers 1..256).
+std::vector<ReadingButtonRecord> BuildPodRecords(const SystemModel& model, const CustomerTables& tables,
+                                                 const ReadingSetupRecord& setup, int s, int k,
+                                                 int32_t recordsBefore, std::vector<int>* invalidCocktails);

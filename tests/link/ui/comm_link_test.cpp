@@ -1,0 +1,149 @@
+// The link of the main window, in real time against the emulator on a pseudo-terminal.
+#include "../EmulatorProcess.h"
+#include "app/ui/MainUnit.h"
+#include "link/CommThread.h"
+#include "platform/SerialPort.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QTabWidget>
+#include <QTimer>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+class CommLinkWindow : public ::testing::Test {
+protected:
+    EmulatorProcess emu;
+    TMainForm* form = nullptr;
+
+    void SetUp() override
+    {
+        form = new TMainForm;
+        MainForm = form;
+        form->exeDir = emu.dir.path() + "/";
+        QFile ini(form->iniFileName());
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(("[Ports]\r\nCOM3=" + emu.link() + "\r\nCOM4=" + emu.dir.path() + "/none\r\n").toUtf8());
+        ini.close();
+        form->systems[0].comPort = 3;
+        form->systems[0].baudRate = 2400;
+    }
+    void TearDown() override
+    {
+        form->CloseCommLink();
+        delete form;
+        MainForm = nullptr;
+    }
+    void Start(const QStringList& args = {})
+    {
+        ASSERT_TRUE(emu.Start("node 1 pod outputs=4\n", args));
+    }
+    speed_t LinkSpeed()
+    {
+        const int fd = ::open(emu.link().toUtf8().constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+        termios t {};
+        tcgetattr(fd, &t);
+        ::close(fd);
+        return cfgetospeed(&t);
+    }
+};
+
+} // namespace
+
+TEST_F(CommLinkWindow, OpensAt2400AndClosesCleanly)
+{
+    Start();
+    const speed_t before = LinkSpeed();
+    form->liveSystems[0].nodeSlots[2].type = kNodePod;
+    EXPECT_EQ(form->OpenCommLink(3, 2400), 0);
+    ASSERT_NE(form->commThread, nullptr);
+    EXPECT_EQ(form->commThread->ready.load(), 1);
+    EXPECT_EQ(form->liveSystems[0].nodeSlots[2].type, 0);
+    EXPECT_EQ(LinkSpeed(), speed_t(B2400));
+    EXPECT_EQ(form->pingEnabled, 0);
+    EXPECT_TRUE(form->TimerCheckCommThread->isActive());
+    EXPECT_EQ(form->OpenCommLink(3, 2400), 1); // never a second link on top of the first
+
+    form->SetStatusPanelText(1, "Viewing Corvane System A on Com 3");
+    form->CloseCommLink();
+    EXPECT_EQ(form->commThread, nullptr);
+    EXPECT_EQ(form->comPortHandle, nullptr);
+    EXPECT_EQ(form->StatusPanelText(0), "OFFLINE");
+    EXPECT_EQ(form->StatusPanelText(1), "");
+    EXPECT_EQ(LinkSpeed(), before);
+    // The worker's "ZZ\r" is the last thing on the line; nothing follows once it is gone.
+    QThread::msleep(300);
+    const QString transcript = emu.Transcript().trimmed();
+    EXPECT_TRUE(transcript.endsWith("< ZZ\\r")) << transcript.toStdString();
+    EXPECT_EQ(transcript.count(">C"), 0);
+}
+
+TEST_F(CommLinkWindow, PingAt115200)
+{
+    Start({"--baud", "115200"});
+    EXPECT_EQ(form->OpenCommLink(3, 115200), 0);
+    EXPECT_EQ(LinkSpeed(), speed_t(B115200));
+    EXPECT_EQ(form->pingEnabled, 0); // the worker never pings
+    form->CloseCommLink();
+    EXPECT_EQ(emu.Transcript().count("< >C"), 1);
+}
+
+TEST_F(CommLinkWindow, NoControllerPortZeroAndMissingPort)
+{
+    Start({"--silent"});
+    form->SetStatusPanelText(1, "earlier");
+    form->liveSystems[0].nodeSlots[0].type = kNodePod;
+    EXPECT_EQ(form->OpenCommLink(0, 2400), -1);
+    EXPECT_EQ(form->liveSystems[0].nodeSlots[0].type, 0);
+    EXPECT_EQ(form->StatusPanelText(1), "earlier");
+
+    EXPECT_EQ(form->OpenCommLink(4, 2400), 1);
+    EXPECT_EQ(form->StatusPanelText(0), "OFFLINE");
+    EXPECT_EQ(form->StatusPanelText(1), "Error: Could not open com port!");
+
+    EXPECT_EQ(form->OpenCommLink(3, 115200), 20);
+    EXPECT_EQ(form->StatusPanelText(1), "Error: No system found!");
+    EXPECT_EQ(form->comPortHandle, nullptr);
+    EXPECT_EQ(form->commThread, nullptr);
+    EXPECT_EQ(emu.Transcript().count("< >C"), 3);
+    // The port was given back: it opens again.
+    SerialPort port;
+    std::string error;
+    EXPECT_TRUE(port.Open(emu.link().toStdString(), error)) << error;
+}
+
+TEST_F(CommLinkWindow, FailedOnlineSwitchAndRetry)
+{
+    Start({"--silent"});
+    form->systems[0].baudRate = 115200;
+    form->SetOfflineMode(0);
+    EXPECT_FALSE(form->offlineMode);
+    EXPECT_EQ(form->activeSystems, form->systems);
+    EXPECT_EQ(form->commThread, nullptr);
+    EXPECT_EQ(form->comPortHandle, nullptr);
+    EXPECT_EQ(form->PageControl1->currentWidget(), form->Setup);
+    EXPECT_FALSE(form->StaticTextSetupErrorMessageTitle->isHidden());
+    EXPECT_FALSE(form->StaticTextSetupErrorMessage->isHidden());
+    EXPECT_EQ(form->StatusPanelText(1), "Error: No system found!");
+
+    // Entering the Online pages again tries the link again; at 2400 it opens.
+    form->systems[0].baudRate = 2400;
+    form->SetOfflineMode(0);
+    EXPECT_FALSE(form->offlineMode);
+    EXPECT_EQ(form->activeSystems, form->liveSystems);
+    EXPECT_NE(form->commThread, nullptr);
+    EXPECT_TRUE(form->StaticTextSetupErrorMessageTitle->isHidden());
+    // Online again while online: no reopen.
+    TCommThread* thread = form->commThread;
+    form->SetOfflineMode(0);
+    EXPECT_EQ(form->commThread, thread);
+
+    form->SetOfflineMode(1);
+    EXPECT_TRUE(form->offlineMode);
+    EXPECT_EQ(form->activeSystems, form->systems);
+    EXPECT_EQ(form->commThread, nullptr);
+}

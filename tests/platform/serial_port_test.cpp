@@ -1,0 +1,165 @@
+#include "platform/SerialPort.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <chrono>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <termios.h>
+#include <unistd.h>
+#include <cstring>
+
+namespace {
+
+struct Pty {
+    int master = -1;
+    std::string slave;
+    Pty()
+    {
+        master = posix_openpt(O_RDWR | O_NOCTTY);
+        grantpt(master);
+        unlockpt(master);
+        slave = ptsname(master);
+    }
+    ~Pty() { ::close(master); }
+};
+
+int64_t Ms()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+} // namespace
+
+TEST(SerialPort, OpensOnlyExistingTerminals)
+{
+    QTemporaryDir dir;
+    SerialPort port;
+    std::string error;
+    const std::string missing = (dir.path() + "/ttyNone").toStdString();
+    EXPECT_FALSE(port.Open(missing, error));
+    EXPECT_NE(error.find("no such device"), std::string::npos) << error;
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(missing)));
+
+    const QString file = dir.path() + "/plain";
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    EXPECT_FALSE(port.Open(file.toStdString(), error));
+    EXPECT_NE(error.find("not a terminal"), std::string::npos) << error;
+    EXPECT_EQ(QFileInfo(file).size(), 0);
+    EXPECT_FALSE(port.IsOpen());
+}
+
+TEST(SerialPort, ExclusiveLineSettingsTimeoutsAndRestore)
+{
+    Pty pty;
+    // Settings as another program might have left them.
+    {
+        const int fd = ::open(pty.slave.c_str(), O_RDWR | O_NOCTTY);
+        termios t {};
+        tcgetattr(fd, &t);
+        t.c_lflag |= ICANON | ECHO;
+        cfsetispeed(&t, B9600);
+        cfsetospeed(&t, B9600);
+        tcsetattr(fd, TCSANOW, &t);
+        ::close(fd);
+    }
+    SerialPort port;
+    std::string error;
+    ASSERT_TRUE(port.Open(pty.slave, error)) << error;
+    SerialPort second;
+    EXPECT_FALSE(second.Open(pty.slave, error));
+    EXPECT_NE(error.find("in use"), std::string::npos) << error;
+
+    // A pseudo-terminal keeps the speed but always reports 8 bits without parity, so the
+    // character format is checked on the settings built.
+    struct Case { int baud, bits; char parity; speed_t speed; tcflag_t size; bool parityOn; };
+    const Case cases[] = {{2400, 7, 'O', B2400, CS7, true}, {115200, 8, 'N', B115200, CS8, false}};
+    for (const auto& c : cases) {
+        termios built {};
+        built.c_cflag = CSTOPB | PARENB | CS5;
+        EXPECT_TRUE(BuildLineSettings(built, c.baud, c.bits, c.parity, 1));
+        EXPECT_EQ(built.c_cflag & CSIZE, c.size);
+        EXPECT_EQ((built.c_cflag & PARENB) != 0, c.parityOn);
+        EXPECT_EQ((built.c_cflag & PARODD) != 0, c.parityOn);
+        EXPECT_EQ(built.c_cflag & CSTOPB, 0u);
+
+        EXPECT_TRUE(port.SetLine(c.baud, c.bits, c.parity, 1));
+        termios t {};
+        tcgetattr(port.Handle(), &t);
+        EXPECT_EQ(cfgetospeed(&t), c.speed);
+        EXPECT_EQ(t.c_lflag & (ICANON | ECHO), 0u);
+    }
+
+    unsigned char b = 0;
+    int64_t t0 = Ms();
+    EXPECT_EQ(port.ReadByte(b, 100), CommLink::kTimedOut);
+    EXPECT_GE(Ms() - t0, 95);
+    EXPECT_LT(Ms() - t0, 300);
+    ASSERT_EQ(::write(pty.master, "Q", 1), 1);
+    EXPECT_EQ(port.ReadByte(b, 100), CommLink::kByteRead);
+    EXPECT_EQ(b, 'Q');
+    EXPECT_EQ(port.Write("R15\r", 4), 4);
+    char got[8] = {};
+    usleep(20000);
+    EXPECT_EQ(::read(pty.master, got, sizeof got), 4) << strerror(errno);
+    EXPECT_STREQ(got, "R15\r");
+
+    port.Close();
+    const int fd = ::open(pty.slave.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(fd, 0);
+    termios t {};
+    tcgetattr(fd, &t);
+    EXPECT_EQ(cfgetospeed(&t), speed_t(B9600));
+    EXPECT_NE(t.c_lflag & ICANON, 0u);
+    ::close(fd);
+}
+
+TEST(SerialPort, VanishedDeviceIsAFailedLine)
+{
+    auto* pty = new Pty;
+    SerialPort port;
+    std::string error;
+    ASSERT_TRUE(port.Open(pty->slave, error)) << error;
+    delete pty;
+    unsigned char b;
+    const int64_t t0 = Ms();
+    EXPECT_EQ(port.ReadByte(b, 100), CommLink::kLineFailed);
+    EXPECT_LT(Ms() - t0, 50);
+}
+
+TEST(ComPorts, DeviceMappingAndListing)
+{
+    QTemporaryDir dir;
+    const QString ini = dir.path() + "/corvane.ini";
+    const QString present = dir.path() + "/ttyUSB0";
+    QFile(present).open(QIODevice::WriteOnly);
+    QFile f(ini);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(("[Ports]\r\nCOM1=" + present + "\r\nCOM7=" + dir.path() + "/gone\r\n").toUtf8());
+    f.close();
+    EXPECT_EQ(ComPortDevice(1, ini), present);
+    EXPECT_EQ(ComPortDevice(3, ini), "/dev/ttyS2");
+
+    // A fake tty class folder: ttyS0 (COM1, mapped elsewhere), ttyS2 and ttyS4 with a device,
+    // ttyS3 without one.
+    const QString sys = dir.path() + "/tty";
+    for (const char* d : {"ttyS0/device", "ttyS2/device", "ttyS3", "ttyS4/device"})
+        QDir().mkpath(sys + "/" + d);
+    ComPortList* list = OpenComPortList(ini, sys);
+    char name[7];
+    std::vector<std::string> names;
+    while (NextComPort(list, name))
+        names.push_back(name);
+    EXPECT_EQ(names, (std::vector<std::string>{"COM1", "COM3", "COM5"}));
+    EXPECT_FALSE(NextComPort(list, name));
+    EXPECT_FALSE(CloseComPortList(list));
+    EXPECT_FALSE(NextComPort(nullptr, name));
+
+    list = OpenComPortList(ini, sys);
+    EXPECT_TRUE(NextComPort(list, name));
+    EXPECT_TRUE(CloseComPortList(list));
+}

@@ -1,0 +1,188 @@
+#include "platform/ui/Grid.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+// A grid of 4 columns and 6 rows: row 0 and column 0 are its headers.
+struct GridFixture : ::testing::Test {
+    GridFixture() : grid(4, 6)
+    {
+        grid.resize(400, 300);
+        grid.show();
+        grid.setFocus();
+    }
+    QWidget* OpenEditor(int col, int row)
+    {
+        EXPECT_TRUE(grid.SetCurrentCell(col, row));
+        grid.EditCell(col, row);
+        return grid.indexWidget(grid.model()->index(row, col));
+    }
+    void Press(Qt::Key key) { QTest::keyClick(&grid, key); }
+    QPoint CellCentre(int col, int row) { return grid.visualRect(grid.model()->index(row, col)).center(); }
+    Grid grid;
+};
+} // namespace
+
+TEST_F(GridFixture, CellsAreAddressedColumnFirstAndCodeFiresNoValidate)
+{
+    int validations = 0;
+    grid.onCellValidate = [&](int, int, QString&, bool&) { ++validations; };
+    grid.SetCells(2, 5, "B");
+    grid.SetObjects(2, 5, 77);
+    grid.AddCheckBox(1, 3, true);
+    EXPECT_EQ(grid.item(5, 2)->text(), "B");
+    EXPECT_EQ(grid.Cells(2, 5), "B");
+    EXPECT_EQ(grid.Cells(5, 2), "");
+    EXPECT_EQ(grid.Objects(2, 5), 77);
+    EXPECT_EQ(grid.Objects(1, 1), 0);
+    EXPECT_TRUE(grid.HasCheckBox(1, 3));
+    EXPECT_TRUE(grid.CheckBoxState(1, 3));
+    grid.SetCheckBoxState(1, 3, false);
+    EXPECT_FALSE(grid.CheckBoxState(1, 3));
+    EXPECT_FALSE(grid.HasCheckBox(2, 5));
+    grid.SetCells(9, 9, "outside"); // ignored, no crash
+    EXPECT_EQ(validations, 0);
+    grid.ClearCells();
+    EXPECT_EQ(grid.Cells(2, 5), "");
+    EXPECT_FALSE(grid.HasCheckBox(1, 3));
+    EXPECT_EQ(grid.RowCount(), 6);
+}
+
+TEST_F(GridFixture, UserEditIsValidatedAndARejectedOneRestoresTheOldText)
+{
+    grid.SetCells(1, 2, "10");
+    grid.onCellValidate = [](int col, int row, QString& value, bool& valid) {
+        EXPECT_EQ(col, 1);
+        EXPECT_EQ(row, 2);
+        bool number = false;
+        value.trimmed().toInt(&number);
+        valid = number;
+        value = value.trimmed();
+    };
+    auto* line = qobject_cast<QLineEdit*>(OpenEditor(1, 2));
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->text(), "10");
+    line->setText("abc");
+    QTest::keyClick(line, Qt::Key_Return);
+    EXPECT_EQ(grid.Cells(1, 2), "10");
+
+    line = qobject_cast<QLineEdit*>(OpenEditor(1, 2));
+    ASSERT_NE(line, nullptr);
+    line->setText(" 42 ");
+    EXPECT_TRUE(grid.CommitEditor()); // what a panel's exit does with an open edit
+    EXPECT_EQ(grid.Cells(1, 2), "42");
+    EXPECT_FALSE(grid.CommitEditor());
+}
+
+TEST_F(GridFixture, EditorTypesAndEditPermission)
+{
+    grid.SetCellEditor(2, 1, Grid::EditorType::ComboList, {"Ounces", "Millilitres"});
+    grid.SetCells(2, 1, "Millilitres");
+    auto* combo = qobject_cast<QComboBox*>(OpenEditor(2, 1));
+    ASSERT_NE(combo, nullptr);
+    EXPECT_FALSE(combo->isEditable());
+    EXPECT_EQ(combo->count(), 2);
+    EXPECT_EQ(combo->currentText(), "Millilitres");
+    combo->setCurrentIndex(0);
+    grid.CommitEditor();
+    EXPECT_EQ(grid.Cells(2, 1), "Ounces");
+
+    grid.onGetEditorType = [&](int col, int, Grid::EditorType& type) {
+        if (col == 3) {
+            type = Grid::EditorType::Spin;
+            grid.SetSpinRange(1, 16);
+        }
+    };
+    auto* spin = qobject_cast<QSpinBox*>(OpenEditor(3, 4));
+    ASSERT_NE(spin, nullptr);
+    EXPECT_EQ(spin->maximum(), 16);
+    spin->setValue(99); // clamped by its range
+    grid.CommitEditor();
+    EXPECT_EQ(grid.Cells(3, 4), "16");
+
+    grid.onCanEditCell = [](int, int row, bool& canEdit) { canEdit = row != 5; };
+    EXPECT_EQ(OpenEditor(1, 5), nullptr);
+    grid.SetCellEditor(1, 4, Grid::EditorType::None);
+    EXPECT_EQ(OpenEditor(1, 4), nullptr);
+    grid.SetCurrentCell(1, 1);
+    grid.EditCell(1, 0); // a header cell never edits
+    EXPECT_EQ(grid.indexWidget(grid.model()->index(0, 1)), nullptr);
+}
+
+TEST_F(GridFixture, SelectionSkipsFixedAndHiddenCellsAndHonoursTheVeto)
+{
+    EXPECT_FALSE(grid.SetCurrentCell(0, 2)); // fixed column
+    EXPECT_FALSE(grid.SetCurrentCell(2, 0)); // header row
+    ASSERT_TRUE(grid.SetCurrentCell(1, 1));
+    Press(Qt::Key_Up);
+    EXPECT_EQ(grid.Row(), 1);
+    Press(Qt::Key_Left);
+    EXPECT_EQ(grid.Col(), 1);
+
+    grid.FilterRows([](int row) { return row != 2; });
+    EXPECT_TRUE(grid.IsRowHidden(2));
+    EXPECT_FALSE(grid.IsRowHidden(0));
+    Press(Qt::Key_Down);
+    EXPECT_EQ(grid.Row(), 3);
+
+    std::vector<std::pair<int, int>> asked;
+    grid.onSelectCell = [&](int col, int row, bool& canSelect) {
+        asked.push_back({col, row});
+        canSelect = row != 4;
+    };
+    Press(Qt::Key_Down);
+    EXPECT_EQ(grid.Row(), 3);
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.back(), std::make_pair(1, 4));
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, CellCentre(2, 4));
+    EXPECT_EQ(grid.Row(), 3);
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, CellCentre(2, 5));
+    EXPECT_EQ(grid.Row(), 5);
+    EXPECT_EQ(grid.Col(), 2);
+
+    grid.ClearFilter();
+    EXPECT_FALSE(grid.IsRowHidden(2));
+}
+
+TEST_F(GridFixture, CheckBoxClickByTheUserIsReported)
+{
+    grid.AddCheckBox(2, 3, false);
+    std::vector<bool> clicks;
+    grid.onCheckBoxClick = [&](int col, int row, bool checked) {
+        EXPECT_EQ(col, 2);
+        EXPECT_EQ(row, 3);
+        clicks.push_back(checked);
+    };
+    grid.SetCheckBoxState(2, 3, true); // by code: no event
+    EXPECT_TRUE(clicks.empty());
+    ASSERT_TRUE(grid.SetCurrentCell(2, 3));
+    Press(Qt::Key_Space);
+    ASSERT_EQ(clicks.size(), 1u);
+    EXPECT_FALSE(clicks[0]);
+    EXPECT_FALSE(grid.CheckBoxState(2, 3));
+}
+
+TEST_F(GridFixture, ColoursAndSpans)
+{
+    grid.SetCellColor(1, 1, QColor(0xAC, 0xF1, 0xA5));
+    grid.onGetCellColor = [](int col, int row, Grid::CellColors& c) {
+        if (col == 2 && row == 2)
+            c = {Qt::red, Qt::white};
+    };
+    EXPECT_EQ(grid.ColorsOf(1, 1).background, QColor(0xAC, 0xF1, 0xA5));
+    EXPECT_FALSE(grid.ColorsOf(1, 1).text.isValid());
+    EXPECT_EQ(grid.ColorsOf(2, 2).background, QColor(Qt::red));
+    EXPECT_EQ(grid.ColorsOf(2, 2).text, QColor(Qt::white));
+    EXPECT_EQ(grid.ColorsOf(3, 0).background, grid.palette().color(QPalette::Button));
+    EXPECT_FALSE(grid.ColorsOf(3, 3).background.isValid());
+
+    grid.MergeCells(1, 0, 3, 1);
+    EXPECT_EQ(grid.columnSpan(0, 1), 3);
+    EXPECT_EQ(grid.rowSpan(0, 1), 1);
+    grid.SplitCells(1, 0);
+    EXPECT_EQ(grid.columnSpan(0, 1), 1);
+}

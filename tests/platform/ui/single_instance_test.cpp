@@ -1,0 +1,171 @@
+#include "platform/ui/SingleInstance.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+// A program folder of its own (the ini file lives beside the executable) and a private
+// runtime folder, so that the instances under test meet only each other.
+class TwoInstances : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(root.isValid());
+        programDir = root.filePath("program");
+        runtimeDir = root.filePath("runtime");
+        ASSERT_TRUE(QDir().mkpath(programDir));
+        ASSERT_TRUE(QDir().mkpath(runtimeDir));
+        ::chmod(runtimeDir.toLocal8Bit().constData(), 0700);
+        ASSERT_TRUE(QFile::copy(CORVANE_BINARY_DIR "/corvane", programDir + "/corvane"));
+        savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", runtimeDir.toLocal8Bit());
+    }
+    void TearDown() override
+    {
+        for (QProcess* p : started)
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(5000);
+            }
+        qDeleteAll(started);
+        qputenv("XDG_RUNTIME_DIR", savedRuntime);
+    }
+    QProcess* Start(const QStringList& args)
+    {
+        auto* p = new QProcess;
+        started.push_back(p);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_RUNTIME_DIR", runtimeDir);
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        p->setProcessEnvironment(env);
+        p->start(programDir + "/corvane", args);
+        EXPECT_TRUE(p->waitForStarted(5000));
+        return p;
+    }
+    // Keeps this process's event loop running (its own listener may be the one asked).
+    static bool WaitFinished(QProcess* p, int ms)
+    {
+        return QTest::qWaitFor([p] { return p->state() == QProcess::NotRunning; }, ms);
+    }
+    // True once some instance answers on the socket.
+    bool WaitListening(int ms)
+    {
+        SingleInstance probe;
+        return QTest::qWaitFor([&] { return probe.Prepare() && probe.RequestRaise(300); }, ms);
+    }
+
+    QTemporaryDir root;
+    QString programDir, runtimeDir;
+    QByteArray savedRuntime;
+    std::vector<QProcess*> started;
+};
+} // namespace
+
+TEST_F(TwoInstances, SecondInteractiveStartRaisesTheFirstAndEnds)
+{
+    SingleInstance first;
+    ASSERT_TRUE(first.Prepare());
+    EXPECT_EQ(first.Folder(), runtimeDir);
+    ASSERT_EQ(first.TryLock(), SingleInstance::LockResult::Acquired);
+    int raised = 0;
+    first.onRaise = [&] { ++raised; };
+    ASSERT_TRUE(first.Listen());
+
+    QProcess* second = Start({});
+    ASSERT_TRUE(WaitFinished(second, 15000));
+    EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_EQ(raised, 1);
+    // It ended before creating its window (which would have made the tasks folder).
+    EXPECT_FALSE(QDir(programDir + "/tasks").exists());
+}
+
+TEST_F(TwoInstances, SecondInteractiveStartEndsWhenNobodyAnswers)
+{
+    SingleInstance first;
+    ASSERT_TRUE(first.Prepare());
+    ASSERT_EQ(first.TryLock(), SingleInstance::LockResult::Acquired); // locked, not listening
+    QProcess* second = Start({});
+    ASSERT_TRUE(WaitFinished(second, 15000));
+    EXPECT_EQ(second->exitCode(), 0);
+}
+
+TEST_F(TwoInstances, UnattendedStartClosesTheRunningInstanceAndTakesOver)
+{
+    QProcess* first = Start({});
+    ASSERT_TRUE(WaitListening(15000));
+
+    QProcess* second = Start({"Friday", "close"});
+    ASSERT_TRUE(WaitFinished(first, 20000)) << "the running instance did not close";
+    EXPECT_EQ(first->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first->exitCode(), 0);
+
+    // The newcomer holds the lock and listens, so a third start finds it.
+    ASSERT_TRUE(WaitListening(15000));
+    EXPECT_EQ(second->state(), QProcess::Running);
+    SingleInstance third;
+    ASSERT_TRUE(third.Prepare());
+    EXPECT_EQ(third.TryLock(), SingleInstance::LockResult::HeldByOther);
+    ASSERT_TRUE(third.RequestCloseAndTakeOver(20000));
+    ASSERT_TRUE(WaitFinished(second, 10000));
+    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_TRUE(third.HoldsLock());
+}
+
+TEST_F(TwoInstances, TakeOverGivesUpAtItsTimeLimit)
+{
+    SingleInstance running;
+    ASSERT_TRUE(running.Prepare());
+    ASSERT_EQ(running.TryLock(), SingleInstance::LockResult::Acquired);
+    running.onClose = [](std::function<void()>) {}; // never answers
+    ASSERT_TRUE(running.Listen());
+
+    SingleInstance newcomer;
+    ASSERT_TRUE(newcomer.Prepare());
+    QElapsedTimer t;
+    t.start();
+    EXPECT_FALSE(newcomer.RequestCloseAndTakeOver(400));
+    EXPECT_LT(t.elapsed(), 3000);
+    EXPECT_FALSE(newcomer.HoldsLock());
+}
+
+TEST_F(TwoInstances, StaleSocketIsRemovedOnlyByTheLockHolder)
+{
+    SingleInstance holder, other;
+    ASSERT_TRUE(holder.Prepare());
+    ASSERT_TRUE(other.Prepare());
+    QFile stale(holder.SocketPath());
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.close();
+
+    EXPECT_FALSE(other.Listen());
+    EXPECT_TRUE(QFile::exists(holder.SocketPath()));
+    ASSERT_EQ(holder.TryLock(), SingleInstance::LockResult::Acquired);
+    EXPECT_EQ(other.TryLock(), SingleInstance::LockResult::HeldByOther);
+    EXPECT_TRUE(holder.Listen());
+}
+
+TEST_F(TwoInstances, OnlyAPrivateRuntimeFolderIsUsed)
+{
+    QString open = root.filePath("open");
+    QDir().mkpath(open);
+    ::chmod(open.toLocal8Bit().constData(), 0755);
+    QString link = root.filePath("link");
+    QFile::link(runtimeDir, link);
+    EXPECT_TRUE(SingleInstance::IsPrivateFolder(runtimeDir));
+    EXPECT_FALSE(SingleInstance::IsPrivateFolder(open));
+    EXPECT_FALSE(SingleInstance::IsPrivateFolder(link));
+    EXPECT_FALSE(SingleInstance::IsPrivateFolder(root.filePath("missing")));
+
+    qputenv("XDG_RUNTIME_DIR", open.toLocal8Bit());
+    SingleInstance fallback;
+    if (fallback.Prepare()) {
+        EXPECT_EQ(fallback.Folder(), QString("/tmp/corvane-%1").arg(::getuid()));
+    }
+}

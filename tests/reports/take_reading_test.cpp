@@ -1,0 +1,473 @@
+// The road of a reading without a window: a host stands in for the link and the boxes, the
+// customer's tables are real files in a data directory of the test's own.
+#include "reports/TakeReading.h"
+
+#include "link/CommRequest.h"
+#include "store/CustomerTables.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <set>
+
+namespace {
+
+constexpr uint32_t kStatusOps = commOpSwitchSystem | commOpReadNodeStatus | commOpReadStatus;
+
+struct FakeNode {
+    char type = kNodePod;
+    int outputs = 0;
+    bool talliesFail = false;
+    bool clearFails = false;
+};
+
+class FakeHost : public ReadingHost {
+public:
+    explicit FakeHost(SystemModel& m) : model(m) {}
+    SystemModel& model;
+    TDateTime now = 46000.25; // 05/06/2025 06:00
+    std::set<int> badPorts;
+    std::set<int> silentSystems;
+    std::map<std::pair<int, int>, FakeNode> live; // (system, node index)
+    std::vector<std::pair<QString, QString>> boxes;
+    std::vector<std::string> ops;
+    int openLinks = 0;
+    bool reportContinues = true;
+    int reportSteps = 0;
+
+    TDateTime Now() override { return now; }
+    int OpenCommLink(int32_t port, int32_t) override
+    {
+        if (badPorts.count(port))
+            return 1;
+        ++openLinks;
+        return 0;
+    }
+    void CloseCommLink() override { openLinks = 0; }
+    void LinkReady() override {}
+    int RunCommOperation(int32_t s, int32_t node, int32_t, int32_t count, uint32_t op) override
+    {
+        EXPECT_EQ(openLinks, 1) << "every request goes over an open link";
+        if (op == kStatusOps) {
+            ops.push_back("status " + std::to_string(s));
+            if (silentSystems.count(s))
+                return 2000;
+            SystemRecord& sys = model.liveSystems[s];
+            for (int k = 0; k < kNodesPerSystem; ++k) {
+                auto it = live.find({s, k});
+                sys.nodeSlots[k].type = it == live.end() ? kNodeEmpty : it->second.type;
+                sys.nodes[k].outputCount = it == live.end() ? 0 : it->second.outputs;
+            }
+            return 0;
+        }
+        const FakeNode& n = live[{s, node}];
+        if (op == commOpReadTallies) {
+            ops.push_back("tallies " + std::to_string(s) + ":" + std::to_string(node + 1) + " " + std::to_string(count));
+            if (n.talliesFail)
+                return 2000;
+            for (int b = 0; b < kMaxOutputs; ++b)
+                for (int p = 0; p < 3; ++p)
+                    model.liveSystems[s].nodes[node].tallies[b][p] = (node + 1) * 1000 + (b + 1) * 10 + p;
+            return 0;
+        }
+        if (op == commOpClearTallies) {
+            ops.push_back("clear " + std::to_string(s) + ":" + std::to_string(node + 1) + " " + std::to_string(count));
+            return n.clearFails ? 2000 : 0;
+        }
+        ADD_FAILURE() << "unexpected request " << op;
+        return -1;
+    }
+    void ShowBox(const QString& text, const QString& caption, bool) override { boxes.push_back({caption, text}); }
+    bool ReportStep(ReadingOutcome&) override
+    {
+        ++reportSteps;
+        return reportContinues;
+    }
+    void ReadingTaken() override {}
+};
+
+ButtonRecord Brand(int number, int pump, int pourStyle = 1, int nullPump = 0)
+{
+    ButtonRecord b;
+    b.number = number;
+    b.pump = pump;
+    b.pourStyle = pourStyle;
+    b.nullPump = nullPump;
+    b.priceStyle = 1;
+    return b;
+}
+
+ButtonRecord Cocktail(int number, int recipe)
+{
+    ButtonRecord b;
+    b.number = number;
+    b.pourStyle = -1;
+    b.recipe = recipe;
+    return b;
+}
+
+class TakeReadingTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    std::unique_ptr<SystemModel> model = std::make_unique<SystemModel>();
+    std::unique_ptr<CustomerTables> tables = std::make_unique<CustomerTables>(*model);
+    std::unique_ptr<FakeHost> host = std::make_unique<FakeHost>(*model);
+    ReadingWorkState state;
+
+    void SetUp() override
+    {
+        tables->SetDataDir(dir.path().toStdString());
+        tables->RegisterTables();
+        model->numberOfCCPs = 1;
+        // System A: the POP in slot 1 with 3 pumps, PODs in slots 2 and 3.
+        SystemRecord& a = model->systems[0];
+        a.comPort = 3;
+        a.baudRate = 2400;
+        a.nodeSlots[0].type = kNodePop;
+        a.nodes[0].outputCount = 3;
+        for (int k : {1, 2}) {
+            a.nodeSlots[k].type = kNodePod;
+            a.nodes[k].connectedPop = 1;
+        }
+        host->live[{0, 0}] = {kNodePop, 3};
+
+        std::vector<BrandRecord> brands(2);
+        brands[0].id = 1;
+        SetRecordText(brands[0].name, "Rum");
+        brands[1].id = 2;
+        SetRecordText(brands[1].name, "Gin");
+        ASSERT_EQ(tables->SaveBrandList(brands.data(), 2), 0);
+        std::vector<PumpRecord> pumps(3);
+        for (int i = 0; i < 3; ++i) {
+            pumps[size_t(i)].number = i + 1;
+            pumps[size_t(i)].brand = i < 2 ? i + 1 : 0;
+            pumps[size_t(i)].bottleSize = 1000;
+            pumps[size_t(i)].bottleCost = 20;
+        }
+        ASSERT_EQ(tables->SavePumps(0, 0, pumps.data(), 3), 0);
+        ButtonGroupRecord group;
+        group.id = 1;
+        SetRecordText(group.name, "Well");
+        ASSERT_EQ(tables->SaveButtonGroups(&group, 1), 0);
+        PourStyleRecord style;
+        style.id = 1;
+        style.amounts[0] = 30;
+        style.amounts[1] = 45;
+        style.amounts[2] = 60;
+        ASSERT_EQ(tables->SavePourStyles(&style, 1), 0);
+        tables->LoadBrandList();
+        tables->LoadButtonGroups();
+        tables->LoadPourStyles();
+    }
+
+    void SetButtons(int k, std::vector<ButtonRecord> buttons, int liveOutputs = -1)
+    {
+        model->systems[0].nodes[k].outputCount = int(buttons.size());
+        ASSERT_EQ(tables->SaveButtons(0, k, buttons.data(), int(buttons.size())), 0);
+        host->live[{0, k}] = {kNodePod, liveOutputs < 0 ? int(buttons.size()) : liveOutputs};
+    }
+
+    void WriteSetup(const ReadingSetupRecord& setup, const QString& name = "Nightly")
+    {
+        QFile f(dir.filePath(name + ".red"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(WriteReadingSetupRecord(f, setup));
+    }
+
+    static ReadingSetupRecord SetupOf(std::initializer_list<int> pods, bool reset = false)
+    {
+        ReadingSetupRecord r;
+        r.systems[0] = 1;
+        for (int n : pods)
+            r.pods[0][n - 1] = 1;
+        r.resetTallies = reset;
+        r.priceShiftId = 1;
+        return r;
+    }
+
+    int Take(bool silent = true, const QString& name = "Nightly")
+    {
+        return TakeReadingRun(*model, *tables, dir.path(), *host, state, name, silent);
+    }
+
+    QString Stem(const QString& name = "Nightly") const { return dir.filePath(name + ReadingTimeSuffix(host->now)); }
+
+    QStringList LogLines(const QString& name = "Nightly") const
+    {
+        QFile f(Stem(name) + ".log");
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        QString text = QString::fromLatin1(f.readAll());
+        EXPECT_TRUE(text.endsWith("\r\n"));
+        QStringList lines = text.split("\r\n");
+        lines.removeLast();
+        return lines;
+    }
+
+    // The header and the records of the reading file.
+    bool ReadReading(ReadingFileHeaderRecord& header, std::vector<ReadingButtonRecord>& records) const
+    {
+        QFile f(Stem() + ".cvd");
+        if (!f.open(QIODevice::ReadOnly))
+            return false;
+        QByteArray bytes = f.readAll();
+        if (bytes.size() < qsizetype(ReadingFileHeaderRecord::kSize))
+            return false;
+        const auto* p = reinterpret_cast<const uint8_t*>(bytes.constData());
+        header.DecodeOwn(p);
+        header.setup = ReadingSetupRecord::Decode(p + ReadingFileHeaderRecord::kOwnSize, false);
+        const size_t rest = size_t(bytes.size()) - ReadingFileHeaderRecord::kSize;
+        EXPECT_EQ(rest % ReadingButtonRecord::kSize, 0u);
+        for (size_t i = 0; i + ReadingButtonRecord::kSize <= rest; i += ReadingButtonRecord::kSize)
+            records.push_back(ReadingButtonRecord::Decode(p + ReadingFileHeaderRecord::kSize + i));
+        return true;
+    }
+};
+
+TEST_F(TakeReadingTest, ReadsBothPodsWritesTheirRecordsAndResetsWhatWasRead)
+{
+    // POD 2: buttons 1, 2, 4..7 pour brands, 3 pours nothing, 8 is a cocktail of 1 and 7,
+    // 9 a cocktail whose recipe is gone, 10 a brand button with no pump.
+    std::vector<ButtonRecord> pod2;
+    for (int b = 1; b <= 7; ++b)
+        pod2.push_back(b == 3 ? Brand(3, 1, 0) : Brand(b, b % 2 + 1));
+    pod2[0].buttonGroup = 1;
+    pod2.push_back(Cocktail(8, 1));
+    pod2.push_back(Cocktail(9, 5));
+    pod2.push_back(Brand(10, 9));
+    SetButtons(1, pod2);
+    RecipeRecord recipe;
+    recipe.id = 1;
+    SetRecordText(recipe.name, "Mojito");
+    recipe.ingredientButtons[0] = 1;
+    recipe.ingredientButtons[1] = 7;
+    recipe.ingredientButtons[2] = 3;  // pours nothing: no record to point at
+    recipe.amounts[1][0] = 15;
+    ASSERT_EQ(tables->SaveRecipes(0, 1, &recipe, 1), 0);
+    SetButtons(2, {Brand(1, 2), Brand(2, 1)});
+    WriteSetup(SetupOf({2, 3}, true));
+
+    EXPECT_EQ(Take(), readingComplete);
+
+    ReadingFileHeaderRecord header;
+    std::vector<ReadingButtonRecord> records;
+    ASSERT_TRUE(ReadReading(header, records));
+    EXPECT_EQ(header.status, readingComplete);
+    EXPECT_EQ(header.readingTime, host->now);
+    EXPECT_EQ(header.SetupName(), "Nightly");
+    EXPECT_EQ(header.setup.resetTallies, 1);
+    ASSERT_EQ(records.size(), 9u); // 6 brands and a cocktail on POD 2, 2 brands on POD 3
+    const ReadingButtonRecord& first = records[0];
+    EXPECT_EQ(first.ItemName(), "Gin");
+    EXPECT_EQ(first.ButtonGroupName(), "Well");
+    EXPECT_EQ(records[1].ButtonGroupName(), "None");
+    EXPECT_EQ(first.system, 1);
+    EXPECT_EQ(first.pod, 2);
+    EXPECT_EQ(first.button, 1);
+    EXPECT_EQ(first.pours[2], 2012);
+    EXPECT_FLOAT_EQ(first.amounts[0][1], 45);
+    EXPECT_FLOAT_EQ(first.costPerUnit, 0.02f);
+    EXPECT_FLOAT_EQ(first.bottleSize, 1000);
+    EXPECT_EQ(first.isCocktail, 0);
+    const ReadingButtonRecord& cocktail = records[6];
+    EXPECT_EQ(cocktail.button, 8);
+    EXPECT_EQ(cocktail.isCocktail, 1);
+    EXPECT_EQ(cocktail.ItemName(), "Mojito");
+    EXPECT_EQ(cocktail.ingredientRecords[0], 1);
+    EXPECT_EQ(cocktail.ingredientRecords[1], 6) << "buttons 1, 2, 4, 5 and 6 come before button 7";
+    EXPECT_EQ(cocktail.ingredientRecords[2], 0);
+    EXPECT_FLOAT_EQ(cocktail.amounts[1][0], 15);
+    EXPECT_EQ(cocktail.costPerUnit, 0);
+    EXPECT_EQ(records[7].pod, 3);
+    EXPECT_EQ(records[8].pours[0], 3020);
+
+    EXPECT_EQ(host->ops, (std::vector<std::string>{"status 0", "tallies 0:2 10", "tallies 0:3 2", "status 0",
+                                                   "clear 0:2 10", "clear 0:3 2"}));
+    const QStringList expected = {
+        "Data directory: " + dir.path(),
+        "Reading Configuration: Nightly",
+        "Start reading tallies...",
+        "System A Node #2... Tallies read succesfully.",
+        "  Button #9 Invalid cocktail.  Skipped!",
+        "System A Node #3... Tallies read succesfully.",
+        "Reading of tallies finished.",
+    };
+    EXPECT_EQ(LogLines(), expected);
+    EXPECT_EQ(host->openLinks, 0) << "the link is closed at the end";
+    EXPECT_EQ(host->reportSteps, 1);
+    EXPECT_EQ(model->lastReadingTaken, host->now);
+}
+
+// Each case: what goes wrong on system A's POD 2, the status and the log line it gives.
+struct FailureCase {
+    const char* name;
+    std::function<void(FakeHost&)> arrange;
+    int32_t status;
+    QString line;
+};
+
+TEST_F(TakeReadingTest, EachFailureSetsItsStatusAndWritesItsLine)
+{
+    const std::vector<FailureCase> cases = {
+        {"POD absent on the live system", [](FakeHost& h) { h.live.erase({0, 1}); }, readingPodOffline,
+         "System A Node #2... Node offline.  Tallies NOT READ."},
+        {"tally read fails", [](FakeHost& h) { h.live[{0, 1}].talliesFail = true; }, readingPodFailed,
+         "System A Node #2... node was checked, but communications while reading tallies failed!  Skipped!"},
+        {"status read fails", [](FakeHost& h) { h.silentSystems.insert(0); }, readingSystemUnreachable,
+         "System A was not responding/does not appear to exist on the live system!  Skipped!"},
+        {"port cannot be opened", [](FakeHost& h) { h.badPorts.insert(3); }, readingSystemUnreachable,
+         "System A could not open COM3!  Skipped!"},
+        {"fewer buttons live than in the table", [](FakeHost& h) { h.live[{0, 1}].outputs = 40; },
+         readingButtonMismatch,
+         "System A Node #2... The number of buttons in the database (48) does not match the number of buttons "
+         "read (40), this may cause problems with the data!"},
+        {"more buttons live than in the table", [](FakeHost& h) { h.live[{0, 1}].outputs = 60; },
+         readingComplete, "System A Node #2... Tallies read succesfully."},
+    };
+    for (const FailureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& f : QDir(dir.path()).entryList(QDir::Files))
+            QFile::remove(dir.filePath(f));
+        model = std::make_unique<SystemModel>();
+        tables = std::make_unique<CustomerTables>(*model);
+        host = std::make_unique<FakeHost>(*model);
+        SetUp();
+        std::vector<ButtonRecord> buttons;
+        for (int b = 1; b <= 48; ++b)
+            buttons.push_back(Brand(b, 1));
+        SetButtons(1, buttons);
+        SetButtons(2, {Brand(1, 1)});
+        WriteSetup(SetupOf({2, 3}));
+        c.arrange(*host);
+        host->ops.clear();
+        EXPECT_EQ(Take(), c.status);
+        EXPECT_TRUE(LogLines().contains(c.line)) << LogLines().join("\n").toStdString();
+        ReadingFileHeaderRecord header;
+        std::vector<ReadingButtonRecord> records;
+        ASSERT_TRUE(ReadReading(header, records)) << "a failed reading stays with its status when silent";
+        EXPECT_EQ(header.status, c.status);
+        if (c.status == readingButtonMismatch) {
+            EXPECT_EQ(records.size(), 41u) << "40 read on POD 2, 1 on POD 3";
+        }
+        if (c.name == std::string("more buttons live than in the table")) {
+            EXPECT_EQ(records.size(), 49u);
+        }
+    }
+}
+
+TEST_F(TakeReadingTest, AllSystemsTriesEverySlotAndAnUnreachableSystemIsNoError)
+{
+    SetButtons(1, {Brand(1, 1)});
+    host->live[{0, 2}] = {kNodePod, 4};
+    model->numberOfCCPs = 2;
+    model->systems[1].comPort = 4;
+    host->badPorts.insert(4);
+    ReadingSetupRecord setup;
+    setup.allSystems = 1;
+    WriteSetup(setup);
+    EXPECT_EQ(Take(), readingComplete);
+    const QStringList lines = LogLines();
+    EXPECT_TRUE(lines.contains("System A Node #1... node was checked, but it is not a POD on live system!  Skipped!"));
+    EXPECT_TRUE(lines.contains("System A Node #15... node was checked, but it is not a POD on live system!  Skipped!"));
+    EXPECT_TRUE(lines.contains("System A Node #3... node was checked, but there are no buttons on this POD.  Skipped!"));
+    EXPECT_TRUE(lines.contains("System B could not open COM4!  Skipped!"));
+}
+
+TEST_F(TakeReadingTest, NothingIncludedIsDeletedAndAsksForTheSetup)
+{
+    model->numberOfCCPs = 2;
+    WriteSetup(ReadingSetupRecord{});
+    EXPECT_EQ(Take(false), readingNothingRead);
+    EXPECT_FALSE(QFile::exists(Stem() + ".cvd"));
+    EXPECT_EQ(LogLines(), (QStringList{"Data directory: " + dir.path(), "Reading Configuration: Nightly",
+                                       "Start reading tallies...", "System A... not included in reading -- skipped.",
+                                       "System B... not included in reading -- skipped.", "Reading of tallies finished."}));
+    ASSERT_EQ(host->boxes.size(), 1u);
+    EXPECT_EQ(host->boxes[0].first, "No reading stored!");
+    EXPECT_TRUE(host->boxes[0].second.startsWith("You need to go to Setup"));
+    EXPECT_EQ(host->reportSteps, 0);
+}
+
+TEST_F(TakeReadingTest, MissingSetupFileKeepsItsReadingOnlyWhenSilent)
+{
+    EXPECT_EQ(Take(true), readingSetupMissing);
+    EXPECT_TRUE(QFile::exists(Stem() + ".cvd"));
+    EXPECT_TRUE(LogLines().contains("ERROR: Unable to open reading configuration file!"));
+    EXPECT_TRUE(host->boxes.empty());
+
+    host->now += 1.0;
+    EXPECT_EQ(Take(false), readingSetupMissing);
+    EXPECT_FALSE(QFile::exists(Stem() + ".cvd"));
+    ASSERT_EQ(host->boxes.size(), 1u);
+    EXPECT_TRUE(host->boxes[0].second.startsWith("Could not communicate with system(s)."));
+}
+
+TEST_F(TakeReadingTest, ASecondReadingInTheSameMinuteLeavesTheFirstWhole)
+{
+    SetButtons(1, {Brand(1, 1)});
+    WriteSetup(SetupOf({2}, true));
+    ASSERT_EQ(Take(), readingComplete);
+    QFile first(Stem() + ".cvd");
+    ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+    const QByteArray before = first.readAll();
+    first.close();
+    const QStringList firstLog = LogLines();
+
+    host->now += 20.0 / 86400; // 20 s later, the same minute
+    host->ops.clear();
+    EXPECT_EQ(Take(false), kReadingFileNotCreated);
+    ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+    EXPECT_EQ(first.readAll(), before);
+    EXPECT_TRUE(host->ops.empty()) << "no tally read or reset before the refusal";
+    const QStringList log = LogLines();
+    EXPECT_EQ(log.mid(0, firstLog.size()), firstLog) << "the first log is kept; the second run appends";
+    EXPECT_EQ(log.last(), "ERROR: Unable to create a file to save reading data!");
+    ASSERT_EQ(host->boxes.size(), 1u);
+    EXPECT_EQ(host->boxes[0].first, "Error #(-1)");
+}
+
+TEST_F(TakeReadingTest, ResetFailuresLeaveTheReadingStored)
+{
+    SetButtons(1, {Brand(1, 1)});
+    SetButtons(2, {Brand(1, 1)});
+    host->live[{0, 1}].clearFails = true;
+    WriteSetup(SetupOf({2, 3}, true));
+    EXPECT_EQ(Take(false), readingComplete);
+    EXPECT_TRUE(LogLines().contains("System A Node #2 Failed while attempting to reset tallies!  Tallies not cleared!"));
+    EXPECT_EQ(host->ops.back(), "clear 0:3 1") << "the other POD is still cleared";
+    ASSERT_EQ(host->boxes.size(), 1u);
+    EXPECT_EQ(host->boxes[0].first, "Error resetting tallies!");
+}
+
+TEST_F(TakeReadingTest, ResetWithNothingReadSaysSo)
+{
+    host->live.erase({0, 1});
+    SetButtons(2, {Brand(1, 1)});
+    host->live.erase({0, 2});
+    WriteSetup(SetupOf({2, 3}, true));
+    EXPECT_EQ(Take(), readingPodOffline);
+    EXPECT_EQ(LogLines().last(), "'Reset tallies' was selected, however due to errors, no tallies were reset!");
+}
+
+TEST_F(TakeReadingTest, AReportStepThatEndsTheRunSkipsTheStamp)
+{
+    SetButtons(1, {Brand(1, 1)});
+    WriteSetup(SetupOf({2}));
+    host->reportContinues = false;
+    EXPECT_EQ(Take(), readingComplete);
+    EXPECT_EQ(model->lastReadingTaken, 0);
+}
+
+TEST_F(TakeReadingTest, ANameThatCouldLeaveTheDataDirectoryTouchesNothing)
+{
+    for (const QString& name : {QString("../Nightly"), QString("a/b"), QString(".."), QString("x\ny")}) {
+        EXPECT_EQ(Take(true, name), kReadingFileNotCreated);
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList({"*.cvd", "*.log"}, QDir::Files).size(), 0);
+    EXPECT_FALSE(QFile::exists(dir.filePath("../Nightly" + ReadingTimeSuffix(host->now) + ".log")));
+}
+
+} // namespace

@@ -1,0 +1,209 @@
+// Readings taken by the main window over the serial link to the controller emulator on a
+// pseudo-terminal, unattended and silent as the scheduler starts them.
+#include "../../link/EmulatorProcess.h"
+#include "app/ui/MainUnit.h"
+#include "link/CommRequest.h"
+#include "link/ui/CommErrorUnit.h"
+#include "link/ui/WaitPromptUnit.h"
+#include "platform/Startup.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Grid.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+class ReadingOnEmulator : public ::testing::Test {
+protected:
+    EmulatorProcess emu;
+    TMainForm* form = nullptr;
+    QString data;
+
+    void SetUp() override
+    {
+        form = new TMainForm;
+        MainForm = form;
+        WaitPromptForm = new TWaitPromptForm(form);
+        CommErrorForm = new TCommErrorForm(form);
+        form->exeDir = emu.dir.path() + "/";
+        data = emu.dir.path() + "/data";
+        QDir().mkpath(data);
+        form->dataDir = data;
+        form->tasksFolder = emu.dir.path() + "/tasks";
+        QDir().mkpath(form->tasksFolder);
+        form->RegisterTables();
+        QFile ini(form->iniFileName());
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(("[Ports]\r\nCOM3=" + emu.link() + "\r\n").toUtf8());
+        ini.close();
+        DialogSeam::Activate();
+        DialogSeam::SetDialogHandler([](QDialog* d) { return d == WaitPromptForm ? d->exec() : int(QDialog::Rejected); });
+
+        // System A: a POP with two pumps in slot 1, PODs in slots 2 and 3.
+        form->numberOfCCPs = 1;
+        SystemRecord& a = form->systems[0];
+        a.comPort = 3;
+        a.baudRate = 115200;
+        a.nodeSlots[0].type = kNodePop;
+        a.nodes[0].outputCount = 2;
+        for (int k : {1, 2}) {
+            a.nodeSlots[k].type = kNodePod;
+            a.nodes[k].connectedPop = 1;
+            a.nodes[k].outputCount = 3;
+        }
+        BrandRecord brand;
+        brand.id = 1;
+        SetRecordText(brand.name, "Rum");
+        ASSERT_EQ(form->SaveBrandList(&brand, 1), 0);
+        PumpRecord pumps[2];
+        for (int i = 0; i < 2; ++i) {
+            pumps[i].number = i + 1;
+            pumps[i].brand = 1;
+        }
+        ASSERT_EQ(form->SavePumps(0, 0, pumps, 2), 0);
+        for (int k : {1, 2}) {
+            ButtonRecord buttons[3];
+            for (int b = 0; b < 3; ++b) {
+                buttons[b].number = b + 1;
+                buttons[b].pump = b % 2 + 1;
+                buttons[b].pourStyle = 1;
+            }
+            ASSERT_EQ(form->SaveButtons(0, k, buttons, 3), 0);
+        }
+        form->LoadBrandList();
+    }
+    void TearDown() override
+    {
+        commandLineRun = false;
+        commandLine.clear();
+        form->CloseCommLink();
+        DialogSeam::Deactivate();
+        delete form;
+        MainForm = nullptr;
+        WaitPromptForm = nullptr;
+        CommErrorForm = nullptr;
+    }
+
+    void WriteSetup(std::initializer_list<int> pods, bool reset)
+    {
+        ReadingSetupRecord setup;
+        setup.systems[0] = 1;
+        for (int n : pods)
+            setup.pods[0][n - 1] = 1;
+        setup.resetTallies = reset;
+        QFile f(data + "/Nightly.red");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(WriteReadingSetupRecord(f, setup));
+    }
+
+    // The single reading file and its log of this test's data directory.
+    QString Only(const char* pattern)
+    {
+        const QStringList files = QDir(data).entryList({pattern}, QDir::Files);
+        EXPECT_EQ(files.size(), 1) << files.join(",").toStdString();
+        return files.isEmpty() ? QString() : data + "/" + files[0];
+    }
+    QStringList LogLines()
+    {
+        QFile f(Only("*.log"));
+        f.open(QIODevice::ReadOnly);
+        QStringList lines = QString::fromLatin1(f.readAll()).split("\r\n");
+        lines.removeLast();
+        return lines;
+    }
+    int Lines(const QString& text) { return emu.Transcript().count(text); }
+};
+
+TEST_F(ReadingOnEmulator, UnattendedRunReadsResetsAndCloses)
+{
+    ASSERT_TRUE(emu.Start("node 1 pop outputs=2\n"
+                          "node 2 pod outputs=3\n"
+                          "node 3 pod outputs=3\n"
+                          "tally 2 1 12 0 7\n"
+                          "tally 2 3 5 6 9999\n"
+                          "tally 3 2 40 41 42\n", {"--baud", "115200"}));
+    WriteSetup({2, 3}, true);
+    QFile job(form->tasksFolder + "/cv_Nightly.job");
+    ASSERT_TRUE(job.open(QIODevice::WriteOnly));
+    job.close();
+    commandLineRun = true;
+    commandLine = "Nightly";
+
+    form->PanelScheduleEnter();
+    ASSERT_EQ(form->AdvStringGridSchedule->RowCount(), 2);
+    EXPECT_EQ(form->AdvStringGridSchedule->Cells(0, 1), "Nightly");
+    EXPECT_EQ(form->AdvStringGridSchedule->ColorsOf(0, 1).background, QColor(200, 249, 198));
+    ASSERT_TRUE(form->TimerSchedulerCheck->isActive());
+    EXPECT_EQ(form->TimerSchedulerCheck->interval(), 200);
+    QElapsedTimer t;
+    t.start();
+    while ((form->TimerSchedulerCheck->isActive() || QDir(data).entryList({"*.cvd"}).isEmpty() ||
+            form->commThread) && t.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(DialogSeam::Shown().empty()) << "no box in an unattended run";
+
+    QFile file(Only("*.cvd"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    ASSERT_EQ(bytes.size(), qsizetype(ReadingFileHeaderRecord::kSize + 6 * ReadingButtonRecord::kSize));
+    const auto* p = reinterpret_cast<const uint8_t*>(bytes.constData());
+    ReadingFileHeaderRecord header;
+    header.DecodeOwn(p);
+    EXPECT_EQ(header.status, readingComplete);
+    EXPECT_EQ(header.SetupName(), "Nightly");
+    EXPECT_EQ(file.fileName(), data + "/" + ReadingFileName("Nightly", header.readingTime));
+    auto record = [&](int i) { return ReadingButtonRecord::Decode(p + ReadingFileHeaderRecord::kSize + i * ReadingButtonRecord::kSize); };
+    EXPECT_EQ(record(0).pours[0], 12);
+    EXPECT_EQ(record(0).pours[2], 7);
+    EXPECT_EQ(record(2).pours[2], 9999);
+    EXPECT_EQ(record(4).pod, 3);
+    EXPECT_EQ(record(4).pours[1], 41);
+    EXPECT_EQ(record(0).ItemName(), "Rum");
+
+    EXPECT_EQ(LogLines(), (QStringList{"Data directory: " + data, "Reading Configuration: Nightly", "Start reading tallies...",
+                                       "System A Node #2... Tallies read succesfully.",
+                                       "System A Node #3... Tallies read succesfully.", "Reading of tallies finished."}));
+    // Shift A to 0 and back to 1 on each POD read clears its tallies.
+    EXPECT_EQ(Lines("R27,1,72,6,1"), 2);
+    EXPECT_EQ(Lines("R27,2,72,6,1"), 2);
+    EXPECT_TRUE(emu.Transcript().trimmed().endsWith("< ZZ\\r"));
+
+    commandLineRun = false;
+    ASSERT_EQ(form->OpenCommLink(3, 115200), 0);
+    ASSERT_EQ(RunCommOperation(0, 1, 0, 3, commOpReadTallies, 0, nullptr), 0);
+    for (int b = 0; b < 3; ++b)
+        for (int s = 0; s < 3; ++s)
+            EXPECT_EQ(form->liveSystems[0].nodes[1].tallies[b][s], 0);
+}
+
+TEST_F(ReadingOnEmulator, AbsentPodGivesStatusThreeAndSilentPodFailsTheSystem)
+{
+    ASSERT_TRUE(emu.Start("node 1 pop outputs=2\nnode 2 pod outputs=3\nnode 3 pod absent\n", {"--baud", "115200"}));
+    WriteSetup({2, 3}, false);
+    EXPECT_EQ(form->TakeReading("Nightly", true), readingPodOffline);
+    EXPECT_TRUE(LogLines().contains("System A Node #3... Node offline.  Tallies NOT READ."));
+    QFile::remove(Only("*.cvd"));
+    QFile::remove(Only("*.log"));
+
+    emu.process.terminate();
+    emu.process.waitForFinished(3000);
+    EmulatorProcess second;
+    QFile ini(form->iniFileName());
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(("[Ports]\r\nCOM3=" + second.link() + "\r\n").toUtf8());
+    ini.close();
+    ASSERT_TRUE(second.Start("node 1 pop outputs=2\nnode 2 pod outputs=3\nnode 3 pod outputs=3 silent\n", {"--baud", "115200"}));
+    EXPECT_EQ(form->TakeReading("Nightly", true), readingSystemUnreachable);
+    EXPECT_TRUE(LogLines().contains("System A was not responding/does not appear to exist on the live system!  Skipped!"));
+    ReadingFileHeaderRecord header;
+    EXPECT_EQ(ReadReadingFileHeader(Only("*.cvd"), header, false, data), 0);
+    EXPECT_EQ(header.status, readingSystemUnreachable) << "a silent run keeps a failed reading";
+    form->CloseCommLink();
+}
+
+} // namespace
