@@ -211,6 +211,24 @@ TEST_F(ReportStep, InteractiveSuccessPrintsMovesTheReportTimeAndNotDueStillWrite
     EXPECT_EQ(StoredSetup().lastReportTime, kMar5);
 }
 
+TEST_F(ReportStep, UnattendedPrintThatFailsIsLoggedAndLeavesThePeriodOpen)
+{
+    form->printReport = [](const report::PreparedDocument&, bool, QString* error) {
+        *error = "no printer";
+        return report::PrintOutcome::Failed;
+    };
+    const QString path = Add(kMar5, 0);
+    ReadingSetupRecord w = setup;
+    const QString log = dir.path() + "/run.log";
+    ASSERT_TRUE(form->ReportAfterReading("Nightly", path, HeaderOf(path), w, true, log));
+    EXPECT_EQ(StoredSetup().lastReportTime, 0);
+    EXPECT_EQ(StoredSetup().lastReadingTime, kMar5);
+    QFile f(log);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains("could not be printed: no printer"));
+    EXPECT_TRUE(DialogSeam::Shown().empty());
+}
+
 TEST_F(ReportStep, MissingOrUnsafeConfigurationEndsTheRunWithoutWritingTheSetup)
 {
     const QString path = Add(kMar5, 0);
