@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -116,6 +117,34 @@ TEST_F(PrintoutsUi, SaveReportRefusesAPathNameAndSavesAPreparedReportThatLoadsAg
     EXPECT_EQ(DialogSeam::Shown().back().caption, "Overwrite?");
     DialogSeam::SetDialogHandler({});
     SaveDialogForm = nullptr;
+}
+
+TEST_F(PrintoutsUi, ExportProposesTheConfigurationNameWithTheTimeAndWritesTheCsvOnlyWhenConfirmed)
+{
+    Add(kMar5, 0);
+    form->FillReadingsToInclude();
+    form->StringGridCheckSortReportsReadingsToIncludeClickCell(0, 1, false);
+    form->reportConfigName = "Bar Weekly";
+    QString folder, proposed, answer;
+    form->chooseExportFile = [&](const QString& d, const QString& name) {
+        folder = d;
+        proposed = name;
+        return answer;
+    };
+    form->ButtonExportReportClick();
+    EXPECT_EQ(folder, dir.path()); // no export folder chosen: the data directory
+    EXPECT_TRUE(QRegularExpression(R"(^Bar Weekly\(\d{4}-\d\d-\d\d_\d{6}\)\.csv$)").match(proposed).hasMatch())
+        << proposed.toStdString();
+    EXPECT_TRUE(QDir(dir.path()).entryList({"*.csv"}).isEmpty());
+
+    answer = dir.path() + "/out.csv";
+    form->ButtonExportReportClick();
+    QFile f(answer);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray csv = f.readAll();
+    EXPECT_TRUE(csv.startsWith("\xEF\xBB\xBF"));
+    EXPECT_TRUE(csv.contains("Kestrel Gin,4,0,0,20.00,4.00,16.00\r\n")) << csv.toStdString();
+    EXPECT_FALSE(form->reportPreviewBusy);
 }
 
 class ReportStep : public PrintoutsUi {
