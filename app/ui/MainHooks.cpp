@@ -6,7 +6,6 @@
 
 // Side pages and panel entries of the later pages: each sets its page id and refills nothing.
 void TMainForm::ButtonViewScheduledReadingsClick() { ShowSidePanel(PanelSchedule); }
-void TMainForm::PanelCreateReportEnter() { EnterPanelPage(2); }
 void TMainForm::PanelCalibrateSimpleEnter() { EnterPanelPage(30); }
 void TMainForm::CommitOnlineGridEdit(int, int) {}
 void TMainForm::CheckBoxLiveDataOnlyClick() {}
@@ -18,9 +17,6 @@ void TMainForm::PanelSetupDispensersEnter() { EnterPanelPage(105); }
 void TMainForm::PanelSetupPricingEnter() { EnterPanelPage(110); }
 void TMainForm::PanelSetupCostEnter() { EnterPanelPage(111); }
 
-// The report after a reading comes with the report printouts; until then the run goes on to its
-// last step.
-bool TMainForm::ReportAfterReading(ReadingOutcome&) { return true; }
 
 // The scheduler comes with the scheduled readings; until then nothing can be scheduled and a
 // setup is saved with its automatic reading off.

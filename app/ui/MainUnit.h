@@ -5,6 +5,9 @@
 #include "reports/ReportGroups.h"
 #include "reports/TakeReading.h"
 #include "reports/ui/ReportTables.h"
+#include "platform/ui/ReportPainter.h"
+#include "reports/ReportData.h"
+#include "reports/ReportPrintouts.h"
 #include "store/CustomerTables.h"
 #include "store/SystemModel.h"
 #include "platform/ui/Grid.h"
@@ -37,6 +40,9 @@ class QTabWidget;
 class QStatusBar;
 class QTimer;
 class Panel;
+namespace report {
+class ReportPreview;
+}
 
 // The table block comes before the model: the model is some 29 MiB, and a polymorphic base that
 // far into the object defeats the sanitizers' type checks.
@@ -402,6 +408,43 @@ public:
     // The Create a Report page's groups grid shares the handlers above.
     QTableWidget* StringGridCheckSortReportsStationsToInclude = nullptr;
     QCheckBox* CheckBoxReportsAllGroups = nullptr;
+
+    // Printouts, saved reports, export and the report after a reading
+    // (reports/ui/ReportPrintoutsMain.cpp).
+    ReportData reportData;
+    std::unique_ptr<ReportPrintouts> reportPrintouts;
+    int readingsAnchorRow = 0;
+    Panel* PanelCreateReportBody = nullptr;
+    QTableWidget* StringGridCheckSortReportsReadingsToInclude = nullptr;
+    QComboBox* ComboBoxReportsCreateReportReportType = nullptr;
+    QPushButton* ButtonReportsCreateReportViewReport = nullptr;
+    QPushButton* ButtonReportsCreateReportPrintReport = nullptr;
+    QPushButton* ButtonReportsCreateReportSaveReport = nullptr;
+    QPushButton* ButtonReportsCreateReportViewSavedReports = nullptr;
+    report::ReportPreview* frPreviewSmallReport = nullptr;
+    report::ReportPreview* frPreviewSmallReportAdvancedView = nullptr; // inside frPreviewSmallReportAdvanced
+    // ExportDialog: the chosen file, empty when cancelled; tests answer it.
+    std::function<QString(const QString& directory, const QString& proposedName)> chooseExportFile;
+    // The printer step; tests send the pages elsewhere.
+    std::function<report::PrintOutcome(const report::PreparedDocument&, bool interactive, QString* error)> printReport;
+    void BuildCreateReportPanel();
+    void FillReadingsToInclude();
+    std::vector<QString> TickedReadingPaths() const;
+    void StringGridCheckSortReportsReadingsToIncludeClickCell(int col, int row, bool shift);
+    void PaintReadingsToInclude();
+    void ComboBoxReportsCreateReportReportTypeChange();
+    void ButtonReportsCreateReportPrintReportClick();
+    void ButtonReportsCreateReportSaveReportClick();
+    void ButtonReportsCreateReportViewSavedReportsClick();
+    ReportSources CurrentReportSources() const;
+    // PrepareReportData over the ticked readings, then the composite prepared; false when empty.
+    bool PrepareReportDocument(report::PreparedDocument& doc, QString* error = nullptr);
+    void AssembleCompositeReport();
+    // The report step of a reading. False when the run ends at once (no configuration, or one
+    // that does not load); else the setup file holds the new times. logPath: lines of failures.
+    bool ReportAfterReading(const QString& setupName, const QString& readingPath,
+                            const ReadingFileHeaderRecord& header, ReadingSetupRecord& setup, bool silent,
+                            const QString& logPath);
 
     // Reading setups, taking a reading and the unattended start (reports/ui/ReadingSetupPage.cpp,
     // reports/ui/TakeReadingPanel.cpp).

@@ -778,3 +778,10 @@ void TMainForm::MenuItemDeselectAllGroupsClick(QTableWidget* grid)
     PaintGroupsGrid(grid);
     RefreshPreviewOf(*this, grid);
 }
+
+// The Create a Report page builds its groups grid and colour key as this page does.
+QTableWidget* NewGroupsToIncludeGrid(QWidget* parent, const char* name, const QString& header)
+{
+    return NewCheckGrid(parent, name, header);
+}
+QGroupBox* NewGroupsColorKey(QWidget* parent) { return ColorKey(parent); }

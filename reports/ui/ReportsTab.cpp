@@ -36,13 +36,7 @@ void TMainForm::BuildReportsTab()
     PanelAdvancedReadingSetup =
         AddPanel(Reports, pages, "PanelAdvancedReadingSetup", &TMainForm::PanelAdvancedReadingSetupEnter);
 
-    auto* createLayout = new QVBoxLayout(PanelCreateReport);
-    ButtonReportsCreateReportAdvanced = new QPushButton("Advanced", PanelCreateReport);
-    ButtonReportsCreateReportAdvanced->setObjectName("ButtonReportsCreateReportAdvanced");
-    createLayout->addWidget(ButtonReportsCreateReportAdvanced, 0, Qt::AlignLeft | Qt::AlignTop);
-    createLayout->addStretch(1);
-    connect(ButtonReportsCreateReportAdvanced, &QPushButton::clicked, this,
-            [this] { ButtonReportsCreateReportAdvancedClick(); });
+    BuildCreateReportPanel();
 
     BuildReportSetupPanel();
     BuildReadingPanels();

@@ -1,10 +1,95 @@
 #include "reports/ui/ViewSavedReportsUnit.h"
 
+#include "platform/PreparedReportFile.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/ReportPainter.h"
+#include "platform/ui/ReportPreview.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
 TViewSavedReportsForm* ViewSavedReportsForm = nullptr;
 
 TViewSavedReportsForm::TViewSavedReportsForm(QWidget* parent) : QDialog(parent)
 {
     setObjectName("ViewSavedReportsForm");
-    setWindowTitle("Saved Reports");
+    setWindowTitle("Saved Reports Viewer");
     setModal(true);
+    resize(900, 640);
+    auto* layout = new QHBoxLayout(this);
+    auto* left = new QVBoxLayout;
+    AdvStringGridSavedReportsList = new QTableWidget(this);
+    AdvStringGridSavedReportsList->setObjectName("AdvStringGridSavedReportsList");
+    AdvStringGridSavedReportsList->setColumnCount(1);
+    AdvStringGridSavedReportsList->setHorizontalHeaderLabels({"Saved Reports"});
+    AdvStringGridSavedReportsList->horizontalHeader()->setStretchLastSection(true);
+    AdvStringGridSavedReportsList->verticalHeader()->hide();
+    AdvStringGridSavedReportsList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    AdvStringGridSavedReportsList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    AdvStringGridSavedReportsList->setSelectionMode(QAbstractItemView::SingleSelection);
+    left->addWidget(AdvStringGridSavedReportsList, 1);
+    ButtonPrint = new QPushButton("Print", this);
+    ButtonPrint->setObjectName("ButtonPrint");
+    ButtonDone = new QPushButton("Done", this);
+    ButtonDone->setObjectName("ButtonDone");
+    left->addWidget(ButtonPrint);
+    left->addWidget(ButtonDone);
+    layout->addLayout(left);
+    frPreviewSavedReport = new report::ReportPreview(this);
+    frPreviewSavedReport->setObjectName("frPreviewSavedReport");
+    layout->addWidget(frPreviewSavedReport, 3);
+
+    connect(AdvStringGridSavedReportsList, &QTableWidget::cellClicked, this,
+            [this](int r, int c) { AdvStringGridSavedReportsListSelectCell(c, r + 1); });
+    connect(ButtonPrint, &QPushButton::clicked, this, [this] { ButtonPrintClick(); });
+    connect(ButtonDone, &QPushButton::clicked, this, [this] { ButtonDoneClick(); });
+}
+
+void TViewSavedReportsForm::Fill(const QStringList& names)
+{
+    AdvStringGridSavedReportsList->clearContents();
+    AdvStringGridSavedReportsList->setRowCount(int(names.size()));
+    for (int r = 0; r < names.size(); ++r)
+        AdvStringGridSavedReportsList->setItem(r, 0, new QTableWidgetItem(names[r]));
+    frReportSavedReport = {};
+    frPreviewSavedReport->clear();
+}
+
+void TViewSavedReportsForm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    FormShow();
+}
+
+void TViewSavedReportsForm::FormShow() { ButtonPrint->setEnabled(false); }
+
+void TViewSavedReportsForm::AdvStringGridSavedReportsListSelectCell(int, int row)
+{
+    QTableWidgetItem* item = row >= 1 ? AdvStringGridSavedReportsList->item(row - 1, 0) : nullptr;
+    if (!item) {
+        ButtonPrint->setEnabled(false);
+        return;
+    }
+    ButtonPrint->setEnabled(true);
+    QString error;
+    frReportSavedReport = {};
+    if (report::LoadPreparedReport((dataDir + "/" + item->text() + ".frp").toStdString(), frReportSavedReport, &error)) {
+        frPreviewSavedReport->setDocument(frReportSavedReport);
+    } else {
+        frPreviewSavedReport->clear();
+        ButtonPrint->setEnabled(false);
+        ShowMessageBox(error, "Saved Reports Viewer", MessageButtons::Ok, MessageIcon::Warning);
+    }
+}
+
+void TViewSavedReportsForm::ButtonPrintClick()
+{
+    if (frReportSavedReport.empty())
+        return;
+    QString error;
+    if (report::PrintPreparedReport(frReportSavedReport, this, true, &error) == report::PrintOutcome::Failed)
+        ShowMessageBox(error, "Print", MessageButtons::Ok, MessageIcon::Warning);
 }

@@ -1,0 +1,312 @@
+#include "../ReadingFileGen.h"
+#include "app/ui/MainUnit.h"
+#include "platform/PreparedReportFile.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/ReportPreview.h"
+#include "reports/ui/SaveDialogUnit.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+using readinggen::Brand;
+using readinggen::Reading;
+
+const TDateTime kMar5 = EncodeDate(2007, 3, 5) + 4.0 / 24;
+
+class PrintoutsUi : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    std::unique_ptr<TMainForm> form;
+    std::vector<QString> printed; // one entry per print, its first page's text
+
+    void SetUp() override
+    {
+        DialogSeam::Activate();
+        form = std::make_unique<TMainForm>();
+        form->dataDir = dir.path();
+        form->exeDir = dir.path() + "/";
+        form->reportConfig = DefaultReportConfig();
+        form->reportConfig.includeAllGroups = 1;
+        form->printReport = [this](const report::PreparedDocument& doc, bool, QString*) {
+            printed.push_back(doc.pageText(0));
+            return report::PrintOutcome::Printed;
+        };
+    }
+    void TearDown() override
+    {
+        form.reset();
+        DialogSeam::Deactivate();
+        DialogSeam::ClearShown();
+    }
+    QString Add(TDateTime t, TDateTime last, int status = 0)
+    {
+        Reading r;
+        r.readingTime = t;
+        r.lastReadingTime = last;
+        r.status = status;
+        r.records = {Brand(1, 1, 1, "Kestrel Gin", "Well", 4, 5, 32, 0.03125f)};
+        return readinggen::Write(dir.path(), r);
+    }
+    QTableWidget* Readings() { return form->StringGridCheckSortReportsReadingsToInclude; }
+    int Ticked()
+    {
+        int n = 0;
+        for (int r = 0; r < Readings()->rowCount(); ++r)
+            n += Readings()->item(r, 0)->checkState() == Qt::Checked;
+        return n;
+    }
+};
+
+TEST_F(PrintoutsUi, ShiftClickTicksTheRangeFromTheAnchorEitherWayAndRedMarksAFailedReading)
+{
+    for (int i = 0; i < 5; ++i)
+        Add(kMar5 + i, 0, i == 2 ? 3 : 0);
+    form->FillReadingsToInclude();
+    ASSERT_EQ(Readings()->rowCount(), 5);
+    form->StringGridCheckSortReportsReadingsToIncludeClickCell(0, 4, false);
+    EXPECT_EQ(form->readingsAnchorRow, 4);
+    form->StringGridCheckSortReportsReadingsToIncludeClickCell(0, 2, true);
+    EXPECT_EQ(Ticked(), 3);
+    EXPECT_EQ(form->readingsAnchorRow, 4);
+    form->StringGridCheckSortReportsReadingsToIncludeClickCell(0, 5, true);
+    EXPECT_EQ(Ticked(), 4);
+    // Unticking does not move the anchor.
+    form->StringGridCheckSortReportsReadingsToIncludeClickCell(0, 2, false);
+    EXPECT_EQ(Ticked(), 3);
+    EXPECT_EQ(form->readingsAnchorRow, 4);
+    EXPECT_EQ(Readings()->item(2, 1)->background().color(), QColor(Qt::red)); // status 3, newest first
+    EXPECT_EQ(Readings()->item(3, 1)->background().color(), QColor(255, 255, 225));
+    EXPECT_EQ(Readings()->item(1, 1)->background().style(), Qt::NoBrush);
+    EXPECT_FALSE(form->frPreviewSmallReport->document().empty());
+}
+
+TEST_F(PrintoutsUi, SaveReportRefusesAPathNameAndSavesAPreparedReportThatLoadsAgain)
+{
+    Add(kMar5, 0);
+    form->FillReadingsToInclude();
+    form->StringGridCheckSortReportsReadingsToIncludeClickCell(0, 1, false);
+    QString typed = "../outside";
+    DialogSeam::SetDialogHandler([&typed](QDialog* d) {
+        if (auto* prompt = qobject_cast<TSaveDialogForm*>(d))
+            prompt->ComboBoxName->setEditText(typed);
+        return int(QDialog::Accepted);
+    });
+    SaveDialogForm = new TSaveDialogForm(form.get());
+    DialogSeam::QueueAnswer(mrOk);
+    form->ButtonReportsCreateReportSaveReportClick();
+    EXPECT_FALSE(QFile::exists(dir.path() + "/../outside.frp"));
+    ASSERT_EQ(DialogSeam::Shown().size(), 1u);
+
+    typed = "Week 10";
+    form->ButtonReportsCreateReportSaveReportClick();
+    report::PreparedDocument doc;
+    ASSERT_TRUE(report::LoadPreparedReport((dir.path() + "/Week 10.frp").toStdString(), doc));
+    EXPECT_TRUE(doc.pageText(0).contains("Kestrel Gin"));
+    // Saving again over it asks first; No keeps the file.
+    DialogSeam::QueueAnswer(mrNo);
+    form->ButtonReportsCreateReportSaveReportClick();
+    EXPECT_EQ(DialogSeam::Shown().back().caption, "Overwrite?");
+    DialogSeam::SetDialogHandler({});
+    SaveDialogForm = nullptr;
+}
+
+TEST_F(PrintoutsUi, ExportProposesTheConfigurationNameWithTheTimeAndWritesTheCsvOnlyWhenConfirmed)
+{
+    Add(kMar5, 0);
+    form->FillReadingsToInclude();
+    form->StringGridCheckSortReportsReadingsToIncludeClickCell(0, 1, false);
+    form->reportConfigName = "Bar Weekly";
+    QString folder, proposed, answer;
+    form->chooseExportFile = [&](const QString& d, const QString& name) {
+        folder = d;
+        proposed = name;
+        return answer;
+    };
+    form->ButtonExportReportClick();
+    EXPECT_EQ(folder, dir.path()); // no export folder chosen: the data directory
+    EXPECT_TRUE(QRegularExpression(R"(^Bar Weekly\(\d{4}-\d\d-\d\d_\d{6}\)\.csv$)").match(proposed).hasMatch())
+        << proposed.toStdString();
+    EXPECT_TRUE(QDir(dir.path()).entryList({"*.csv"}).isEmpty());
+
+    answer = dir.path() + "/out.csv";
+    form->ButtonExportReportClick();
+    QFile f(answer);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray csv = f.readAll();
+    EXPECT_TRUE(csv.startsWith("\xEF\xBB\xBF"));
+    EXPECT_TRUE(csv.contains("Kestrel Gin,4,0,0,20.00,4.00,16.00\r\n")) << csv.toStdString();
+    EXPECT_FALSE(form->reportPreviewBusy);
+}
+
+class ReportStep : public PrintoutsUi {
+protected:
+    ReadingSetupRecord setup;
+    void SetUp() override
+    {
+        PrintoutsUi::SetUp();
+        setup.SetReportConfigName("Daily");
+        setup.autoPrint = 1;
+        ReportConfigRecord c = DefaultReportConfig();
+        c.includeAllGroups = 1;
+        c.printPeriod = printDaily;
+        c.autoExport = 1;
+        ReportNameList none;
+        SaveReportConfigurationFile((dir.path() + "/Daily.rep").toStdString(), c, none, none);
+        WriteSetup();
+    }
+    void WriteSetup()
+    {
+        QFile f(dir.path() + "/Nightly.red");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        WriteReadingSetupRecord(f, setup);
+    }
+    ReadingSetupRecord StoredSetup()
+    {
+        QFile f(dir.path() + "/Nightly.red");
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        ReadingSetupRecord s;
+        ReadReadingSetupRecord(f, s);
+        return s;
+    }
+    ReadingFileHeaderRecord HeaderOf(const QString& path)
+    {
+        ReadingFileHeaderRecord h;
+        ReadReadingFileHeader(path, h, false, dir.path());
+        return h;
+    }
+    QStringList Csvs() { return QDir(dir.path()).entryList({"*.csv"}); }
+};
+
+TEST_F(ReportStep, UnattendedExportWithPrintingOffKeepsTheReportTimeAndWalksBack)
+{
+    setup.autoPrint = 0;
+    setup.lastReportTime = 0;
+    const QString first = Add(kMar5, 0), second = Add(kMar5 + 0.5, kMar5);
+    setup.lastReadingTime = kMar5;
+    ReadingSetupRecord w = setup;
+    ASSERT_TRUE(form->ReportAfterReading("Nightly", second, HeaderOf(second), w, true, dir.path() + "/run.log"));
+    EXPECT_TRUE(printed.empty());
+    ASSERT_EQ(Csvs().size(), 1) << "exported into the data directory: no folder was chosen";
+    EXPECT_TRUE(Csvs().front().startsWith("Daily("));
+    EXPECT_EQ(form->reportData.readingCount, 2);
+    const ReadingSetupRecord stored = StoredSetup();
+    EXPECT_EQ(stored.lastReadingTime, kMar5 + 0.5);
+    EXPECT_EQ(stored.lastReportTime, 0);
+    QFile log(dir.path() + "/run.log");
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains("not usable here"));
+    EXPECT_TRUE(DialogSeam::Shown().empty());
+}
+
+TEST_F(ReportStep, InteractiveFailureStatusShowsItsBoxPrintsNothingButStoresTheReadingTime)
+{
+    const QString path = Add(kMar5, 0, 40);
+    ReadingSetupRecord w = setup;
+    DialogSeam::QueueAnswer(mrOk);
+    ASSERT_TRUE(form->ReportAfterReading("Nightly", path, HeaderOf(path), w, false, QString()));
+    ASSERT_EQ(DialogSeam::Shown().size(), 1u);
+    EXPECT_EQ(DialogSeam::Shown()[0].caption, "Error #40");
+    EXPECT_EQ(DialogSeam::Shown()[0].text,
+              "Error #40 occured while attempting to read tallies for reading: Nightly!");
+    EXPECT_TRUE(printed.empty());
+    EXPECT_TRUE(Csvs().empty());
+    EXPECT_EQ(StoredSetup().lastReadingTime, kMar5);
+}
+
+TEST_F(ReportStep, InteractiveSuccessPrintsMovesTheReportTimeAndNotDueStillWritesTheSetup)
+{
+    const QString path = Add(kMar5, 0);
+    ReadingSetupRecord w = setup;
+    ASSERT_TRUE(form->ReportAfterReading("Nightly", path, HeaderOf(path), w, false, QString()));
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_TRUE(printed[0].contains("Kestrel Gin"));
+    EXPECT_EQ(Csvs(), QStringList{"Daily(2007-03-05_040000).csv"});
+    EXPECT_EQ(StoredSetup().lastReportTime, kMar5);
+
+    // 23 h 40 min later: not due.
+    const QString next = Add(kMar5 + 1 - 20.0 / 1440, kMar5);
+    ASSERT_TRUE(form->ReportAfterReading("Nightly", next, HeaderOf(next), w, false, QString()));
+    EXPECT_EQ(printed.size(), 1u);
+    EXPECT_EQ(StoredSetup().lastReadingTime, kMar5 + 1 - 20.0 / 1440);
+    EXPECT_EQ(StoredSetup().lastReportTime, kMar5);
+}
+
+TEST_F(ReportStep, UnattendedPrintThatFailsIsLoggedAndLeavesThePeriodOpen)
+{
+    form->printReport = [](const report::PreparedDocument&, bool, QString* error) {
+        *error = "no printer";
+        return report::PrintOutcome::Failed;
+    };
+    const QString path = Add(kMar5, 0);
+    ReadingSetupRecord w = setup;
+    const QString log = dir.path() + "/run.log";
+    ASSERT_TRUE(form->ReportAfterReading("Nightly", path, HeaderOf(path), w, true, log));
+    EXPECT_EQ(StoredSetup().lastReportTime, 0);
+    EXPECT_EQ(StoredSetup().lastReadingTime, kMar5);
+    QFile f(log);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains("could not be printed: no printer"));
+    EXPECT_TRUE(DialogSeam::Shown().empty());
+}
+
+TEST_F(ReportStep, MissingOrUnsafeConfigurationEndsTheRunWithoutWritingTheSetup)
+{
+    const QString path = Add(kMar5, 0);
+    for (const char* name : {"Gone", "../Daily"}) {
+        ReadingSetupRecord w = setup;
+        w.SetReportConfigName(name);
+        DialogSeam::QueueAnswer(mrOk);
+        EXPECT_FALSE(form->ReportAfterReading("Nightly", path, HeaderOf(path), w, false, QString()));
+        EXPECT_EQ(DialogSeam::Shown().back().caption, "WARNING: Report type for this reading is invalid!");
+    }
+    ReadingSetupRecord w = setup;
+    w.SetReportConfigName("");
+    EXPECT_FALSE(form->ReportAfterReading("Nightly", path, HeaderOf(path), w, true, QString()));
+    EXPECT_EQ(StoredSetup().lastReadingTime, 0);
+    EXPECT_TRUE(printed.empty());
+}
+
+} // namespace
+
+namespace {
+
+// A report of both printouts as a PDF beside the tests, to be looked at as a picture.
+TEST_F(PrintoutsUi, WritesAPdfOfBothPrintouts)
+{
+    Reading r;
+    r.readingTime = kMar5;
+    r.priceShift = "REGULAR";
+    const char* names[] = {"Kestrel Gin", "Tern Rum, dark", "Plover Vodka", "Curlew Whisky 12 yr", "Gannet Tequila"};
+    for (int i = 0; i < 5; ++i)
+        r.records.push_back(Brand(1, 1 + i % 2, i + 1, names[i], "Well", 10 + 7 * i, 4.5f + i, 32 + 4 * i, 0.03f, 750));
+    const QString path = readinggen::Write(dir.path(), r);
+    form->FillReadingsToInclude();
+    form->StringGridCheckSortReportsReadingsToIncludeClickCell(0, 1, false);
+    form->customerName = "Harbour Lights Bar";
+    form->reportConfig.subtotalByPod = 1;
+    form->reportConfig.podShowItems = 1;
+    form->reportConfig.bottleUsage = 1;
+    form->reportConfig.bottleUsageGrandTotal = 1;
+    form->reportConfig.sortBy = sortByButton;
+    form->systems[0].nodeSlots[0].type = kNodePod;
+    form->systems[0].nodeSlots[1].type = kNodePod;
+    form->numberOfCCPs = 1;
+    report::PreparedDocument doc;
+    ASSERT_TRUE(form->PrepareReportDocument(doc));
+    const QString pdf = QStringLiteral(CORVANE_BINARY_DIR) + "/printouts_sample.pdf";
+    QString error;
+    ASSERT_TRUE(report::WritePreparedReportPdf(pdf, doc, &error)) << error.toStdString();
+    EXPECT_GT(QFileInfo(pdf).size(), 1000);
+    (void)path;
+}
+
+} // namespace
