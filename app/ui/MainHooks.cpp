@@ -10,18 +10,8 @@ void TMainForm::PanelTakeReadingEnter() { EnterPanelPage(1); }
 void TMainForm::PanelCreateReportEnter() { EnterPanelPage(2); }
 void TMainForm::PanelAdvancedReadingSetupEnter() { EnterPanelPage(5); }
 void TMainForm::PanelCalibrateSimpleEnter() { EnterPanelPage(30); }
-void TMainForm::BuildStationImage() {}
-void TMainForm::DisableOnlineControls() {}
-void TMainForm::ButtonOnlineSystemStatusClick() { ShowSidePanel(PanelOnlineSystemStatus); }
-void TMainForm::ComboBoxOnlineSystemChange() {}
 void TMainForm::CommitOnlineGridEdit(int, int) {}
-void TMainForm::PanelOnlineSystemStatusEnter() { EnterPanelPage(61); }
-void TMainForm::PanelOnlineReadFromPODsEnter() { EnterPanelPage(62); }
-void TMainForm::PanelOnlinePLUsEnter() { EnterPanelPage(63); }
-void TMainForm::PanelOnlinePourTimesEnter() { EnterPanelPage(64); }
-void TMainForm::PanelOnlineValveConnectsEnter() { EnterPanelPage(65); }
-void TMainForm::PanelOnlineNumberOfPoursEnter() { EnterPanelPage(66); }
-void TMainForm::PanelOnlineWriteToPODsEnter() { EnterPanelPage(67); }
+void TMainForm::CheckBoxLiveDataOnlyClick() {}
 void TMainForm::ButtonSetupCCPSystemClick() { ShowSidePanel(PanelSetupCCPSystem); }
 void TMainForm::ButtonSetupPumpRoomClick() { ShowSidePanel(PanelSetupPumpRoom); }
 void TMainForm::PanelSetupCCPSystemEnter() { EnterPanelPage(90); }

@@ -6,6 +6,7 @@
 #include "reports/ui/ReportTables.h"
 #include "store/CustomerTables.h"
 #include "store/SystemModel.h"
+#include "platform/ui/Grid.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -17,6 +18,7 @@
 
 class ColorButton;
 class QCheckBox;
+class QGroupBox;
 class QComboBox;
 class QLabel;
 class QLayout;
@@ -199,15 +201,116 @@ public:
 
     // ---- Link and Online page (link/) -------------------------------------------------------
     void SetOfflineMode(int offline);
-    int OpenCommLink(int port, int baud);
+    int OpenCommLink(int32_t port, int32_t baudRate);
     void CloseCommLink();
-    std::atomic<uint8_t> commThreadFinished{0};
-    TCommThread* commThread = nullptr;
+    TCommThread* commThread = nullptr;  // the worker of the open link; null when closed
     SerialPort* comPortHandle = nullptr; // null while no port is open
     uint8_t pingEnabled = 0;
-    QTimer* TimerCheckCommThread = nullptr;
     bool linkClosing = false;
+    // Set by the worker as its last act but one; the link check and the wait prompt key on it.
+    std::atomic<uint8_t> commThreadFinished{1};
+    std::atomic<int32_t> onlineWriteValue{0};  // the parameter byte of the Online page's writes
+    QTimer* TimerCheckCommThread = nullptr;    // 500 ms link check
+    bool commCheckBusy = false;
+    void TimerCheckCommThreadTimer();
+    void CreateLinkCheckTimer();
+    // The connection error texts of the systems panel, then the Setup tab on that panel.
+    void ShowSetupConnectError();
+    void GoToSystemSetup();
     void BuildOnlineTab();
+
+    // Online page: navigation, node status, reading and comparing node data (link/ui/).
+    void OnlineShow();
+    void ButtonOnlineReadFromPODsClick();
+    void ButtonOnlinePLUsClick();
+    void ButtonOnlinePourTimesClick();
+    void ButtonOnlineValveConnectsClick();
+    void ButtonOnlineNumberOfPoursClick();
+    void ButtonOnlineWriteToPODsClick();
+    void HighlightOnlineNavButton(ColorButton* button);
+    void ButtonOnlineReadClick();
+    void AdvStringGridOnlineNodesSelectCell(int col, int row, bool& canSelect);
+    void AdvStringGridOnlineNodesGetCellColor(int col, int row, Grid::CellColors& colors);
+    void StringGridPODStatusCanEditCell(int col, int row, bool& canEdit);
+    void StringGridPODStatusGetEditorType(int col, int row, Grid::EditorType& type);
+    void StringGridPODStatusSelectCell(int col, int row, bool& canSelect);
+    void StringGridPODStatusCellValidate(int col, int row, QString& value, bool& valid);
+    void StringGridPODStatusGetCellColor(int col, int row, Grid::CellColors& colors);
+    void StringGridPODStatusEditingDone();
+    void StringGridPOPStatusCanEditCell(int col, int row, bool& canEdit);
+    void StringGridPOPStatusGetEditorType(int col, int row, Grid::EditorType& type);
+    void StringGridPOPStatusSelectCell(int col, int row, bool& canSelect);
+    void StringGridPOPStatusCellValidate(int col, int row, QString& value, bool& valid);
+    void StringGridPOPStatusGetCellColor(int col, int row, Grid::CellColors& colors);
+    void StringGridPOPStatusEditingDone();
+    void ButtonOnlineClearLANErrorsClick();
+    void ButtonOnlineEnableAllECRClick();
+    void ButtonOnlineDisableAllECRClick();
+    void ButtonOnlineLockAllDispensersClick();
+    void ButtonOnlineUnlockAllDispensersClick();
+    void ButtonOnlineSyncStatusClick();
+    void EnableOnlineControls();
+    int32_t ReadAndShowOnlineView(int32_t view, uint8_t withSystemRead);
+    void VerifyOnlineData(int32_t first, int32_t count, int32_t view);
+    void AdvStringGridOnlineGetCellColor(Grid* grid, int col, int row, Grid::CellColors& colors);
+    void SetPLUEditsWritable();
+    void SetPLUEditsReadOnly();
+    void CheckBoxLiveDataOnlyClick();
+    // RunCommOperation for this window; -1 when it is not the program's main window.
+    int32_t RunOnlineOperation(int32_t node, int32_t first, int32_t count, uint32_t ops);
+    int32_t ReadSystemStatusView(uint8_t withSystemRead);
+    bool WaitForLinkReady();
+    void RunSystemWideCommand(uint32_t op, bool pods, bool pops, int col, const QString& text);
+    void EnterOnlinePanel(int page);
+    Panel* OnlinePanel(int page) const;
+    QLabel* OnlineViewMessage(int view) const;
+    void OnlineStatusCellValidate(Grid* grid, bool pod, int col, int row, QString& value, bool& valid);
+    bool OnlineStatusRowEditable(Grid* grid, int row) const;
+    uint8_t liveDataMode = 0;
+    QComboBox* ComboBoxOnlineSystem = nullptr;
+    Grid* AdvStringGridOnlineNodes = nullptr;
+    ColorButton* ButtonOnlineSystemStatus = nullptr;
+    ColorButton* ButtonOnlineReadFromPODs = nullptr;
+    ColorButton* ButtonOnlinePLUs = nullptr;
+    ColorButton* ButtonOnlinePourTimes = nullptr;
+    ColorButton* ButtonOnlineValveConnects = nullptr;
+    ColorButton* ButtonOnlineNumberOfPours = nullptr;
+    ColorButton* ButtonOnlineWriteToPODs = nullptr;
+    QPushButton* ButtonOnlineRead = nullptr;
+    QCheckBox* CheckBoxLiveDataOnly = nullptr;
+    Grid* StringGridPODStatus = nullptr;
+    Grid* StringGridPOPStatus = nullptr;
+    Grid* StringGridCCPStatus = nullptr;
+    QLabel* StaticTextOnlineSystemStatusMessage = nullptr;
+    QPushButton* ButtonOnlineSyncStatus = nullptr;
+    QPushButton* ButtonOnlineClearLANErrors = nullptr;
+    QPushButton* ButtonOnlineEnableAllECR = nullptr;
+    QPushButton* ButtonOnlineDisableAllECR = nullptr;
+    QPushButton* ButtonOnlineLockAllDispensers = nullptr;
+    QPushButton* ButtonOnlineUnlockAllDispensers = nullptr;
+    Grid* AdvStringGridOnlinePLU1 = nullptr;
+    Grid* AdvStringGridOnlinePLU2 = nullptr;
+    Grid* AdvStringGridOnlinePourTimes1 = nullptr;
+    Grid* AdvStringGridOnlinePourTimes2 = nullptr;
+    Grid* AdvStringGridOnlineValveConnects1 = nullptr;
+    Grid* AdvStringGridOnlineValveConnects2 = nullptr;
+    Grid* AdvStringGridOnlineNumPours1 = nullptr;
+    Grid* AdvStringGridOnlineNumPours2 = nullptr;
+    QLineEdit* EditOnlinePLUPS1Offset = nullptr;
+    QLineEdit* EditOnlinePLUPS2Offset = nullptr;
+    QLineEdit* EditOnlinePLUPS3Offset = nullptr;
+    QLineEdit* EditOnlinePLUECRDump = nullptr;
+    QLabel* StaticTextOnlinePLUMessage = nullptr;
+    QLabel* StaticTextOnlinePourTimesMessage = nullptr;
+    QLabel* StaticTextOnlineValveConnectsMessage = nullptr;
+    QLabel* StaticTextOnlineNumberOfPoursMessage = nullptr;
+    QPushButton* ButtonOnlineSyncPLUs = nullptr;
+    QPushButton* ButtonOnlineSyncValveConnects = nullptr;
+    QPushButton* ButtonOnlineClearTallies = nullptr;
+    QPushButton* ButtonOnlineClearAllTallies = nullptr;
+    QLineEdit* EditOnlineWritePODsStartButton = nullptr;
+    QLineEdit* EditOnlineWritePODsEndButton = nullptr;
+    QGroupBox* GroupBoxStationInformation = nullptr;
 
     // ---- Setup and calibration (setup/) -----------------------------------------------------
     void BuildSetupTab();

@@ -2,7 +2,8 @@
 #include "app/ui/MainUnit.h"
 
 #include "link/NodeProtocol.h"
-#include "link/ui/CommThread.h"
+#include "link/CommThread.h"
+#include "link/ui/CommThreadRelay.h"
 #include "platform/SerialPort.h"
 
 #include <QCoreApplication>
@@ -24,6 +25,7 @@ void LinkLog(const QString& text)
 
 // The worker's own operations are bounded; this only keeps a broken worker from hanging exit.
 constexpr int kThreadFinishLimitMs = 60000;
+constexpr int kSingleWriteLimitMs = 3000;
 
 } // namespace
 
@@ -76,23 +78,18 @@ int TMainForm::OpenCommLink(int port, int baud)
 
     comPortHandle = serial;
     commThreadFinished.store(0, std::memory_order_release);
-    commThread = new TCommThread(comPortHandle);
+    commThread = CreateCommThread(*comPortHandle);
     commThread->request.systemIndex = currentSystem;
-    commThread->start();
+    commThread->Start();
     QElapsedTimer waited;
     waited.start();
-    while (!commThread->ready.load(std::memory_order_acquire) && !commThread->isFinished()
+    while (!commThread->ready.load(std::memory_order_acquire) && !commThread->finished.load()
            && waited.elapsed() < 5000)
         QThread::yieldCurrentThread();
 
     // A link opened while online (a retry, the link check's reopen) shows the live copy again.
     if (!offlineMode)
         activeSystems = viewType == viewTypeCustomerSupport ? systems : liveSystems;
-    if (!TimerCheckCommThread) {
-        TimerCheckCommThread = new QTimer(this);
-        TimerCheckCommThread->setObjectName("TimerCheckCommThread");
-        TimerCheckCommThread->setInterval(500);
-    }
     TimerCheckCommThread->start();
     return 0;
 }
@@ -104,19 +101,30 @@ void TMainForm::CloseCommLink()
         return;
     linkClosing = true;
     if (commThread) {
-        commThread->requestInterruption();
         QElapsedTimer waited;
         waited.start();
-        while (!commThreadFinished.load(std::memory_order_acquire)
-               && !commThread->isFinished() && waited.elapsed() < kThreadFinishLimitMs) {
+        // A single write of the Online page is sent without a prompt; let it reach the node.
+        while (commThread->SingleWriteInFlight() && !commThread->finished.load()
+               && waited.elapsed() < kSingleWriteLimitMs) {
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
             QThread::msleep(1);
         }
-        if (commThread->wait(int(std::max<qint64>(kThreadFinishLimitMs - waited.elapsed(), 250)))) {
+        commThread->Terminate();
+        bool noted = false;
+        while (!commThreadFinished.load(std::memory_order_acquire) && !commThread->finished.load()
+               && waited.elapsed() < kThreadFinishLimitMs) {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+            QThread::msleep(1);
+            if (!noted && waited.elapsed() > 3000) {
+                noted = true;
+                LinkLog("waiting for the worker thread to finish its current exchange");
+            }
+        }
+        if (commThread->finished.load()) {
             QThread::msleep(250);
             delete commThread;
         } else {
-            // Deleting a running thread would abort the program; the port stays with it.
+            // Joining a running thread would hang the program; the port stays with it.
             LinkLog("the worker thread did not end; its port is left open");
             comPortHandle = nullptr;
         }
@@ -150,8 +158,7 @@ void TMainForm::SetOfflineMode(int offline)
     const SystemRecord& system = systems[SystemModel::IsValidSystem(currentSystem) ? currentSystem : 0];
     if (OpenCommLink(system.comPort, system.baudRate) != 0) {
         CloseCommLink();
-        StaticTextSetupErrorMessageTitle->setVisible(true);
-        StaticTextSetupErrorMessage->setVisible(true);
+        ShowSetupConnectError();
         {
             const QSignalBlocker blocker(PageControl1);
             PageControl1->setCurrentWidget(Setup);

@@ -1,7 +1,7 @@
 // The link of the main window, in real time against the emulator on a pseudo-terminal.
 #include "../EmulatorProcess.h"
 #include "app/ui/MainUnit.h"
-#include "link/ui/CommThread.h"
+#include "link/CommThread.h"
 #include "platform/SerialPort.h"
 
 #include <QFile>

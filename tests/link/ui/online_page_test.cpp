@@ -1,0 +1,353 @@
+// The Online tab on the offscreen platform against the controller emulator on a
+// pseudo-terminal: node status with OFFLINE rows, status edits, system-wide commands, the
+// range dialog, the compares and the Customer Support view. Dialogs answer through the seam.
+#include "../EmulatorProcess.h"
+#include "app/ui/MainUnit.h"
+#include "link/CommThread.h"
+#include "link/OnlineData.h"
+#include "link/ui/ButtonRangeUnit.h"
+#include "link/ui/CommErrorUnit.h"
+#include "link/ui/SynchronizeUnit.h"
+#include "link/ui/WaitPromptUnit.h"
+#include "platform/ui/ColorButton.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Panel.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <cstring>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kPop = 0;      // node 1
+constexpr int kPod = 2;      // node 3
+constexpr int kAbsent = 4;   // node 5: in the setup, not answering
+
+class OnlinePage : public ::testing::Test {
+protected:
+    EmulatorProcess emu;
+    TMainForm* form = nullptr;
+    QStringList rangeItems;
+    int rangeChoice = 0;
+    int rangeDialogs = 0;
+    int prompts = 0;
+    bool cancelNextPrompt = false;
+
+    void SetUp() override
+    {
+        form = new TMainForm;
+        MainForm = form;
+        WaitPromptForm = new TWaitPromptForm(form);
+        CommErrorForm = new TCommErrorForm(form);
+        ButtonRangeForm = new TButtonRangeForm(form);
+        SynchronizeForm = new TSynchronizeForm(form);
+        form->exeDir = emu.dir.path() + "/";
+        form->dataDir = emu.dir.path();
+        form->RegisterTables();
+        QFile ini(form->iniFileName());
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(("[Ports]\r\nCOM3=" + emu.link() + "\r\n").toUtf8());
+        ini.close();
+        DialogSeam::Activate();
+        DialogSeam::SetDialogHandler([this](QDialog* d) {
+            if (d == WaitPromptForm) {
+                ++prompts;
+                if (cancelNextPrompt) {
+                    cancelNextPrompt = false;
+                    QTimer::singleShot(0, WaitPromptForm, [] { WaitPromptForm->ButtonCancelClick(); });
+                }
+                return d->exec();
+            }
+            if (d == SynchronizeForm)
+                return int(QDialog::Accepted);
+            if (d == ButtonRangeForm) {
+                ++rangeDialogs;
+                rangeItems.clear();
+                for (int i = 0; i < ButtonRangeForm->ComboBoxRange->count(); ++i)
+                    rangeItems << ButtonRangeForm->ComboBoxRange->itemText(i);
+                ButtonRangeForm->ComboBoxRange->setCurrentIndex(rangeChoice);
+                return int(QDialog::Accepted);
+            }
+            return int(QDialog::Rejected);
+        });
+    }
+    void TearDown() override
+    {
+        form->CloseCommLink();
+        DialogSeam::Deactivate();
+        delete form;
+        MainForm = nullptr;
+        WaitPromptForm = nullptr;
+        CommErrorForm = nullptr;
+        ButtonRangeForm = nullptr;
+        SynchronizeForm = nullptr;
+    }
+
+    // System A: a POP of 4 pumps, a POD of `buttons` buttons on it, and a second POD.
+    void Setup(int buttons)
+    {
+        form->numberOfCCPs = 1;
+        SystemRecord& sys = form->systems[0];
+        std::strcpy(sys.name, "Main Bar");
+        sys.comPort = 3;
+        sys.baudRate = 2400;
+        for (auto& slot : sys.nodeSlots)
+            slot.type = kNodeEmpty;
+        sys.nodeSlots[kPop].type = kNodePop;
+        sys.nodeSlots[kPod].type = kNodePod;
+        sys.nodeSlots[kAbsent].type = kNodePod;
+        sys.nodeSlots[kControllerIndex].type = kNodeController;
+        std::strcpy(sys.nodes[kPop].name, "Pumps");
+        std::strcpy(sys.nodes[kPod].name, "Bar");
+        std::strcpy(sys.nodes[kAbsent].name, "Patio");
+        std::strcpy(sys.nodes[kControllerIndex].name, "CCP");
+        sys.nodes[kPop].outputCount = 4;
+        sys.nodes[kPop].firstNullPump = 5;
+        sys.nodes[kPod].outputCount = buttons;
+        sys.nodes[kPod].connectedPop = kPop + 1;
+        sys.nodes[kAbsent].outputCount = 8;
+        sys.nodes[kAbsent].connectedPop = kPop + 1;
+        ASSERT_EQ(form->SaveSystems(), 0);
+        ASSERT_EQ(form->SaveNodeStatus(0), 0);
+        form->LoadSystemNodeArrays(0);
+    }
+    void Start(const QString& scenario)
+    {
+        ASSERT_TRUE(emu.Start(scenario));
+    }
+    // The user selects the Online tab.
+    void EnterOnline() { form->PageControl1->setCurrentWidget(form->Online); }
+
+    int Lines(const QString& text) { return emu.Transcript().count(text); }
+    int RowOfNode(Grid* g, int node)
+    {
+        for (int r = 1; r < g->RowCount(); ++r)
+            if (g->Objects(0, r) == node + 1)
+                return r;
+        return -1;
+    }
+};
+
+const char* kScenario = "node 1 pop outputs=4 firstnull=5 delay=96\n"
+                        "node 3 pod outputs=%1 lan=3\n";
+
+TEST_F(OnlinePage, StatusShowsOfflineRowsAndTheControllerAndWritesEdits)
+{
+    Setup(9);
+    Start(QString(kScenario).arg(9));
+    EnterOnline();
+    ASSERT_NE(form->commThread, nullptr);
+    EXPECT_EQ(form->currentPage, kOnlineSystemStatus);
+    EXPECT_FALSE(form->StringGridPODStatus->isHidden());
+    EXPECT_TRUE(form->ButtonOnlinePLUs->isEnabled());
+    EXPECT_EQ(form->selectedPop, kPop);
+    EXPECT_EQ(form->selectedPod, kPod);
+
+    Grid* pods = form->StringGridPODStatus;
+    ASSERT_EQ(pods->RowCount(), 3);
+    const int live = RowOfNode(pods, kPod), offline = RowOfNode(pods, kAbsent);
+    EXPECT_EQ(pods->Cells(1, live), "Bar");
+    EXPECT_EQ(pods->Cells(2, live), "9");
+    EXPECT_EQ(pods->Cells(3, live), "3");
+    EXPECT_EQ(pods->Cells(1, offline), "Patio");
+    EXPECT_EQ(pods->Cells(2, offline), "OFFLINE");
+    EXPECT_EQ(pods->columnSpan(offline, 2), 6);
+    EXPECT_EQ(form->AdvStringGridOnlineNodes->Cells(0, kAbsent), "5 POD: Patio");
+    EXPECT_EQ(form->AdvStringGridOnlineNodes->Cells(0, kPod), "3 POD: Bar");
+    EXPECT_EQ(form->AdvStringGridOnlineNodes->Cells(0, 1), "2 ");
+    EXPECT_EQ(pods->ColorsOf(3, offline).text, QColor(109, 109, 109));
+    bool can = true;
+    form->StringGridPODStatusCanEditCell(4, offline, can);
+    EXPECT_FALSE(can);
+    form->StringGridPODStatusSelectCell(7, live, can);
+    EXPECT_FALSE(can) << "Shift A is never selected";
+    EXPECT_EQ(form->StaticTextOnlineSystemStatusMessage->text(), "Some nodes appear to be offline.");
+    EXPECT_FALSE(form->StaticTextOnlineSystemStatusMessage->isHidden());
+    ASSERT_EQ(form->StringGridCCPStatus->RowCount(), 2);
+    EXPECT_EQ(form->StringGridCCPStatus->Cells(0, 1), "16");
+    EXPECT_EQ(form->StringGridCCPStatus->Cells(1, 1), "System A");
+
+    // The current LAN count sends nothing; "Reset" one clear.
+    const QString before = emu.Transcript();
+    const int promptsBefore = prompts;
+    QString value = "3";
+    bool valid = false;
+    form->StringGridPODStatusCellValidate(3, live, value, valid);
+    EXPECT_TRUE(valid);
+    EXPECT_EQ(prompts, promptsBefore);
+    value = "Reset";
+    form->StringGridPODStatusCellValidate(3, live, value, valid);
+    EXPECT_TRUE(valid);
+    EXPECT_EQ(value, "0");
+    EXPECT_EQ(prompts, promptsBefore + 1);
+    EXPECT_GT(emu.Transcript().size(), before.size());
+
+    // Typed values outside their ranges are refused without a write.
+    for (const char* bad : {"", "-", "0", "257", "12x"}) {
+        value = bad;
+        form->StringGridPODStatusCellValidate(2, live, value, valid);
+        EXPECT_FALSE(valid) << bad;
+    }
+    value = "8224";
+    Grid* pops = form->StringGridPOPStatus;
+    const int popRow = RowOfNode(pops, kPop);
+    form->StringGridPOPStatusCellValidate(6, popRow, value, valid);
+    EXPECT_FALSE(valid);
+    EXPECT_EQ(prompts, promptsBefore + 1);
+
+    // The pump delay in steps of 32 ms, read back from the node.
+    for (auto [typed, shown] : {std::pair{40, 32}, {64, 64}, {100, 96}}) {
+        value = QString::number(typed);
+        form->StringGridPOPStatusCellValidate(6, popRow, value, valid);
+        EXPECT_TRUE(valid);
+        ASSERT_EQ(form->ReadAndShowOnlineView(kOnlineSystemStatus, 0), 0);
+        EXPECT_EQ(form->liveSystems[0].nodes[kPop].pumpDelay, shown) << typed;
+        EXPECT_EQ(pops->Cells(6, RowOfNode(pops, kPop)), QString::number(shown));
+    }
+}
+
+TEST_F(OnlinePage, SystemWideCommandsSetTheShownColumns)
+{
+    Setup(9);
+    Start(QString(kScenario).arg(9));
+    EnterOnline();
+    ASSERT_NE(form->commThread, nullptr);
+    form->ButtonOnlineLockAllDispensers->click();
+    Grid* pods = form->StringGridPODStatus;
+    EXPECT_EQ(pods->Cells(5, RowOfNode(pods, kPod)), "Yes");
+    form->ButtonOnlineClearLANErrors->click();
+    EXPECT_EQ(pods->Cells(3, RowOfNode(pods, kPod)), "0");
+    EXPECT_EQ(form->currentPage, kOnlineSystemStatus);
+    ASSERT_EQ(form->ReadAndShowOnlineView(kOnlineSystemStatus, 0), 0);
+    EXPECT_EQ(form->liveSystems[0].nodes[kPod].podLock, 1);
+    EXPECT_EQ(form->liveSystems[0].nodes[kPod].lanErrors, 0);
+}
+
+TEST_F(OnlinePage, UpdateSystemStatusWritesTheSetupMaximaAndReadsThemBack)
+{
+    Setup(9);
+    Start(QString(kScenario).arg(12));
+    EnterOnline();
+    ASSERT_NE(form->commThread, nullptr);
+    EXPECT_EQ(form->StaticTextOnlineSystemStatusMessage->text(),
+              "Button max does not match the database for one or more POD nodes.");
+    form->ButtonOnlineSyncStatus->click();
+    EXPECT_EQ(form->liveSystems[0].nodes[kPod].outputCount, 9);
+    EXPECT_EQ(form->StaticTextOnlineSystemStatusMessage->text(), "Some nodes appear to be offline.");
+}
+
+TEST_F(OnlinePage, PourTimesOfANineButtonPodInTwoRangesAndTheirCompare)
+{
+    Setup(9);
+    Start(QString(kScenario).arg(9) + "pour 3 9 1 5 0 0\n");
+    EnterOnline();
+    ASSERT_NE(form->commThread, nullptr);
+    form->ButtonOnlinePourTimesClick();
+    EXPECT_EQ(form->currentPage, kOnlinePourTimes);
+    form->ButtonOnlineReadClick();
+    EXPECT_EQ(rangeItems, QStringList({"1 - 8", "9"}));
+    EXPECT_TRUE(form->StaticTextOnlinePourTimesMessage->isHidden()) << "buttons 1 - 8 match their image";
+    EXPECT_EQ(form->AdvStringGridOnlinePourTimes1->Objects(0, 1), 1);
+    EXPECT_EQ(form->AdvStringGridOnlinePourTimes2->Objects(0, 20), 8);
+
+    rangeChoice = 1;
+    form->ButtonOnlineReadClick();
+    EXPECT_EQ(form->liveSystems[0].nodes[kPod].pourTimes[8][0][0], 5);
+    EXPECT_EQ(form->StaticTextOnlinePourTimesMessage->text(),
+              "The Pour Time data in the POD does not match the database!");
+    EXPECT_FALSE(form->StaticTextOnlinePourTimesMessage->isHidden());
+    EXPECT_EQ(form->AdvStringGridOnlinePourTimes1->Objects(0, 1), 9);
+    EXPECT_EQ(form->AdvStringGridOnlinePourTimes2->Objects(0, 1), 0);
+    EXPECT_EQ(form->AdvStringGridOnlinePourTimes2->ColorsOf(1, 1).background, QColor(192, 192, 192));
+
+    // A cancelled read is not compared.
+    cancelNextPrompt = true;
+    form->ButtonOnlineReadClick();
+    EXPECT_EQ(form->StaticTextOnlinePourTimesMessage->text(), kOnlineNotReadMessage);
+}
+
+TEST_F(OnlinePage, PluViewOfFortyButtonsReadsTheSecondRangeFromButton33)
+{
+    Setup(40);
+    Start(QString(kScenario).arg(40) + "plu 3 32 500 1\nplu 3 33 733 2\nplu 3 40 740 0\n");
+    EnterOnline();
+    ASSERT_NE(form->commThread, nullptr);
+    form->ButtonOnlinePLUsClick();
+    EXPECT_EQ(form->ButtonOnlineSyncPLUs->text(), "Update POD 3 PLUs && Offsets");
+    // A POD that does not answer cannot be selected; the one that does keeps the captions.
+    bool can = true;
+    form->AdvStringGridOnlineNodesSelectCell(0, kAbsent, can);
+    EXPECT_FALSE(can);
+    EXPECT_EQ(form->selectedPod, kPod);
+    form->AdvStringGridOnlineNodesSelectCell(0, kPod, can);
+    EXPECT_TRUE(can);
+    EXPECT_EQ(form->currentPage, kOnlinePLUs);
+    rangeChoice = 1;
+    form->ButtonOnlineReadClick();
+    EXPECT_EQ(rangeItems, QStringList({"1 - 32", "33 - 40"}));
+    const NodeRecord& live = form->liveSystems[0].nodes[kPod];
+    EXPECT_EQ(live.pluTable[32].basePlu, 733);
+    EXPECT_EQ(live.pluTable[39].basePlu, 740);
+    EXPECT_EQ(live.pluTable[31].basePlu, 0) << "button 32 is not in the range";
+    Grid* g = form->AdvStringGridOnlinePLU1;
+    EXPECT_EQ(g->Cells(0, 1), "33");
+    EXPECT_EQ(g->Cells(2, 1), "733");
+    EXPECT_EQ(g->Cells(0, 8), "40");
+    EXPECT_EQ(g->Objects(0, 9), 0);
+    EXPECT_EQ(form->StaticTextOnlinePLUMessage->text(), "The PLU data in the POD does not match the database!");
+}
+
+TEST_F(OnlinePage, CustomerSupportViewShowsTheSetupWithoutALink)
+{
+    Setup(9);
+    form->viewType = viewTypeCustomerSupport;
+    form->SetOfflineMode(1);
+    EnterOnline();
+    EXPECT_EQ(form->commThread, nullptr);
+    EXPECT_FALSE(form->LabelOnlineCustomerSupportMode->isHidden());
+    Grid* pods = form->StringGridPODStatus;
+    EXPECT_EQ(pods->Cells(2, RowOfNode(pods, kPod)), "9");
+    EXPECT_EQ(pods->Cells(2, RowOfNode(pods, kAbsent)), "8");
+    EXPECT_TRUE(form->StaticTextOnlineSystemStatusMessage->isHidden());
+    form->ButtonOnlineValveConnectsClick();
+    rangeChoice = 0;
+    form->ButtonOnlineReadClick();
+    EXPECT_EQ(rangeItems, QStringList({"1 - 8", "9"}));
+    EXPECT_TRUE(form->StaticTextOnlineValveConnectsMessage->isHidden());
+    EXPECT_EQ(form->commThread, nullptr);
+}
+
+TEST_F(OnlinePage, ScreenshotAt1280x800)
+{
+    // Shown first: the first show loads the customer of the program's own settings.
+    form->resize(1280, 800);
+    form->show();
+    QCoreApplication::processEvents();
+    form->ActivatePage(form->Reports);
+    form->dataDir = emu.dir.path();
+    form->viewType = viewTypeTechnician;
+    Setup(9);
+    Start(QString(kScenario).arg(9));
+    EnterOnline();
+    ASSERT_NE(form->commThread, nullptr);
+    QCoreApplication::processEvents();
+    QImage shot = form->grab().toImage();
+    EXPECT_EQ(shot.width(), 1280);
+    if (const char* out = std::getenv("CORVANE_ONLINE_SHOT"))
+        shot.save(out);
+    form->ButtonOnlineValveConnectsClick();
+    form->ButtonOnlineReadClick();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(form->PanelOnlineValveConnects->isHidden());
+    if (const char* out = std::getenv("CORVANE_ONLINE_SHOT"))
+        form->grab().toImage().save(QString(out) + ".valves.png");
+}
+
+} // namespace

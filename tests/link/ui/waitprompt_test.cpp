@@ -1,0 +1,190 @@
+// The wait prompt, RunCommOperation and the link check on the offscreen platform, with a real
+// worker thread over an in-memory controller; dialogs are answered through the seam.
+#include "app/ui/MainUnit.h"
+#include "link/CommThread.h"
+#include "link/ui/CommErrorUnit.h"
+#include "link/ui/CommThreadRelay.h"
+#include "link/ui/WaitPromptUnit.h"
+#include "platform/ui/Dialogs.h"
+#include "tests/link/FakeController.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QThread>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+class WaitPrompt : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        form = std::make_unique<TMainForm>();
+        MainForm = form.get();
+        WaitPromptForm = new TWaitPromptForm(form.get());
+        CommErrorForm = new TCommErrorForm(form.get());
+        DialogSeam::Activate();
+        DialogSeam::SetDialogHandler([this](QDialog* d) {
+            if (d == WaitPromptForm) {
+                ++prompts;
+                if (onPrompt)
+                    onPrompt();
+                return d->exec();
+            }
+            ++errorDialogs;
+            errorMessage = CommErrorForm->StaticTextErrorMessage->text();
+            errorCodeText = CommErrorForm->StaticTextErrorCode->text();
+            return int(QDialog::Rejected);
+        });
+    }
+    void TearDown() override
+    {
+        StopThread();
+        DialogSeam::Deactivate();
+        form.reset();
+        MainForm = nullptr;
+        WaitPromptForm = nullptr;
+        CommErrorForm = nullptr;
+    }
+
+    // A running worker on the main window's model, as an opened link has one.
+    void StartThread()
+    {
+        // The link owns its worker: CloseCommLink ends and deletes it.
+        thread = new TCommThread(link, clock, *form, MainCommRelay(),
+                                 CommThreadShared{form->commThreadFinished, form->onlineWriteValue});
+        form->commThread = thread;
+        thread->Start();
+        while (!thread->ready.load())
+            QThread::msleep(1);
+        form->TimerCheckCommThread->start();
+    }
+    void StopThread()
+    {
+        form->CloseCommLink();
+        thread = nullptr;
+    }
+    // Each command takes real time, so that a long table is still running when the test acts.
+    void SlowLine()
+    {
+        link.onWrite = [this](const std::string& bytes) {
+            QThread::msleep(10);
+            ctl.Answer(bytes);
+        };
+    }
+    // Runs the event loop until the condition holds, or at most ms (slow sanitizer builds).
+    void PumpUntil(const std::function<bool()>& done, int ms = 5000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!done() && t.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    void PumpFor(int ms)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+
+    std::unique_ptr<TMainForm> form;
+    VirtualClock clock;  // used by the worker alone
+    MemoryLink link{clock};
+    FakeController ctl{link};
+    TCommThread* thread = nullptr;
+    std::function<void()> onPrompt;
+    int prompts = 0;
+    int errorDialogs = 0;
+    QString errorMessage;
+    QString errorCodeText;
+};
+
+TEST_F(WaitPrompt, NoLinkGivesMinusOneWithoutAPromptAndCustomerSupportGivesZero)
+{
+    EXPECT_EQ(RunCommOperation(0, -1, 0, 0, commOpReadStatus, 0, nullptr), -1);
+    EXPECT_EQ(prompts, 0);
+    form->viewType = viewTypeCustomerSupport;
+    EXPECT_EQ(RunCommOperation(0, 2, 0, 10, commOpReadTallies, 0, nullptr), 0);
+    EXPECT_EQ(prompts, 1);
+}
+
+TEST_F(WaitPrompt, StatusRequestFillsTheLiveCopyAndShowsOnline)
+{
+    form->systems[0].comPort = 4;
+    ctl.status[3 * 1 + 2] = kNodePod;
+    ctl.replies["R11,1,72,1,8"] = "0900000000000000";
+    StartThread();
+    EXPECT_EQ(RunCommOperation(0, -1, 0, 0, commOpSwitchSystem | commOpReadStatus | commOpReadNodeStatus, 0, nullptr),
+              0);
+    EXPECT_EQ(form->liveSystems[0].nodeSlots[1].type, kNodePod);
+    EXPECT_EQ(form->liveSystems[0].nodes[1].outputCount, 10);
+    EXPECT_EQ(WaitPromptForm->LabelMessage->text(), "Reading system data, please wait...");
+    EXPECT_EQ(form->StatusPanelText(0), "ONLINE");
+    EXPECT_EQ(form->StatusPanelText(1), "Viewing Corvane System A on Com 4");
+    EXPECT_EQ(form->lastOnlineWrite, 0) << "a read stamps nothing";
+}
+
+TEST_F(WaitPrompt, FailureGivesLinkLostAndExactlyOneErrorDialog)
+{
+    form->liveSystems[0].nodeSlots[2].type = kNodePod;
+    form->systems[0].nodes[2].outputCount = 3;
+    ctl.silent.insert(2);
+    StartThread();
+    EXPECT_EQ(RunCommOperation(0, 2, 0, 3, commOpWriteValveConnects, 0, nullptr), commWaitLinkLost);
+    EXPECT_NE(form->lastOnlineWrite, 0) << "a write stamps even when it fails";
+    PumpUntil([this] { return errorDialogs > 0; });
+    PumpFor(600);
+    EXPECT_EQ(errorDialogs, 1);
+    EXPECT_EQ(errorMessage, "Error: Failed while writing valve connects for node #3. (1)");
+    EXPECT_EQ(errorCodeText, "Error Code: 40");
+    EXPECT_EQ(form->StatusPanelText(1), "Error: Failed while writing valve connects for node #3. (1)");
+    // "Go To Setup" opened the systems panel of the Setup tab.
+    EXPECT_EQ(form->PageControl1->currentWidget(), form->Setup);
+}
+
+TEST_F(WaitPrompt, CancelAndEscapeGiveCancelled)
+{
+    form->liveSystems[0].nodeSlots[0].type = kNodePod;
+    form->systems[0].nodes[0].outputCount = 200;
+    SlowLine();
+    for (bool escape : {false, true}) {
+        StartThread();
+        onPrompt = [escape] {
+            QTimer::singleShot(300, WaitPromptForm, [escape] {
+                if (escape)
+                    WaitPromptForm->reject();
+                else
+                    WaitPromptForm->ButtonCancel->click();
+            });
+        };
+        EXPECT_EQ(RunCommOperation(0, 0, 0, 200, commOpWritePourTimes, 0, nullptr), commWaitCancelled) << escape;
+        EXPECT_EQ(form->commThread, nullptr) << "Cancel closes the link";
+        EXPECT_EQ(form->StatusPanelText(1), "Error: Failed while writing pour times for node #1. (10)")
+            << "the terminated table reports as a failure; the close keeps the text";
+        PumpFor(600);
+        EXPECT_EQ(errorDialogs, 0) << "a cancel is no communications error";
+    }
+}
+
+TEST_F(WaitPrompt, AReopenedLinkNeverAnswersForTheThreadTheWorkWentTo)
+{
+    form->liveSystems[0].nodeSlots[0].type = kNodePod;
+    form->systems[0].nodes[0].outputCount = 200;
+    SlowLine();
+    StartThread();
+    TCommThread idle(link, clock, *form, MainCommRelay(),
+                     CommThreadShared{form->commThreadFinished, form->onlineWriteValue});
+    onPrompt = [&] {
+        QTimer::singleShot(250, WaitPromptForm, [&] { form->commThread = &idle; });
+    };
+    EXPECT_EQ(RunCommOperation(0, 0, 0, 200, commOpWriteValveConnects, 0, nullptr), commWaitLinkLost);
+    form->commThread = thread;
+}
+
+} // namespace
