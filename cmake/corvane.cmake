@@ -17,3 +17,14 @@ function(corvane_glob_ui out)
   endforeach()
   set(${out} ${files} PARENT_SCOPE)
 endfunction()
+
+# A file the build puts beside the executable (and the install beside the installed one):
+# corvane_beside_program(<target> <file name> COMMENT <text> COMMAND <command...> DEPENDS <files...>)
+function(corvane_beside_program target name)
+  cmake_parse_arguments(arg "" "COMMENT" "COMMAND;DEPENDS" ${ARGN})
+  set(output ${CORVANE_OUT_DIR}/${name})
+  add_custom_command(OUTPUT ${output} COMMAND ${arg_COMMAND} ${output}
+    DEPENDS ${arg_DEPENDS} COMMENT ${arg_COMMENT})
+  add_custom_target(${target} ALL DEPENDS ${output})
+  install(FILES ${output} DESTINATION .)
+endfunction()

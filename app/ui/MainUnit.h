@@ -514,6 +514,11 @@ public:
     // ---- Tools and help (app/) --------------------------------------------------------------
     void BuildToolsTab();
     void BuildHelpTab();
+    void ButtonAboutClick();
+    void ButtonHelpClick();
+    QString helpFileName() const;
+    QPushButton* ButtonAbout = nullptr;
+    QPushButton* ButtonHelp = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;

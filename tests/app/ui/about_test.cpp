@@ -1,0 +1,189 @@
+#include "app/ui/AboutUnit.h"
+#include "app/ui/MainUnit.h"
+#include "platform/ui/DesktopOpen.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/JpegImage.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+namespace {
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The picture the build draws: the program's own JPEG, beside the executable.
+QByteArray BuiltPicture()
+{
+    return ReadFile(QString(CORVANE_BINARY_DIR) + "/" + kAboutPictureFileName);
+}
+
+TEST(AboutPicture, TheBuiltPictureDecodesWithItsColours)
+{
+    const QByteArray bytes = BuiltPicture();
+    ASSERT_FALSE(bytes.isEmpty());
+    const QImage image = DecodeJpeg(bytes);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), QSize(160, 160));
+    // The ground is dark blue at the top, the glass amber near its foot.
+    const QColor ground = image.pixelColor(4, 4);
+    EXPECT_GT(ground.blue(), ground.red() + 40);
+    const QColor amber = image.pixelColor(80, 120);
+    EXPECT_GT(amber.red(), amber.blue() + 80);
+}
+
+TEST(AboutPicture, DamagedOrForeignBytesGiveNoPicture)
+{
+    const QByteArray good = BuiltPicture();
+    ASSERT_GT(good.size(), 200);
+    QByteArray garbledHeader = good;
+    for (int i = 20; i < 200; ++i)
+        garbledHeader[i] = char(0xFF - i);
+    const std::vector<std::pair<const char*, QByteArray>> cases = {
+        {"empty", QByteArray()},
+        {"not a JPEG", QByteArray("GIF89a not a jpeg at all")},
+        {"start marker only", QByteArray("\xFF\xD8", 2)},
+        {"cut after the header", good.left(good.size() / 3)},
+        {"garbled tables", garbledHeader},
+    };
+    for (const auto& [name, bytes] : cases)
+        EXPECT_TRUE(DecodeJpeg(bytes).isNull()) << name;
+}
+
+TEST(AboutPicture, MissingOrCorruptFileLeavesTheWindowWithoutPicture)
+{
+    QTemporaryDir temp;
+    TAboutForm form;
+    form.LoadPicture(QString(CORVANE_BINARY_DIR) + "/" + kAboutPictureFileName);
+    EXPECT_FALSE(form.Image1->pixmap().isNull());
+
+    form.LoadPicture(temp.path() + "/none.jpg");
+    EXPECT_TRUE(form.Image1->pixmap().isNull());
+
+    QFile bad(temp.path() + "/bad.jpg");
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write(BuiltPicture().left(300));
+    bad.close();
+    form.LoadPicture(bad.fileName());
+    EXPECT_TRUE(form.Image1->pixmap().isNull());
+}
+
+TEST(AboutShortcut, PathReplacesOnlyTheFileNamesExtension)
+{
+    const std::vector<std::pair<QString, QString>> cases = {
+        {"/opt/corvane/corvane", "/opt/corvane/corvane.url"},
+        {"/opt/corvane.d/corvane", "/opt/corvane.d/corvane.url"},
+        {"/opt/bin/corvane.exe", "/opt/bin/corvane.url"},
+        {"/opt/bin/corvane.old.bin", "/opt/bin/corvane.old.url"},
+    };
+    for (const auto& [exe, url] : cases)
+        EXPECT_EQ(InternetShortcutPath(exe), url) << exe.toStdString();
+}
+
+class AboutWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(temp.isValid());
+        form = std::make_unique<TAboutForm>();
+        form->exePath = temp.path() + "/corvane";
+        SetDesktopOpenHandler([this](const QUrl& url) {
+            opened.push_back(url);
+            return true;
+        });
+    }
+    void TearDown() override { SetDesktopOpenHandler({}); }
+    QString ShortcutFile() const { return temp.path() + "/corvane.url"; }
+
+    QTemporaryDir temp;
+    std::unique_ptr<TAboutForm> form;
+    std::vector<QUrl> opened;
+};
+
+TEST_F(AboutWindow, ShowFillsTheVersionAndWritesTheShortcut)
+{
+    form->fileVersion = "1.7.0.9";
+    form->FormShow();
+    EXPECT_EQ(form->VersionStaticText->text(), "Version 1.7.0.9");
+    EXPECT_EQ(ReadFile(ShortcutFile()),
+              QByteArray("[InternetShortcut]\r\nURL=") + kCorvaneWebsiteUrl + "\r\n");
+    EXPECT_EQ(form->windowTitle(), QString::fromUtf8("About Corvane\u00ae"));
+}
+
+TEST_F(AboutWindow, WithoutVersionTheLineIsEmptyAndTheShortcutStillWritten)
+{
+    form->VersionStaticText->setText("stale");
+    form->fileVersion.clear();
+    form->FormShow();
+    EXPECT_TRUE(form->VersionStaticText->text().isEmpty());
+    EXPECT_TRUE(QFile::exists(ShortcutFile()));
+}
+
+TEST_F(AboutWindow, EachLinkClickRewritesTheSameShortcutAndOpensTheSite)
+{
+    // A key of the user's own in the shortcut file is kept.
+    QFile f(ShortcutFile());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[InternetShortcut]\r\nURL=http://old.example/\r\nIconIndex=0\r\n");
+    f.close();
+    const QByteArray expected = QByteArray("[InternetShortcut]\r\nURL=") + kCorvaneWebsiteUrl + "\r\nIconIndex=0\r\n";
+
+    form->LabelWebsiteURLClick();
+    EXPECT_EQ(ReadFile(ShortcutFile()), expected);
+    QFile::remove(ShortcutFile());
+    form->LabelWebsiteURLClick();
+    EXPECT_EQ(ReadFile(ShortcutFile()), QByteArray("[InternetShortcut]\r\nURL=") + kCorvaneWebsiteUrl + "\r\n");
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[0], QUrl(kCorvaneWebsiteUrl));
+    EXPECT_EQ(opened[1].scheme(), "https");
+}
+
+TEST_F(AboutWindow, AnUnwritableShortcutIsIgnoredAndTheSiteStillOpens)
+{
+    form->exePath = temp.path() + "/no such folder/corvane";
+    form->FormShow();
+    form->LabelWebsiteURLClick();
+    EXPECT_EQ(opened.size(), 1u);
+}
+
+TEST(HelpButtons, AboutShowsTheWindowModallyAndHelpOpensThePageBesideTheProgram)
+{
+    auto main = std::make_unique<TMainForm>();
+    main->exeDir = "/opt/corvane/";
+    TAboutForm about(main.get());
+    TAboutForm* saved = AboutForm;
+    AboutForm = &about;
+    std::vector<QUrl> opened;
+    SetDesktopOpenHandler([&](const QUrl& url) {
+        opened.push_back(url);
+        return true;
+    });
+    DialogSeam::Activate();
+    QDialog* shown = nullptr;
+    DialogSeam::SetDialogHandler([&](QDialog* d) {
+        shown = d;
+        return int(QDialog::Accepted);
+    });
+
+    main->ButtonAbout->click();
+    main->ButtonHelp->click();
+
+    DialogSeam::SetDialogHandler({});
+    DialogSeam::Deactivate();
+    SetDesktopOpenHandler({});
+    AboutForm = saved;
+    EXPECT_EQ(shown, &about);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], QUrl::fromLocalFile("/opt/corvane/corvane_help.html"));
+}
+
+} // namespace
