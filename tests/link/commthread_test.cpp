@@ -505,6 +505,18 @@ TEST_F(Worker, AThreadReopenedAtTheSameAddressNeverAnswersForTheOldOne)
     reopened->~TCommThread();
 }
 
+TEST(CommRequest, NoStepIsDispatchedWhileAnOrderIsBeingHandedOver)
+{
+    CommRequestRecord r;
+    r.readNodeStatus = 1;
+    EXPECT_EQ(r.NextStep(), CommStep::readNodeStatus);
+    r.handOverCount.fetch_add(1);  // a copy storing its bytes: readStatus may be next
+    EXPECT_EQ(r.NextStep(), CommStep::none);
+    r.readStatus = 1;
+    r.handOverCount.fetch_add(1);
+    EXPECT_EQ(r.NextStep(), CommStep::readStatus);
+}
+
 TEST(CommErrorTexts, CodesAndMessages)
 {
     EXPECT_EQ(CommErrorMessage(commErrorSwitchSystem, 0, -2), "Error: Failed while trying to switch systems. (-2)");
