@@ -103,28 +103,28 @@ QString CurrentNodeText(const TCommThread* thread)
     return text + ", Node# " + QString::number(node);
 }
 
-bool CommWait::TryHandOver()
+bool CommWait::TryHandOver(TCommThread& thread)
 {
-    if (thread_->request.AnyRequestByteSet())
+    if (thread.request.AnyRequestByteSet())
         return false;
-    thread_->request.CopyFrom(request);
+    thread.request.CopyFrom(request);
     return true;
 }
 
 void CommWait::Begin(TCommThread* thread)
 {
     result = 0;
-    thread_ = thread;
-    pending_ = thread_ && !TryHandOver();
+    serial_ = thread ? thread->serial : 0;
+    pending_ = thread && !TryHandOver(*thread);
 }
 
-bool CommWait::StepDone(CommStep step)
+bool CommWait::StepDone(const TCommThread& thread, CommStep step)
 {
     if (!StepByte(request, step).load())
         return true;
-    if (StepByte(thread_->request, step).load(std::memory_order_acquire))
+    if (StepByte(thread.request, step).load(std::memory_order_acquire))
         return false;
-    result = thread_->lastResult.load();
+    result = thread.lastResult.load();
     return true;
 }
 
@@ -132,27 +132,27 @@ CommWait::Outcome CommWait::Tick(TCommThread* current, bool customerSupportView,
 {
     // Without a link the setup copy stands in for the nodes; with one, even the Customer
     // Support view waits, or a reading would store values that were never read.
-    if (customerSupportView && !current && !thread_) {
+    if (customerSupportView && !current && serial_ == 0) {
         result = 0;
         return Outcome::done;
     }
-    if (!current || current != thread_ || commThreadFinished || thread_->finished.load()) {
+    if (!current || current->serial != serial_ || commThreadFinished || current->finished.load()) {
         result = commWaitLinkLost;
         return Outcome::linkLost;
     }
     if (pending_) {
-        if (!TryHandOver())
+        if (!TryHandOver(*current))
             return Outcome::keepWaiting;
         pending_ = false;
     }
     for (CommStep s : kReads)
-        if (!StepDone(s))
+        if (!StepDone(*current, s))
             return Outcome::keepWaiting;
     for (CommStep s : kStatus)
-        if (StepByte(request, s).load() && StepByte(thread_->request, s).load(std::memory_order_acquire))
+        if (StepByte(request, s).load() && StepByte(current->request, s).load(std::memory_order_acquire))
             return Outcome::keepWaiting;
     for (CommStep s : kWrites)
-        if (!StepDone(s))
+        if (!StepDone(*current, s))
             return Outcome::keepWaiting;
     return Outcome::done;
 }

@@ -44,14 +44,14 @@ public:
     // One 100 ms poll. current is the link's thread now (null without a link).
     Outcome Tick(TCommThread* current, bool customerSupportView, bool commThreadFinished);
 
-    TCommThread* thread() const { return thread_; }
     bool handOverPending() const { return pending_; }
 
 private:
-    bool TryHandOver();
+    bool TryHandOver(TCommThread& thread);
     // False while the thread's byte is set; else takes the thread's lastResult when requested.
-    bool StepDone(CommStep step);
+    bool StepDone(const TCommThread& thread, CommStep step);
 
-    TCommThread* thread_ = nullptr;
+    // The thread is known by its serial only: once its link has closed it is gone.
+    uint64_t serial_ = 0;
     bool pending_ = false;
 };

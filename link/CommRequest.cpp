@@ -93,8 +93,19 @@ void CommRequestRecord::CopyFrom(const CommRequestRecord& from)
         pluOffsetSelect[k] = from.pluOffsetSelect[k].load();
     std::memcpy(skipButton, from.skipButton, sizeof skipButton);
     std::memcpy(pourTimeWordSelect, from.pourTimeWordSelect, sizeof pourTimeWordSelect);
+    handOverCount.fetch_add(1);
     for (int i = 0; i < kCommStepCount; ++i) {
         auto step = CommStep(i);
         StepByte(*this, step).store(StepByte(from, step).load(), std::memory_order_release);
     }
+    handOverCount.fetch_add(1);
+}
+
+CommStep CommRequestRecord::NextStep() const
+{
+    const uint32_t before = handOverCount.load();
+    if (before & 1)
+        return CommStep::none;
+    CommStep step = FirstRequestedStep(*this);
+    return handOverCount.load() == before ? step : CommStep::none;
 }

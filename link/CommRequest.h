@@ -37,6 +37,43 @@ enum commOp : uint32_t {
 
 using RequestByte = std::atomic<uint8_t>;
 
+// The request bytes in the worker's dispatch order (each pass serves the first one set).
+enum class CommStep {
+    switchSystem,
+    readStatus,
+    readNodeStatus,
+    readModels,
+    readValveConnects,
+    readPourTimes,
+    readTallies,
+    readTalliesInBlocks,
+    readPLUs,
+    setPODLock,
+    setPOPLock,
+    setECR,
+    setPurge,
+    writeMax,
+    writeFirstNullPump,
+    writePumpDelay,
+    clearLANErrors,
+    clearPODLock,
+    clearPOPLock,
+    clearECR,
+    clearPurge,
+    writeValveConnects,
+    writePLUs,
+    writePourTimes,
+    clearTallies,
+    clearMemory,
+    writeOneValveConnection,
+    writeOnePourTime,
+    writeOnePLU,
+    writePLUOffsets,
+    writePourTimesFromOnline,
+    none,
+};
+constexpr int kCommStepCount = int(CommStep::none);
+
 struct CommRequestRecord {
     CommRequestRecord() { Clear(); }
     CommRequestRecord(const CommRequestRecord&) = delete;
@@ -86,6 +123,9 @@ struct CommRequestRecord {
     uint8_t pourTimeWordSelect[4];
     RequestByte readTalliesInBlocks;
 
+    // Odd while CopyFrom is storing the request bytes.
+    std::atomic<uint32_t> handOverCount{0};
+
     // Every field to zero, as a new order starts.
     void Clear();
     // True while any of the 31 request bytes is set: the worker is not idle.
@@ -93,44 +133,11 @@ struct CommRequestRecord {
     // Takes over a whole order: parameters and arrays first, the request bytes last, so that a
     // worker that sees a byte also sees everything the byte's operation reads.
     void CopyFrom(const CommRequestRecord& from);
+    // The worker's view of the first step set: none while a hand-over is storing its bytes, so
+    // that a half-copied order never runs a later step before an earlier one.
+    CommStep NextStep() const;
 };
 
-// The request bytes in the worker's dispatch order (each pass serves the first one set).
-enum class CommStep {
-    switchSystem,
-    readStatus,
-    readNodeStatus,
-    readModels,
-    readValveConnects,
-    readPourTimes,
-    readTallies,
-    readTalliesInBlocks,
-    readPLUs,
-    setPODLock,
-    setPOPLock,
-    setECR,
-    setPurge,
-    writeMax,
-    writeFirstNullPump,
-    writePumpDelay,
-    clearLANErrors,
-    clearPODLock,
-    clearPOPLock,
-    clearECR,
-    clearPurge,
-    writeValveConnects,
-    writePLUs,
-    writePourTimes,
-    clearTallies,
-    clearMemory,
-    writeOneValveConnection,
-    writeOnePourTime,
-    writeOnePLU,
-    writePLUOffsets,
-    writePourTimesFromOnline,
-    none,
-};
-constexpr int kCommStepCount = int(CommStep::none);
 
 RequestByte& StepByte(CommRequestRecord& request, CommStep step);
 const RequestByte& StepByte(const CommRequestRecord& request, CommStep step);

@@ -54,6 +54,8 @@ const FlagStepInfo* FlagStepOf(CommStep step)
 }
 
 int NextNode(int node) { return node + 1 >= kWorkingNodes ? 0 : node + 1; }
+
+std::atomic<uint64_t> gThreadSerial{0};
 } // namespace
 
 QString OnlineStatusText(const SystemModel& model, int systemIndex)
@@ -65,7 +67,7 @@ QString OnlineStatusText(const SystemModel& model, int systemIndex)
 
 TCommThread::TCommThread(CommLink& link, CommClock& clock, SystemModel& model, CommThreadHost& host,
                          CommThreadShared shared)
-    : protocol(link, clock, model), model_(model), host_(host), shared_(shared), clock_(clock)
+    : serial(++gThreadSerial), protocol(link, clock, model), model_(model), host_(host), shared_(shared), clock_(clock)
 {
     // The link's ping is for the opener only: the worker's pass ping must never send ">C".
     protocol.pingEnabled = 0;
@@ -148,7 +150,7 @@ void TCommThread::IdleDrain()
 bool TCommThread::RunPass()
 {
     IdleDrain();
-    CommStep step = FirstRequestedStep(request);
+    CommStep step = request.NextStep();
     if (step == CommStep::none)
         return true;
     return RunStep(step);

@@ -57,6 +57,9 @@ public:
     bool RunPass();
     void Finish();
 
+    // Unique for the life of the process: a new link's thread may reuse a freed one's address.
+    const uint64_t serial;
+
     // A single write of the Online page whose byte is set and not yet done.
     bool SingleWriteInFlight() const;
 

@@ -486,6 +486,37 @@ TEST_F(Worker, PromptResultTable)
     }
 }
 
+TEST_F(Worker, AThreadReopenedAtTheSameAddressNeverAnswersForTheOldOne)
+{
+    // The link check may close a failed link and open a new one before the prompt's next tick;
+    // the new worker can land where the old one lived.
+    alignas(TCommThread) unsigned char storage[sizeof(TCommThread)];
+    auto* failed = new (storage) TCommThread(link, clock, *model, host,
+                                             CommThreadShared{commThreadFinished, onlineWriteValue});
+    CommWait wait;
+    BuildCommRequest(*model, wait.request, 0, 1, 0, 0, commOpSetPurge, 0, nullptr);
+    wait.Begin(failed);
+    failed->~TCommThread();
+    auto* reopened = new (storage) TCommThread(link, clock, *model, host,
+                                               CommThreadShared{commThreadFinished, onlineWriteValue});
+    ASSERT_TRUE(reopened->Initialise());
+    EXPECT_EQ(wait.Tick(reopened, false, false), CommWait::Outcome::linkLost);
+    EXPECT_EQ(wait.result, commWaitLinkLost);
+    reopened->~TCommThread();
+}
+
+TEST(CommRequest, NoStepIsDispatchedWhileAnOrderIsBeingHandedOver)
+{
+    CommRequestRecord r;
+    r.readNodeStatus = 1;
+    EXPECT_EQ(r.NextStep(), CommStep::readNodeStatus);
+    r.handOverCount.fetch_add(1);  // a copy storing its bytes: readStatus may be next
+    EXPECT_EQ(r.NextStep(), CommStep::none);
+    r.readStatus = 1;
+    r.handOverCount.fetch_add(1);
+    EXPECT_EQ(r.NextStep(), CommStep::readStatus);
+}
+
 TEST(CommErrorTexts, CodesAndMessages)
 {
     EXPECT_EQ(CommErrorMessage(commErrorSwitchSystem, 0, -2), "Error: Failed while trying to switch systems. (-2)");
