@@ -504,9 +504,9 @@ void TReportGroupsForm::ButtonRemoveClick()
     AfterMemberChange(source, row);
 }
 
-void TReportGroupsForm::ButtonAddButtonClick()
+void TReportGroupsForm::ChangeSingleButtonMember(
+    QTableWidget* source, const std::function<void(ReportGroupRecord&, int32_t, int32_t, int32_t)>& change)
 {
-    QTableWidget* source = AdvStringGridButtonsAvailable;
     ReportGroupRecord* group = CurrentGroupRecord();
     if (!group || OnlyEmptyRow(source))
         return;
@@ -519,27 +519,21 @@ void TReportGroupsForm::ButtonAddButtonClick()
         std::optional<CurrentSystemTablesGuard> reload;
         if (tables)
             reload.emplace(*tables);
-        AddSingleButtonMember(*group, s, p, b, ReadInstallation());
+        change(*group, s, p, b);
     }
     AfterMemberChange(source, row);
 }
 
+void TReportGroupsForm::ButtonAddButtonClick()
+{
+    ChangeSingleButtonMember(AdvStringGridButtonsAvailable, [this](ReportGroupRecord& g, int32_t s, int32_t p, int32_t b) {
+        AddSingleButtonMember(g, s, p, b, ReadInstallation());
+    });
+}
+
 void TReportGroupsForm::ButtonRemoveButtonClick()
 {
-    QTableWidget* source = AdvStringGridButtonsInGroup;
-    ReportGroupRecord* group = CurrentGroupRecord();
-    if (!group || OnlyEmptyRow(source))
-        return;
-    int row = source->currentRow();
-    int s = KeyOf(source, row, 0), p = KeyOf(source, row, 1), b = KeyOf(source, row, 2);
-    if (s == 0 || p == 0 || b == 0)
-        return;
-    HourglassCursor hourglass;
-    {
-        std::optional<CurrentSystemTablesGuard> reload;
-        if (tables)
-            reload.emplace(*tables);
-        RemoveSingleButtonMember(*group, s, p, b, ReadInstallation());
-    }
-    AfterMemberChange(source, row);
+    ChangeSingleButtonMember(AdvStringGridButtonsInGroup, [this](ReportGroupRecord& g, int32_t s, int32_t p, int32_t b) {
+        RemoveSingleButtonMember(g, s, p, b, ReadInstallation());
+    });
 }

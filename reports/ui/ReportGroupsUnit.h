@@ -67,6 +67,9 @@ public:
     void ButtonRemoveClick();
     void ButtonAddButtonClick();
     void ButtonRemoveButtonClick();
+    // Adds or removes the single button of the chosen row of `source` (system, POD, button keys).
+    void ChangeSingleButtonMember(QTableWidget* source,
+                                  const std::function<void(ReportGroupRecord&, int32_t, int32_t, int32_t)>& change);
 
 private:
     void FillGroupsList();
