@@ -169,8 +169,10 @@ int32_t RunCommOperation(int32_t system, int32_t node, int32_t firstRecord, int3
         main.ShowDataFileInformation();
     }
     prompt.result = 0;
-    ++main.modalOperationDepth;
-    ShowModalDialog(&prompt);
-    --main.modalOperationDepth;
+    {
+        // A close asked for while the prompt is up is carried out once it has returned.
+        ModalOperation modal(&main);
+        ShowModalDialog(&prompt);
+    }
     return prompt.result;
 }
