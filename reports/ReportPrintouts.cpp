@@ -354,15 +354,20 @@ QVariant ReportPrintouts::CommonValue(const QString& name, const report::UserDat
     return {};
 }
 
+const ReportLineRecord& ReportPrintouts::CurrentLine() const
+{
+    static const ReportLineRecord none{};
+    const ReportData& d = data_;
+    return d.cursor >= 0 && d.cursor < int(d.lines.size()) ? d.lines[size_t(d.cursor)] : none;
+}
+
 QVariant ReportPrintouts::PourDetailValue(const QString& name) const
 {
     QVariant common = CommonValue(name, frUserDatasetPourDetailReportOptions);
     if (common.isValid())
         return common;
     const ReportData& d = data_;
-    const bool haveLine = d.cursor >= 0 && d.cursor < int(d.lines.size());
-    const ReportLineRecord none{};
-    const ReportLineRecord& l = haveLine ? d.lines[size_t(d.cursor)] : none;
+    const ReportLineRecord& l = CurrentLine();
     const ReportLineRecord& t = reportTotals;
     if (name == QLatin1String("TotalsOnly")) {
         const ReportConfigRecord& o = d.options;
@@ -400,10 +405,7 @@ QVariant ReportPrintouts::BottleUsageValue(const QString& name) const
     QVariant common = CommonValue(name, frUserDatasetBottleUsageReportOptions);
     if (common.isValid())
         return common;
-    const ReportData& d = data_;
-    const bool haveLine = d.cursor >= 0 && d.cursor < int(d.lines.size());
-    const ReportLineRecord none{};
-    const ReportLineRecord& l = haveLine ? d.lines[size_t(d.cursor)] : none;
+    const ReportLineRecord& l = CurrentLine();
     if (name == QLatin1String("Ounces"))
         return MillilitresToOunces(double(l.usage), measurementSystem);
     if (name == QLatin1String("Size"))

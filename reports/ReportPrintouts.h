@@ -53,6 +53,8 @@ private:
     void LineNext(bool bottleUsage);
     bool PodInUse(int system, int pod) const;
     QVariant CommonValue(const QString& name, const report::UserDataset& pages) const;
+    // The line the detail band is on; an empty line when the cursor stands outside the section.
+    const ReportLineRecord& CurrentLine() const;
     QString ItemName() const;
 
     ReportData& data_;
