@@ -1,5 +1,6 @@
 // The worker thread and the request gateway in real time, over the serial link to the
 // controller emulator on a pseudo-terminal. Dialogs are answered through the seam.
+#include "tests/link/ui/EventPump.h"
 #include "../EmulatorProcess.h"
 #include "app/ui/MainUnit.h"
 #include "link/CommThread.h"
@@ -64,21 +65,6 @@ protected:
     {
         ASSERT_TRUE(emu.Start(scenario, args));
         ASSERT_EQ(form->OpenCommLink(3, 2400), 0);
-    }
-    // Runs the event loop until the condition holds, or at most ms (slow sanitizer builds).
-    void PumpUntil(const std::function<bool()>& done, int ms = 5000)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (!done() && t.elapsed() < ms)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    void PumpFor(int ms)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < ms)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     int Lines(const QString& text) { return emu.Transcript().count(text); }
 };

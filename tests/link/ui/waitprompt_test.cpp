@@ -1,5 +1,6 @@
 // The wait prompt, RunCommOperation and the link check on the offscreen platform, with a real
 // worker thread over an in-memory controller; dialogs are answered through the seam.
+#include "tests/link/ui/EventPump.h"
 #include "app/ui/MainUnit.h"
 #include "link/CommThread.h"
 #include "link/ui/CommErrorUnit.h"
@@ -76,21 +77,6 @@ protected:
             QThread::msleep(10);
             ctl.Answer(bytes);
         };
-    }
-    // Runs the event loop until the condition holds, or at most ms (slow sanitizer builds).
-    void PumpUntil(const std::function<bool()>& done, int ms = 5000)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (!done() && t.elapsed() < ms)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    void PumpFor(int ms)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < ms)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
 
     std::unique_ptr<TMainForm> form;
