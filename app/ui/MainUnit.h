@@ -439,6 +439,8 @@ public:
     ReportSources CurrentReportSources() const;
     // PrepareReportData over the ticked readings, then the composite prepared; false when empty.
     bool PrepareReportDocument(report::PreparedDocument& doc, QString* error = nullptr);
+    // Shows the report as it stands in an embedded preview, or empties it when it cannot be prepared.
+    void RefreshEmbeddedPreview(report::ReportPreview* view);
     void AssembleCompositeReport();
     // The report step of a reading. False when the run ends at once (no configuration, or one
     // that does not load); else the setup file holds the new times. logPath: lines of failures.

@@ -340,16 +340,21 @@ bool TMainForm::PrepareReportDocument(report::PreparedDocument& doc, QString* er
     return reportPrintouts->Prepare(doc, options, error);
 }
 
+void TMainForm::RefreshEmbeddedPreview(report::ReportPreview* view)
+{
+    Busy busy(reportPreviewBusy);
+    report::PreparedDocument doc;
+    if (PrepareReportDocument(doc))
+        view->setDocument(std::move(doc));
+    else
+        view->clear();
+}
+
 void TMainForm::RefreshReportPreview()
 {
     if (reportPreviewBusy || !frPreviewSmallReport)
         return;
-    Busy busy(reportPreviewBusy);
-    report::PreparedDocument doc;
-    if (PrepareReportDocument(doc))
-        frPreviewSmallReport->setDocument(std::move(doc));
-    else
-        frPreviewSmallReport->clear();
+    RefreshEmbeddedPreview(frPreviewSmallReport);
 }
 
 void TMainForm::RefreshReportSetupPreview()
@@ -362,12 +367,7 @@ void TMainForm::RefreshReportSetupPreview()
         frPreviewSmallReportAdvancedView = new report::ReportPreview(frPreviewSmallReportAdvanced);
         layout->addWidget(frPreviewSmallReportAdvancedView);
     }
-    Busy busy(reportPreviewBusy);
-    report::PreparedDocument doc;
-    if (PrepareReportDocument(doc))
-        frPreviewSmallReportAdvancedView->setDocument(std::move(doc));
-    else
-        frPreviewSmallReportAdvancedView->clear();
+    RefreshEmbeddedPreview(frPreviewSmallReportAdvancedView);
 }
 
 void TMainForm::ButtonReportsViewReportClick()
