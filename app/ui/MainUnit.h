@@ -522,6 +522,16 @@ public:
     QPushButton* ButtonAbout = nullptr;
     QPushButton* ButtonHelp = nullptr;
 
+    // Customers and the import of the older program's data (app/ui/CustomerManagement.cpp).
+    void ButtonCustsomerManagementClick();
+    void ButtonImportBrandsClick();
+    // The whole import into dataDir; `customerName` is the name the question names.
+    void ImportLegacyData(bool confirm, const QString& customerName);
+    // Where the folder browser of the import starts: [Import] DravikFolder of the program ini.
+    QString LegacyStartFolder() const;
+    QPushButton* ButtonCustsomerManagement = nullptr;
+    QPushButton* ButtonImportBrands = nullptr;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
