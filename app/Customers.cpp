@@ -93,8 +93,7 @@ QString NormalizeLineBreaks(const QString& text)
 
 QStringList ListCustomerFolders(const QString& customersDir)
 {
-    return QDir(customersDir).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
-                                        QDir::Name | QDir::IgnoreCase);
+    return QDir(customersDir).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
 }
 
 QString ListedCustomerName(const QString& customersDir, const QString& folder)

@@ -28,7 +28,7 @@ QString DecodeLineBreaks(const QString& text);
 QString NormalizeLineBreaks(const QString& text);
 
 // The folders of the customers root, sorted by name ignoring case (as the listing was always
-// shown), without "." and "..".
+// shown). Hidden folders (a desktop's trash, say) are no customers.
 QStringList ListCustomerFolders(const QString& customersDir);
 
 // The name the list shows for a folder: [Info] Name of its customer.ini, or the folder's own

@@ -72,6 +72,7 @@ TEST_F(CustomerFiles, TheListShowsStoredNamesOrWhatTheFolderSays)
     QDir().mkpath(Dir("Elm_Tree"));
     WriteFile(Dir("Elm_Tree") + "/customer.ini", "[Info]\r\nName=Oak Tree\r\n");
     WriteFile(customersDir + "/a_file", "not a customer");
+    QDir().mkpath(customersDir + "/.Trash-1000");
 
     EXPECT_EQ(ListCustomerFolders(customersDir), (QStringList{"Dock_s_Bar", "Elm_Tree", "Main_Street"}));
     EXPECT_EQ(ListedCustomerName(customersDir, "Dock_s_Bar"), "Dock's Bar");
