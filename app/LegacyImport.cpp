@@ -102,6 +102,7 @@ QString LegacyFolder::Find(const QString& name) const
 std::optional<QByteArray> LegacyFolder::Read(const QString& name) const
 {
     const QString path = Find(name);
+    // Only a plain file: a pipe or a device could keep the read from ever ending.
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return std::nullopt;
     QFile file(path);
@@ -464,8 +465,9 @@ void LegacyImport::ReadButtonPrices(int node, const QByteArray& bytes)
 
 int ImportLegacyBrandsFile(CustomerTables& t, const QString& path)
 {
+    // Only a plain file: a pipe or a device could keep the read from ever ending.
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
         return -1;
     const std::vector<std::string> names = ReadLegacyBrandsLibrary(file.read(kMaxLegacyFileSize));
     const size_t current = std::min(size_t(std::max(t.brandCount, 0)), t.brands.size());

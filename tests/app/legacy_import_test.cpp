@@ -10,6 +10,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -66,6 +67,48 @@ TEST(LegacyReader, NumbersAndNames)
     EXPECT_EQ(LegacyName(std::string("gin\0junk", 8)), "GIN");
     EXPECT_EQ(LegacyName("caf\xe9"), "CAF\xe9"); // only ASCII changes case
     EXPECT_EQ(LegacyName("        "), "");
+}
+
+TEST(LegacyReader, CutAndGarbledFilesReadWithinTheirBounds)
+{
+    Pod pod;
+    pod.count1 = "3";
+    pod.buttons.assign(3, Button{});
+    pod.cocktails.resize(2);
+    const QByteArray podFile = PodData(pod);
+    Pop pop;
+    pop.names = {"GIN"};
+    pop.pumpCount = "12";
+    const QByteArray popFile = PopData(pop);
+    std::vector<QByteArray> inputs;
+    for (qsizetype cut = 0; cut < podFile.size(); cut += 97)
+        inputs.push_back(podFile.left(cut));
+    for (qsizetype cut = 0; cut < popFile.size(); cut += 61)
+        inputs.push_back(popFile.left(cut));
+    uint32_t seed = 12345;
+    for (int i = 0; i < 40; ++i) {
+        QByteArray noise(3000 + i * 50, '\0');
+        for (char& c : noise) {
+            seed = seed * 1103515245u + 12345u;
+            c = char((seed >> 16) % 3 == 0 ? '\n' : (seed >> 8) & 0xFF);
+        }
+        inputs.push_back(noise);
+    }
+    for (const QByteArray& bytes : inputs) {
+        const LegacyPod p = ReadLegacyPodFile(bytes);
+        EXPECT_LE(p.buttonCount, 256);
+        EXPECT_EQ(p.buttons.size(), size_t(p.buttonCount));
+        const LegacyPop q = ReadLegacyPopFile(bytes);
+        EXPECT_LE(q.pumpCount + q.nullPumpCount, 160);
+        EXPECT_EQ(ReadLegacyPopReportFile(bytes, 500).size(), 160u);
+        EXPECT_EQ(ReadLegacyButtonGroupsFile(bytes, 256).groupSlots.size(), 256u);
+        EXPECT_EQ(ReadLegacyButtonPricesFile(bytes, 256).size(), 256u);
+        ReadLegacyPriceStylesFile(bytes);
+        ReadLegacyUniversalFile(bytes);
+        ReadLegacyCommFile(bytes);
+        ReadLegacyBrandsLibrary(bytes);
+        EXPECT_LE(ReadLegacyCustomerName(bytes).size(), 29u);
+    }
 }
 
 // ---- The import -------------------------------------------------------------------------------
@@ -505,6 +548,30 @@ TEST_F(Import, ValuesOutsideTheTablesAreBounded)
     }
 }
 
+TEST_F(Import, FilesOfNoiseImportWithoutHarm)
+{
+    uint32_t seed = 777;
+    auto noise = [&](int size) {
+        QByteArray bytes(size, '\0');
+        for (char& c : bytes) {
+            seed = seed * 1103515245u + 12345u;
+            c = char((seed >> 16) % 4 == 0 ? '\n' : (seed >> 8) & 0xFF);
+        }
+        return bytes;
+    };
+    for (const char* name : {"CUSTOMER.QV", "UNIVERSL.QV", "PRCSTYLE.QV", "COMMNUM.QV"})
+        Write(legacy, name, noise(400));
+    for (int n = 1; n <= 15; ++n)
+        for (const char* kind : {"POPDATA", "POPREP", "PODDATA", "REPGROUP", "BUTNPRC"})
+            Write(legacy, Node(kind, n), noise(5000));
+    Run();
+    EXPECT_EQ(Table<SystemsDbRecord>("systems.db").size(), 26u);
+    EXPECT_GE(model->numberOfCCPs, 1);
+    EXPECT_LE(model->numberOfCCPs, 26);
+    for (const ButtonRecord& b : Table<ButtonRecord>(ButtonsFileName(0, 1)))
+        EXPECT_TRUE(b.nullPump == 0 || (b.pump >= 1 && b.pump <= 256));
+}
+
 TEST_F(Import, PriceStylesWithoutLevelsGiveButtonsNoPriceStyle)
 {
     PriceStyles prices;
@@ -551,6 +618,8 @@ TEST_F(Import, TheBrandLibraryIsMergedIntoTheBrands)
     EXPECT_EQ(RecordText(brands[103].name), "Rye");
 
     EXPECT_EQ(ImportLegacyBrandsFile(*tables, legacy + "/none.lib"), -1);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(legacy + "/pipe.lib").constData(), 0600), 0);
+    EXPECT_EQ(ImportLegacyBrandsFile(*tables, legacy + "/pipe.lib"), -1);
     EXPECT_EQ(Table<BrandRecord>("brands.db").size(), 104u);
 }
 
