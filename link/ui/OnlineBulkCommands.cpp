@@ -207,14 +207,13 @@ BulkLoopReport TMainForm::RunOnlineBulkLoop(const NodeSelection& selection, cons
     const BulkLoopReport report = RunBulkLoop(*this, *this, host, selection, options, perPod, closingSteps);
     onlineBulkRunning = false;
     AdvStringGridOnlineNodes->viewport()->update();
-    if (goToSystemSetup) {
-        GoToSystemSetup();
-        return report;
-    }
-    goToSystemSetup = setupAskedBefore;
     const QString summary = BulkLoopSummaryText(report, heading);
     if (!summary.isEmpty())
         ShowMessageBox(summary, caption, MessageButtons::Ok, MessageIcon::Warning);
+    if (goToSystemSetup)
+        GoToSystemSetup();
+    else
+        goToSystemSetup = setupAskedBefore;
     return report;
 }
 

@@ -409,6 +409,39 @@ TEST_F(OnlineBulk, APodWithoutPopIsRefusedAndSkipped)
     EXPECT_EQ(ReadBackAndCompare(1, kPodB, 2), QStringList());
 }
 
+TEST_F(OnlineBulk, AFailedWriteKeepsTheBasesAndIsReported)
+{
+    SetUpSystems();
+    ASSERT_TRUE(emu.Start(kTwoSystems, {"--refuse-data", "100000"}));
+    form->PageControl1->setCurrentWidget(form->Online);
+    ASSERT_NE(form->commThread, nullptr);
+    int errorsShown = 0;
+    DialogSeam::SetDialogHandler([this, &errorsShown](QDialog* d) {
+        if (d == SelectNodesForm)
+            return AnswerSelectNodes();
+        if (d == CommErrorForm) {
+            ++errorsShown;
+            return int(QDialog::Accepted); // "Ignore and continue"
+        }
+        return d->exec();
+    });
+    OpenWriteToPODs();
+    tick = {{0, kPodA}};
+    DialogSeam::QueueAnswer(mrOk);
+    form->CheckBoxOnlineWritePODsValveConnects->setChecked(false);
+    form->CheckBoxOnlineWritePODsPLUs->setChecked(false);
+    form->ButtonOnlineWriteStationInfo->click();
+    ASSERT_EQ(DialogSeam::Shown().size(), 1u);
+    EXPECT_EQ(DialogSeam::Shown()[0].text, "The station information was not written to these PODs:\r\n\r\n"
+                                           "System A, POD #3: the transfer did not complete.");
+    EXPECT_EQ(form->basePourTimes[0][kPodA][0], -1) << "no default base after a failed write";
+    EXPECT_EQ(form->basePourTimes[0][kPodA][1], 2000);
+    EXPECT_EQ(form->currentSystem, 0);
+    PumpUntil([&] { return form->commThread && form->commThread->ready.load(); });
+    EXPECT_NE(form->commThread, nullptr);
+    EXPECT_LE(errorsShown, 1);
+}
+
 TEST_F(OnlineBulk, PerPodUpdatesAndTallyClears)
 {
     SetUpSystems();
