@@ -1,9 +1,7 @@
 // The Online page's writes and clears against the controller emulator: the per-POD commands,
 // the Write to PODs panel over two systems behind the Black Box, the node-selection dialog and
 // the Customer Support view. Dialogs and boxes answer through the seam.
-#include "../EmulatorProcess.h"
-#include "EventPump.h"
-#include "app/ui/MainUnit.h"
+#include "tests/link/ui/MainWindowOnEmulator.h"
 #include "link/CommThread.h"
 #include "link/OnlineData.h"
 #include "link/ui/ButtonRangeUnit.h"
@@ -44,10 +42,8 @@ const char* const kTwoSystems = "node 1 pop outputs=4\n"
                                 "node 2 pod outputs=2\n"
                                 "pour 2 1 1 5 6 7\n";
 
-class OnlineBulk : public ::testing::Test {
+class OnlineBulk : public MainWindowOnEmulator {
 protected:
-    EmulatorProcess emu;
-    TMainForm* form = nullptr;
     // The nodes ticked in the node-selection dialog: {system, node}; empty: cancel it.
     std::vector<std::pair<int, int>> tick;
     QStringList listed; // the dialog's rows as "System A|Node #3|POD: Bar"
@@ -57,48 +53,29 @@ protected:
 
     void SetUp() override
     {
-        form = new TMainForm;
-        MainForm = form;
-        WaitPromptForm = new TWaitPromptForm(form);
-        CommErrorForm = new TCommErrorForm(form);
+        MainWindowOnEmulator::SetUp();
         ButtonRangeForm = new TButtonRangeForm(form);
         SynchronizeForm = new TSynchronizeForm(form);
         SelectNodesForm = new TSelectNodesForm(form);
-        form->exeDir = emu.dir.path() + "/";
-        form->dataDir = emu.dir.path();
-        form->RegisterTables();
-        QFile ini(form->iniFileName());
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write(("[Ports]\r\nCOM3=" + emu.link() + "\r\n").toUtf8());
-        ini.close();
-        DialogSeam::Activate();
-        DialogSeam::SetDialogHandler([this](QDialog* d) {
-            if (d == WaitPromptForm) {
-                if (!cancelPromptWith.isEmpty() && WaitPromptForm->LabelMessage->text() == cancelPromptWith) {
-                    cancelPromptWith.clear();
-                    QTimer::singleShot(0, WaitPromptForm, [] { WaitPromptForm->ButtonCancelClick(); });
-                }
-                return d->exec();
+        onPrompt = [this] {
+            if (!cancelPromptWith.isEmpty() && WaitPromptForm->LabelMessage->text() == cancelPromptWith) {
+                cancelPromptWith.clear();
+                QTimer::singleShot(0, WaitPromptForm, [] { WaitPromptForm->ButtonCancelClick(); });
             }
+        };
+        answerDialog = [this](QDialog* d) {
             if (d == SynchronizeForm) {
                 ++synchronizeAsked;
                 return int(QDialog::Accepted);
             }
             if (d == SelectNodesForm)
                 return AnswerSelectNodes();
-            if (d == ButtonRangeForm)
-                return int(QDialog::Accepted);
-            return int(QDialog::Rejected);
-        });
+            return int(d == ButtonRangeForm ? QDialog::Accepted : QDialog::Rejected);
+        };
     }
     void TearDown() override
     {
-        form->CloseCommLink();
-        DialogSeam::Deactivate();
-        delete form;
-        MainForm = nullptr;
-        WaitPromptForm = nullptr;
-        CommErrorForm = nullptr;
+        MainWindowOnEmulator::TearDown();
         ButtonRangeForm = nullptr;
         SynchronizeForm = nullptr;
         SelectNodesForm = nullptr;
@@ -199,7 +176,7 @@ protected:
 
     void StartOnline(const QString& scenario = kTwoSystems)
     {
-        ASSERT_TRUE(emu.Start(scenario));
+        Start(scenario);
         form->PageControl1->setCurrentWidget(form->Online);
         ASSERT_NE(form->commThread, nullptr);
         ASSERT_EQ(form->selectedPod, kPodA);
@@ -412,19 +389,17 @@ TEST_F(OnlineBulk, APodWithoutPopIsRefusedAndSkipped)
 TEST_F(OnlineBulk, AFailedWriteKeepsTheBasesAndIsReported)
 {
     SetUpSystems();
-    ASSERT_TRUE(emu.Start(kTwoSystems, {"--refuse-data", "100000"}));
+    Start(kTwoSystems, {"--refuse-data", "100000"});
     form->PageControl1->setCurrentWidget(form->Online);
     ASSERT_NE(form->commThread, nullptr);
     int errorsShown = 0;
-    DialogSeam::SetDialogHandler([this, &errorsShown](QDialog* d) {
+    answerDialog = [this, &errorsShown](QDialog* d) {
         if (d == SelectNodesForm)
             return AnswerSelectNodes();
-        if (d == CommErrorForm) {
+        if (d == CommErrorForm)
             ++errorsShown;
-            return int(QDialog::Accepted); // "Ignore and continue"
-        }
-        return d->exec();
-    });
+        return int(d == CommErrorForm ? QDialog::Accepted : QDialog::Rejected); // "Ignore and continue"
+    };
     OpenWriteToPODs();
     tick = {{0, kPodA}};
     DialogSeam::QueueAnswer(mrOk);
@@ -589,7 +564,7 @@ TEST_F(OnlineBulk, WriteToPodsPanelAndDialogsFit1024x768)
     form->show();
     QCoreApplication::processEvents();
     form->ActivatePage(form->Reports);
-    form->dataDir = emu.dir.path();
+    form->dataDir = data;
     form->viewType = viewTypeTechnician;
     SetUpSystems();
     StartOnline();
