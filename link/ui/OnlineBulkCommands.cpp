@@ -179,9 +179,14 @@ void TMainForm::UpdateOnlineWriteCommands()
         QPushButton* button;
         bool ready;
     } commands[] = {
-        {ButtonOnlineSyncStatus, true},      {ButtonOnlineSyncPLUs, pod},      {ButtonOnlineSyncValveConnects, pod},
-        {ButtonOnlineClearTallies, pod},     {ButtonOnlineClearAllTallies, true}, {ButtonOnlineWritePattern, true},
-        {ButtonOnlineWriteStationInfo, anyPart}, {ButtonOnlineClearMemory, true},
+        {ButtonOnlineSyncStatus, true},
+        {ButtonOnlineSyncPLUs, pod},
+        {ButtonOnlineSyncValveConnects, pod},
+        {ButtonOnlineClearTallies, pod},
+        {ButtonOnlineClearAllTallies, true},
+        {ButtonOnlineWritePattern, true},
+        {ButtonOnlineWriteStationInfo, anyPart},
+        {ButtonOnlineClearMemory, true},
     };
     for (const auto& c : commands) {
         c.button->setEnabled(allowed && c.ready);

@@ -560,6 +560,8 @@ void ExpectFits(QWidget* root)
 
 TEST_F(OnlineBulk, WriteToPodsPanelAndDialogsFit1024x768)
 {
+    // The first show loads the program's own settings: their data folder is the test's.
+    form->defaultDataDir = data;
     form->resize(1024, 768);
     form->show();
     QCoreApplication::processEvents();
