@@ -2,6 +2,7 @@
 
 #include "platform/IniFile.h"
 #include "platform/Startup.h"
+#include "reports/ScheduledReadings.h"
 #include "platform/ui/Dialogs.h"
 
 #include "app/ui/AboutUnit.h"
@@ -112,13 +113,9 @@ void TMainForm::FormCreate()
     // program, so that an unattended run always finds its tasks folder.
     IniFile ini(iniFileName());
     ini.Load();
-    QString folder = ini.ReadString("System", "TasksFolder", QString());
-    if (!folder.isEmpty()) {
-        tasksFolder = ExpandEnvironmentReferences(folder);
-    } else {
-        tasksFolder = exeDir + "tasks";
-        QDir().mkpath(tasksFolder);
-    }
+    tasksFolder = TasksFolderSetting(ini, exeDir);
+    if (!ini.ValueExists("System", "TasksFolder"))
+        PrepareTasksFolder(tasksFolder);
 
     RegisterTables();
     onRecordWritten = [this] { ShowDataFileInformation(); };

@@ -36,6 +36,7 @@ class QPushButton;
 class QRect;
 class QTableWidget;
 class SerialPort;
+struct SchedulerSettings;
 class TCommThread;
 class QTabWidget;
 class QStatusBar;
@@ -496,6 +497,14 @@ public:
     // already shown).
     int ScheduleReadingTask(const QString& name, const ReadingSetupRecord& setup);
     int GetScheduledTaskTriggerText(int row, const QString& name);
+    // The scheduler layer's settings (reports/ui/ScheduledReadingsMain.cpp). Empty members take
+    // [System] CrontabProgram of the program ini file (else "crontab") and the dispatcher beside
+    // the program; tests put fakes there.
+    QString crontabProgram;
+    QString dispatcherProgram;
+    SchedulerSettings SchedulerSetup() const;
+    // Removes a setup's job; a job file that stays is reported.
+    void RemoveReadingTask(const QString& name);
 
     void ReadingSetupToRecord();
     void ReadingRecordToSetup(int row);

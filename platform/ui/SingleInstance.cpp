@@ -59,23 +59,32 @@ bool SingleInstance::IsPrivateFolder(const QString& path)
 
 bool SingleInstance::Prepare()
 {
-    QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && IsPrivateFolder(runtime)) {
+    // Chosen by the user id alone: cron gives a job no XDG_RUNTIME_DIR, and a job must still
+    // find an instance started on the desktop. Tests name a folder of their own.
+    const QString seam = qEnvironmentVariable("CORVANE_INSTANCE_DIR");
+    if (!seam.isEmpty())
+        return UsePrivateFolder(seam);
+    const QString runtime = QString("/run/user/%1").arg(::getuid());
+    if (IsPrivateFolder(runtime)) {
         folder_ = runtime;
         return true;
     }
-    QString fallback = QString("/tmp/corvane-%1").arg(::getuid());
-    if (::mkdir(fallback.toLocal8Bit().constData(), 0700) != 0 && errno != EEXIST) {
-        error_ = QString("The folder %1 cannot be created: %2").arg(fallback, QString::fromLocal8Bit(std::strerror(errno)));
+    return UsePrivateFolder(QString("/tmp/corvane-%1").arg(::getuid()));
+}
+
+bool SingleInstance::UsePrivateFolder(const QString& path)
+{
+    if (::mkdir(path.toLocal8Bit().constData(), 0700) != 0 && errno != EEXIST) {
+        error_ = QString("The folder %1 cannot be created: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
     // A folder someone else made or can write to could hold a planted socket or lock.
-    if (!IsPrivateFolder(fallback)) {
+    if (!IsPrivateFolder(path)) {
         error_ = QString("The folder %1 is not private to this user (it must be a directory owned by "
-                         "this user with mode 0700).").arg(fallback);
+                         "this user with mode 0700).").arg(path);
         return false;
     }
-    folder_ = fallback;
+    folder_ = path;
     return true;
 }
 

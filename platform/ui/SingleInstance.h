@@ -17,8 +17,10 @@ public:
     explicit SingleInstance(const QString& mutexName = "CorvaneMutex", QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // Finds (or makes) the private folder. False, with Error() set, when no folder that only
-    // this user can reach is to be had: then nothing else may be used.
+    // Finds (or makes) the private folder: /run/user/<uid> when it is private, else
+    // /tmp/corvane-<uid>, whatever the environment says; the folder CORVANE_INSTANCE_DIR names
+    // when that is set (tests). False, with Error() set, when no folder that only this user can
+    // reach is to be had: then nothing else may be used.
     bool Prepare();
     LockResult TryLock();
     bool HoldsLock() const { return lockFd_ >= 0; }
@@ -50,6 +52,7 @@ private:
     void OnNewConnection();
     void OnRequest(QLocalSocket* socket);
     bool SendRequest(QLocalSocket& socket, const char* request, int timeoutMs);
+    bool UsePrivateFolder(const QString& path);
 
     QString name_;
     QString folder_;

@@ -643,15 +643,14 @@ void TMainForm::ButtonReportsAdvancedReadingSaveReadingClick()
         ShowMessageBox(failText, "Error saving file!", MessageButtons::Ok, MessageIcon::Warning);
         return;
     }
-    const QString jobPath = QDir(tasksFolder).filePath("cv_" + name + ".job");
     if (readingSetup.automatic) {
         if (ScheduleReadingTask(name, readingSetup) != 0) {
             readingSetup.automatic = 0;
             if (!write())
                 ShowMessageBox(failText, "Error saving file!", MessageButtons::Ok, MessageIcon::Warning);
         }
-    } else if (QFileInfo::exists(jobPath)) {
-        QFile::remove(jobPath);
+    } else {
+        RemoveReadingTask(name);
     }
     file.close();
     // Refilled as if entered anew: the page id of a saved setup makes the enter handler run.

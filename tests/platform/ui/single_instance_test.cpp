@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -11,7 +12,7 @@
 
 namespace {
 // A program folder of its own (the ini file lives beside the executable) and a private
-// runtime folder, so that the instances under test meet only each other.
+// instance folder, so that the instances under test meet only each other.
 class TwoInstances : public ::testing::Test {
 protected:
     void SetUp() override
@@ -23,8 +24,8 @@ protected:
         ASSERT_TRUE(QDir().mkpath(runtimeDir));
         ::chmod(runtimeDir.toLocal8Bit().constData(), 0700);
         ASSERT_TRUE(QFile::copy(CORVANE_BINARY_DIR "/corvane", programDir + "/corvane"));
-        savedRuntime = qgetenv("XDG_RUNTIME_DIR");
-        qputenv("XDG_RUNTIME_DIR", runtimeDir.toLocal8Bit());
+        savedSeam = qgetenv("CORVANE_INSTANCE_DIR");
+        qputenv("CORVANE_INSTANCE_DIR", runtimeDir.toLocal8Bit());
     }
     void TearDown() override
     {
@@ -34,14 +35,17 @@ protected:
                 p->waitForFinished(5000);
             }
         qDeleteAll(started);
-        qputenv("XDG_RUNTIME_DIR", savedRuntime);
+        qputenv("CORVANE_INSTANCE_DIR", savedSeam);
     }
-    QProcess* Start(const QStringList& args)
+    QProcess* Start(const QStringList& args, bool seam = true)
     {
         auto* p = new QProcess;
         started.push_back(p);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("XDG_RUNTIME_DIR", runtimeDir);
+        env.remove("XDG_RUNTIME_DIR");
+        env.remove("CORVANE_INSTANCE_DIR");
+        if (seam)
+            env.insert("CORVANE_INSTANCE_DIR", runtimeDir);
         env.insert("QT_QPA_PLATFORM", "offscreen");
         p->setProcessEnvironment(env);
         p->start(programDir + "/corvane", args);
@@ -62,7 +66,7 @@ protected:
 
     QTemporaryDir root;
     QString programDir, runtimeDir;
-    QByteArray savedRuntime;
+    QByteArray savedSeam;
     std::vector<QProcess*> started;
 };
 } // namespace
@@ -149,7 +153,7 @@ TEST_F(TwoInstances, StaleSocketIsRemovedOnlyByTheLockHolder)
     EXPECT_TRUE(holder.Listen());
 }
 
-TEST_F(TwoInstances, OnlyAPrivateRuntimeFolderIsUsed)
+TEST_F(TwoInstances, OnlyAPrivateFolderIsUsed)
 {
     QString open = root.filePath("open");
     QDir().mkpath(open);
@@ -161,9 +165,51 @@ TEST_F(TwoInstances, OnlyAPrivateRuntimeFolderIsUsed)
     EXPECT_FALSE(SingleInstance::IsPrivateFolder(link));
     EXPECT_FALSE(SingleInstance::IsPrivateFolder(root.filePath("missing")));
 
-    qputenv("XDG_RUNTIME_DIR", open.toLocal8Bit());
-    SingleInstance fallback;
-    if (fallback.Prepare()) {
-        EXPECT_EQ(fallback.Folder(), QString("/tmp/corvane-%1").arg(::getuid()));
+    for (const QString& refused : {open, link}) {
+        qputenv("CORVANE_INSTANCE_DIR", refused.toLocal8Bit());
+        SingleInstance instance;
+        EXPECT_FALSE(instance.Prepare()) << qPrintable(refused);
+        EXPECT_TRUE(instance.Error().contains("not private")) << qPrintable(instance.Error());
     }
+    const QString made = root.filePath("made");
+    qputenv("CORVANE_INSTANCE_DIR", made.toLocal8Bit());
+    SingleInstance instance;
+    ASSERT_TRUE(instance.Prepare());
+    EXPECT_TRUE(SingleInstance::IsPrivateFolder(made));
+}
+
+// Without the test seam the folder follows the user id alone, as a start from cron (which sets
+// no XDG_RUNTIME_DIR) must meet an instance started on the desktop.
+TEST_F(TwoInstances, FolderIsChosenByTheUserIdAlone)
+{
+    qunsetenv("CORVANE_INSTANCE_DIR");
+    const QString uidFolder = SingleInstance::IsPrivateFolder(QString("/run/user/%1").arg(::getuid()))
+                                  ? QString("/run/user/%1").arg(::getuid())
+                                  : QString("/tmp/corvane-%1").arg(::getuid());
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+    auto restore = qScopeGuard([&] {
+        if (savedRuntime.isNull())
+            qunsetenv("XDG_RUNTIME_DIR");
+        else
+            qputenv("XDG_RUNTIME_DIR", savedRuntime);
+    });
+    qputenv("XDG_RUNTIME_DIR", runtimeDir.toLocal8Bit());
+    SingleInstance desktop;
+    ASSERT_TRUE(desktop.Prepare()) << qPrintable(desktop.Error());
+    EXPECT_EQ(desktop.Folder(), uidFolder);
+    qunsetenv("XDG_RUNTIME_DIR");
+    SingleInstance fromCron;
+    ASSERT_TRUE(fromCron.Prepare());
+    EXPECT_EQ(fromCron.SocketPath(), desktop.SocketPath());
+
+    // A real start without XDG_RUNTIME_DIR finds the one started with it.
+    if (desktop.TryLock() != SingleInstance::LockResult::Acquired)
+        GTEST_SKIP() << "a real instance holds " << qPrintable(desktop.LockPath());
+    int raised = 0;
+    desktop.onRaise = [&] { ++raised; };
+    ASSERT_TRUE(desktop.Listen());
+    QProcess* second = Start({}, false);
+    ASSERT_TRUE(WaitFinished(second, 15000));
+    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_EQ(raised, 1);
 }

@@ -1,0 +1,147 @@
+#pragma once
+// Scheduled readings without a window: the job files of the tasks folder with their triggers,
+// the trigger texts of the schedule list, the one line of the user's crontab that starts the
+// dispatcher, and scheduling, listing and removing a setup's job.
+#include <QByteArray>
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <vector>
+
+class IniFile;
+struct ReadingSetupRecord;
+
+// ---- Job files --------------------------------------------------------------------------------
+
+struct JobTrigger {
+    enum class Kind { Weekly, MonthlyDate };
+    Kind kind = Kind::Weekly;
+    QDate begin;            // nothing runs before this day
+    int hour = 0;
+    int minute = 0;
+    int weeksInterval = 1;  // weekly: every n-th week, counted from the week of `begin`
+    uint8_t daysOfWeek = 0; // weekly: Sunday 0x1, Monday 0x2 .. Saturday 0x40
+    uint32_t daysOfMonth = 0; // monthly: bit 0 day 1 .. bit 30 day 31
+    uint16_t months = 0;    // monthly: bit 0 January .. bit 11 December
+
+    bool operator==(const JobTrigger&) const = default;
+};
+
+constexpr uint16_t kEveryMonth = 0xFFF;
+
+// One scheduled reading: the setup name is the program's one argument.
+struct ScheduledJob {
+    QString name;
+    QString comment;
+    QString account;
+    std::vector<JobTrigger> triggers;
+
+    bool operator==(const ScheduledJob&) const = default;
+};
+
+extern const char kScheduledJobComment[];
+
+// "cv_" + name + ".job"
+QString JobFileName(const QString& setupName);
+// 1 << ((day - 1) mod 32): day 1 is bit 0, day 31 bit 30, day 0 bit 31 (no day at all).
+uint32_t DayOfMonthBit(int day);
+
+// A trigger whose hour, minute, days and months can all happen (the refusal of code 8).
+bool TriggerIsValid(const JobTrigger& trigger);
+// Whether the trigger starts its job at this local minute.
+bool TriggerFiresAt(const JobTrigger& trigger, const QDate& date, int hour, int minute);
+// "At 04:30 every Mon, Fri of every week, starting 03/05/2007"
+QString TriggerText(const JobTrigger& trigger);
+// The schedule list's text of a job: its trigger's text when it has exactly one, else "Custom".
+QString JobScheduleText(const ScheduledJob& job);
+
+// The job file's text: UTF-8 key=value lines.
+QByteArray FormatScheduledJob(const ScheduledJob& job);
+// Reads a job file's text. Strict: any line, key or field it does not know, a repeated key,
+// text that is not UTF-8 or a name that is no safe file name refuses the whole file (false,
+// with the reason in *error), so that nothing half understood is ever run.
+bool ParseScheduledJob(const QByteArray& bytes, ScheduledJob& job, QString* error = nullptr);
+
+constexpr qint64 kMaxJobFileSize = 64 * 1024;
+// Opens a job file without following a symbolic link and reads it (at most kMaxJobFileSize
+// bytes). With `mustBeSafe`, a file that is not a regular file owned by this user, or that
+// others may write, is refused too.
+bool ReadScheduledJobFile(const QString& path, ScheduledJob& job, QString* error = nullptr, bool mustBeSafe = false);
+
+// ---- The tasks folder -------------------------------------------------------------------------
+
+// [System] TasksFolder of the program ini file, %NAME% references expanded; without it the
+// folder "tasks" of the program's folder (programDir ends with '/').
+QString TasksFolderSetting(const IniFile& programIni, const QString& programDir);
+// Creates the folder when missing and keeps it 0700. False (with the reason) when it cannot be
+// had or is not this user's own.
+bool PrepareTasksFolder(const QString& folder, QString* error = nullptr);
+// Job files the dispatcher would run: "cv_*.job", sorted by name.
+QStringList ListJobFiles(const QString& folder);
+
+// ---- The crontab ------------------------------------------------------------------------------
+
+// The one line of the user's crontab: every minute, the dispatcher and nothing else.
+QString CrontabLine(const QString& dispatcherPath);
+// The crontab with our line present once (added at the end when missing) or absent.
+QString CrontabWithLine(const QString& crontab, const QString& line, bool present);
+
+// The user's crontab through the crontab program, run with an argument list (never a shell).
+class Crontab {
+public:
+    explicit Crontab(QString program) : program_(std::move(program)) {}
+    // The crontab's text; empty when the user has none. False when it cannot be read.
+    bool Read(QString& text, QString* error = nullptr) const;
+    bool Write(const QString& text, QString* error = nullptr) const;
+    // Our line present or absent; the crontab is written only when it changes.
+    bool SetLine(const QString& line, bool present, QString* error = nullptr) const;
+
+private:
+    QString program_;
+};
+
+// ---- Scheduling a setup -------------------------------------------------------------------------
+
+struct SchedulerSettings {
+    QString tasksFolder;
+    QString crontabProgram = "crontab";
+    QString dispatcherPath; // the dispatcher beside the program
+};
+
+// Result codes of scheduling. There is no code 4 and no code 6.
+enum ScheduleResult {
+    kScheduled = 0,
+    kScheduleNoCrontab = 1,       // the crontab cannot be read or changed, or no dispatcher
+    kScheduleNoTasksFolder = 2,   // the tasks folder cannot be made ready
+    kScheduleJobNotOpened = 3,    // an existing job file cannot be read
+    kScheduleNoAccount = 5,       // no user name for the job's account
+    kScheduleNoTrigger = 7,       // an existing job without a first trigger
+    kScheduleTriggerRefused = 8,  // an hour, minute or day that cannot happen
+    kScheduleNotSaved = 9,        // the job file could not be written
+};
+
+// The message of a failure code (caption "Error scheduling task!"), with what failed when it
+// helps the user; code 9 has its own box.
+QString ScheduleErrorText(int code, const QString& detail = QString());
+
+// The user name of the running process; empty when the system has none (or one of 256
+// characters or more).
+QString CurrentUserName();
+
+// The trigger a setup asks for, beginning `today`: weekly on its days when any day is set,
+// else monthly on its day of the month.
+JobTrigger TriggerFromSetup(const ReadingSetupRecord& setup, const QDate& today);
+
+// Creates or updates the job of a setup: a new job gets the trigger, an existing one has its
+// first trigger replaced and keeps the others. From code 5 on the job file is removed, so that
+// a failed attempt leaves no schedule. *detail (when given) receives what failed.
+int ScheduleReadingJob(const SchedulerSettings& settings, const QString& name, const ReadingSetupRecord& setup,
+                       const QString& account, const QDate& today, QString* detail = nullptr);
+// The schedule text of a setup's job; false when the job cannot be read.
+bool ScheduledJobText(const SchedulerSettings& settings, const QString& name, QString& text);
+// Removes a setup's job file when it exists, and our crontab line when no job is left. False
+// (with the reason) when the job file is still there.
+bool RemoveScheduledJob(const SchedulerSettings& settings, const QString& name, QString* error = nullptr);
+// Our crontab line present exactly while the tasks folder holds a job.
+bool SyncCrontab(const SchedulerSettings& settings, QString* error = nullptr);

@@ -1,0 +1,84 @@
+#pragma once
+// Stand-ins of the scheduler tests: a crontab program of ours bound to a file of the test (never
+// the user's real crontab), and a recorder that notes the arguments and environment it is
+// started with, in place of the program.
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <QStringList>
+
+#include <sys/stat.h>
+
+namespace scheduler_fakes {
+
+inline void WriteScript(const QString& path, const QString& body)
+{
+    QFile f(path);
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    f.write(("#!/bin/sh\n" + body).toUtf8());
+    f.close();
+    ::chmod(QFile::encodeName(path).constData(), 0755);
+}
+
+inline QString ReadText(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+// Speaks as Debian's crontab does: "-l" prints the crontab or "no crontab for <user>" (status
+// 1), "-" installs standard input. Every install is counted; while `refuse` exists every call
+// fails as for a user not allowed to use cron.
+struct FakeCrontab {
+    QString program, file, installs, refuse;
+
+    explicit FakeCrontab(const QString& dir)
+        : program(dir + "/crontab"), file(dir + "/crontab.txt"), installs(dir + "/crontab.installs"),
+          refuse(dir + "/crontab.refuse")
+    {
+        WriteScript(program, QString("f='%1'; n='%2'; r='%3'\n"
+                                     "if [ -e \"$r\" ]; then echo \"You are not allowed to use this program (crontab)\" >&2; exit 1; fi\n"
+                                     "case \"$1\" in\n"
+                                     "  -l) if [ -f \"$f\" ]; then cat \"$f\"; else echo \"no crontab for $(id -un)\" >&2; exit 1; fi ;;\n"
+                                     "  -) cat > \"$f\"; echo x >> \"$n\" ;;\n"
+                                     "  *) echo \"usage: crontab [-l] [-]\" >&2; exit 2 ;;\n"
+                                     "esac\n")
+                                 .arg(file, installs, refuse));
+    }
+    QString Text() const { return ReadText(file); }
+    int Installs() const { return ReadText(installs).count('x'); }
+    void SetText(const QString& text) const
+    {
+        QFile f(file);
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(text.toUtf8());
+    }
+    void Refuse(bool on) const
+    {
+        if (on) {
+            QFile f(refuse);
+            f.open(QIODevice::WriteOnly);
+        } else {
+            QFile::remove(refuse);
+        }
+    }
+};
+
+// One line per start: "argc=<n>", then "arg=<argument>" for each, the platform variable and the
+// working folder; a start ends after `sleepSeconds` (0: at once).
+struct Recorder {
+    QString program, record;
+
+    Recorder(const QString& dir, const QString& name = "recorder", int exitStatus = 0)
+        : program(dir + "/" + name), record(dir + "/" + name + ".record")
+    {
+        WriteScript(program, QString("{ printf 'argc=%s\\n' \"$#\"; for a in \"$@\"; do printf 'arg=%s\\n' \"$a\"; done;"
+                                     " printf 'qpa=%s\\n' \"$QT_QPA_PLATFORM\"; printf 'cwd=%s\\n' \"$(pwd)\"; } >> '%1'\n"
+                                     "exit %2\n")
+                                 .arg(record)
+                                 .arg(exitStatus));
+    }
+    QStringList Lines() const { return ReadText(record).split('\n', Qt::SkipEmptyParts); }
+};
+
+} // namespace scheduler_fakes

@@ -1,0 +1,251 @@
+// The dispatcher of scheduled readings on a fake clock: which jobs it starts, once each, under
+// its lock; and the real start of a program with a setup name as its one argument.
+#include "reports/ScheduleDispatcher.h"
+
+#include "reports/ScheduledReadings.h"
+#include "SchedulerFakes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using scheduler_fakes::Recorder;
+
+namespace {
+
+QDateTime At(int y, int mo, int d, int h, int mi) { return QDateTime(QDate(y, mo, d), QTime(h, mi, 30), Qt::UTC); }
+
+JobTrigger Daily(int hour, int minute, QDate begin = QDate(2007, 1, 1))
+{
+    JobTrigger t;
+    t.kind = JobTrigger::Kind::Weekly;
+    t.begin = begin;
+    t.hour = hour;
+    t.minute = minute;
+    t.daysOfWeek = 0x7F;
+    return t;
+}
+
+class Dispatching : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString folder;
+    QDateTime now;
+    std::vector<std::pair<QString, QDateTime>> runs; // name, clock at the start
+    std::vector<QString> logs;
+    std::function<void(const QString& name)> duringRun;
+    DispatchEnvironment env;
+
+    void SetUp() override
+    {
+        folder = dir.filePath("tasks");
+        ASSERT_TRUE(PrepareTasksFolder(folder));
+        env.tasksFolder = folder;
+        env.program = dir.filePath("corvane");
+        scheduler_fakes::WriteScript(env.program, "exit 0\n");
+        env.now = [this] { return now; };
+        env.run = [this](const QString& program, const QString& name) {
+            EXPECT_EQ(program, env.program);
+            runs.emplace_back(name, now);
+            if (duringRun)
+                duringRun(name);
+            return 0;
+        };
+        env.log = [this](const QString& line) { logs.push_back(line); };
+    }
+    void AddJob(const QString& name, std::vector<JobTrigger> triggers)
+    {
+        ScheduledJob job;
+        job.name = name;
+        job.account = "alice";
+        job.triggers = std::move(triggers);
+        const QString path = QDir(folder).filePath(JobFileName(name));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(FormatScheduledJob(job));
+        f.close();
+        ::chmod(QFile::encodeName(path).constData(), 0600);
+    }
+    int Dispatch(const QDateTime& at)
+    {
+        now = at;
+        return RunDispatcher(env);
+    }
+    QStringList RunNames() const
+    {
+        QStringList out;
+        for (const auto& r : runs)
+            out << r.first;
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(Dispatching, ADueJobStartsOnceAndOthersWait)
+{
+    AddJob("Nightly", {Daily(4, 30)});
+    AddJob("Later", {Daily(5, 0)});
+    EXPECT_EQ(Dispatch(At(2007, 3, 5, 4, 29)), 0);
+    EXPECT_TRUE(runs.empty());
+    Dispatch(At(2007, 3, 5, 4, 30));
+    Dispatch(At(2007, 3, 5, 4, 30)); // a second start in the same minute
+    Dispatch(At(2007, 3, 5, 4, 31));
+    EXPECT_EQ(RunNames(), QStringList{"Nightly"});
+    Dispatch(At(2007, 3, 5, 5, 0));
+    Dispatch(At(2007, 3, 6, 4, 30));
+    EXPECT_EQ(RunNames(), (QStringList{"Nightly", "Later", "Nightly"}));
+    EXPECT_TRUE(logs.empty());
+}
+
+TEST_F(Dispatching, MissedMinutesAreCaughtUpWithinTheLookBack)
+{
+    AddJob("Early", {Daily(3, 30)});
+    AddJob("Nightly", {Daily(4, 30)});
+    AddJob("Twice", {Daily(4, 40), Daily(4, 50)});
+    Dispatch(At(2007, 3, 5, 2, 0));
+    // The machine was off from 02:00 to 04:55: only the last 60 minutes are looked back on.
+    Dispatch(At(2007, 3, 5, 4, 55));
+    EXPECT_EQ(RunNames(), (QStringList{"Nightly", "Twice", "Twice"}));
+    // Nothing runs before its begin date.
+    AddJob("Future", {Daily(5, 0, QDate(2007, 3, 7))});
+    Dispatch(At(2007, 3, 6, 5, 0));
+    EXPECT_FALSE(RunNames().contains("Future"));
+    Dispatch(At(2007, 3, 7, 5, 0));
+    EXPECT_EQ(RunNames().count("Future"), 1);
+}
+
+TEST_F(Dispatching, JobsDueWhileAReadingHeldTheLockRunAfterItOnce)
+{
+    AddJob("Long", {Daily(4, 0)});
+    AddJob("Next", {Daily(4, 2)});
+    Dispatch(At(2007, 3, 5, 3, 59));
+    int nested = 0;
+    duringRun = [&](const QString& name) {
+        if (name != "Long")
+            return;
+        // The reading takes five minutes; cron starts a dispatcher every minute meanwhile.
+        for (int m = 1; m <= 5; ++m) {
+            now = At(2007, 3, 5, 4, m);
+            EXPECT_EQ(RunDispatcher(env), 0);
+            ++nested;
+        }
+    };
+    Dispatch(At(2007, 3, 5, 4, 0));
+    EXPECT_EQ(nested, 5);
+    ASSERT_EQ(RunNames(), (QStringList{"Long", "Next"}));
+    EXPECT_EQ(runs[1].second, At(2007, 3, 5, 4, 5)); // started by the holder after the reading
+    duringRun = nullptr;
+    Dispatch(At(2007, 3, 5, 4, 6));
+    EXPECT_EQ(runs.size(), 2u);
+}
+
+TEST_F(Dispatching, ClockChangesNeitherSkipNorRepeatAJob)
+{
+    AddJob("Spring", {Daily(2, 30)});
+    AddJob("Autumn", {Daily(1, 30)});
+    // Spring forward: 01:59 is followed by 03:00, and 02:30 never happens.
+    Dispatch(At(2007, 3, 11, 1, 59));
+    Dispatch(At(2007, 3, 11, 3, 0));
+    EXPECT_EQ(RunNames(), QStringList{"Spring"});
+    // Fall back: 01:00 to 01:59 happen twice; the job runs the first time only.
+    runs.clear();
+    for (int pass = 0; pass < 2; ++pass)
+        for (int m = 0; m < 60; m += 15)
+            Dispatch(At(2007, 11, 4, 1, m));
+    Dispatch(At(2007, 11, 4, 2, 0));
+    EXPECT_EQ(RunNames(), QStringList{"Autumn"});
+    // A clock set back by a day starts afresh instead of waiting a day.
+    runs.clear();
+    Dispatch(At(2007, 11, 3, 1, 30));
+    EXPECT_EQ(RunNames(), QStringList{"Autumn"});
+}
+
+TEST_F(Dispatching, UnsafeOrDamagedJobFilesAreSkippedAndReportedOnce)
+{
+    AddJob("Shared", {Daily(4, 30)});
+    ::chmod(QFile::encodeName(QDir(folder).filePath("cv_Shared.job")).constData(), 0666);
+    AddJob("Good", {Daily(4, 30)});
+    QFile garbled(QDir(folder).filePath("cv_Garbled.job"));
+    ASSERT_TRUE(garbled.open(QIODevice::WriteOnly));
+    garbled.write("format=1\nname=Garbled\ntrigger=hourly\n");
+    garbled.close();
+    ASSERT_TRUE(QFile::link(QDir(folder).filePath("cv_Good.job"), QDir(folder).filePath("cv_Linked.job")));
+
+    Dispatch(At(2007, 3, 5, 4, 29));
+    EXPECT_EQ(logs.size(), 3u);
+    Dispatch(At(2007, 3, 5, 4, 30));
+    EXPECT_EQ(RunNames(), QStringList{"Good"});
+    EXPECT_EQ(logs.size(), 3u);
+
+    // A job removed while an earlier one runs is not started.
+    runs.clear();
+    AddJob("First", {Daily(6, 0)});
+    AddJob("Second", {Daily(6, 0)});
+    duringRun = [&](const QString& name) {
+        if (name == "First")
+            QFile::remove(QDir(folder).filePath("cv_Second.job"));
+    };
+    Dispatch(At(2007, 3, 5, 6, 0));
+    EXPECT_EQ(RunNames(), QStringList{"First"});
+}
+
+TEST_F(Dispatching, AFolderOthersMayWriteOrAMissingProgramStartsNothing)
+{
+    AddJob("Nightly", {Daily(4, 30)});
+    ::chmod(QFile::encodeName(folder).constData(), 0777);
+    EXPECT_EQ(Dispatch(At(2007, 3, 5, 4, 30)), 1);
+    ::chmod(QFile::encodeName(folder).constData(), 0700);
+    env.program = dir.filePath("missing");
+    EXPECT_EQ(Dispatch(At(2007, 3, 5, 4, 30)), 1);
+    EXPECT_TRUE(runs.empty());
+    EXPECT_EQ(logs.size(), 2u);
+    // A folder that was never made is no error: nothing was scheduled.
+    env.tasksFolder = dir.filePath("never");
+    EXPECT_EQ(Dispatch(At(2007, 3, 5, 4, 30)), 0);
+}
+
+TEST_F(Dispatching, ADamagedStateFileIsReportedAndCheckingGoesOn)
+{
+    AddJob("Nightly", {Daily(4, 30)});
+    QFile state(QDir(folder).filePath(".dispatcher-state"));
+    ASSERT_TRUE(state.open(QIODevice::WriteOnly));
+    state.write("last-check=yesterday\n");
+    state.close();
+    Dispatch(At(2007, 3, 5, 4, 30));
+    EXPECT_EQ(RunNames(), QStringList{"Nightly"});
+    EXPECT_EQ(logs.size(), 1u);
+
+    DispatcherState s;
+    s.lastCheck = LocalMinute(At(2007, 3, 5, 4, 30));
+    s.lastRun["cv_Nightly.job"] = s.lastCheck;
+    s.skipped = {"cv_Bad.job"};
+    DispatcherState back;
+    ASSERT_TRUE(ParseDispatcherState(FormatDispatcherState(s), back));
+    EXPECT_EQ(back, s);
+}
+
+TEST(JobProgram, TheNameArrivesAsOneUnchangedArgumentWithoutAShell)
+{
+    QTemporaryDir dir;
+    const QString programDir = dir.filePath("program folder");
+    QDir().mkpath(programDir);
+    Recorder recorder(programDir, "corvane");
+    const QString name = "Bar \"Main\"; 50% 'off' $(touch x) `id` & *";
+    QString error;
+    EXPECT_EQ(RunJobProgram(recorder.program, name, 30000, &error), 0) << qPrintable(error);
+    EXPECT_EQ(recorder.Lines(), (QStringList{"argc=1", "arg=" + name, "qpa=offscreen", "cwd=" + programDir}));
+    EXPECT_FALSE(QFileInfo::exists(programDir + "/x"));
+
+    Recorder failing(programDir, "failing", 3);
+    EXPECT_EQ(RunJobProgram(failing.program, "x", 30000), 3);
+    EXPECT_EQ(RunJobProgram(dir.filePath("missing"), "x", 30000, &error), -1);
+    scheduler_fakes::WriteScript(dir.filePath("slow"), "exec sleep 30\n");
+    EXPECT_EQ(RunJobProgram(dir.filePath("slow"), "x", 200, &error), -1);
+    EXPECT_EQ(error, "stopped at the time limit");
+}
