@@ -1,6 +1,7 @@
 #include "../ReadingFileGen.h"
 #include "app/ui/MainUnit.h"
 #include "platform/PreparedReportFile.h"
+#include "platform/ReportCsv.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ReportPreview.h"
 #include "reports/ui/SaveDialogUnit.h"
@@ -13,7 +14,9 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -279,8 +282,11 @@ TEST_F(ReportStep, MissingOrUnsafeConfigurationEndsTheRunWithoutWritingTheSetup)
 
 namespace {
 
-// A report of both printouts as a PDF beside the tests, to be looked at as a picture.
-TEST_F(PrintoutsUi, WritesAPdfOfBothPrintouts)
+// A report of both printouts as a PDF beside the tests, to be looked at as a picture. Measured
+// with the painter's fonts, no drawn text runs over another or out of its column, the figures of
+// a column end at one edge, and no figure is cut; a name too long for its column is drawn cut
+// with "..." while the CSV keeps it whole.
+TEST_F(PrintoutsUi, PrintedTextsKeepToTheirColumnsAndNeverRunTogether)
 {
     Reading r;
     r.readingTime = kMar5;
@@ -288,7 +294,11 @@ TEST_F(PrintoutsUi, WritesAPdfOfBothPrintouts)
     const char* names[] = {"Kestrel Gin", "Tern Rum, dark", "Plover Vodka", "Curlew Whisky 12 yr", "Gannet Tequila"};
     for (int i = 0; i < 5; ++i)
         r.records.push_back(Brand(1, 1 + i % 2, i + 1, names[i], "Well", 10 + 7 * i, 4.5f + i, 32 + 4 * i, 0.03f, 750));
-    const QString path = readinggen::Write(dir.path(), r);
+    const std::string longName(30, 'W'); // the widest name a record holds
+    // Seven-figure sums and a return below -4,000,000.00 in the totals.
+    r.records.push_back(Brand(1, 12, 256, longName, "Well", 1000000, 5, 32, 0.3f, 750));
+    r.records.push_back(Brand(1, 12, 255, "Draft", "Well", 999999, 4.99f, 10, 0.0f, 750));
+    readinggen::Write(dir.path(), r);
     form->FillReadingsToInclude();
     form->StringGridCheckSortReportsReadingsToIncludeClickCell(0, 1, false);
     form->customerName = "Harbour Lights Bar";
@@ -297,16 +307,53 @@ TEST_F(PrintoutsUi, WritesAPdfOfBothPrintouts)
     form->reportConfig.bottleUsage = 1;
     form->reportConfig.bottleUsageGrandTotal = 1;
     form->reportConfig.sortBy = sortByButton;
-    form->systems[0].nodeSlots[0].type = kNodePod;
-    form->systems[0].nodeSlots[1].type = kNodePod;
+    for (int k : {0, 1, 11})
+        form->systems[0].nodeSlots[k].type = kNodePod;
     form->numberOfCCPs = 1;
     report::PreparedDocument doc;
     ASSERT_TRUE(form->PrepareReportDocument(doc));
+
+    report::FontMeasurer fonts;
+    std::map<std::pair<int, int>, std::set<long>> rightEdges; // (report, column) -> right edges
+    bool longNameCut = false;
+    for (const report::PreparedPage& page : doc.pages) {
+        const auto lines = report::TextLines(page, [](const report::PreparedItem& it) {
+            return it.kind == report::ItemKind::Text && !it.text.isEmpty() && it.band != report::BandKind::Overlay;
+        });
+        for (const auto& line : lines) {
+            double previousEnd = -1;
+            for (const report::PreparedItem* it : line) {
+                const QString drawn = report::DrawnText(*it, fonts);
+                const double w = fonts.textWidth(it->font, drawn);
+                ASSERT_LE(w, it->w - 2 * report::kTextPadding + 0.01) << drawn.toStdString();
+                double left = it->x + report::kTextPadding;
+                if (it->align == report::Align::Right)
+                    left = it->x + it->w - report::kTextPadding - w;
+                else if (it->align == report::Align::Center)
+                    left = it->x + (it->w - w) / 2;
+                EXPECT_GT(left, previousEnd) << drawn.toStdString();
+                previousEnd = left + w;
+                if (it->align == report::Align::Right && it->band != report::BandKind::PageFooter) {
+                    EXPECT_EQ(drawn, it->text) << "a figure is never cut";
+                    rightEdges[{page.report, it->column}].insert(std::lround((it->x + it->w) * 100));
+                }
+                if (it->text.endsWith(QString::fromStdString(longName))) {
+                    EXPECT_TRUE(drawn.endsWith("...")) << drawn.toStdString();
+                    longNameCut = true;
+                }
+            }
+        }
+    }
+    EXPECT_TRUE(longNameCut);
+    EXPECT_EQ(rightEdges.size(), 6u + 3u);
+    for (const auto& [column, edges] : rightEdges)
+        EXPECT_EQ(edges.size(), 1u) << column.first << "/" << column.second;
+    EXPECT_TRUE(QString::fromUtf8(report::CsvFromPreparedReport(doc)).contains("(A12 256) " + QString::fromStdString(longName)));
+
     const QString pdf = QStringLiteral(CORVANE_BINARY_DIR) + "/printouts_sample.pdf";
     QString error;
     ASSERT_TRUE(report::WritePreparedReportPdf(pdf, doc, &error)) << error.toStdString();
     EXPECT_GT(QFileInfo(pdf).size(), 1000);
-    (void)path;
 }
 
 } // namespace
