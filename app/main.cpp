@@ -66,6 +66,8 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "corvane: %s\n", qPrintable(instance.Error()));
         MainForm->show();
         int result = app.exec();
+        if (result == 0)
+            result = MainForm->unattendedExitStatus;
         instance.onRaise = nullptr;
         instance.onClose = nullptr;
         delete MainForm;

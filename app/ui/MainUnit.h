@@ -2,6 +2,7 @@
 // The main window. It is declared once here; its methods live in the folder of the subsystem
 // whose page or panel they serve. Each subsystem keeps its members in its own section below.
 #include "reports/ReportConfig.h"
+#include "reports/ReportFiles.h"
 #include "reports/ReportGroups.h"
 #include "reports/TakeReading.h"
 #include "reports/ui/ReportTables.h"
@@ -332,6 +333,7 @@ public:
 
     // Report groups (reports/ui/ReportGroupsMain.cpp).
     ReportGroups reportGroups;
+    bool reportGroupsUnread = false; // report_groups.db is there but could not be read: never saved over
     std::unique_ptr<ReportTables> reportTables; // the editor's and grids' view of the tables
     void LoadReportGroups();
     // 0, or -1 when not saved (then a warning box, none in an unattended run).
@@ -347,7 +349,7 @@ public:
     bool reportControlsBusy = false;
     bool loadingReportConfig = false;
     bool reportPreviewBusy = false;
-    QString ReportConfigPath(const QString& name) const { return dataDir + "/" + name + ".rep"; }
+    QString ReportConfigPath(const QString& name) const { return PathByExtension(dataDir, name, "rep"); }
     int SaveReportConfiguration(const QString& path);
     int LoadReportConfiguration(const QString& path);
     void BuildReportSetupPanel();
@@ -447,6 +449,7 @@ public:
     bool ReportAfterReading(const QString& setupName, const QString& readingPath,
                             const ReadingFileHeaderRecord& header, ReadingSetupRecord& setup, bool silent,
                             const QString& logPath);
+    bool reportStepFailed = false; // the last report step: a print, export or save failed, or no report type
 
     // Reading setups, taking a reading and the unattended start (reports/ui/ReadingSetupPage.cpp,
     // reports/ui/TakeReadingPanel.cpp).
@@ -454,6 +457,10 @@ public:
     int readingSetupRow = 0;
     ReadingWorkState readingWork; // readingNodeRead and readingSystemRead of the last run
     bool takingReading = false;   // a reading runs: the link check neither asks nor reopens
+    // The last reading ended with status 0 and nothing failed to print, export or save. An
+    // unattended run exits with 0 then, else with 1, so that a scheduler's log tells.
+    bool lastReadingSucceeded = false;
+    int unattendedExitStatus = 0;
     void BuildReadingPanels();
     void BuildSchedulePanel();
     QString ReadingSetupPath(const QString& name) const;

@@ -109,7 +109,7 @@ TEST_F(TwoInstances, UnattendedStartClosesTheRunningInstanceAndTakesOver)
     // The newcomer takes its reading (of a setup that does not exist) and ends by itself,
     // letting go of the lock.
     ASSERT_TRUE(WaitFinished(second, 20000));
-    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_EQ(second->exitCode(), 1) << "its reading failed: the setup is not there";
     SingleInstance third;
     ASSERT_TRUE(third.Prepare());
     EXPECT_EQ(third.TryLock(), SingleInstance::LockResult::Acquired);

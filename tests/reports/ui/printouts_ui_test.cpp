@@ -5,11 +5,14 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ReportPreview.h"
 #include "reports/ui/SaveDialogUnit.h"
+#include "reports/ui/ViewSavedReportsUnit.h"
+#include "tests/reports/TempFiles.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -120,6 +123,20 @@ TEST_F(PrintoutsUi, SaveReportRefusesAPathNameAndSavesAPreparedReportThatLoadsAg
     EXPECT_EQ(DialogSeam::Shown().back().caption, "Overwrite?");
     DialogSeam::SetDialogHandler({});
     SaveDialogForm = nullptr;
+
+    // Listed ignoring the case of its extension, and opened by the name it is listed as.
+    ASSERT_TRUE(QFile::rename(dir.path() + "/Week 10.frp", dir.path() + "/Week 10.FRP"));
+    ViewSavedReportsForm = new TViewSavedReportsForm(form.get());
+    DialogSeam::SetDialogHandler([](QDialog*) { return int(QDialog::Accepted); });
+    form->ButtonReportsCreateReportViewSavedReportsClick();
+    ASSERT_EQ(ViewSavedReportsForm->AdvStringGridSavedReportsList->rowCount(), 1);
+    EXPECT_EQ(ViewSavedReportsForm->AdvStringGridSavedReportsList->item(0, 0)->text(), "Week 10");
+    const size_t boxes = DialogSeam::Shown().size();
+    ViewSavedReportsForm->AdvStringGridSavedReportsListSelectCell(0, 1);
+    EXPECT_EQ(DialogSeam::Shown().size(), boxes);
+    EXPECT_TRUE(ViewSavedReportsForm->ButtonPrint->isEnabled());
+    DialogSeam::SetDialogHandler({});
+    ViewSavedReportsForm = nullptr;
 }
 
 TEST_F(PrintoutsUi, ExportProposesTheConfigurationNameWithTheTimeAndWritesTheCsvOnlyWhenConfirmed)
@@ -259,6 +276,112 @@ TEST_F(ReportStep, UnattendedPrintThatFailsIsLoggedAndLeavesThePeriodOpen)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll().contains("could not be printed: no printer"));
     EXPECT_TRUE(DialogSeam::Shown().empty());
+}
+
+// Each case: a report step whose CSV export or preparation fails, unattended and interactive.
+TEST_F(ReportStep, AFailedExportOrPreparationIsLoggedAndShownInteractively)
+{
+    WriteTestFile((dir.path() + "/not a folder").toStdString(), "x");
+    struct Case {
+        const char* what;
+        std::function<void(ReportConfigRecord&)> arrange;
+        QString line;
+    } cases[] = {
+        {"export into a folder that cannot be made",
+         [&](ReportConfigRecord& c) { c.SetExportDirectory(dir.path() + "/not a folder/exports"); },
+         "The report could not be exported to"},
+        {"nothing chosen to report",
+         [](ReportConfigRecord& c) { c.grandTotal = 0; },
+         "ERROR: The report could not be prepared: There is no report to prepare."},
+    };
+    for (const Case& c : cases) {
+        for (bool silent : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (silent ? ", unattended" : ", interactive"));
+            ReportConfigRecord config = DefaultReportConfig();
+            config.includeAllGroups = 1;
+            config.printPeriod = printEveryReading;
+            config.autoExport = 1;
+            c.arrange(config);
+            ReportNameList none;
+            ASSERT_EQ(SaveReportConfigurationFile((dir.path() + "/Daily.rep").toStdString(), config, none, none), 0);
+            setup.autoPrint = 0;
+            const QString path = Add(kMar5, 0);
+            const QString log = dir.path() + "/run.log";
+            QFile::remove(log);
+            DialogSeam::ClearShown();
+            form->reportStepFailed = false;
+            if (!silent)
+                DialogSeam::QueueAnswer(mrOk);
+            ReadingSetupRecord w = setup;
+            ASSERT_TRUE(form->ReportAfterReading("Nightly", path, HeaderOf(path), w, silent, log));
+            EXPECT_TRUE(form->reportStepFailed);
+            EXPECT_TRUE(Csvs().isEmpty());
+            QFile f(log);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(QString::fromUtf8(f.readAll()).contains(c.line));
+            if (silent) {
+                EXPECT_TRUE(DialogSeam::Shown().empty());
+            } else {
+                ASSERT_EQ(DialogSeam::Shown().size(), 1u);
+                EXPECT_EQ(DialogSeam::Shown()[0].caption, "Report");
+                EXPECT_TRUE(DialogSeam::Shown()[0].text.contains(c.line));
+            }
+            EXPECT_EQ(StoredSetup().lastReadingTime, kMar5) << "the setup still gets the reading's time";
+        }
+    }
+}
+
+TEST_F(ReportStep, ARelativeExportFolderExportsIntoTheDataDirectoryAndSaysSo)
+{
+    ReportConfigRecord c = DefaultReportConfig();
+    c.includeAllGroups = 1;
+    c.printPeriod = printEveryReading;
+    c.autoExport = 1;
+    c.SetExportDirectory("exports");
+    ReportNameList none;
+    SaveReportConfigurationFile((dir.path() + "/Daily.rep").toStdString(), c, none, none);
+    const QString path = Add(kMar5, 0);
+    ReadingSetupRecord w = setup;
+    w.autoPrint = 0;
+    const QString log = dir.path() + "/run.log";
+    ASSERT_TRUE(form->ReportAfterReading("Nightly", path, HeaderOf(path), w, true, log));
+    EXPECT_EQ(Csvs().size(), 1);
+    EXPECT_FALSE(QDir(dir.path() + "/exports").exists());
+    EXPECT_FALSE(form->reportStepFailed);
+    QFile f(log);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains("The export folder \"exports\" is not usable here"));
+}
+
+TEST_F(PrintoutsUi, AFailedExportOrSaveOfTheReportIsShown)
+{
+    Add(kMar5, 0);
+    form->FillReadingsToInclude();
+    form->StringGridCheckSortReportsReadingsToIncludeClickCell(0, 1, false);
+    form->chooseExportFile = [&](const QString&, const QString&) { return dir.path() + "/no such folder/out.csv"; };
+    DialogSeam::QueueAnswer(mrOk);
+    form->ButtonExportReportClick();
+    ASSERT_EQ(DialogSeam::Shown().size(), 1u);
+    EXPECT_EQ(DialogSeam::Shown()[0].caption, "Export Report");
+    EXPECT_TRUE(DialogSeam::Shown()[0].text.contains("could not be exported"));
+
+    DialogSeam::SetDialogHandler([](QDialog* d) {
+        if (auto* prompt = qobject_cast<TSaveDialogForm*>(d))
+            prompt->ComboBoxName->setEditText("Week 10");
+        return int(QDialog::Accepted);
+    });
+    SaveDialogForm = new TSaveDialogForm(form.get());
+    DialogSeam::QueueAnswer(mrOk);
+    {
+        FailingSaves failing(dir.path().toStdString());
+        form->ButtonReportsCreateReportSaveReportClick();
+    }
+    ASSERT_EQ(DialogSeam::Shown().size(), 2u);
+    EXPECT_EQ(DialogSeam::Shown()[1].caption, "Save Report");
+    EXPECT_TRUE(DialogSeam::Shown()[1].text.contains("could not be saved"));
+    EXPECT_FALSE(QFile::exists(dir.path() + "/Week 10.frp"));
+    DialogSeam::SetDialogHandler({});
+    SaveDialogForm = nullptr;
 }
 
 TEST_F(ReportStep, MissingOrUnsafeConfigurationEndsTheRunWithoutWritingTheSetup)
