@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -52,6 +53,11 @@ bool LayerBench(int lines)
     return back == doc;
 }
 
+struct ExportCase {
+    const char* what;
+    bool everyReading; // a section for every reading, with its items
+};
+
 bool YearExportBench(const QString& root)
 {
     const bench::Installation large{"large installation (3 systems, 15 PODs, 128 buttons)", 3, 15, 128};
@@ -59,58 +65,62 @@ bool YearExportBench(const QString& root)
     const QString dir = QDir(root.isEmpty() ? temp.path() : root).filePath("year");
     QDir().mkpath(dir);
     const std::vector<QString> paths = bench::WriteYear(large, dir);
+    std::printf("%s, %zu daily readings exported by \"Button #\":\n", large.title, paths.size());
 
-    ReportConfigRecord config = DefaultReportConfig();
-    config.includeAllGroups = 1;
-    config.sortBy = sortByButton;
-    config.subtotalByReading = 1;
-    config.readingShowItems = 1;
-    config.grandTotal = 1;
-    config.grandTotalShowItems = 1;
-    ReportSources sources;
-    ReportGroups groups;
-    sources.reportGroups = &groups;
+    bool ok = true;
+    for (const ExportCase& c : {ExportCase{"every reading with its items, and the grand total", true},
+                                ExportCase{"the grand total with its items (the starter configuration)", false}}) {
+        ReportConfigRecord config = DefaultReportConfig();
+        config.includeAllGroups = 1;
+        config.sortBy = sortByButton;
+        config.subtotalByReading = c.everyReading;
+        config.readingShowItems = c.everyReading;
+        ReportSources sources;
+        ReportGroups groups;
+        sources.reportGroups = &groups;
 
-    const long before = bench::ResidentKiB();
-    QElapsedTimer t;
-    t.start();
-    ReportData data;
-    PrepareReportData(data, config, sources, paths, QString());
-    const double buildS = t.nsecsElapsed() / 1e9;
+        const long before = bench::ResidentKiB();
+        QElapsedTimer t;
+        t.start();
+        auto data = std::make_unique<ReportData>();
+        PrepareReportData(*data, config, sources, paths, QString());
+        const double buildS = t.nsecsElapsed() / 1e9;
 
-    ReportPrintouts printouts(data);
-    printouts.version = QStringLiteral("1.7.0.9 (build 9)");
-    printouts.customerName = QStringLiteral("Harbour Lights");
-    printouts.AssembleCompositeReport();
-    report::FontMeasurer fonts;
-    report::PrepareOptions options; // the report step's: the default page cap
-    options.measurer = &fonts;
-    report::PreparedDocument doc;
-    QString error;
-    t.restart();
-    const bool prepared = printouts.Prepare(doc, options, &error);
-    const double prepareS = t.nsecsElapsed() / 1e9;
-    const long peak = bench::ResidentKiB();
+        ReportPrintouts printouts(*data);
+        printouts.version = QStringLiteral("1.7.0.9 (build 9)");
+        printouts.customerName = QStringLiteral("Harbour Lights");
+        printouts.AssembleCompositeReport();
+        report::FontMeasurer fonts;
+        report::PrepareOptions options; // the report step's: the default page cap
+        options.measurer = &fonts;
+        report::PreparedDocument doc;
+        QString error;
+        t.restart();
+        const bool prepared = printouts.Prepare(doc, options, &error);
+        const double prepareS = t.nsecsElapsed() / 1e9;
+        const long peak = bench::ResidentKiB();
 
-    t.restart();
-    const QString csv = QDir(dir).filePath("Daily(2025-12-31_040000).csv");
-    const bool exported = prepared && report::ExportCsvFile(csv.toStdString(), doc, &error);
-    const double csvS = t.nsecsElapsed() / 1e9;
+        t.restart();
+        const QString csv = QDir(dir).filePath("Daily(2025-12-31_040000).csv");
+        const bool exported = prepared && report::ExportCsvFile(csv.toStdString(), doc, &error);
+        const double csvS = t.nsecsElapsed() / 1e9;
 
-    const size_t pages = doc.pages.size();
-    std::printf("%s, %zu daily readings exported by \"Button #\" (every reading with its items, and the grand total):\n",
-                large.title, paths.size());
-    if (!prepared || !exported) {
-        std::printf("  FAILED: %s\n", qPrintable(error));
-        return false;
+        const size_t pages = doc.pages.size();
+        std::printf("  %s:\n", c.what);
+        if (!prepared || !exported) {
+            std::printf("    FAILED: %s\n", qPrintable(error));
+            ok = false;
+            continue;
+        }
+        std::printf("    %zu pages (page cap %d: %.2f%% of it)\n", pages, options.maxPages,
+                    100.0 * double(pages) / double(options.maxPages));
+        std::printf("    build %.2f s, prepare %.2f s, CSV %.2f s (%.1f MB), total %.2f s\n", buildS, prepareS, csvS,
+                    double(QFileInfo(csv).size()) / 1e6, buildS + prepareS + csvS);
+        std::printf("    memory growth to the prepared pages %.0f MB\n", double(peak - before) / 1024.0);
+        // The cap guards only against a layout that never ends; a real report stays far below it.
+        ok = ok && pages * 10 < size_t(options.maxPages);
     }
-    std::printf("  %zu pages (page cap %d: %.1f%% of it)\n", pages, options.maxPages,
-                100.0 * double(pages) / double(options.maxPages));
-    std::printf("  build %.2f s, prepare %.2f s, CSV %.2f s (%.1f MB), total %.2f s\n", buildS, prepareS, csvS,
-                double(QFileInfo(csv).size()) / 1e6, buildS + prepareS + csvS);
-    std::printf("  memory growth to the prepared pages %.0f MB\n", double(peak - before) / 1024.0);
-    // The cap guards only against a layout that never ends; a real report must stay far below it.
-    return pages * 10 < size_t(options.maxPages);
+    return ok;
 }
 
 } // namespace
