@@ -458,6 +458,8 @@ TEST_F(PrintoutsUi, PrintedTextsKeepToTheirColumnsAndNeverRunTogether)
                 previousEnd = left + w;
                 if (it->align == report::Align::Right && it->band != report::BandKind::PageFooter) {
                     EXPECT_EQ(drawn, it->text) << "a figure is never cut";
+                    EXPECT_LE(fonts.textWidth(it->font, "-9999999.99"), it->w - 2 * report::kTextPadding)
+                        << "a column fits every figure up to ten million: " << it->text.toStdString();
                     rightEdges[{page.report, it->column}].insert(std::lround((it->x + it->w) * 100));
                 }
                 if (it->text.endsWith(QString::fromStdString(longName))) {
