@@ -122,6 +122,7 @@ void TMainForm::FormCreate()
 
     RegisterTables();
     onRecordWritten = [this] { ShowDataFileInformation(); };
+    onUnreadableFile = [this](const std::string& path) { TellUnreadableFile(path); };
 
     PageControl1->setCurrentWidget(Reports);
 }

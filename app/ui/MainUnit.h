@@ -208,6 +208,7 @@ public:
 
     // ---- Table store (store/) ---------------------------------------------------------------
     void SavePourTimesOnClose();
+    void TellUnreadableFile(const std::string& path);
 
     // ---- Link and Online page (link/) -------------------------------------------------------
     void SetOfflineMode(int offline);

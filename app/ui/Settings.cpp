@@ -144,10 +144,6 @@ void TMainForm::LoadCustomer()
     StaticTextCustomerName->setText(customerName);
     StaticTextVersion->setText("Corvane v" + versionText + " (build " + buildText + ")");
 
-    // Loading a new data directory writes its first records (default systems, rebuilt per-node
-    // files, the "REGULAR" level); that is no change of the setup, so it stamps nothing.
-    const bool firstStart = !QFileInfo::exists(dataDir + "/systems.db");
-    const TDateTime setupChange = lastSetupChange;
     LoadBrandList();
     ReloadTables("all", offlineMode);
     LoadPourTimes();
@@ -158,10 +154,6 @@ void TMainForm::LoadCustomer()
     LoadPrices();
     LoadPourStyles();
     LoadSizes();
-    if (firstStart) {
-        lastSetupChange = setupChange;
-        ShowDataFileInformation();
-    }
     readingsListChanged = true;
 }
 
