@@ -208,7 +208,7 @@ int SerialPort::ReadByte(unsigned char& byte, int timeoutMs)
 
 QString ComPortDevice(int port, const QString& iniFile)
 {
-    IniFile ini(iniFile);
+    IniFile ini(iniFile, IniText::Utf8);
     ini.Load();
     const QString mapped = ini.ReadString("Ports", QString("COM%1").arg(port), QString()).trimmed();
     if (!mapped.isEmpty())

@@ -80,7 +80,9 @@ public:
     QString buildText;
     QString tasksFolder;
     float screenScale = 1.0f;
-    QString iniFileName() const { return exeDir + "corvane.ini"; }
+    QString exeBaseName = "corvane"; // the executable's name without its extension
+    // The program's own ini file, kept in UTF-8: the executable's path with ".ini".
+    QString iniFileName() const { return exeDir + exeBaseName + ".ini"; }
 
     // ---- Frame: page control, captions, status bar -----------------------------------------
     QTabWidget* PageControl1 = nullptr;

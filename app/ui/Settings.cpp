@@ -29,7 +29,8 @@ TDateTime ReadStamp(const IniFile& ini, const char* key)
 // One fixed form whatever the machine's locale, so that the file reads back on any machine.
 QString StampText(TDateTime value) { return value == 0 ? QStringLiteral("Never") : UsDateTimeText(value); }
 
-QString ShownStamp(TDateTime value) { return value == 0 ? QStringLiteral("N/A") : UsDateTimeText(value); }
+// Shown in the user's own form; only the file keeps the fixed one.
+QString ShownStamp(TDateTime value) { return value == 0 ? QStringLiteral("N/A") : LocaleDateTimeText(value); }
 
 void Complain(const char* what, const QString& path)
 {
@@ -39,7 +40,7 @@ void Complain(const char* what, const QString& path)
 
 void TMainForm::LoadDataDirSetting()
 {
-    IniFile ini(iniFileName());
+    IniFile ini(iniFileName(), IniText::Utf8);
     if (!ini.Load())
         Complain("cannot read", iniFileName());
     dataDir = ini.ReadString("System", "LastDataDir", defaultDataDir);
@@ -52,7 +53,7 @@ void TMainForm::LoadDataDirSetting()
 
 void TMainForm::SaveDataDirSetting()
 {
-    IniFile ini(iniFileName());
+    IniFile ini(iniFileName(), IniText::Utf8);
     ini.Load();
     ini.WriteString("System", "LastDataDir", dataDir);
     if (!ini.Save())
