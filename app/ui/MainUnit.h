@@ -275,6 +275,9 @@ public:
     bool WaitForLinkReady();
     void RunSystemWideCommand(uint32_t op, bool pods, bool pops, int col, const QString& text);
     void EnterOnlinePanel(int page);
+    // After a wait: enters the Online page again only while the Online tab is still shown.
+    void ReenterOnlinePanel(int page);
+    bool OnlineTabStillShown() const;
     Panel* OnlinePanel(int page) const;
     QLabel* OnlineViewMessage(int view) const;
     void OnlineStatusCellValidate(Grid* grid, bool pod, int col, int row, QString& value, bool& valid);
