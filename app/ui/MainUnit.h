@@ -82,7 +82,9 @@ public:
     QString buildText;
     QString tasksFolder;
     float screenScale = 1.0f;
-    QString iniFileName() const { return exeDir + "corvane.ini"; }
+    QString exeBaseName = "corvane"; // the executable's name without its extension
+    // The program's own ini file, kept in UTF-8: the executable's path with ".ini".
+    QString iniFileName() const { return exeDir + exeBaseName + ".ini"; }
 
     // ---- Frame: page control, captions, status bar -----------------------------------------
     QTabWidget* PageControl1 = nullptr;
@@ -210,6 +212,7 @@ public:
 
     // ---- Table store (store/) ---------------------------------------------------------------
     void SavePourTimesOnClose();
+    void TellUnreadableFile(const std::string& path);
 
     // ---- Link and Online page (link/) -------------------------------------------------------
     void SetOfflineMode(int offline);
@@ -274,6 +277,9 @@ public:
     bool WaitForLinkReady();
     void RunSystemWideCommand(uint32_t op, bool pods, bool pops, int col, const QString& text);
     void EnterOnlinePanel(int page);
+    // After a wait: enters the Online page again only while the Online tab is still shown.
+    void ReenterOnlinePanel(int page);
+    bool OnlineTabStillShown() const;
     Panel* OnlinePanel(int page) const;
     QLabel* OnlineViewMessage(int view) const;
     void OnlineStatusCellValidate(Grid* grid, bool pod, int col, int row, QString& value, bool& valid);

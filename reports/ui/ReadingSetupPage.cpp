@@ -293,9 +293,8 @@ void TMainForm::PanelAdvancedReadingSetupEnter()
 
     QComboBox* shift = ComboBoxReportsAdvancedReadingPriceShift;
     shift->clear();
-    for (int32_t id = 1; id <= priceLevelMaxId; ++id)
-        if (const PriceLevelRecord* level = FindById(priceLevelById, id))
-            shift->addItem(FromCp1252(RecordText(level->name)), level->id);
+    for (const PriceLevelRecord* level : RecordsInIdOrder(PriceLevelTable()))
+        shift->addItem(FromCp1252(RecordText(level->name)), level->id);
     if (shift->count() > 0) {
         int i = shift->findText("REGULAR");
         if (i < 0)

@@ -380,3 +380,31 @@ TEST_F(ReadingSetupPage, AutoReadChoiceShowsOrHidesTheScheduleControlsAndLeaving
 }
 
 } // namespace
+
+namespace {
+
+// A price level id at the top of the int32 range lists nothing of its own and ends the fill.
+TEST_F(ReadingSetupPage, PriceLevelIdsFromTheFileNeverDriveTheList)
+{
+    QFile f(dir.filePath("pricelevels.db"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    for (auto [id, name] : {std::pair{1, "REGULAR"}, {2147483647, "BROKEN"}, {3, "HAPPY HOUR"}}) {
+        PriceLevelRecord level;
+        level.id = id;
+        SetRecordText(level.name, name);
+        uint8_t bytes[PriceLevelRecord::kSize];
+        EncodeRecord(level, bytes);
+        f.write(reinterpret_cast<const char*>(bytes), sizeof bytes);
+    }
+    f.close();
+    form->LoadPriceLevels();
+    ASSERT_EQ(form->priceLevelMaxId, 2147483647);
+    Enter();
+    QComboBox* shift = form->ComboBoxReportsAdvancedReadingPriceShift;
+    ASSERT_EQ(shift->count(), 2);
+    EXPECT_EQ(shift->itemText(0), "REGULAR");
+    EXPECT_EQ(shift->itemText(1), "HAPPY HOUR");
+    EXPECT_EQ(shift->itemData(1).toInt(), 3);
+}
+
+} // namespace
