@@ -30,6 +30,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScreen>
@@ -104,6 +105,7 @@ TMainForm::~TMainForm()
 void TMainForm::FormCreate()
 {
     exeDir = QCoreApplication::applicationDirPath() + "/";
+    exeBaseName = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
     customersDir = exeDir + "customers";
     defaultDataDir = exeDir + "data";
 
@@ -111,7 +113,7 @@ void TMainForm::FormCreate()
 
     // The tasks folder stands in the program ini file; without it the jobs live beside the
     // program, so that an unattended run always finds its tasks folder.
-    IniFile ini(iniFileName());
+    IniFile ini(iniFileName(), IniText::Utf8);
     ini.Load();
     tasksFolder = TasksFolderSetting(ini, exeDir);
     if (!ini.ValueExists("System", "TasksFolder"))
@@ -119,6 +121,7 @@ void TMainForm::FormCreate()
 
     RegisterTables();
     onRecordWritten = [this] { ShowDataFileInformation(); };
+    onUnreadableFile = [this](const std::string& path) { TellUnreadableFile(path); };
 
     PageControl1->setCurrentWidget(Reports);
 }

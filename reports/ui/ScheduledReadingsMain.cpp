@@ -19,7 +19,7 @@ SchedulerSettings TMainForm::SchedulerSetup() const
     if (!crontabProgram.isEmpty()) {
         s.crontabProgram = crontabProgram;
     } else {
-        IniFile ini(iniFileName());
+        IniFile ini(iniFileName(), IniText::Utf8);
         ini.Load();
         s.crontabProgram = ini.ReadString("System", "CrontabProgram", "crontab");
     }

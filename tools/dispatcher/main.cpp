@@ -34,7 +34,7 @@ int main(int argc, char** argv)
     QCoreApplication app(qtArgc, qtArgv);
     const QString dir = QCoreApplication::applicationDirPath() + "/";
     const QString program = dir + "corvane";
-    IniFile ini(program + ".ini");
+    IniFile ini(program + ".ini", IniText::Utf8);
     if (!ini.Load())
         Log("the file " + ini.FileName() + " cannot be read");
 

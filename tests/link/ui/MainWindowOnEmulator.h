@@ -67,6 +67,8 @@ protected:
         data = emu.dir.path() + "/data";
         QDir().mkpath(data);
         form->dataDir = data;
+        // A first show loads the customer the program's ini names, else this default.
+        form->defaultDataDir = data;
         form->RegisterTables();
         QFile ini(form->iniFileName());
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));

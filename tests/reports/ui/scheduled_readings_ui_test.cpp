@@ -147,9 +147,10 @@ TEST_F(ScheduledReadingsPage, AScheduleThatFailsIsToldAndTheSetupSavedOff)
     EXPECT_FALSE(QFileInfo::exists(JobPath("Monthly")));
     EXPECT_EQ(crontab->Text(), QString());
 
-    // A job file that cannot be written (its name is too long for one) has its own box.
+    // A job file that cannot be written has its own box: the name leaves room for the setup
+    // file's temporary file, not for the job's.
     DialogSeam::ClearShown();
-    const QString longName(250, 'n');
+    const QString longName(240, 'n');
     form->StringGridCheckSortReportsAdvancedReadingSetupDays->SetCheckBoxState(0, 1, true);
     SaveWithAutomatic(longName, true);
     ASSERT_EQ(Captions(), (std::vector<QString>{"Overwrite?", "Failed to save auto-reading!"}));
