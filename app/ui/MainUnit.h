@@ -32,6 +32,8 @@ class QComboBox;
 class QLabel;
 class QLayout;
 class QLineEdit;
+class QMenu;
+class QAction;
 class QPainter;
 class QPushButton;
 class QRect;
@@ -482,6 +484,26 @@ public:
     // Shows the report as it stands in an embedded preview, or empties it when it cannot be prepared.
     void RefreshEmbeddedPreview(report::ReportPreview* view);
     void AssembleCompositeReport();
+    // Stored readings: the readings list's popup menu, the log viewer, deleting a reading and
+    // the range dialog (reports/ui/StoredReadingsMain.cpp).
+    int readingsMenuRow = 0; // the row the popup menu was opened on; 1 is the first under the header
+    QMenu* PopupMenuReadings = nullptr;
+    QAction* ViewLog1 = nullptr;
+    QAction* DeleteReading1 = nullptr;
+    QAction* Deselectallreadings1 = nullptr;
+    QAction* Selectallreadings1 = nullptr;
+    QPushButton* ButtonReportSelectRange = nullptr;
+    void BuildReadingsPopupMenu();
+    // False on the header: no popup menu there.
+    bool StringGridCheckSortReportsReadingsToIncludeMouseDown(int row);
+    void ViewLog1Click();
+    void StringGridCheckSortReportsReadingsToIncludeButtonClick(int row);
+    // fileName is relative to dataDir; a file that does not exist shows nothing.
+    void OpenLogViewer(const QString& fileName);
+    void DeleteReading1Click();
+    void Selectallreadings1Click();
+    void Deselectallreadings1Click();
+    void ButtonReportSelectRangeClick();
     // The report step of a reading. False when the run ends at once (no configuration, or one
     // that does not load); else the setup file holds the new times. logPath: lines of failures.
     bool ReportAfterReading(const QString& setupName, const QString& readingPath,

@@ -9,6 +9,8 @@
 #include "platform/ui/Panel.h"
 #include "platform/ui/ReportPreview.h"
 #include "reports/ReportAfterReading.h"
+#include "reports/StoredReadings.h"
+#include "reports/ui/ReadingsList.h"
 #include "reports/ui/SaveDialogUnit.h"
 #include "reports/ui/ViewSavedReportsUnit.h"
 
@@ -30,12 +32,13 @@
 
 QTableWidget* NewGroupsToIncludeGrid(QWidget* parent, const char* name, const QString& header);
 QGroupBox* NewGroupsColorKey(QWidget* parent);
+void ConnectGroupsPopupMenu(TMainForm& form, QTableWidget* grid);
 
 namespace {
 
 constexpr int kCreateReportPageId = 2;
-constexpr int kPathRole = Qt::UserRole;
-constexpr int kStatusRole = Qt::UserRole + 1;
+constexpr int kReportSetupPageId = 6;
+using namespace readings_list;
 const QColor kInfoBackground(255, 255, 225);
 
 // Sets a flag for as long as it lives, however the handler is left (a nested modal loop, an
@@ -50,18 +53,6 @@ public:
 private:
     bool& flag_;
 };
-
-bool IsTickedRow(const QTableWidget* grid, int r)
-{
-    const QTableWidgetItem* item = grid->item(r, 0);
-    return item && (item->flags() & Qt::ItemIsUserCheckable) && item->checkState() == Qt::Checked;
-}
-
-bool HasCheckBox(const QTableWidget* grid, int r)
-{
-    const QTableWidgetItem* item = grid->item(r, 0);
-    return item && (item->flags() & Qt::ItemIsUserCheckable);
-}
 
 // A line appended to the reading's log, which the run has closed by now.
 void AppendLogLine(const QString& logPath, const QString& text)
@@ -111,6 +102,9 @@ void TMainForm::BuildCreateReportPanel()
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     readingsLayout->addWidget(grid);
     StringGridCheckSortReportsReadingsToInclude = grid;
+    ButtonReportSelectRange = new QPushButton("Select Range", readingsBox);
+    ButtonReportSelectRange->setObjectName("ButtonReportSelectRange");
+    readingsLayout->addWidget(ButtonReportSelectRange, 0, Qt::AlignLeft);
     body->addWidget(readingsBox, 2);
 
     auto* groupsBox = new QGroupBox("Select PODs/groups to include", panel);
@@ -155,6 +149,9 @@ void TMainForm::BuildCreateReportPanel()
     QTableWidget* groups = StringGridCheckSortReportsStationsToInclude;
     connect(groups, &QTableWidget::cellClicked, this,
             [this, groups](int r, int c) { StringGridCheckSortReportsStationsToIncludeClickCell(groups, c, r + 1); });
+    ConnectGroupsPopupMenu(*this, groups);
+    BuildReadingsPopupMenu();
+    connect(ButtonReportSelectRange, &QPushButton::clicked, this, [this] { ButtonReportSelectRangeClick(); });
     connect(CheckBoxReportsAllGroups, &QCheckBox::toggled, this,
             [this] { CheckBoxReportsAllGroupsClick(CheckBoxReportsAllGroups); });
     connect(ComboBoxReportsCreateReportReportType, &QComboBox::activated, this,
@@ -172,62 +169,77 @@ void TMainForm::BuildCreateReportPanel()
 
 void TMainForm::PanelCreateReportEnter()
 {
+    const int previousPage = currentPage;
     if (!EnterPanelPage(kCreateReportPageId))
         return;
-    FillReadingsToInclude();
+    // Rebuilt only when readings came or went, so that the ticks survive other pages.
+    if (readingsListChanged) {
+        readingsListChanged = false;
+        FillReadingsToInclude();
+    }
     QComboBox* combo = ComboBoxReportsCreateReportReportType;
-    combo->clear();
-    QStringList names = ListNamesByExtension(dataDir, "rep");
+    QStringList names;
+    for (const QFileInfo& f : QDir(dataDir).entryInfoList(QDir::Files, QDir::Name))
+        if (f.fileName().size() > 4 && f.fileName().endsWith(".rep", Qt::CaseInsensitive))
+            names << f.fileName().left(f.fileName().size() - 4);
     names.sort(Qt::CaseInsensitive);
-    combo->addItems(names);
-    combo->setCurrentIndex(names.indexOf(reportConfigName));
+    {
+        QSignalBlocker block(combo);
+        combo->clear();
+        combo->addItems(names);
+        if (reportConfigName.isEmpty() || !names.contains(reportConfigName)) {
+            reportConfigName = names.contains("Standard") ? QString("Standard") : QString();
+            if (reportConfigName.isEmpty() && !names.isEmpty())
+                combo->setCurrentIndex(0);
+        }
+        if (!reportConfigName.isEmpty())
+            combo->setCurrentIndex(names.indexOf(reportConfigName));
+    }
     FillGroupsToIncludeGrid(StringGridCheckSortReportsStationsToInclude);
     {
         QSignalBlocker block(CheckBoxReportsAllGroups);
         CheckBoxReportsAllGroups->setChecked(reportConfig.includeAllGroups != 0);
     }
-    RefreshReportPreview();
+    if (previousPage == kReportSetupPageId)
+        RefreshReportPreview();
+    else
+        ComboBoxReportsCreateReportReportTypeChange();
 }
 
-// Until the stored readings' lists fill it, the readings list shows the data directory's reading
-// files, newest first.
 void TMainForm::FillReadingsToInclude()
 {
     QTableWidget* grid = StringGridCheckSortReportsReadingsToInclude;
     grid->clearContents();
     grid->setRowCount(0);
     readingsAnchorRow = 0;
-    struct Row {
-        QString path;
-        ReadingFileHeaderRecord header;
-    };
-    std::vector<Row> rows;
-    for (const QFileInfo& f : QDir(dataDir).entryInfoList(QDir::Files)) {
-        if (!f.fileName().endsWith(".cvd", Qt::CaseInsensitive) || f.fileName() == kSampleReadingFileName)
-            continue;
-        Row row{f.absoluteFilePath(), {}};
-        if (ReadReadingFileHeader(row.path, row.header, false, dataDir) != 0)
-            continue;
-        rows.push_back(std::move(row));
-    }
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const Row& a, const Row& b) { return a.header.readingTime > b.header.readingTime; });
-    grid->setRowCount(int(rows.size()));
-    for (int r = 0; r < int(rows.size()); ++r) {
-        const ReadingFileHeaderRecord& h = rows[size_t(r)].header;
+    std::vector<StoredReading> readings = ReadStoredReadings(dataDir);
+    SortForReadingsList(readings);
+    grid->setRowCount(int(readings.size()));
+    for (int r = 0; r < int(readings.size()); ++r) {
+        const StoredReading& reading = readings[size_t(r)];
+        const ReadingFileHeaderRecord& h = reading.header;
+        const int status = reading.readable ? h.status : kUnreadableReadingStatus;
         auto* check = new QTableWidgetItem;
-        check->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
-        check->setCheckState(Qt::Unchecked);
-        check->setData(kPathRole, rows[size_t(r)].path);
-        check->setData(kStatusRole, h.status);
+        check->setFlags(reading.readable ? Qt::ItemIsEnabled | Qt::ItemIsUserCheckable : Qt::ItemIsEnabled);
+        if (reading.readable)
+            check->setCheckState(Qt::Unchecked);
+        check->setData(kPathRole, QDir(dataDir).filePath(reading.fileName));
+        check->setData(kStatusRole, status);
         grid->setItem(r, 0, check);
-        const QString cells[] = {FormatDateTime("mm/dd/yyyy", h.readingTime), FormatDateTime("dddd", h.readingTime),
-                                 FormatDateTime("hh:nn", h.readingTime), FromCp1252(h.SetupName())};
+        bool dated = false;
+        const QString name = ListedReadingName(reading.fileName, &dated);
+        const QString cells[] = {reading.readable ? FormatDateTime("mm/dd/yyyy", h.readingTime) : QString(),
+                                 reading.readable ? FormatDateTime("dddd", h.readingTime) : QString(),
+                                 reading.readable ? FormatDateTime("hh:nn", h.readingTime) : QString(), name};
         for (int c = 0; c < 4; ++c) {
             auto* item = new QTableWidgetItem(cells[c]);
             item->setFlags(Qt::ItemIsEnabled);
             grid->setItem(r, c + 1, item);
         }
+        grid->item(r, 4)->setData(kDatedRole, dated ? 1 : 0);
+        const QString hint = ReadingErrorHint(status);
+        for (int c = 0; c < 5; ++c)
+            grid->item(r, c)->setToolTip(hint);
     }
     PaintReadingsToInclude();
 }

@@ -27,6 +27,7 @@
 #include <optional>
 
 std::unique_ptr<ReportTables> MakeMainFormReportTables(TMainForm& form);
+void ConnectGroupsPopupMenu(TMainForm& form, QTableWidget* grid);
 
 namespace {
 
@@ -359,18 +360,7 @@ void TMainForm::BuildReportSetupPanel()
     QTableWidget* grid = AdvStringGridReportsAdvancedButtonGroups;
     connect(grid, &QTableWidget::cellClicked, this,
             [this, grid](int r, int c) { StringGridCheckSortReportsStationsToIncludeClickCell(grid, c, r + 1); });
-    grid->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(grid, &QWidget::customContextMenuRequested, this, [this, grid](const QPoint& pos) {
-        QMenu menu(grid);
-        menu.setObjectName("PopupMenuReportsGroupsToInclude");
-        QAction* all = menu.addAction("Select all groups/PODs");
-        QAction* none = menu.addAction("De-select all groups/PODs");
-        QAction* chosen = menu.exec(grid->viewport()->mapToGlobal(pos));
-        if (chosen == all)
-            MenuItemSelectAllGroupsClick(grid);
-        else if (chosen == none)
-            MenuItemDeselectAllGroupsClick(grid);
-    });
+    ConnectGroupsPopupMenu(*this, grid);
 
     ReportConfigToControls();
 }
@@ -770,6 +760,23 @@ void TMainForm::MenuItemDeselectAllGroupsClick(QTableWidget* grid)
 }
 
 // The Create a Report page builds its groups grid and colour key as this page does.
+// The popup menu of both pages' groups grids.
+void ConnectGroupsPopupMenu(TMainForm& form, QTableWidget* grid)
+{
+    grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(grid, &QWidget::customContextMenuRequested, &form, [&form, grid](const QPoint& pos) {
+        QMenu menu(grid);
+        menu.setObjectName("PopupMenuReportsGroupsToInclude");
+        QAction* all = menu.addAction("Select all groups/PODs");
+        QAction* none = menu.addAction("De-select all groups/PODs");
+        QAction* chosen = menu.exec(grid->viewport()->mapToGlobal(pos));
+        if (chosen == all)
+            form.MenuItemSelectAllGroupsClick(grid);
+        else if (chosen == none)
+            form.MenuItemDeselectAllGroupsClick(grid);
+    });
+}
+
 QTableWidget* NewGroupsToIncludeGrid(QWidget* parent, const char* name, const QString& header)
 {
     return NewCheckGrid(parent, name, header);
