@@ -7,8 +7,6 @@
 // Side pages and panel entries of the later pages: each sets its page id and refills nothing.
 void TMainForm::ButtonViewScheduledReadingsClick() { ShowSidePanel(PanelSchedule); }
 void TMainForm::PanelCalibrateSimpleEnter() { EnterPanelPage(30); }
-void TMainForm::CommitOnlineGridEdit(int, int) {}
-void TMainForm::CheckBoxLiveDataOnlyClick() {}
 void TMainForm::ButtonSetupCCPSystemClick() { ShowSidePanel(PanelSetupCCPSystem); }
 void TMainForm::ButtonSetupPumpRoomClick() { ShowSidePanel(PanelSetupPumpRoom); }
 void TMainForm::PanelSetupCCPSystemEnter() { EnterPanelPage(90); }

@@ -2,6 +2,7 @@
 // The main window. It is declared once here; its methods live in the folder of the subsystem
 // whose page or panel they serve. Each subsystem keeps its members in its own section below.
 #include "link/OnlineBulk.h"
+#include "link/OnlineLiveEdits.h"
 #include "reports/ReportConfig.h"
 #include "reports/ReportGroups.h"
 #include "reports/TakeReading.h"
@@ -166,7 +167,7 @@ public:
     void DisableOnlineControls();
     void ButtonOnlineSystemStatusClick();
     void ComboBoxOnlineSystemChange();
-    void CommitOnlineGridEdit(int col, int row);
+    void CommitOnlineGridEdit(QWidget* grid, int col, int row);
     QWidget* pendingEditGrid = nullptr; // an Online grid whose cell edit is not yet sent
     int pendingEditCol = -1;
     int pendingEditRow = -1;
@@ -352,6 +353,35 @@ public:
     QCheckBox* CheckBoxOnlineWritePODsPLUs = nullptr;
     QPushButton* ButtonOnlineWriteStationInfo = nullptr;
     QPushButton* ButtonOnlineClearMemory = nullptr;
+
+    // Live Data Mode: single live values edited in the data views and the PLU setting edits,
+    // each written to the POD at once (link/ui/OnlineLiveEdits.cpp).
+    void ConnectOnlineLiveEdits();
+    LiveGridKind OnlineLiveGridKind(const QWidget* grid) const;
+    void AdvStringGridOnlineCanEditCell(Grid* grid, int col, int row, bool& canEdit);
+    void AdvStringGridOnlineCellValidate(Grid* grid, int col, int row, QString& value, bool& valid);
+    // The pending edit is taken and committed; the commit is queued when asked from a paint.
+    void CommitPendingOnlineEdit();
+    void QueuePendingOnlineEdit();
+    void EditOnlinePLUExit(QLineEdit* sender);
+    // Every way out of the Online tab (tab change, system change, window close) runs this
+    // before the link closes: open editors, the pending cell and changed PLU settings are sent.
+    void FinishOnlineEdits();
+    // The current cell of a focused data grid in Live Data Mode, in an editable column.
+    bool OnlineLiveCellIsCurrent(Grid* grid, int col, int row) const;
+    // Until the worker is ready with no request byte and no single write pending: false when
+    // it did not get there in time or has ended.
+    bool WaitForIdleWorker();
+    uint8_t sendOnlineEdit = 0;
+    bool pendingEditQueued = false;
+
+    // Importing PODs into the setup (link/ui/ImportPODsPanel.cpp).
+    void BuildImportPODsPanel();
+    void ButtonReadPourTimesFromPODClick();
+    void ButtonReadValveConnectsFromPODClick();
+    QPushButton* ButtonReadPourTimesFromPOD = nullptr;
+    QPushButton* ButtonReadValveConnectsFromPOD = nullptr;
+    QCheckBox* CheckBoxPLUsToo = nullptr;
 
     // ---- Setup and calibration (setup/) -----------------------------------------------------
     void BuildSetupTab();

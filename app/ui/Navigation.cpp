@@ -149,12 +149,7 @@ void TMainForm::PageControl1Change()
         ButtonViewScheduledReadingsClick();
         return;
     }
-    if (pendingEditGrid) {
-        int col = pendingEditCol, row = pendingEditRow;
-        pendingEditGrid = nullptr;
-        pendingEditCol = pendingEditRow = -1;
-        CommitOnlineGridEdit(col, row);
-    }
+    CommitPendingOnlineEdit();
     QWidget* tab = PageControl1->currentWidget();
     if (tab == Reports) {
         ButtonReportsClick();

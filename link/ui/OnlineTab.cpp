@@ -243,6 +243,7 @@ void TMainForm::BuildOnlineTab()
 
     PanelOnlineReadFromPODs =
         AddPanel(panelHost, panels, "PanelOnlineReadFromPODs", &TMainForm::PanelOnlineReadFromPODsEnter);
+    BuildImportPODsPanel();
     PanelDatabaseError = AddPanel(panelHost, panels, "PanelDatabaseError", &TMainForm::PanelOnlineReadFromPODsEnter);
 
     // ---- The four data views: two grids side by side, the second continuing the first --------
@@ -323,5 +324,6 @@ void TMainForm::BuildOnlineTab()
     PanelOnlineWriteToPODs =
         AddPanel(panelHost, panels, "PanelOnlineWriteToPODs", &TMainForm::PanelOnlineWriteToPODsEnter);
     BuildOnlineBulkCommands();
+    ConnectOnlineLiveEdits();
     SetPLUEditsReadOnly();
 }
