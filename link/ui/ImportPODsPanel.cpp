@@ -60,6 +60,11 @@ void TMainForm::BuildImportPODsPanel()
     CheckBoxPLUsToo->setObjectName("CheckBoxPLUsToo");
     grid->addWidget(CheckBoxPLUsToo, 2, 0);
 
+    const int width = std::max(ButtonReadPourTimesFromPOD->sizeHint().width(),
+                               ButtonReadValveConnectsFromPOD->sizeHint().width());
+    for (QPushButton* b : {ButtonReadPourTimesFromPOD, ButtonReadValveConnectsFromPOD})
+        b->setFixedWidth(width);
+
     l->addLayout(grid);
     l->addStretch(1);
 }

@@ -75,5 +75,16 @@ protected:
     }
 
     void Start(const QString& scenario, const QStringList& args = {}) { ASSERT_TRUE(emu.Start(scenario, args)); }
+    // The window on screen at 1024x768. Its first show loads the program's own settings, whose
+    // data folder is the test's: the tables set up before it are to be set up again.
+    void ShowAt1024x768()
+    {
+        form->defaultDataDir = data;
+        form->resize(1024, 768);
+        form->show();
+        QCoreApplication::processEvents();
+        form->ActivatePage(form->Reports);
+        form->dataDir = data;
+    }
     int Lines(const QString& text) const { return emu.Transcript().count(text); }
 };
