@@ -6,6 +6,7 @@
 #include "link/PodImport.h"
 #include "link/ui/SelectNodesUnit.h"
 #include "link/ui/WaitPromptUnit.h"
+#include "platform/Cp1252.h"
 #include "platform/ui/Panel.h"
 
 #include <QCheckBox>
@@ -14,6 +15,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -103,7 +106,8 @@ void TMainForm::ButtonReadValveConnectsFromPODClick()
                      nodeFilterPod, chosen))
         return;
     int32_t nullPumps = 0; // numbered on across every POD of the run
-    auto perPod = [this, withPlus, &nullPumps](int s, int pod, QString& note) -> int32_t {
+    std::vector<std::pair<int, int>> imported;
+    auto perPod = [this, withPlus, &nullPumps, &imported](int s, int pod, QString& note) -> int32_t {
         BuildStationImage();
         const int c = std::clamp(liveSystems[s].nodes[pod].outputCount, 0, kMaxOutputs);
         int32_t r = RunCommOperation(s, pod, 0, c, commOpReadValveConnects, 0, nullptr);
@@ -129,9 +133,15 @@ void TMainForm::ButtonReadValveConnectsFromPODClick()
             break;
         }
         nullPumps = import.nullPumpCounter;
+        imported.push_back({s, pod});
         return 0;
     };
     BulkLoopOptions options;
     options.requireValidPop = false;
     RunOnlineBulkLoop(chosen, options, perPod, {}, "Import Valve Connects", "These PODs were not imported:");
+    // The node list shows the new names at once, not only after the next status read.
+    for (auto [s, pod] : imported)
+        if (s == currentSystem)
+            AdvStringGridOnlineNodes->SetCells(
+                0, pod, QStringLiteral("%1 POD: %2").arg(pod + 1).arg(FromCp1252(RecordText(systems[s].nodes[pod].name))));
 }

@@ -56,6 +56,8 @@ void TMainForm::ConnectOnlineLiveEdits()
     for (Grid* g : {AdvStringGridOnlinePLU1, AdvStringGridOnlinePLU2, AdvStringGridOnlinePourTimes1,
                     AdvStringGridOnlinePourTimes2, AdvStringGridOnlineValveConnects1, AdvStringGridOnlineValveConnects2}) {
         g->editingEnabled = true;
+        // The current cell carries its own colour in Live Data Mode, which a selection would cover.
+        g->setSelectionMode(QAbstractItemView::NoSelection);
         g->onCanEditCell = [this, g](int c, int r, bool& can) { AdvStringGridOnlineCanEditCell(g, c, r, can); };
         g->onCellValidate = [this, g](int c, int r, QString& v, bool& ok) { AdvStringGridOnlineCellValidate(g, c, r, v, ok); };
     }

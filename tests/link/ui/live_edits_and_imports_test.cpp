@@ -359,6 +359,7 @@ TEST_F(LiveEditsAndImports, ImportValveConnectsAndPlusOfTwoPods)
     EXPECT_EQ(form->buttons[kPatio][0].nullPump, 1);
     EXPECT_EQ(form->buttons[kPatio][0].pump, 2);
     EXPECT_EQ(form->buttons[kPatio][1].pump, 2);
+    EXPECT_EQ(form->AdvStringGridOnlineNodes->Cells(0, kPatio), "5 POD: POD");
     // The POD whose POP could not be told kept its setup.
     EXPECT_EQ(RecordText(form->systems[0].nodes[kBack].name), "Back");
     EXPECT_EQ(RecordText(form->buttons[kBack][0].name), "Kept");
