@@ -103,6 +103,10 @@ bool SerialPort::Open(const std::string& path, std::string& error)
     termios raw = saved_;
     cfmakeraw(&raw);
     raw.c_cflag |= CLOCAL | CREAD;
+    // The controller's cable has no handshake lines, whatever the port was left with: with
+    // either flow control on, every write would wait for a signal that never comes.
+    raw.c_cflag &= ~CRTSCTS;
+    raw.c_iflag &= ~(IXON | IXOFF | IXANY);
     raw.c_cc[VMIN] = 0;
     raw.c_cc[VTIME] = 0;
     tcsetattr(fd, TCSANOW, &raw);
@@ -208,7 +212,7 @@ int SerialPort::ReadByte(unsigned char& byte, int timeoutMs)
 
 QString ComPortDevice(int port, const QString& iniFile)
 {
-    IniFile ini(iniFile);
+    IniFile ini(iniFile, IniText::Utf8);
     ini.Load();
     const QString mapped = ini.ReadString("Ports", QString("COM%1").arg(port), QString()).trimmed();
     if (!mapped.isEmpty())

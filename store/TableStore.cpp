@@ -173,6 +173,12 @@ int64_t TableStore::TableFileSize(TableFile file) const
     return int64_t(st.st_size);
 }
 
+bool TableStore::TruncateTableFile(TableFile file, int64_t size)
+{
+    DB_INFO* e = Entry(file);
+    return e && size >= 0 && ::ftruncate(e->handle, off_t(size)) == 0;
+}
+
 int64_t TableStore::PositionTableFile(TableFile file, int64_t offset, int whence)
 {
     DB_INFO* e = Entry(file);
@@ -249,6 +255,22 @@ void TableStore::StampSetupChange()
     model_.lastSetupChange = currentTime ? currentTime() : NowDateTime();
     if (onRecordWritten)
         onRecordWritten();
+}
+
+void TableStore::RecordWritten()
+{
+    if (unstampedWrites_ > 0)
+        return;
+    if (savingTable_)
+        stampDue_ = true;
+    else
+        StampSetupChange();
+}
+
+void TableStore::NoteUnreadable(const std::string& path)
+{
+    if (unreadable_.insert(path).second && onUnreadableFile)
+        onUnreadableFile(path);
 }
 
 namespace {
@@ -340,5 +362,15 @@ int TableStore::SaveTableFiles(const std::vector<TableFileSave>& saves)
                             return !Entry(tmp)->writeFailed;
                         }});
     }
-    return SaveHeldFiles(held);
+    const bool outer = !savingTable_;
+    savingTable_ = true;
+    const int rc = SaveHeldFiles(held);
+    if (outer) {
+        savingTable_ = false;
+        const bool due = stampDue_;
+        stampDue_ = false;
+        if (rc == 0 && due)
+            StampSetupChange();
+    }
+    return rc;
 }

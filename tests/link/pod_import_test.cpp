@@ -261,8 +261,9 @@ TEST(LiveEdits, TypedValuesAndTheirRanges)
     for (const auto& c : cases) {
         int32_t v = -5;
         EXPECT_EQ(ParseLiveValue(c.kind, c.text, v), c.taken) << c.text;
-        if (c.taken)
+        if (c.taken) {
             EXPECT_EQ(v, c.value) << c.text;
+        }
     }
     EXPECT_EQ(ParseLiveSetting("-3"), -3);
     EXPECT_EQ(ParseLiveSetting("4a"), 0);
