@@ -1,6 +1,7 @@
 #pragma once
 // The main window. It is declared once here; its methods live in the folder of the subsystem
 // whose page or panel they serve. Each subsystem keeps its members in its own section below.
+#include "link/OnlineBulk.h"
 #include "reports/ReportConfig.h"
 #include "reports/ReportGroups.h"
 #include "reports/TakeReading.h"
@@ -329,6 +330,36 @@ public:
     QLineEdit* EditOnlineWritePODsEndButton = nullptr;
     QGroupBox* GroupBoxStationInformation = nullptr;
 
+    // Online bulk operations: the per-POD writes and clears, the Write to PODs panel and the
+    // per-system loop they share (link/ui/OnlineBulkCommands.cpp).
+    void BuildOnlineBulkCommands(); // the Write to PODs panel's contents; connects the per-POD buttons
+    void ButtonOnlineSyncValveConnectsClick();
+    void ButtonOnlineSyncPLUsClick();
+    void ButtonOnlineClearTalliesClick();
+    void ButtonOnlineClearAllTalliesClick();
+    void ButtonOnlineWritePatternClick();
+    void EditOnlineWritePODsEndButtonExit();
+    void ButtonOnlineWriteStationInfoClick();
+    void ButtonOnlineClearMemoryClick();
+    // Enables the write and clear commands by the view type and the selected POD.
+    void UpdateOnlineWriteCommands();
+    void EmptyOnlineGrids(std::initializer_list<Grid*> grids);
+    // The loop of the bulk commands, as a modal operation: during it "Go To Setup" only sets
+    // goToSystemSetup, carried out afterwards; then a box under `caption` lists, after
+    // `heading`, what was not done.
+    BulkLoopReport RunOnlineBulkLoop(const NodeSelection& selection, const BulkLoopOptions& options,
+                                     const BulkPodStep& perPod, const std::function<void()>& closingSteps,
+                                     const QString& caption, const QString& heading);
+    bool onlineBulkRunning = false;
+    QGroupBox* GroupBoxWriteSpecificPourTimes = nullptr;
+    Grid* AdvStringGridOnlineWritePODsPourTimes = nullptr;
+    QPushButton* ButtonOnlineWritePattern = nullptr;
+    QCheckBox* CheckBoxOnlineWritePODsPourTimes = nullptr;
+    QCheckBox* CheckBoxOnlineWritePODsValveConnects = nullptr;
+    QCheckBox* CheckBoxOnlineWritePODsPLUs = nullptr;
+    QPushButton* ButtonOnlineWriteStationInfo = nullptr;
+    QPushButton* ButtonOnlineClearMemory = nullptr;
+
     // ---- Setup and calibration (setup/) -----------------------------------------------------
     void BuildSetupTab();
     QLabel* StaticTextSetupErrorMessage = nullptr; // with StaticTextSetupErrorMessageTitle
@@ -619,6 +650,16 @@ public:
     QString helpFileName() const;
     QPushButton* ButtonAbout = nullptr;
     QPushButton* ButtonHelp = nullptr;
+
+    // Customers and the import of the older program's data (app/ui/CustomerManagement.cpp).
+    void ButtonCustsomerManagementClick();
+    void ButtonImportBrandsClick();
+    // The whole import into dataDir; `customerName` is the name the question names.
+    void ImportLegacyData(bool confirm, const QString& customerName);
+    // Where the folder browser of the import starts: [Import] DravikFolder of the program ini.
+    QString LegacyStartFolder() const;
+    QPushButton* ButtonCustsomerManagement = nullptr;
+    QPushButton* ButtonImportBrands = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;

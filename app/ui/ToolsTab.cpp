@@ -5,9 +5,10 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
-// The panels of the Tools tab: the view type and the data-file information.
+// The panels of the Tools tab: the view type, customers, and the data-file information.
 void TMainForm::BuildToolsTab()
 {
     auto* layout = new QVBoxLayout(Tools);
@@ -22,6 +23,18 @@ void TMainForm::BuildToolsTab()
     viewRow->addStretch(1);
     layout->addLayout(viewRow);
     connect(ComboBoxViewType, &QComboBox::activated, this, [this](int) { ComboBoxViewTypeChange(); });
+
+    auto* customerRow = new QHBoxLayout;
+    ButtonCustsomerManagement = new QPushButton("Customer Management", Tools);
+    ButtonCustsomerManagement->setObjectName("ButtonCustsomerManagement");
+    ButtonImportBrands = new QPushButton("Import BRANDS.LIB", Tools);
+    ButtonImportBrands->setObjectName("ButtonImportBrands");
+    customerRow->addWidget(ButtonCustsomerManagement);
+    customerRow->addWidget(ButtonImportBrands);
+    customerRow->addStretch(1);
+    layout->addLayout(customerRow);
+    connect(ButtonCustsomerManagement, &QPushButton::clicked, this, [this] { ButtonCustsomerManagementClick(); });
+    connect(ButtonImportBrands, &QPushButton::clicked, this, [this] { ButtonImportBrandsClick(); });
 
     auto* info = new QGroupBox("Data File Information", Tools);
     auto* form = new QFormLayout(info);

@@ -30,8 +30,9 @@ void TMainForm::ShowSetupConnectError()
 void TMainForm::GoToSystemSetup()
 {
     goToSystemSetup = true;
-    // A reading goes on with its other systems; it opens the systems panel when it ends.
-    if (takingReading)
+    // A reading or a bulk command goes on with its other systems; it opens the systems panel
+    // when it ends.
+    if (takingReading || onlineBulkRunning)
         return;
     ActivatePage(Setup);
     PageControl1Change();

@@ -60,6 +60,14 @@ void ShowMessageText(QLabel* label, const QString& text)
 
 } // namespace
 
+void TMainForm::EmptyOnlineGrids(std::initializer_list<Grid*> grids)
+{
+    for (Grid* g : grids) {
+        ClearNormalCells(g);
+        g->viewport()->update();
+    }
+}
+
 // ---- Gateway -------------------------------------------------------------------------------
 
 int32_t TMainForm::RunOnlineOperation(int32_t node, int32_t first, int32_t count, uint32_t ops)
@@ -161,6 +169,7 @@ void TMainForm::PanelOnlineSystemStatusEnter()
     if (!EnterPanelPage(kOnlineSystemStatus))
         return;
     ButtonOnlineSyncStatus->setText(QStringLiteral("Update System %1 Status").arg(SystemLetter(currentSystem)));
+    UpdateOnlineWriteCommands();
 }
 
 void TMainForm::PanelOnlineReadFromPODsEnter() { EnterPanelPage(kOnlineReadFromPODs); }
@@ -169,7 +178,7 @@ void TMainForm::PanelOnlinePLUsEnter()
 {
     if (!EnterPanelPage(kOnlinePLUs))
         return;
-    ButtonOnlineSyncPLUs->setEnabled(selectedPod >= 0);
+    UpdateOnlineWriteCommands();
     ButtonOnlineSyncPLUs->setText(QStringLiteral("Update POD %1 PLUs && Offsets").arg(selectedPod + 1));
 }
 
@@ -179,7 +188,7 @@ void TMainForm::PanelOnlineValveConnectsEnter()
 {
     if (!EnterPanelPage(kOnlineValveConnects))
         return;
-    ButtonOnlineSyncValveConnects->setEnabled(selectedPod >= 0);
+    UpdateOnlineWriteCommands();
     ButtonOnlineSyncValveConnects->setText(QStringLiteral("Update POD %1 Valve Connects").arg(selectedPod + 1));
 }
 
@@ -187,7 +196,7 @@ void TMainForm::PanelOnlineNumberOfPoursEnter()
 {
     if (!EnterPanelPage(kOnlineNumberOfPours))
         return;
-    ButtonOnlineClearTallies->setEnabled(selectedPod >= 0);
+    UpdateOnlineWriteCommands();
     ButtonOnlineClearTallies->setText(QStringLiteral("Clear Tallies for POD %1").arg(selectedPod + 1));
     ButtonOnlineClearAllTallies->setText(
         QStringLiteral("Clear Tallies for All System %1 PODs").arg(SystemLetter(currentSystem)));
@@ -197,6 +206,7 @@ void TMainForm::PanelOnlineWriteToPODsEnter()
 {
     if (!EnterPanelPage(kOnlineWriteToPODs))
         return;
+    UpdateOnlineWriteCommands();
     if (EditOnlineWritePODsStartButton->text().isEmpty())
         EditOnlineWritePODsStartButton->setText("1");
     if (EditOnlineWritePODsEndButton->text().isEmpty() && IsWorkingNode(selectedPod))

@@ -314,20 +314,6 @@ void TMainForm::BuildOnlineTab()
 
     PanelOnlineWriteToPODs =
         AddPanel(panelHost, panels, "PanelOnlineWriteToPODs", &TMainForm::PanelOnlineWriteToPODsEnter);
-    {
-        auto* l = new QVBoxLayout(PanelOnlineWriteToPODs);
-        auto* form = new QFormLayout;
-        EditOnlineWritePODsStartButton = new QLineEdit(PanelOnlineWriteToPODs);
-        EditOnlineWritePODsStartButton->setObjectName("EditOnlineWritePODsStartButton");
-        EditOnlineWritePODsEndButton = new QLineEdit(PanelOnlineWriteToPODs);
-        EditOnlineWritePODsEndButton->setObjectName("EditOnlineWritePODsEndButton");
-        form->addRow("Start Button", EditOnlineWritePODsStartButton);
-        form->addRow("End Button", EditOnlineWritePODsEndButton);
-        l->addLayout(form);
-        GroupBoxStationInformation = new QGroupBox("Station Information", PanelOnlineWriteToPODs);
-        GroupBoxStationInformation->setObjectName("GroupBoxStationInformation");
-        l->addWidget(GroupBoxStationInformation);
-        l->addStretch(1);
-    }
+    BuildOnlineBulkCommands();
     SetPLUEditsReadOnly();
 }

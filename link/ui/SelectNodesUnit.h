@@ -1,10 +1,49 @@
 #pragma once
+// The node-selection dialog of the bulk commands: every node of the systems in use whose type
+// the caller's filter lets through, each with a check box.
+#include "link/NodeSelection.h"
+
 #include <QDialog>
+#include <cstdint>
+
+class Grid;
+class QAction;
+class QLabel;
+class QPushButton;
 
 class TSelectNodesForm : public QDialog {
     Q_OBJECT
 public:
     explicit TSelectNodesForm(QWidget* parent = nullptr);
+
+    int32_t nodeTypeFilter = nodeFilterPod; // set by the caller before showing
+    NodeSelection selection;
+    uint8_t cancelled = 1;
+
+    QLabel* LabelNote = nullptr;
+    Grid* AdvStringGridNodes = nullptr;
+    QPushButton* ButtonContinue = nullptr;
+    QPushButton* ButtonCancel = nullptr;
+    QAction* SelectAll1 = nullptr;
+    QAction* SelectNone1 = nullptr;
+
+    void FormShow();
+    void FillNodeList(int32_t filter);
+    void ButtonContinueClick();
+    void ButtonCancelClick();
+    void AdvStringGridNodesClickCell(int col, int row);
+    void AdvStringGridNodesGetCellColor(int col, int row, QColor& background);
+    void SelectAll1Click();
+    void SelectNone1Click();
+
+    void reject() override; // Escape is Cancel
+
+private:
+    void TickAll(bool ticked);
 };
 
 extern TSelectNodesForm* SelectNodesForm;
+
+// Shows the dialog with the prompt and the filter; false when cancelled, else `selection` holds
+// the choice. Every bulk command asks through this.
+bool ChooseNodes(const QString& prompt, int32_t filter, NodeSelection& selection);

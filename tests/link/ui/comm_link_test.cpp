@@ -1,6 +1,5 @@
 // The link of the main window, in real time against the emulator on a pseudo-terminal.
-#include "../EmulatorProcess.h"
-#include "app/ui/MainUnit.h"
+#include "tests/link/ui/MainWindowOnEmulator.h"
 #include "link/CommThread.h"
 #include "platform/SerialPort.h"
 
@@ -15,33 +14,15 @@
 
 namespace {
 
-class CommLinkWindow : public ::testing::Test {
+class CommLinkWindow : public MainWindowOnEmulator {
 protected:
-    EmulatorProcess emu;
-    TMainForm* form = nullptr;
-
     void SetUp() override
     {
-        form = new TMainForm;
-        MainForm = form;
-        form->exeDir = emu.dir.path() + "/";
-        QFile ini(form->iniFileName());
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write(("[Ports]\r\nCOM3=" + emu.link() + "\r\nCOM4=" + emu.dir.path() + "/none\r\n").toUtf8());
-        ini.close();
+        MainWindowOnEmulator::SetUp();
         form->systems[0].comPort = 3;
         form->systems[0].baudRate = 2400;
     }
-    void TearDown() override
-    {
-        form->CloseCommLink();
-        delete form;
-        MainForm = nullptr;
-    }
-    void Start(const QStringList& args = {})
-    {
-        ASSERT_TRUE(emu.Start("node 1 pod outputs=4\n", args));
-    }
+    void Start(const QStringList& args = {}) { MainWindowOnEmulator::Start("node 1 pod outputs=4\n", args); }
     speed_t LinkSpeed()
     {
         const int fd = ::open(emu.link().toUtf8().constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK);

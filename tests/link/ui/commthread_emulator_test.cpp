@@ -1,8 +1,6 @@
 // The worker thread and the request gateway in real time, over the serial link to the
 // controller emulator on a pseudo-terminal. Dialogs are answered through the seam.
-#include "tests/link/ui/EventPump.h"
-#include "../EmulatorProcess.h"
-#include "app/ui/MainUnit.h"
+#include "tests/link/ui/MainWindowOnEmulator.h"
 #include "link/CommThread.h"
 #include "link/ui/CommErrorUnit.h"
 #include "link/ui/WaitPromptUnit.h"
@@ -19,54 +17,26 @@
 
 namespace {
 
-class WorkerOnEmulator : public ::testing::Test {
+class WorkerOnEmulator : public MainWindowOnEmulator {
 protected:
-    EmulatorProcess emu;
-    TMainForm* form = nullptr;
     int errorDialogs = 0;
     int errorAnswer = QDialog::Rejected;
-    std::function<void()> onPrompt;
 
     void SetUp() override
     {
-        form = new TMainForm;
-        MainForm = form;
-        WaitPromptForm = new TWaitPromptForm(form);
-        CommErrorForm = new TCommErrorForm(form);
-        form->exeDir = emu.dir.path() + "/";
-        QFile ini(form->iniFileName());
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write(("[Ports]\r\nCOM3=" + emu.link() + "\r\n").toUtf8());
-        ini.close();
+        MainWindowOnEmulator::SetUp();
         form->systems[0].comPort = 3;
         form->systems[0].baudRate = 2400;
-        DialogSeam::Activate();
-        DialogSeam::SetDialogHandler([this](QDialog* d) {
-            if (d == WaitPromptForm) {
-                if (onPrompt)
-                    onPrompt();
-                return d->exec();
-            }
+        answerDialog = [this](QDialog*) {
             ++errorDialogs;
             return errorAnswer;
-        });
-    }
-    void TearDown() override
-    {
-        form->CloseCommLink();
-        commandLineRun = false;
-        DialogSeam::Deactivate();
-        delete form;
-        MainForm = nullptr;
-        WaitPromptForm = nullptr;
-        CommErrorForm = nullptr;
+        };
     }
     void Open(const QString& scenario, const QStringList& args = {})
     {
-        ASSERT_TRUE(emu.Start(scenario, args));
+        Start(scenario, args);
         ASSERT_EQ(form->OpenCommLink(3, 2400), 0);
     }
-    int Lines(const QString& text) { return emu.Transcript().count(text); }
 };
 
 constexpr uint32_t kStatus = commOpSwitchSystem | commOpReadStatus | commOpReadNodeStatus;

@@ -1,8 +1,7 @@
 // The Online tab on the offscreen platform against the controller emulator on a
 // pseudo-terminal: node status with OFFLINE rows, status edits, system-wide commands, the
 // range dialog, the compares and the Customer Support view. Dialogs answer through the seam.
-#include "../EmulatorProcess.h"
-#include "app/ui/MainUnit.h"
+#include "tests/link/ui/MainWindowOnEmulator.h"
 #include "link/CommThread.h"
 #include "link/OnlineData.h"
 #include "link/ui/ButtonRangeUnit.h"
@@ -30,41 +29,25 @@ constexpr int kPop = 0;      // node 1
 constexpr int kPod = 2;      // node 3
 constexpr int kAbsent = 4;   // node 5: in the setup, not answering
 
-class OnlinePage : public ::testing::Test {
+class OnlinePage : public MainWindowOnEmulator {
 protected:
-    EmulatorProcess emu;
-    TMainForm* form = nullptr;
     QStringList rangeItems;
     int rangeChoice = 0;
     int rangeDialogs = 0;
-    int prompts = 0;
     bool cancelNextPrompt = false;
 
     void SetUp() override
     {
-        form = new TMainForm;
-        MainForm = form;
-        WaitPromptForm = new TWaitPromptForm(form);
-        CommErrorForm = new TCommErrorForm(form);
+        MainWindowOnEmulator::SetUp();
         ButtonRangeForm = new TButtonRangeForm(form);
         SynchronizeForm = new TSynchronizeForm(form);
-        form->exeDir = emu.dir.path() + "/";
-        form->dataDir = emu.dir.path();
-        form->RegisterTables();
-        QFile ini(form->iniFileName());
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write(("[Ports]\r\nCOM3=" + emu.link() + "\r\n").toUtf8());
-        ini.close();
-        DialogSeam::Activate();
-        DialogSeam::SetDialogHandler([this](QDialog* d) {
-            if (d == WaitPromptForm) {
-                ++prompts;
-                if (cancelNextPrompt) {
-                    cancelNextPrompt = false;
-                    QTimer::singleShot(0, WaitPromptForm, [] { WaitPromptForm->ButtonCancelClick(); });
-                }
-                return d->exec();
+        onPrompt = [this] {
+            if (cancelNextPrompt) {
+                cancelNextPrompt = false;
+                QTimer::singleShot(0, WaitPromptForm, [] { WaitPromptForm->ButtonCancelClick(); });
             }
+        };
+        answerDialog = [this](QDialog* d) {
             if (d == SynchronizeForm)
                 return int(QDialog::Accepted);
             if (d == ButtonRangeForm) {
@@ -76,16 +59,11 @@ protected:
                 return int(QDialog::Accepted);
             }
             return int(QDialog::Rejected);
-        });
+        };
     }
     void TearDown() override
     {
-        form->CloseCommLink();
-        DialogSeam::Deactivate();
-        delete form;
-        MainForm = nullptr;
-        WaitPromptForm = nullptr;
-        CommErrorForm = nullptr;
+        MainWindowOnEmulator::TearDown();
         ButtonRangeForm = nullptr;
         SynchronizeForm = nullptr;
     }
@@ -118,14 +96,9 @@ protected:
         ASSERT_EQ(form->SaveNodeStatus(0), 0);
         form->LoadSystemNodeArrays(0);
     }
-    void Start(const QString& scenario)
-    {
-        ASSERT_TRUE(emu.Start(scenario));
-    }
     // The user selects the Online tab.
     void EnterOnline() { form->PageControl1->setCurrentWidget(form->Online); }
 
-    int Lines(const QString& text) { return emu.Transcript().count(text); }
     int RowOfNode(Grid* g, int node)
     {
         for (int r = 1; r < g->RowCount(); ++r)
@@ -331,7 +304,7 @@ TEST_F(OnlinePage, ScreenshotAt1280x800)
     form->show();
     QCoreApplication::processEvents();
     form->ActivatePage(form->Reports);
-    form->dataDir = emu.dir.path();
+    form->dataDir = data;
     form->viewType = viewTypeTechnician;
     Setup(9);
     Start(QString(kScenario).arg(9));

@@ -1,7 +1,6 @@
 // The wait prompt, RunCommOperation and the link check on the offscreen platform, with a real
 // worker thread over an in-memory controller; dialogs are answered through the seam.
-#include "tests/link/ui/EventPump.h"
-#include "app/ui/MainUnit.h"
+#include "tests/link/ui/MainWindowOnEmulator.h"
 #include "link/CommThread.h"
 #include "link/ui/CommErrorUnit.h"
 #include "link/ui/CommThreadRelay.h"
@@ -21,38 +20,18 @@
 
 namespace {
 
-class WaitPrompt : public ::testing::Test {
+class WaitPrompt : public MainWindowWithLinkDialogs {
 protected:
     void SetUp() override
     {
-        form = std::make_unique<TMainForm>();
-        MainForm = form.get();
-        WaitPromptForm = new TWaitPromptForm(form.get());
-        CommErrorForm = new TCommErrorForm(form.get());
-        DialogSeam::Activate();
-        DialogSeam::SetDialogHandler([this](QDialog* d) {
-            if (d == WaitPromptForm) {
-                ++prompts;
-                if (onPrompt)
-                    onPrompt();
-                return d->exec();
-            }
+        MainWindowWithLinkDialogs::SetUp();
+        answerDialog = [this](QDialog*) {
             ++errorDialogs;
             errorMessage = CommErrorForm->StaticTextErrorMessage->text();
             errorCodeText = CommErrorForm->StaticTextErrorCode->text();
             return int(QDialog::Rejected);
-        });
+        };
     }
-    void TearDown() override
-    {
-        StopThread();
-        DialogSeam::Deactivate();
-        form.reset();
-        MainForm = nullptr;
-        WaitPromptForm = nullptr;
-        CommErrorForm = nullptr;
-    }
-
     // A running worker on the main window's model, as an opened link has one.
     void StartThread()
     {
@@ -65,11 +44,6 @@ protected:
             QThread::msleep(1);
         form->TimerCheckCommThread->start();
     }
-    void StopThread()
-    {
-        form->CloseCommLink();
-        thread = nullptr;
-    }
     // Each command takes real time, so that a long table is still running when the test acts.
     void SlowLine()
     {
@@ -79,13 +53,10 @@ protected:
         };
     }
 
-    std::unique_ptr<TMainForm> form;
     VirtualClock clock;  // used by the worker alone
     MemoryLink link{clock};
     FakeController ctl{link};
     TCommThread* thread = nullptr;
-    std::function<void()> onPrompt;
-    int prompts = 0;
     int errorDialogs = 0;
     QString errorMessage;
     QString errorCodeText;

@@ -1,7 +1,6 @@
 // Readings taken by the main window over the serial link to the controller emulator on a
 // pseudo-terminal, unattended and silent as the scheduler starts them.
-#include "../../link/EmulatorProcess.h"
-#include "app/ui/MainUnit.h"
+#include "tests/link/ui/MainWindowOnEmulator.h"
 #include "link/CommRequest.h"
 #include "link/ui/CommErrorUnit.h"
 #include "link/ui/WaitPromptUnit.h"
@@ -18,31 +17,13 @@
 
 namespace {
 
-class ReadingOnEmulator : public ::testing::Test {
+class ReadingOnEmulator : public MainWindowOnEmulator {
 protected:
-    EmulatorProcess emu;
-    TMainForm* form = nullptr;
-    QString data;
-
     void SetUp() override
     {
-        form = new TMainForm;
-        MainForm = form;
-        WaitPromptForm = new TWaitPromptForm(form);
-        CommErrorForm = new TCommErrorForm(form);
-        form->exeDir = emu.dir.path() + "/";
-        data = emu.dir.path() + "/data";
-        QDir().mkpath(data);
-        form->dataDir = data;
+        MainWindowOnEmulator::SetUp();
         form->tasksFolder = emu.dir.path() + "/tasks";
         QDir().mkpath(form->tasksFolder);
-        form->RegisterTables();
-        QFile ini(form->iniFileName());
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write(("[Ports]\r\nCOM3=" + emu.link() + "\r\n").toUtf8());
-        ini.close();
-        DialogSeam::Activate();
-        DialogSeam::SetDialogHandler([](QDialog* d) { return d == WaitPromptForm ? d->exec() : int(QDialog::Rejected); });
 
         // System A: a POP with two pumps in slot 1, PODs in slots 2 and 3.
         form->numberOfCCPs = 1;
@@ -77,18 +58,6 @@ protected:
         }
         form->LoadBrandList();
     }
-    void TearDown() override
-    {
-        commandLineRun = false;
-        commandLine.clear();
-        form->CloseCommLink();
-        DialogSeam::Deactivate();
-        delete form;
-        MainForm = nullptr;
-        WaitPromptForm = nullptr;
-        CommErrorForm = nullptr;
-    }
-
     void WriteSetup(std::initializer_list<int> pods, bool reset)
     {
         ReadingSetupRecord setup;
@@ -116,7 +85,6 @@ protected:
         lines.removeLast();
         return lines;
     }
-    int Lines(const QString& text) { return emu.Transcript().count(text); }
 };
 
 TEST_F(ReadingOnEmulator, UnattendedRunReadsResetsAndCloses)

@@ -1,0 +1,213 @@
+#include "app/Customers.h"
+
+#include "platform/Cp1252.h"
+#include "platform/IniFile.h"
+#include "platform/Names.h"
+#include "store/TableRecords.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+bool IsAsciiLetterOrDigit(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9');
+}
+
+fs::path FsPath(const QString& path) { return fs::path(QFile::encodeName(path).toStdString()); }
+
+QString CustomerIni(const QString& dataDir) { return dataDir + "/" + kCustomerIniFile; }
+
+// A copy that fails is skipped: a starter or source file may be missing, and nothing else
+// depends on it.
+void CopyOver(const QString& from, const QString& to)
+{
+    std::error_code ec;
+    if (fs::is_regular_file(FsPath(from), ec))
+        fs::copy_file(FsPath(from), FsPath(to), fs::copy_options::overwrite_existing, ec);
+}
+
+void CopyBySuffix(const QString& fromDir, const QString& toDir, const QStringList& suffixes)
+{
+    const QFileInfoList files = QDir(fromDir).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo& file : files) {
+        const QString name = file.fileName();
+        const bool wanted = std::any_of(suffixes.begin(), suffixes.end(), [&](const QString& suffix) {
+            return name.endsWith(suffix, Qt::CaseInsensitive);
+        });
+        if (wanted)
+            CopyOver(file.filePath(), toDir + "/" + name);
+    }
+}
+} // namespace
+
+QString CustomerNameToDirectory(const QString& name)
+{
+    QString out = name;
+    for (qsizetype i = 0; i + 1 < out.size(); ++i)
+        if (!IsAsciiLetterOrDigit(out[i]))
+            out[i] = QLatin1Char('_');
+    return out;
+}
+
+QString DirectoryToCustomerName(const QString& folder)
+{
+    QString out = folder;
+    for (qsizetype i = 0; i + 1 < out.size(); ++i)
+        if (out[i] == QLatin1Char('_'))
+            out[i] = QLatin1Char(' ');
+    return out;
+}
+
+QString EncodeLineBreaks(const QString& text)
+{
+    QString out = text;
+    out.replace(QStringLiteral("\r\n"), QStringLiteral("~|"));
+    return out;
+}
+
+QString DecodeLineBreaks(const QString& text)
+{
+    QString out = text;
+    out.replace(QStringLiteral("~|"), QStringLiteral("\r\n"));
+    return out;
+}
+
+QString NormalizeLineBreaks(const QString& text)
+{
+    QString out = text;
+    out.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    out.replace(QChar(0x2029), QChar('\n'));
+    out.replace(QChar(0x2028), QChar('\n'));
+    out.replace(QChar('\r'), QChar('\n'));
+    out.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    return out;
+}
+
+QStringList ListCustomerFolders(const QString& customersDir)
+{
+    return QDir(customersDir).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+}
+
+QString ListedCustomerName(const QString& customersDir, const QString& folder)
+{
+    IniFile ini(CustomerIni(customersDir + "/" + folder));
+    const bool readable = ini.Load();
+    const QString stored = ini.ReadString("Info", "Name", "No Name");
+    if (stored == "No Name") {
+        const QString shown = DirectoryToCustomerName(folder);
+        // A file that is there but could not be read is not replaced by one holding a name only.
+        if (readable) {
+            ini.WriteString("Info", "Name", shown);
+            ini.Save();
+        }
+        return shown;
+    }
+    if (CustomerNameToDirectory(stored) != folder)
+        return DirectoryToCustomerName(folder);
+    return stored;
+}
+
+CustomerDetails ReadCustomerDetails(const QString& dataDir)
+{
+    IniFile ini(CustomerIni(dataDir));
+    ini.Load();
+    auto value = [&](const char* key) { return ini.ReadString("Info", key, QString()); };
+    CustomerDetails d;
+    d.name = value("Name");
+    d.contact = value("Contact");
+    d.phone = value("Phone");
+    d.fax = value("Fax");
+    d.address = DecodeLineBreaks(value("Address"));
+    d.city = value("City");
+    d.state = value("State");
+    d.zip = value("Zip");
+    d.notes = DecodeLineBreaks(value("Notes"));
+    return d;
+}
+
+bool WriteCustomerDetails(const QString& dataDir, const CustomerDetails& d)
+{
+    IniFile ini(CustomerIni(dataDir));
+    if (!ini.Load())
+        return false;
+    auto put = [&](const char* key, const QString& text) {
+        ini.WriteString("Info", key, EncodeLineBreaks(NormalizeLineBreaks(text)));
+    };
+    put("Contact", d.contact);
+    put("Phone", d.phone);
+    put("Fax", d.fax);
+    put("Address", d.address);
+    put("City", d.city);
+    put("State", d.state);
+    put("Zip", d.zip);
+    put("Notes", d.notes);
+    return ini.Save();
+}
+
+AddCustomerResult AddCustomer(const QString& exeDir, const QString& customersDir, const NewCustomer& customer,
+                              QString* folderOut)
+{
+    // customer.ini holds the name in CP1252, so the folder is made from what the file can hold;
+    // a last character above 127 then names the folder in UTF-8 and maps back when listed.
+    const QString name = FromCp1252(ToCp1252(customer.name));
+    const QString folder = CustomerNameToDirectory(name);
+    if (folderOut)
+        *folderOut = folder;
+    if (!IsSafeFileName(folder))
+        return AddCustomerResult::UnsafeName;
+    const QString target = customersDir + "/" + folder;
+    const QFileInfo targetInfo(target);
+    if (targetInfo.exists() || targetInfo.isSymLink())
+        return AddCustomerResult::Exists;
+    if (!QDir().mkpath(target))
+        return AddCustomerResult::NotCreated;
+
+    CopyOver(exeDir + kStarterReportConfig, target + "/" + kStarterReportConfig);
+    CopyOver(exeDir + kStarterReadingSetup, target + "/" + kStarterReadingSetup);
+    bool starterTables = true;
+    if (customer.copyFrom) {
+        const QString& source = *customer.copyFrom;
+        if (customer.copyInfo)
+            CopyOver(CustomerIni(source), CustomerIni(target));
+        if (customer.copySystems) {
+            starterTables = false;
+            QStringList suffixes{".db", ".red", ".rep"};
+            if (customer.copyReportsReadings)
+                suffixes << ".cvd" << ".frp";
+            CopyBySuffix(source, target, suffixes);
+        }
+    }
+    if (starterTables) {
+        CopyOver(exeDir + kStarterBrands, target + "/" + kBrandsFile);
+        CopyOver(exeDir + kStarterSizes, target + "/" + kSizesFile);
+    }
+
+    IniFile ini(CustomerIni(target));
+    ini.Load();
+    ini.WriteString("Info", "Name", name);
+    ini.Save();
+    return AddCustomerResult::Added;
+}
+
+bool DeleteCustomerFolder(const QString& dir)
+{
+    const fs::path root = FsPath(dir);
+    std::error_code ec;
+    for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code entryError;
+        // Folders inside are not entered; a link is removed as a link.
+        if (fs::is_directory(it->symlink_status(entryError)))
+            continue;
+        fs::remove(it->path(), entryError);
+    }
+    fs::remove(root, ec);
+    return !fs::exists(fs::symlink_status(root, ec));
+}

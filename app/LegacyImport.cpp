@@ -1,0 +1,491 @@
+#include "app/LegacyImport.h"
+
+#include "platform/Cp1252.h"
+#include "store/VolumeConversions.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+constexpr qint64 kMaxLegacyFileSize = qint64(64) << 20;
+
+QString NodeFileName(const char* kind, int nodeNumber)
+{
+    return QString::asprintf("%s.%03d", kind, nodeNumber);
+}
+
+template <size_t N>
+void SetModelName(char (&member)[N], std::string_view text)
+{
+    const size_t n = std::min(text.size(), N - 1);
+    std::memcpy(member, text.data(), n);
+    std::memset(member + n, 0, N - n);
+}
+
+float Millilitres(double ounces, uint8_t measurementSystem)
+{
+    return float(OuncesToMillilitres(ounces, measurementSystem));
+}
+
+template <class R>
+const R* FindByName(const std::vector<R>& table, int32_t count, std::string_view name)
+{
+    const size_t n = std::min(size_t(std::max(count, 0)), table.size());
+    for (size_t i = 0; i < n; ++i)
+        if (RecordText(table[i].name) == name)
+            return &table[i];
+    return nullptr;
+}
+// The id of the record of `table` (its first `count`) with this name, else of a new record
+// appended to `grown` with the id after `nextId`; `added` tells which.
+template <class R>
+int32_t IdOfName(const std::vector<R>& table, int32_t count, std::vector<R>& grown, int32_t& nextId,
+                 std::string_view name, bool* added = nullptr, size_t width = R::kNameField)
+{
+    if (added)
+        *added = false;
+    if (const R* known = FindByName(table, count, name))
+        return known->id;
+    R r;
+    r.id = ++nextId;
+    SetRecordText(r.name, name.substr(0, width));
+    grown.push_back(r);
+    if (added)
+        *added = true;
+    return r.id;
+}
+
+// Records numbered 1, 2, ... in slot order for the names that are not empty; ids[slot] gets the
+// id of the slot's record, 0 for an empty slot.
+template <class R, size_t N>
+std::vector<R> RecordsOfNames(const std::array<std::string, N>& names, int32_t* ids)
+{
+    std::vector<R> records;
+    for (size_t slot = 0; slot < N; ++slot) {
+        ids[slot] = 0;
+        if (names[slot].empty())
+            continue;
+        R r;
+        r.id = int32_t(records.size()) + 1;
+        SetRecordText(r.name, names[slot]);
+        records.push_back(r);
+        ids[slot] = r.id;
+    }
+    return records;
+}
+} // namespace
+
+// ---- The folder -----------------------------------------------------------------------------
+
+LegacyFolder::LegacyFolder(const QString& path) : path_(path)
+{
+    entries_ = QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+QString LegacyFolder::Find(const QString& name) const
+{
+    if (path_.isEmpty())
+        return QString();
+    if (entries_.contains(name))
+        return path_ + "/" + name;
+    for (const QString& entry : entries_)
+        if (entry.compare(name, Qt::CaseInsensitive) == 0)
+            return path_ + "/" + entry;
+    return QString();
+}
+
+std::optional<QByteArray> LegacyFolder::Read(const QString& name) const
+{
+    const QString path = Find(name);
+    // Only a plain file: a pipe or a device could keep the read from ever ending.
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "corvane: cannot read %s; it is passed over\n", qPrintable(path));
+        return std::nullopt;
+    }
+    return file.read(kMaxLegacyFileSize);
+}
+
+LegacyFolder LegacyFolder::Sub(const QString& name) const
+{
+    const QString path = Find(name);
+    return path.isEmpty() || !QFileInfo(path).isDir() ? LegacyFolder() : LegacyFolder(path);
+}
+
+std::string ReadLegacyCustomerNameIn(const QString& folder)
+{
+    std::optional<QByteArray> bytes = LegacyFolder(folder).Read("CUSTOMER.QV");
+    return bytes ? ReadLegacyCustomerName(*bytes) : std::string();
+}
+
+// ---- The import -------------------------------------------------------------------------------
+
+void LegacyImport::Run(const QString& folderPath)
+{
+    const LegacyFolder folder(folderPath);
+    t_.UnloadTables();
+    DeleteTables();
+    t_.LoadSystems();
+
+    ReadUniversal(folder);
+    ReadPriceStyles(folder);
+
+    const int systems = m_.numberOfCCPs;
+    std::vector<LegacyFolder> systemFolders;
+    for (int s = 0; s < systems; ++s)
+        systemFolders.push_back(s == 0 ? folder : folder.Sub(QStringLiteral("Sys") + QChar('A' + s)));
+
+    for (int s = 0; s < systems; ++s)
+        ReadComm(s, systemFolders[size_t(s)]);
+    for (int s = 0; s < systems; ++s) {
+        SystemRecord& system = m_.systems[s];
+        for (int j = 0; j < kWorkingNodes; ++j)
+            system.nodeSlots[j].type = kNodeEmpty;
+        system.nodeSlots[kControllerIndex].type = kNodeController;
+        SetModelName(system.nodes[kControllerIndex].name, std::string("System ") + char('A' + s));
+    }
+    // Every POP comes first: a POD's NULL pumps are counted on from its POP's pumps.
+    for (int s = 0; s < systems; ++s)
+        for (int n = 1; n <= kWorkingNodes; ++n)
+            ReadPop(s, n, systemFolders[size_t(s)]);
+    for (int s = 0; s < systems; ++s) {
+        for (int n = 1; n <= kWorkingNodes; ++n)
+            ReadPod(s, n, systemFolders[size_t(s)]);
+        t_.SaveNodeStatus(s);
+    }
+
+    // Saving the systems clears the Black Box setting, so the shared line lives on in the
+    // systems' addresses.
+    if (m_.blackBox)
+        for (int s = 0; s < std::min(systems, 8); ++s)
+            m_.systems[s].blackBoxAddress = uint8_t(s + 1);
+    t_.SaveSystems();
+    t_.UnloadTables();
+    t_.LoadSystems();
+    m_.currentSystem = 0;
+}
+
+void LegacyImport::DeleteTables()
+{
+    const QString dataDir = QFile::decodeName(QByteArray::fromStdString(t_.TableDataDir()));
+    const QFileInfoList tables =
+        QDir(dataDir).entryInfoList({"*.db"}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo& table : tables)
+        if (!QFile::remove(table.filePath()))
+            std::fprintf(stderr, "corvane: cannot delete %s before the import\n", qPrintable(table.filePath()));
+}
+
+void LegacyImport::ReadUniversal(const LegacyFolder& folder)
+{
+    std::optional<QByteArray> bytes = folder.Read("UNIVERSL.QV");
+    if (!bytes)
+        return;
+    const LegacyUniversal u = ReadLegacyUniversalFile(*bytes);
+    // The number of systems indexes the 26-entry systems arrays.
+    m_.numberOfCCPs = std::clamp(u.numberOfCCPs, 1, kMaxSystems);
+    m_.baudRate = u.baudRate;
+}
+
+void LegacyImport::ReadPriceStyles(const LegacyFolder& folder)
+{
+    std::fill(std::begin(legacyPriceStyleMap), std::end(legacyPriceStyleMap), 0);
+    std::optional<QByteArray> bytes = folder.Read("PRCSTYLE.QV");
+    if (!bytes)
+        return;
+    const LegacyPriceStyles file = ReadLegacyPriceStylesFile(*bytes);
+
+    const std::vector<PriceStyleRecord> styles = RecordsOfNames<PriceStyleRecord>(file.styles, legacyPriceStyleMap);
+    int32_t levelIds[kLegacyPriceLevels] = {};
+    const std::vector<PriceLevelRecord> levels = RecordsOfNames<PriceLevelRecord>(file.levels, levelIds);
+    if (styles.empty() || levels.empty()) {
+        // Nothing is stored, so no button may name a price style of this file.
+        std::fill(std::begin(legacyPriceStyleMap), std::end(legacyPriceStyleMap), 0);
+        return;
+    }
+    const int32_t levelCount = int32_t(levels.size());
+    std::vector<PriceRecord> prices(styles.size() * levels.size());
+    for (size_t i = 0; i < prices.size(); ++i) {
+        prices[i].id = int32_t(i) + 1;
+        prices[i].priceStyle = int32_t(i) / levelCount + 1;
+        prices[i].priceLevel = int32_t(i) % levelCount + 1;
+    }
+    for (int s = 0; s < kLegacyPriceStyles; ++s)
+        for (int size = 0; size < 3; ++size)
+            for (int l = 0; l < kLegacyPriceLevels; ++l)
+                if (legacyPriceStyleMap[s] && levelIds[l])
+                    prices[size_t((legacyPriceStyleMap[s] - 1) * levelCount + levelIds[l] - 1)].prices[size] =
+                        float(file.prices[s][size][l]);
+    t_.SavePriceStyles(styles.data(), int(styles.size()));
+    t_.SavePriceLevels(levels.data(), int(levels.size()));
+    t_.SavePrices(prices.data(), int(prices.size()));
+}
+
+void LegacyImport::ReadComm(int s, const LegacyFolder& folder)
+{
+    std::optional<QByteArray> bytes = folder.Read("COMMNUM.QV");
+    if (!bytes)
+        return;
+    const LegacyComm comm = ReadLegacyCommFile(*bytes);
+    // System A's port is the common one, and also its own: without the shared line the link
+    // to system A is opened on the port of its own record.
+    m_.systems[s].comPort = comm.comPort;
+    m_.systems[s].baudRate = m_.baudRate;
+    if (s != 0)
+        return;
+    m_.comPort = comm.comPort;
+    m_.blackBox = comm.sharedLine;
+    if (comm.sharedLine)
+        for (int i = 0; i < m_.numberOfCCPs; ++i) {
+            m_.systems[i].comPort = comm.comPort;
+            m_.systems[i].baudRate = m_.baudRate;
+        }
+}
+
+void LegacyImport::ReadPop(int s, int nodeNumber, const LegacyFolder& folder)
+{
+    std::optional<QByteArray> bytes = folder.Read(NodeFileName("POPDATA", nodeNumber));
+    if (!bytes)
+        return;
+    const int node = nodeNumber - 1;
+    SystemRecord& system = m_.systems[s];
+    system.nodeSlots[node].type = kNodePop;
+    SetModelName(system.nodes[node].name, "PUMP ROOM");
+    const LegacyPop pop = ReadLegacyPopFile(*bytes);
+
+    // A brand is found in the table, or among the names new in this file.
+    std::vector<BrandRecord> brands(t_.brands.begin(), t_.brands.end());
+    int32_t nextId = t_.brandCount;
+    int32_t slotBrand[kLegacyPopNames] = {};
+    for (int k = 0; k < kLegacyPopNames; ++k) {
+        const std::string& name = pop.names[size_t(k)];
+        if (!name.empty())
+            slotBrand[k] = IdOfName(brands, int32_t(brands.size()), brands, nextId, name);
+    }
+
+    const int pumps = pop.pumpCount;
+    system.nodes[node].outputCount = pumps;
+    t_.LoadPumps(s, node, pumps);
+    t_.LoadNullPumps(s, node);
+    std::vector<PumpRecord>& pumpTable = t_.pumps[node];
+    std::vector<PumpRecord>& nullTable = t_.nullPumps[node];
+    const size_t pumpsKept = std::min(size_t(pumps), pumpTable.size());
+    const size_t nullsKept = std::min(size_t(pop.nullPumpCount), nullTable.size());
+    for (size_t k = 0; k < pumpsKept; ++k) {
+        pumpTable[k].brand = slotBrand[k];
+        pumpTable[k].bottleSize = 0;
+        pumpTable[k].bottleCost = 0;
+    }
+    for (size_t k = 0; k < nullsKept; ++k) {
+        nullTable[k].brand = slotBrand[size_t(pumps) + k];
+        nullTable[k].bottleSize = 0;
+        nullTable[k].bottleCost = 0;
+    }
+    if (std::optional<QByteArray> report = folder.Read(NodeFileName("POPREP", nodeNumber))) {
+        const std::vector<LegacyBottle> bottles =
+            ReadLegacyPopReportFile(*report, pumps + pop.nullPumpCount);
+        for (size_t k = 0; k < pumpsKept; ++k) {
+            pumpTable[k].bottleSize = float(bottles[k].size);
+            pumpTable[k].bottleCost = float(bottles[k].cost);
+        }
+        // The NULL pumps' bottles follow the pumps'.
+        for (size_t k = 0; k < nullsKept; ++k) {
+            nullTable[k].bottleSize = float(bottles[size_t(pumps) + k].size);
+            nullTable[k].bottleCost = float(bottles[size_t(pumps) + k].cost);
+        }
+    }
+    t_.SavePumps(s, node, pumpTable.data(), t_.pumpCount[node]);
+    t_.SaveNullPumps(s, node, nullTable.data(), t_.nullPumpCount[node]);
+    t_.SaveBrandList(brands.data(), int(brands.size()));
+    t_.LoadBrandList();
+}
+
+void LegacyImport::ReadPod(int s, int nodeNumber, const LegacyFolder& folder)
+{
+    std::optional<QByteArray> bytes = folder.Read(NodeFileName("PODDATA", nodeNumber));
+    if (!bytes)
+        return;
+    const int node = nodeNumber - 1;
+    SystemRecord& system = m_.systems[s];
+    system.nodeSlots[node].type = kNodePod;
+    const LegacyPod pod = ReadLegacyPodFile(*bytes);
+    const int count = pod.buttonCount;
+    system.nodes[node].outputCount = count;
+    t_.LoadButtons(s, node, count);
+    std::vector<ButtonRecord>& buttons = t_.buttons[node];
+    const size_t kept = std::min(size_t(count), buttons.size());
+
+    // Pour styles are matched against the table only: a name new twice in one file is new twice.
+    std::vector<PourStyleRecord> styles(t_.pourStyles.begin(), t_.pourStyles.end());
+    int32_t styleIds[kLegacyPourStyles] = {};
+    int32_t nextStyle = t_.pourStyleCount;
+    for (int slot = 0; slot < kLegacyPourStyles; ++slot) {
+        const std::string& name = pod.pourStyleNames[size_t(slot)];
+        if (!name.empty())
+            styleIds[slot] = IdOfName(t_.pourStyles, t_.pourStyleCount, styles, nextStyle, name);
+    }
+
+    int32_t recipeIds[kLegacyCocktails] = {};
+    std::vector<RecipeRecord> recipes = RecordsOfNames<RecipeRecord>(pod.cocktailNames, recipeIds);
+    for (int slot = 0; slot < kLegacyCocktails; ++slot) {
+        if (!recipeIds[slot])
+            continue;
+        for (int i = 0; i < kLegacyIngredients; ++i) {
+            const int32_t button = pod.ingredientButtons[slot][i];
+            recipes[size_t(recipeIds[slot]) - 1].ingredientButtons[i] = button >= 1 && button <= count ? button : 0;
+        }
+    }
+
+    for (size_t b = 0; b < kept; ++b) {
+        const LegacyButton& from = pod.buttons[b];
+        ButtonRecord& r = buttons[b];
+        r.nullPump = from.nullPump != 0 ? 1 : 0;
+        if (from.nullPump != 0)
+            r.pump = from.nullPump;
+        if (from.pourStyleSlot == kLegacyCocktailButton)
+            r.pourStyle = -1;
+        else if (from.pourStyleSlot >= 0 && from.pourStyleSlot < kLegacyPourStyles)
+            r.pourStyle = styleIds[from.pourStyleSlot];
+        else
+            r.pourStyle = 0;
+        if (r.pourStyle == -1) {
+            r.pump = 0;
+            r.solenoid = 0;
+            if (from.cocktailSlot >= 0 && from.cocktailSlot < kLegacyCocktails) {
+                r.recipe = recipeIds[from.cocktailSlot];
+            } else {
+                r.pourStyle = 0;
+                r.recipe = 0;
+            }
+        } else {
+            r.recipe = 0;
+            r.solenoid = from.solenoid;
+            if (from.nullPump == 0)
+                r.pump = from.pump;
+        }
+    }
+
+    const int32_t connected = pod.connectedPop;
+    system.nodes[node].connectedPop = connected >= 1 && connected <= kWorkingNodes ? connected : 0;
+
+    for (int slot = 0; slot < kLegacyPourStyles; ++slot) {
+        if (!styleIds[slot])
+            continue;
+        for (PourStyleRecord& style : styles)
+            if (style.id == styleIds[slot])
+                for (int size = 0; size < kPourSizes; ++size)
+                    style.amounts[size] = Millilitres(pod.pourStyleAmounts[slot][size], m_.measurementSystem);
+    }
+    for (int slot = 0; slot < kLegacyCocktails; ++slot) {
+        if (!recipeIds[slot])
+            continue;
+        RecipeRecord& recipe = recipes[size_t(recipeIds[slot]) - 1];
+        for (int size = 0; size < kPourSizes; ++size)
+            for (int i = 0; i < kLegacyIngredients; ++i)
+                recipe.amounts[i][size] = Millilitres(pod.cocktailAmounts[slot][size][i], m_.measurementSystem);
+    }
+
+    // The older program numbers a NULL pump on from its POP's pumps. Without a POP on the
+    // line, or with a number that is not one of the POP's NULL pumps, the button gets none.
+    const int pop = system.nodes[node].connectedPop - 1;
+    const bool popValid = pop >= 0 && system.nodeSlots[pop].type == kNodePop;
+    const int32_t popPumps = popValid ? system.nodes[pop].outputCount : 0;
+    for (size_t b = 0; b < kept; ++b) {
+        ButtonRecord& r = buttons[b];
+        if (r.nullPump != 1)
+            continue;
+        if (popValid && r.pump > popPumps && r.pump <= kMaxOutputs) {
+            r.pump -= popPumps;
+        } else {
+            r.nullPump = 0;
+            r.pump = 0;
+        }
+    }
+
+    t_.SavePourStyles(styles.data(), int(styles.size()));
+    t_.LoadPourStyles();
+    if (std::optional<QByteArray> groups = folder.Read(NodeFileName("REPGROUP", nodeNumber)))
+        ReadButtonGroups(s, node, *groups);
+    if (std::optional<QByteArray> prices = folder.Read(NodeFileName("BUTNPRC", nodeNumber)))
+        ReadButtonPrices(node, *prices);
+    t_.SaveButtons(s, node, buttons.data(), int(kept));
+    t_.SaveRecipes(s, node, recipes.data(), int(recipes.size()));
+    t_.buttonCount[node] = 0;
+    std::vector<ButtonRecord>().swap(buttons);
+    std::vector<ButtonRecord*>().swap(t_.buttonBySolenoid[node]);
+}
+
+void LegacyImport::ReadButtonGroups(int s, int node, const QByteArray& bytes)
+{
+    std::vector<ButtonRecord>& buttons = t_.buttons[node];
+    const LegacyButtonGroups file = ReadLegacyButtonGroupsFile(bytes, int(buttons.size()));
+    std::vector<ButtonGroupRecord> groups(t_.buttonGroups.begin(), t_.buttonGroups.end());
+    int32_t ids[kLegacyButtonGroups] = {};
+    int32_t nextId = t_.buttonGroupCount;
+    int added = 0;
+    for (int slot = 0; slot < kLegacyButtonGroups; ++slot) {
+        const std::string& name = file.names[size_t(slot)];
+        if (name.empty())
+            continue;
+        bool isNew = false;
+        ids[slot] = IdOfName(t_.buttonGroups, t_.buttonGroupCount, groups, nextId, name, &isNew, 20);
+        added += isNew ? 1 : 0;
+    }
+    if (added == 1) {
+        for (int slot = kLegacyButtonGroups - 1; slot >= 0; --slot)
+            if (!file.names[size_t(slot)].empty()) {
+                SetModelName(m_.systems[s].nodes[node].name, std::string_view(file.names[size_t(slot)]).substr(0, 30));
+                break;
+            }
+    }
+    if (added > 0) {
+        t_.SaveButtonGroups(groups.data(), int(groups.size()));
+        t_.LoadButtonGroups();
+    }
+    for (size_t b = 0; b < buttons.size(); ++b)
+        if (file.groupSlots[b])
+            buttons[b].buttonGroup = ids[*file.groupSlots[b]];
+}
+
+void LegacyImport::ReadButtonPrices(int node, const QByteArray& bytes)
+{
+    std::vector<ButtonRecord>& buttons = t_.buttons[node];
+    const std::vector<std::optional<int>> priceSlots = ReadLegacyButtonPricesFile(bytes, int(buttons.size()));
+    for (size_t b = 0; b < buttons.size(); ++b)
+        buttons[b].priceStyle = priceSlots[b] ? legacyPriceStyleMap[*priceSlots[b]] : 0;
+}
+
+// ---- The brand library ----------------------------------------------------------------------
+
+int ImportLegacyBrandsFile(CustomerTables& t, const QString& path)
+{
+    // Only a plain file: a pipe or a device could keep the read from ever ending.
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        return -1;
+    const std::vector<std::string> names = ReadLegacyBrandsLibrary(file.read(kMaxLegacyFileSize));
+    const size_t current = std::min(size_t(std::max(t.brandCount, 0)), t.brands.size());
+    std::vector<BrandRecord> brands(t.brands.begin(), t.brands.begin() + std::ptrdiff_t(current));
+    int32_t maxId = 0;
+    for (const BrandRecord& b : brands)
+        maxId = std::max(maxId, b.id);
+    for (const std::string& name : names) {
+        const bool known = std::any_of(brands.begin(), brands.begin() + std::ptrdiff_t(current),
+                                       [&](const BrandRecord& b) { return EqualsNoCaseAscii(RecordText(b.name), name); });
+        if (known)
+            continue;
+        BrandRecord r;
+        r.id = ++maxId;
+        SetRecordText(r.name, name);
+        brands.push_back(r);
+    }
+    const int saved = t.SaveBrandList(brands.data(), int(brands.size()));
+    t.LoadBrandList();
+    return saved;
+}

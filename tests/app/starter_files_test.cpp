@@ -1,0 +1,64 @@
+#include "app/Customers.h"
+#include "reports/ReadingFiles.h"
+#include "reports/ReportConfig.h"
+#include "store/TableRecords.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString Built(const char* name) { return QString(CORVANE_BINARY_DIR) + "/" + name; }
+
+template <class R>
+std::vector<R> Records(const char* name)
+{
+    QFile f(Built(name));
+    std::vector<R> out;
+    if (!f.open(QIODevice::ReadOnly))
+        return out;
+    const QByteArray bytes = f.readAll();
+    EXPECT_EQ(bytes.size() % qsizetype(R::kSize), 0);
+    out.resize(size_t(bytes.size()) / R::kSize);
+    for (size_t i = 0; i < out.size(); ++i)
+        DecodeRecord(reinterpret_cast<const uint8_t*>(bytes.constData()) + i * R::kSize, out[i]);
+    return out;
+}
+
+TEST(StarterFiles, TheBuildPutsEachBesideTheProgram)
+{
+    ReportConfigRecord config;
+    ReportNameList buttonGroups, reportGroups;
+    ASSERT_EQ(LoadReportConfigurationFile(Built(kStarterReportConfig).toStdString(), config, buttonGroups, reportGroups), 0);
+    const ReportConfigRecord standard = DefaultReportConfig();
+    EXPECT_EQ(config.grandTotal, standard.grandTotal);
+    EXPECT_EQ(config.sortBy, standard.sortBy);
+    EXPECT_EQ(config.printPeriod, standard.printPeriod);
+    EXPECT_EQ(config.includeAllGroups, 1);
+    EXPECT_TRUE(buttonGroups.Empty());
+
+    ReadingSetupRecord setup;
+    ASSERT_EQ(ReadReadingSetupFile(Built(kStarterReadingSetup), setup), int(ReadingSetupRecord::kSize));
+    EXPECT_EQ(setup.automatic, 0);
+    EXPECT_NE(setup.resetTallies, 0);
+    EXPECT_NE(setup.allSystems, 0);
+    EXPECT_EQ(setup.ReportConfigName(), "Standard");
+    EXPECT_EQ(setup.PriceShiftName(), "REGULAR");
+
+    const auto brands = Records<BrandRecord>(kStarterBrands);
+    ASSERT_GE(brands.size(), 10u);
+    for (size_t i = 0; i < brands.size(); ++i) {
+        EXPECT_EQ(brands[i].id, int32_t(i) + 1);
+        EXPECT_FALSE(RecordText(brands[i].name).empty());
+    }
+    EXPECT_EQ(RecordText(brands[0].name), "VODKA");
+
+    const auto sizes = Records<SizeRecord>(kStarterSizes);
+    std::vector<float> ml;
+    for (const SizeRecord& s : sizes)
+        ml.push_back(s.size);
+    EXPECT_EQ(ml, (std::vector<float>{50, 200, 375, 700, 750, 1000, 1500, 1750}));
+    EXPECT_EQ(RecordText(sizes[4].name), "750 ml");
+}
+
+} // namespace

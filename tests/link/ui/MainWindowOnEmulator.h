@@ -1,0 +1,79 @@
+#pragma once
+// The main window of the link and reading tests, on the offscreen platform.
+#include "tests/link/EmulatorProcess.h"
+#include "tests/link/ui/EventPump.h"
+#include "app/ui/MainUnit.h"
+#include "link/ui/CommErrorUnit.h"
+#include "link/ui/WaitPromptUnit.h"
+#include "platform/Startup.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <functional>
+#include <gtest/gtest.h>
+
+// The main window with its link dialogs; the wait prompt runs for real, every other dialog
+// answers through the seam.
+class MainWindowWithLinkDialogs : public ::testing::Test {
+protected:
+    TMainForm* form = nullptr;
+    int prompts = 0;                           // wait prompts shown
+    std::function<void()> onPrompt;            // runs as each wait prompt is shown
+    std::function<int(QDialog*)> answerDialog; // every other dialog; rejected when unset
+
+    void SetUp() override
+    {
+        form = new TMainForm;
+        MainForm = form;
+        WaitPromptForm = new TWaitPromptForm(form);
+        CommErrorForm = new TCommErrorForm(form);
+        DialogSeam::Activate();
+        DialogSeam::SetDialogHandler([this](QDialog* d) {
+            if (d == WaitPromptForm) {
+                ++prompts;
+                if (onPrompt)
+                    onPrompt();
+                return d->exec();
+            }
+            return answerDialog ? answerDialog(d) : int(QDialog::Rejected);
+        });
+    }
+    void TearDown() override
+    {
+        form->CloseCommLink();
+        commandLineRun = false;
+        commandLine.clear();
+        DialogSeam::Deactivate();
+        delete form;
+        MainForm = nullptr;
+        WaitPromptForm = nullptr;
+        CommErrorForm = nullptr;
+    }
+};
+
+// The same, with a data folder of its own and COM 3 leading to the controller emulator on a
+// pseudo-terminal (COM 4 to a device that does not exist).
+class MainWindowOnEmulator : public MainWindowWithLinkDialogs {
+protected:
+    EmulatorProcess emu;
+    QString data; // the window's data folder
+
+    void SetUp() override
+    {
+        MainWindowWithLinkDialogs::SetUp();
+        form->exeDir = emu.dir.path() + "/";
+        data = emu.dir.path() + "/data";
+        QDir().mkpath(data);
+        form->dataDir = data;
+        form->RegisterTables();
+        QFile ini(form->iniFileName());
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(("[Ports]\r\nCOM3=" + emu.link() + "\r\nCOM4=" + emu.dir.path() + "/none\r\n").toUtf8());
+        ini.close();
+    }
+
+    void Start(const QString& scenario, const QStringList& args = {}) { ASSERT_TRUE(emu.Start(scenario, args)); }
+    int Lines(const QString& text) const { return emu.Transcript().count(text); }
+};

@@ -1,0 +1,597 @@
+// The Online page's writes and clears against the controller emulator: the per-POD commands,
+// the Write to PODs panel over two systems behind the Black Box, the node-selection dialog and
+// the Customer Support view. Dialogs and boxes answer through the seam.
+#include "tests/link/ui/MainWindowOnEmulator.h"
+#include "link/CommThread.h"
+#include "link/OnlineData.h"
+#include "link/ui/ButtonRangeUnit.h"
+#include "link/ui/CommErrorUnit.h"
+#include "link/ui/SelectNodesUnit.h"
+#include "link/ui/SynchronizeUnit.h"
+#include "link/ui/WaitPromptUnit.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Panel.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QMenu>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QtTest/QTest>
+#include <cstring>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kPop = 0;  // node 1 of both systems
+constexpr int kPodA = 2; // node 3 of system A: four buttons
+constexpr int kPodB = 1; // node 2 of system B: two buttons
+
+// System A, and behind the Black Box system B; the pour times of both PODs' first button are
+// there to be seen kept or cleared.
+const char* const kTwoSystems = "node 1 pop outputs=4\n"
+                                "node 3 pod outputs=4\n"
+                                "pour 3 1 1 5 6 7\n"
+                                "tally 3 1 11 12 13\n"
+                                "system\n"
+                                "node 1 pop outputs=4\n"
+                                "node 2 pod outputs=2\n"
+                                "pour 2 1 1 5 6 7\n";
+
+class OnlineBulk : public MainWindowOnEmulator {
+protected:
+    // The nodes ticked in the node-selection dialog: {system, node}; empty: cancel it.
+    std::vector<std::pair<int, int>> tick;
+    QStringList listed; // the dialog's rows as "System A|Node #3|POD: Bar"
+    QString prompt;
+    QString cancelPromptWith; // the wait prompt showing this message is cancelled
+    int synchronizeAsked = 0;
+
+    void SetUp() override
+    {
+        MainWindowOnEmulator::SetUp();
+        ButtonRangeForm = new TButtonRangeForm(form);
+        SynchronizeForm = new TSynchronizeForm(form);
+        SelectNodesForm = new TSelectNodesForm(form);
+        onPrompt = [this] {
+            if (!cancelPromptWith.isEmpty() && WaitPromptForm->LabelMessage->text() == cancelPromptWith) {
+                cancelPromptWith.clear();
+                QTimer::singleShot(0, WaitPromptForm, [] { WaitPromptForm->ButtonCancelClick(); });
+            }
+        };
+        answerDialog = [this](QDialog* d) {
+            if (d == SynchronizeForm) {
+                ++synchronizeAsked;
+                return int(QDialog::Accepted);
+            }
+            if (d == SelectNodesForm)
+                return AnswerSelectNodes();
+            return int(d == ButtonRangeForm ? QDialog::Accepted : QDialog::Rejected);
+        };
+    }
+    void TearDown() override
+    {
+        MainWindowOnEmulator::TearDown();
+        ButtonRangeForm = nullptr;
+        SynchronizeForm = nullptr;
+        SelectNodesForm = nullptr;
+    }
+
+    // As a user: the rows are read, the wanted ones clicked, and Continue or Cancel pressed.
+    int AnswerSelectNodes()
+    {
+        TSelectNodesForm* f = SelectNodesForm;
+        prompt = f->LabelNote->text();
+        listed.clear();
+        Grid* g = f->AdvStringGridNodes;
+        for (int r = 0; r < g->RowCount(); ++r)
+            listed << g->Cells(1, r) + "|" + g->Cells(2, r) + "|" + g->Cells(3, r);
+        if (tick.empty()) {
+            f->ButtonCancelClick();
+            return f->result();
+        }
+        for (auto [system, node] : tick)
+            for (int r = 0; r < g->RowCount(); ++r)
+                if (g->Objects(1, r) == system + 1 && g->Objects(2, r) == node + 1)
+                    f->AdvStringGridNodesClickCell(3, r);
+        f->ButtonContinueClick();
+        return f->result();
+    }
+
+    static ButtonRecord Brand(int number, int pump, int solenoid, int pourStyle)
+    {
+        ButtonRecord b;
+        b.number = number;
+        b.pump = pump;
+        b.solenoid = solenoid;
+        b.pourStyle = pourStyle;
+        b.basePlu = 100 + number;
+        b.subOffset = number;
+        return b;
+    }
+
+    void SetUpSystem(int s, const char* name, int pod, int buttons)
+    {
+        SystemRecord& sys = form->systems[s];
+        std::strcpy(sys.name, name);
+        sys.comPort = 3;
+        sys.baudRate = 2400;
+        sys.blackBoxAddress = uint8_t(s + 1);
+        for (auto& slot : sys.nodeSlots)
+            slot.type = kNodeEmpty;
+        sys.nodeSlots[kPop].type = kNodePop;
+        sys.nodeSlots[pod].type = kNodePod;
+        sys.nodeSlots[kControllerIndex].type = kNodeController;
+        std::strcpy(sys.nodes[kPop].name, "Pumps");
+        std::strcpy(sys.nodes[pod].name, "Bar");
+        sys.nodes[kPop].outputCount = 4;
+        sys.nodes[kPop].firstNullPump = 5;
+        sys.nodes[pod].outputCount = buttons;
+        sys.nodes[pod].connectedPop = kPop + 1;
+    }
+
+    // A: a POD of two brands (the second calibrated), a cocktail of both and a third brand;
+    // B: a POD of two brands. One pour style of 44, 60 and 88 ml.
+    void SetUpSystems()
+    {
+        form->numberOfCCPs = 2;
+        SetUpSystem(0, "Main Bar", kPodA, 4);
+        SetUpSystem(1, "Patio", kPodB, 2);
+        for (auto& s : form->basePourTimes)
+            for (auto& n : s)
+                for (int32_t& b : n)
+                    b = -1;
+        form->basePourTimes[0][kPodA][1] = 2000;
+        PourStyleRecord style;
+        style.id = 1;
+        std::strcpy(style.name, "Shot");
+        style.amounts[0] = 44;
+        style.amounts[1] = 60;
+        style.amounts[2] = 88;
+        ASSERT_EQ(form->SavePourStyles(&style, 1), 0);
+        ASSERT_EQ(form->LoadPourStyles(), 0);
+        ButtonRecord a[4] = {Brand(1, 1, 1, 1), Brand(2, 2, 2, 1), Brand(3, 0, 0, -1), Brand(4, 3, 4, 1)};
+        a[2].recipe = 1;
+        ASSERT_EQ(form->SaveButtons(0, kPodA, a, 4), 0);
+        RecipeRecord r;
+        r.id = 1;
+        std::strcpy(r.name, "Mix");
+        r.ingredientButtons[0] = 1;
+        r.ingredientButtons[1] = 2;
+        for (int j = 0; j < 3; ++j)
+            r.amounts[0][j] = r.amounts[1][j] = 20;
+        ASSERT_EQ(form->SaveRecipes(0, kPodA, &r, 1), 0);
+        ButtonRecord b[2] = {Brand(1, 4, 3, 1), Brand(2, 2, 1, 1)};
+        ASSERT_EQ(form->SaveButtons(1, kPodB, b, 2), 0);
+        ASSERT_EQ(form->SaveSystems(), 0);
+        ASSERT_EQ(form->SaveNodeStatus(0), 0);
+        ASSERT_EQ(form->SaveNodeStatus(1), 0);
+        form->currentSystem = 0;
+        form->LoadSystemNodeArrays(0);
+    }
+
+    void StartOnline(const QString& scenario = kTwoSystems)
+    {
+        Start(scenario);
+        form->PageControl1->setCurrentWidget(form->Online);
+        ASSERT_NE(form->commThread, nullptr);
+        ASSERT_EQ(form->selectedPod, kPodA);
+    }
+
+    // Reads a POD's tables over the open link into the live copy and compares them with its
+    // image, as the data views do; the current system is left as it was.
+    QStringList ReadBackAndCompare(int s, int pod, int buttons)
+    {
+        const int keepSystem = form->currentSystem, keepPod = form->selectedPod, keepPop = form->selectedPop;
+        form->currentSystem = s;
+        form->LoadSystemNodeArrays(s);
+        form->selectedPod = pod;
+        form->selectedPop = kPop;
+        form->BuildStationImage();
+        QStringList mismatches;
+        const uint32_t ops = commOpSwitchSystem | commOpReadPourTimes | commOpReadValveConnects | commOpReadPLUs;
+        EXPECT_EQ(RunCommOperation(s, pod, 0, buttons, ops, 0, nullptr), 0);
+        for (int view : {kOnlinePLUs, kOnlinePourTimes, kOnlineValveConnects}) {
+            const QString text = VerifyOnlineDataText(*form, *form, 0, buttons, view);
+            if (!text.isEmpty())
+                mismatches << text;
+        }
+        form->currentSystem = keepSystem;
+        form->LoadSystemNodeArrays(keepSystem);
+        form->selectedPod = keepPod;
+        form->selectedPop = keepPop;
+        form->BuildStationImage();
+        return mismatches;
+    }
+
+    // The POD's pour times of button b (0-based), item A, read now.
+    std::array<int32_t, 3> ReadPourTimes(int s, int pod, int b)
+    {
+        const uint32_t ops = commOpSwitchSystem | commOpReadStatus | commOpReadNodeStatus | commOpReadPourTimes;
+        EXPECT_EQ(RunCommOperation(s, pod, b, 1, ops, 0, nullptr), 0);
+        const int32_t* t = form->liveSystems[s].nodes[pod].pourTimes[b][0];
+        return {t[0], t[1], t[2]};
+    }
+
+    void OpenWriteToPODs() { form->ButtonOnlineWriteToPODsClick(); }
+    void SetPattern(int item, int size, const QString& text)
+    {
+        form->AdvStringGridOnlineWritePODsPourTimes->SetCells(size + 1, item + 1, text);
+    }
+};
+
+TEST_F(OnlineBulk, StationInformationToTwoPodsOfTwoSystems)
+{
+    SetUpSystems();
+    StartOnline();
+    OpenWriteToPODs();
+    EXPECT_EQ(form->currentPage, kOnlineWriteToPODs);
+    tick = {{0, kPodA}, {1, kPodB}};
+    form->ButtonOnlineWriteStationInfo->click();
+    EXPECT_EQ(prompt, "Please select the nodes you would like to write station information to.");
+    EXPECT_EQ(listed, QStringList({"System A|Node #3|POD: Bar", "System B|Node #2|POD: Bar"}));
+    EXPECT_TRUE(DialogSeam::Shown().empty()) << "nothing was left out";
+
+    // The link is back on system A with its status read, the selection as it was.
+    EXPECT_EQ(form->currentSystem, 0);
+    EXPECT_EQ(form->selectedPod, kPodA);
+    EXPECT_EQ(form->selectedPop, kPop);
+    ASSERT_NE(form->commThread, nullptr);
+    EXPECT_EQ(form->liveSystems[0].nodeSlots[kPodA].type, kNodePod);
+
+    // The uncalibrated brands carry the default base now, saved; the calibrated one kept its own.
+    EXPECT_EQ(form->basePourTimes[0][kPodA][0], 1785);
+    EXPECT_EQ(form->basePourTimes[0][kPodA][1], 2000);
+    EXPECT_EQ(form->basePourTimes[0][kPodA][2], -1) << "a cocktail has no base";
+    EXPECT_EQ(form->basePourTimes[1][kPodB][1], 1785);
+    form->basePourTimes[0][kPodA][0] = 0;
+    ASSERT_EQ(form->LoadPourTimes(), 0);
+    EXPECT_EQ(form->basePourTimes[0][kPodA][0], 1785);
+
+    // Each POD holds its image: the compares find nothing.
+    EXPECT_EQ(ReadBackAndCompare(0, kPodA, 4), QStringList());
+    EXPECT_EQ(ReadBackAndCompare(1, kPodB, 2), QStringList());
+    EXPECT_EQ(form->liveSystems[0].nodes[kPodA].pourTimes[2][1][0], int32_t(20 * 2000.0 / 44)) << "the cocktail's second ingredient";
+    EXPECT_EQ(form->liveSystems[1].nodes[kPodB].pluTable[1].basePlu, 102);
+}
+
+TEST_F(OnlineBulk, PatternWithPs2LeftOutKeepsTheImagesMiddleWord)
+{
+    SetUpSystems();
+    StartOnline();
+    OpenWriteToPODs();
+    form->EditOnlineWritePODsStartButton->setText("2");
+    form->EditOnlineWritePODsEndButton->setText("10");
+    form->EditOnlineWritePODsEndButtonExit();
+    EXPECT_EQ(form->EditOnlineWritePODsEndButton->text(), "4") << "clamped to the selected POD's buttons";
+    form->EditOnlineWritePODsEndButton->setText("10"); // the loop clamps each POD itself
+    SetPattern(0, 0, "1111");
+    SetPattern(0, 2, "3333");
+    tick = {{0, kPodA}};
+    form->ButtonOnlineWritePattern->click();
+    EXPECT_EQ(prompt, "Please select the nodes you would like to write these pour times to.");
+    EXPECT_TRUE(DialogSeam::Shown().empty());
+
+    // Buttons 2 to 4 got sizes 1 and 3 from the pattern and size 2 (PS2) from the image as it
+    // was before the write; button 1 is untouched.
+    EXPECT_EQ(ReadPourTimes(0, kPodA, 1), (std::array<int32_t, 3>{1111, int32_t(60 * 2000.0 / 44), 3333}));
+    EXPECT_EQ(ReadPourTimes(0, kPodA, 3), (std::array<int32_t, 3>{1111, int32_t(60 * 40.577), 3333}));
+    EXPECT_EQ(ReadPourTimes(0, kPodA, 0), (std::array<int32_t, 3>{5, 6, 7}));
+    EXPECT_EQ(form->basePourTimes[0][kPodA][0], -1);
+    EXPECT_EQ(form->basePourTimes[0][kPodA][1], 1111);
+    EXPECT_EQ(form->basePourTimes[0][kPodA][2], -1);
+    EXPECT_EQ(form->basePourTimes[0][kPodA][3], 1111);
+    // The setup's image follows the new bases.
+    EXPECT_EQ(form->systems[0].nodes[kPodA].pourTimes[1][0][1], int32_t(60 * 1111.0 / 44));
+}
+
+TEST_F(OnlineBulk, EmptyPatternAndReversedRangeWriteNothing)
+{
+    SetUpSystems();
+    StartOnline();
+    OpenWriteToPODs();
+    form->EditOnlineWritePODsStartButton->setText("5");
+    form->EditOnlineWritePODsEndButton->setText("3");
+    SetPattern(0, 0, "100");
+    tick = {{0, kPodA}};
+    form->ButtonOnlineWritePattern->click();
+    EXPECT_TRUE(prompt.isEmpty()) << "start 5 and end 3: no dialog";
+
+    form->EditOnlineWritePODsStartButton->setText("1");
+    SetPattern(0, 0, "");
+    DialogSeam::QueueAnswer(mrOk);
+    form->ButtonOnlineWritePattern->click();
+    ASSERT_EQ(DialogSeam::Shown().size(), 1u);
+    EXPECT_EQ(DialogSeam::Shown()[0].text, "The pattern is empty: enter at least one pour time.");
+    EXPECT_EQ(DialogSeam::Shown()[0].caption, "Write Pattern");
+    EXPECT_TRUE(prompt.isEmpty());
+
+    // A cell takes only a pour time.
+    Grid* g = form->AdvStringGridOnlineWritePODsPourTimes;
+    QString value = "12x";
+    bool valid = true;
+    g->onCellValidate(1, 1, value, valid);
+    EXPECT_FALSE(valid);
+    value = "70000";
+    g->onCellValidate(1, 1, value, valid);
+    EXPECT_FALSE(valid);
+}
+
+TEST_F(OnlineBulk, CancelInTheMiddleOfClearMemoryLeavesTheSecondSystem)
+{
+    SetUpSystems();
+    StartOnline();
+    OpenWriteToPODs();
+    tick = {{0, kPodA}, {1, kPodB}};
+    DialogSeam::QueueAnswer(mrYes);
+    cancelPromptWith = "Clearing memory, please wait...";
+    form->ButtonOnlineClearMemory->click();
+    EXPECT_EQ(prompt, "Please select the nodes you would like to clear.");
+    ASSERT_EQ(DialogSeam::Shown().size(), 1u) << "the question, and no summary after a cancel";
+    EXPECT_EQ(DialogSeam::Shown()[0].caption, "Clear data?");
+    EXPECT_EQ(DialogSeam::Shown()[0].text, "All POD data for the selected nodes will be lost!\r\n\r\nAre you sure you "
+                                           "want to clear the data for all of the selected nodes?");
+    ASSERT_NE(form->commThread, nullptr) << "the current system's link is open again";
+    EXPECT_EQ(ReadPourTimes(1, kPodB, 0), (std::array<int32_t, 3>{5, 6, 7}));
+}
+
+TEST_F(OnlineBulk, ClearMemoryRunsTheRoutineAfterTheQuestion)
+{
+    SetUpSystems();
+    StartOnline();
+    OpenWriteToPODs();
+    tick = {{0, kPodA}};
+    DialogSeam::QueueAnswer(mrNo);
+    form->ButtonOnlineClearMemory->click();
+    EXPECT_EQ(ReadPourTimes(0, kPodA, 0), (std::array<int32_t, 3>{5, 6, 7})) << "No clears nothing";
+
+    // A POD without a POP is cleared too: the clear sends no image.
+    form->systems[0].nodes[kPodA].connectedPop = 0;
+    DialogSeam::QueueAnswer(mrYes);
+    form->ButtonOnlineClearMemory->click();
+    EXPECT_EQ(DialogSeam::Shown().size(), 2u);
+    EXPECT_EQ(ReadPourTimes(0, kPodA, 0), (std::array<int32_t, 3>{0, 0, 0}));
+    EXPECT_EQ(ReadPourTimes(1, kPodB, 0), (std::array<int32_t, 3>{5, 6, 7}));
+}
+
+TEST_F(OnlineBulk, APodWithoutPopIsRefusedAndSkipped)
+{
+    SetUpSystems();
+    StartOnline();
+    form->systems[0].nodes[kPodA].connectedPop = 0;
+    ASSERT_EQ(form->SaveNodeStatus(0), 0);
+    form->ButtonOnlineValveConnectsClick();
+    DialogSeam::QueueAnswer(mrOk);
+    form->ButtonOnlineSyncValveConnects->click();
+    ASSERT_EQ(DialogSeam::Shown().size(), 1u);
+    EXPECT_EQ(DialogSeam::Shown()[0].text,
+              "This POD is not connected to a valid POP, so its station information cannot be written.");
+    EXPECT_EQ(DialogSeam::Shown()[0].caption, "Write to POD");
+    EXPECT_EQ(synchronizeAsked, 0);
+
+    // In the loop the POD is skipped, and the summary says so.
+    OpenWriteToPODs();
+    tick = {{0, kPodA}, {1, kPodB}};
+    DialogSeam::QueueAnswer(mrOk);
+    form->ButtonOnlineWriteStationInfo->click();
+    ASSERT_EQ(DialogSeam::Shown().size(), 2u);
+    EXPECT_EQ(DialogSeam::Shown()[1].text, "The station information was not written to these PODs:\r\n\r\n"
+                                           "System A, POD #3: it has no valid POP.");
+    EXPECT_EQ(ReadPourTimes(0, kPodA, 0), (std::array<int32_t, 3>{5, 6, 7}));
+    EXPECT_EQ(form->basePourTimes[0][kPodA][0], -1);
+    EXPECT_EQ(ReadBackAndCompare(1, kPodB, 2), QStringList());
+}
+
+TEST_F(OnlineBulk, AFailedWriteKeepsTheBasesAndIsReported)
+{
+    SetUpSystems();
+    Start(kTwoSystems, {"--refuse-data", "100000"});
+    form->PageControl1->setCurrentWidget(form->Online);
+    ASSERT_NE(form->commThread, nullptr);
+    int errorsShown = 0;
+    answerDialog = [this, &errorsShown](QDialog* d) {
+        if (d == SelectNodesForm)
+            return AnswerSelectNodes();
+        if (d == CommErrorForm)
+            ++errorsShown;
+        return int(d == CommErrorForm ? QDialog::Accepted : QDialog::Rejected); // "Ignore and continue"
+    };
+    OpenWriteToPODs();
+    tick = {{0, kPodA}};
+    DialogSeam::QueueAnswer(mrOk);
+    form->CheckBoxOnlineWritePODsValveConnects->setChecked(false);
+    form->CheckBoxOnlineWritePODsPLUs->setChecked(false);
+    form->ButtonOnlineWriteStationInfo->click();
+    ASSERT_EQ(DialogSeam::Shown().size(), 1u);
+    EXPECT_EQ(DialogSeam::Shown()[0].text, "The station information was not written to these PODs:\r\n\r\n"
+                                           "System A, POD #3: the transfer did not complete.");
+    EXPECT_EQ(form->basePourTimes[0][kPodA][0], -1) << "no default base after a failed write";
+    EXPECT_EQ(form->basePourTimes[0][kPodA][1], 2000);
+    EXPECT_EQ(form->currentSystem, 0);
+    PumpUntil([&] { return form->commThread && form->commThread->ready.load(); });
+    EXPECT_NE(form->commThread, nullptr);
+    EXPECT_LE(errorsShown, 1);
+}
+
+TEST_F(OnlineBulk, PerPodUpdatesAndTallyClears)
+{
+    SetUpSystems();
+    StartOnline(QString(kTwoSystems).replace("system\n", "node 5 pod outputs=2\ntally 5 2 1 2 3\nsystem\n"));
+    form->systems[0].nodeSlots[4].type = kNodePod;
+    form->systems[0].nodes[4].outputCount = 2;
+
+    form->ButtonOnlineValveConnectsClick();
+    form->ButtonOnlineSyncValveConnects->click();
+    form->ButtonOnlinePLUsClick();
+    EXPECT_EQ(form->ButtonOnlineSyncPLUs->text(), "Update POD 3 PLUs && Offsets");
+    form->ButtonOnlineSyncPLUs->click();
+    EXPECT_EQ(synchronizeAsked, 2);
+    EXPECT_EQ(form->EditOnlinePLUECRDump->text(), QString());
+    EXPECT_TRUE(form->EditOnlinePLUECRDump->isReadOnly());
+    EXPECT_EQ(form->AdvStringGridOnlinePLU1->Cells(0, 1), QString()) << "the PLU grids are emptied";
+    const QStringList mismatches = ReadBackAndCompare(0, kPodA, 4);
+    EXPECT_FALSE(mismatches.contains("The Valve Connect data in the POD does not match the database!"));
+    EXPECT_FALSE(mismatches.contains("The PLU data in the POD does not match the database!"));
+    EXPECT_TRUE(mismatches.contains("The Pour Time data in the POD does not match the database!"))
+        << "the pour times were not written";
+
+    form->ButtonOnlineNumberOfPoursClick();
+    form->ButtonOnlineReadClick();
+    EXPECT_EQ(form->liveSystems[0].nodes[kPodA].tallies[0][0], 11);
+    form->ButtonOnlineClearTallies->click();
+    EXPECT_EQ(form->AdvStringGridOnlineNumPours1->Cells(0, 1), QString());
+    form->ButtonOnlineReadClick();
+    EXPECT_EQ(form->liveSystems[0].nodes[kPodA].tallies[0][2], 0);
+    ASSERT_EQ(RunCommOperation(0, 4, 0, 2, commOpReadTallies, 0, nullptr), 0);
+    EXPECT_EQ(form->liveSystems[0].nodes[4].tallies[1][0], 1) << "only the selected POD";
+    form->ButtonOnlineClearAllTallies->click();
+    ASSERT_EQ(RunCommOperation(0, 4, 0, 2, commOpReadTallies, 0, nullptr), 0);
+    EXPECT_EQ(form->liveSystems[0].nodes[4].tallies[1][0], 0);
+    EXPECT_TRUE(DialogSeam::Shown().empty());
+}
+
+TEST_F(OnlineBulk, NodeSelectionDialogTicksRowsAndCancels)
+{
+    SetUpSystems();
+    TSelectNodesForm* f = SelectNodesForm;
+    f->nodeTypeFilter = nodeFilterPod | nodeFilterPop;
+    f->FormShow();
+    Grid* g = f->AdvStringGridNodes;
+    ASSERT_EQ(g->RowCount(), 4);
+    EXPECT_EQ(g->Cells(3, 0), "POP: Pumps");
+    EXPECT_EQ(g->Objects(1, 3), 2);
+    EXPECT_EQ(g->Objects(2, 3), kPodB + 1);
+    f->AdvStringGridNodesClickCell(2, 1);
+    EXPECT_TRUE(g->CheckBoxState(0, 1));
+    EXPECT_EQ(g->ColorsOf(2, 1).background, QColor(255, 255, 225));
+    f->AdvStringGridNodesClickCell(0, 1);
+    EXPECT_FALSE(g->CheckBoxState(0, 1));
+    // A click right on the box toggles it once, as a click anywhere in the row does.
+    f->show();
+    QCoreApplication::processEvents();
+    const QRect box = g->visualRect(g->model()->index(2, 0));
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, QPoint(box.left() + 10, box.center().y()));
+    EXPECT_TRUE(g->CheckBoxState(0, 2));
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(2, 3)).center());
+    EXPECT_FALSE(g->CheckBoxState(0, 2));
+    f->hide();
+    f->SelectAll1Click();
+    f->AdvStringGridNodesClickCell(1, 0);
+    f->ButtonContinueClick();
+    EXPECT_EQ(f->cancelled, 0);
+    EXPECT_EQ(f->selection.chosen[0][kPop], 0);
+    EXPECT_EQ(f->selection.chosen[0][kPodA], 1);
+    EXPECT_EQ(f->selection.chosen[1][kPop], 1);
+    EXPECT_EQ(f->selection.chosen[1][kPodB], 1);
+    EXPECT_EQ(f->SelectAll1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_A));
+
+    f->SelectNone1Click();
+    f->reject(); // Escape
+    EXPECT_EQ(f->cancelled, 1);
+    f->FormShow();
+    EXPECT_FALSE(f->selection.Any()) << "showing it again starts a new choice";
+
+    // With nothing ticked in the Write to PODs commands' dialog, Cancel writes nothing.
+    tick.clear();
+    OpenWriteToPODs();
+    form->ButtonOnlineWriteStationInfo->click();
+    EXPECT_EQ(prompt, "Please select the nodes you would like to write station information to.");
+    EXPECT_TRUE(DialogSeam::Shown().empty());
+}
+
+TEST_F(OnlineBulk, CustomerSupportViewOffersNoWrites)
+{
+    SetUpSystems();
+    form->viewType = viewTypeCustomerSupport;
+    form->SetOfflineMode(1);
+    form->PageControl1->setCurrentWidget(form->Online);
+    EXPECT_EQ(form->commThread, nullptr);
+    form->ButtonOnlineWriteToPODsClick();
+    for (QPushButton* b : {form->ButtonOnlineWritePattern, form->ButtonOnlineWriteStationInfo,
+                           form->ButtonOnlineClearMemory, form->ButtonOnlineSyncPLUs,
+                           form->ButtonOnlineSyncValveConnects, form->ButtonOnlineClearTallies,
+                           form->ButtonOnlineClearAllTallies, form->ButtonOnlineSyncStatus}) {
+        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+        EXPECT_TRUE(b->toolTip().startsWith("Not available in the Customer Support view")) << b->objectName().toStdString();
+    }
+    tick = {{0, kPodA}};
+    form->ButtonOnlineClearMemoryClick();
+    EXPECT_TRUE(prompt.isEmpty());
+    EXPECT_EQ(form->commThread, nullptr);
+
+    form->viewType = viewTypeTechnician;
+    form->UpdateOnlineWriteCommands();
+    EXPECT_TRUE(form->ButtonOnlineClearMemory->isEnabled());
+    EXPECT_TRUE(form->ButtonOnlineSyncStatus->toolTip().startsWith("This will change the button max"));
+    form->CheckBoxOnlineWritePODsPourTimes->setChecked(false);
+    form->CheckBoxOnlineWritePODsValveConnects->setChecked(false);
+    form->CheckBoxOnlineWritePODsPLUs->setChecked(false);
+    EXPECT_FALSE(form->ButtonOnlineWriteStationInfo->isEnabled()) << "nothing to write";
+}
+
+// Nothing of `root` off the window, clipped below its smallest size or over a sibling.
+void ExpectFits(QWidget* root)
+{
+    QWidget* window = root->window();
+    const QRect screen(0, 0, 1024, 768);
+    const QList<QWidget*> all = root->findChildren<QWidget*>();
+    for (QWidget* w : all) {
+        if (!w->isVisibleTo(window) || qobject_cast<QMenu*>(w) || !w->parentWidget() ||
+            w->parentWidget()->inherits("QAbstractScrollArea") || w->parentWidget()->inherits("QHeaderView") ||
+            QString(w->metaObject()->className()).startsWith("QScroll") || w->objectName().startsWith("qt_"))
+            continue;
+        const QRect r(w->mapTo(window, QPoint(0, 0)), w->size());
+        EXPECT_TRUE(screen.contains(r)) << w->objectName().toStdString() << " is off the screen";
+        const QSize least = w->minimumSizeHint();
+        if (least.isValid() && !w->inherits("QAbstractScrollArea")) {
+            EXPECT_GE(w->width(), least.width()) << w->objectName().toStdString() << " is clipped";
+            EXPECT_GE(w->height(), least.height()) << w->objectName().toStdString() << " is clipped";
+        }
+        for (QWidget* other : all)
+            if (other != w && other->parentWidget() == w->parentWidget() && other->isVisibleTo(window) &&
+                !other->objectName().startsWith("qt_") && w->geometry().intersects(other->geometry()))
+                ADD_FAILURE() << w->objectName().toStdString() << " overlaps " << other->objectName().toStdString();
+    }
+}
+
+TEST_F(OnlineBulk, WriteToPodsPanelAndDialogsFit1024x768)
+{
+    // The first show loads the program's own settings: their data folder is the test's.
+    form->defaultDataDir = data;
+    form->resize(1024, 768);
+    form->show();
+    QCoreApplication::processEvents();
+    form->ActivatePage(form->Reports);
+    form->dataDir = data;
+    form->viewType = viewTypeTechnician;
+    SetUpSystems();
+    StartOnline();
+    OpenWriteToPODs();
+    QCoreApplication::processEvents();
+    ExpectFits(form->PanelOnlineWriteToPODs);
+    const char* out = std::getenv("CORVANE_BULK_SHOT");
+    if (out)
+        form->grab().toImage().save(QString(out) + ".panel.png");
+
+    TSelectNodesForm* f = SelectNodesForm;
+    f->nodeTypeFilter = nodeFilterPod;
+    f->LabelNote->setText("Please select the nodes you would like to write station information to.");
+    f->FormShow();
+    for (QDialog* d : std::initializer_list<QDialog*>{f, SynchronizeForm}) {
+        d->adjustSize();
+        d->show();
+        QCoreApplication::processEvents();
+        EXPECT_LE(d->frameGeometry().width(), 1024);
+        EXPECT_LE(d->frameGeometry().height(), 768);
+        ExpectFits(d);
+        if (out)
+            d->grab().toImage().save(QString(out) + "." + d->objectName() + ".png");
+        d->hide();
+    }
+}
+
+} // namespace
