@@ -1,15 +1,13 @@
 #pragma once
-// The main window at 1024x768 on a data folder of its own, for the Setup tab's tests. Boxes and
-// dialogs answer through the seam; COM1, COM2 and COM4 name devices that are not there, so
-// what the grid shows does not depend on this machine's serial ports.
-#include "app/ui/MainUnit.h"
-#include "platform/ui/Dialogs.h"
+// The main window shown at 1024x768 on a data folder of its own, for the Setup tab's tests.
+// COM1, COM2 and COM4 name devices that are not there, so that what the systems grid shows
+// does not depend on this machine's serial ports.
+#include "tests/link/ui/MainWindowOnEmulator.h"
 #include "platform/ui/Panel.h"
 
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -17,17 +15,14 @@
 #include <gtest/gtest.h>
 #include <vector>
 
-class SetupWindow : public ::testing::Test {
+class SetupWindow : public MainWindowWithLinkDialogs {
 protected:
     QTemporaryDir dir;
-    TMainForm* form = nullptr;
-    std::vector<QDialog*> dialogs; // dialogs shown, in order
+    std::vector<QDialog*> dialogs; // dialogs other than the wait prompt, in order
 
     // `com3`: the device of COM3 (a pseudo-terminal or the emulator's link).
     void Open(const QString& com3)
     {
-        form = new TMainForm;
-        MainForm = form;
         form->exeDir = dir.path() + "/";
         form->defaultDataDir = dir.path() + "/data";
         form->customersDir = dir.path() + "/customers";
@@ -39,23 +34,13 @@ protected:
                       .toUtf8());
         ini.close();
         form->RegisterTables();
-        DialogSeam::Activate();
-        DialogSeam::SetDialogHandler([this](QDialog* d) {
+        answerDialog = [this](QDialog* d) {
             dialogs.push_back(d);
             return dialogHandler ? dialogHandler(d) : int(QDialog::Rejected);
-        });
+        };
         form->resize(1024, 768);
         form->show();
         QCoreApplication::processEvents();
-    }
-    void TearDown() override
-    {
-        if (form) {
-            form->CloseCommLink();
-            delete form;
-        }
-        MainForm = nullptr;
-        DialogSeam::Deactivate();
     }
 
     std::function<int(QDialog*)> dialogHandler;
@@ -64,13 +49,7 @@ protected:
     void SelectTab(QWidget* tab) { form->PageControl1->setCurrentWidget(tab); }
 
     // Runs what the handlers queued.
-    static void Pump(int ms = 50)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < ms)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
+    static void Pump(int ms = 50) { PumpFor(ms); }
 
     std::vector<Panel*> ShownPanels() const
     {

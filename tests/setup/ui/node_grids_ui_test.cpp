@@ -21,6 +21,7 @@ class NodeGridsPage : public SetupWindow {
 protected:
     void SetUp() override
     {
+        SetupWindow::SetUp();
         Open(dir.path() + "/none3");
         SystemEditForm = new TSystemEditForm(form);
         dialogHandler = [this](QDialog* d) {

@@ -1,12 +1,9 @@
 // Leaving the CCP / System panel after a failed online switch tries the link again, against the
 // controller emulator on a pseudo-terminal.
-#include "../../link/EmulatorProcess.h"
 #include "SetupWindow.h"
 
 #include "link/CommThread.h"
 #include "platform/ui/ColorButton.h"
-#include "link/ui/CommErrorUnit.h"
-#include "link/ui/WaitPromptUnit.h"
 #include "store/TableRecords.h"
 
 #include <QLabel>
@@ -20,11 +17,9 @@ protected:
 
     void SetUp() override
     {
+        SetupWindow::SetUp();
         ASSERT_TRUE(emu.Start("node 1 pop outputs=4\nnode 3 pod outputs=8\n"));
         Open(emu.link());
-        WaitPromptForm = new TWaitPromptForm(form);
-        CommErrorForm = new TCommErrorForm(form);
-        dialogHandler = [](QDialog* d) { return d == WaitPromptForm ? d->exec() : int(QDialog::Rejected); };
         // System A is set up on COM4, where nothing is connected; the emulator is on COM3.
         SystemRecord& a = form->systems[0];
         a.comPort = 4;
@@ -33,12 +28,6 @@ protected:
         a.nodeSlots[2].type = kNodePod;
         a.nodes[2].connectedPop = 1;
         ASSERT_EQ(form->SaveSystems(), 0);
-    }
-    void TearDown() override
-    {
-        SetupWindow::TearDown();
-        WaitPromptForm = nullptr;
-        CommErrorForm = nullptr;
     }
     // The user enters the Online tab, the link fails and the systems panel is shown.
     void FailToGoOnline()

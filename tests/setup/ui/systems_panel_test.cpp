@@ -26,6 +26,7 @@ protected:
 
     void SetUp() override
     {
+        SetupWindow::SetUp();
         master = posix_openpt(O_RDWR | O_NOCTTY);
         ASSERT_GE(master, 0);
         grantpt(master);
