@@ -46,8 +46,11 @@ int main(int argc, char** argv)
         return StartupFailed(instance.Error());
     case SingleInstance::LockResult::HeldByOther:
         if (!commandLineRun) {
-            // Ends whether or not the running instance answers: it may still be starting.
-            instance.RequestRaise();
+            // Ends whether or not the running instance answers: it may still be starting. A
+            // window of an unattended run cannot be seen, so the user is told instead.
+            if (instance.RequestRaise() == SingleInstance::RaiseAnswer::Unattended)
+                ShowMessageBox("A scheduled reading is being taken. Start Corvane again when it has ended.",
+                               "Corvane", MessageButtons::Ok, MessageIcon::Information);
             return 0;
         }
         if (!instance.RequestCloseAndTakeOver(kTakeOverTimeoutMs)) {
@@ -60,12 +63,15 @@ int main(int argc, char** argv)
 
     return RunGuarded([&] {
         CreateMainWindowAndDialogs();
+        instance.unattended = commandLineRun;
         instance.onRaise = [] { MainForm->BringToFront(); };
         instance.onClose = [](std::function<void()> answer) { MainForm->RemoteClose(std::move(answer)); };
         if (!instance.Listen())
             std::fprintf(stderr, "corvane: %s\n", qPrintable(instance.Error()));
         MainForm->show();
         int result = app.exec();
+        if (result == 0)
+            result = MainForm->unattendedExitStatus;
         instance.onRaise = nullptr;
         instance.onClose = nullptr;
         delete MainForm;

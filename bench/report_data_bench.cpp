@@ -1,5 +1,6 @@
 // Builds the report of a year of daily readings for a large installation and for a typical bar,
 // and prints the time beside the time that `cat` takes to read the same files.
+#include "bench/ReadingYear.h"
 #include "reports/ReportData.h"
 
 #include <QDir>
@@ -16,99 +17,9 @@
 
 namespace {
 
-struct Installation {
-    const char* title;
-    int systems;
-    int pods;
-    int buttons;
-};
-
-long ResidentKiB()
-{
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return 0;
-}
-
-// One reading: every button of every POD, the last eighth of each POD's buttons cocktails made
-// of the POD's first buttons.
-QByteArray ReadingBytes(const Installation& inst, int day, TDateTime time, TDateTime previous)
-{
-    static const char* groups[] = {"Well", "Call", "Premium", "Top Shelf", "Beer", "Wine", "House", "Cocktails"};
-    ReadingFileHeaderRecord h;
-    h.readingTime = time;
-    h.SetSetupName("Daily");
-    h.setup.version = 1;
-    h.setup.allSystems = 1;
-    h.setup.lastReadingTime = previous;
-    h.setup.SetPriceShiftName(day % 7 == 5 ? "HAPPY HOUR" : "REGULAR");
-    const size_t count = size_t(inst.systems) * inst.pods * inst.buttons;
-    QByteArray out(int(ReadingFileHeaderRecord::kSize + count * ReadingButtonRecord::kSize), '\0');
-    auto* p = reinterpret_cast<uint8_t*>(out.data());
-    h.Encode(p);
-    p += ReadingFileHeaderRecord::kSize;
-    int record = 0;
-    const int firstCocktail = inst.buttons - inst.buttons / 8;
-    for (int s = 1; s <= inst.systems; ++s)
-        for (int pod = 1; pod <= inst.pods; ++pod) {
-            const int podFirst = record + 1;
-            for (int b = 1; b <= inst.buttons; ++b, ++record, p += ReadingButtonRecord::kSize) {
-                ReadingButtonRecord r;
-                r.system = s;
-                r.pod = pod;
-                r.button = b;
-                for (int k = 0; k < 3; ++k) {
-                    r.pours[k] = (day * 7 + b * 3 + pod + k) % 50;
-                    r.prices[k] = 4.0f + float(k) + float(b % 5);
-                }
-                if (b > firstCocktail) {
-                    std::string name = "Cocktail ";
-                    name += std::to_string(b - firstCocktail);
-                    r.SetItemName(name);
-                    r.SetButtonGroupName("Cocktails");
-                    r.isCocktail = 1;
-                    for (int i = 0; i < 3; ++i) {
-                        r.ingredientRecords[i] = podFirst + (b + i) % firstCocktail;
-                        r.amounts[i][0] = 15.0f;
-                    }
-                } else {
-                    std::string name = "Brand ";
-                    name += std::to_string(b);
-                    if (s > 1)
-                        name += char('A' + s - 1);
-                    r.SetItemName(name);
-                    r.SetButtonGroupName(groups[b % 7]);
-                    for (int k = 0; k < 3; ++k)
-                        r.amounts[0][k] = 30.0f + 15.0f * float(k);
-                    r.bottleSize = 750;
-                    r.costPerUnit = 0.02f + 0.001f * float(b % 10);
-                }
-                r.Encode(p);
-            }
-        }
-    return out;
-}
-
-std::vector<QString> WriteYear(const Installation& inst, const QString& dir)
-{
-    std::vector<QString> paths;
-    const TDateTime start = EncodeDate(2025, 1, 1) + EncodeTime(4, 0, 0);
-    for (int day = 0; day < 365; ++day) {
-        TDateTime t = start + day;
-        QString path = QDir(dir).filePath(ReadingFileName("Daily", t));
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(ReadingBytes(inst, day, t, day ? t - 1 : 0)) < 0) {
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-            std::exit(1);
-        }
-        paths.push_back(path);
-    }
-    return paths;
-}
+using bench::Installation;
+using bench::ResidentKiB;
+using bench::WriteYear;
 
 // Timed by a shell around cat itself, so that starting a process from this large one is not
 // counted.

@@ -57,7 +57,17 @@ CommStep FirstRequestedStep(const CommRequestRecord& request)
     return CommStep::none;
 }
 
-bool CommRequestRecord::AnyRequestByteSet() const { return FirstRequestedStep(*this) != CommStep::none; }
+bool CommRequestRecord::AnyRequestByteSet() const
+{
+    if (FirstRequestedStep(*this) != CommStep::none)
+        return true;
+    // The PLU offset step clears its own byte first and then sends each selected setting: the
+    // order is not done, and its node cursor still in use, until the last selection is clear.
+    for (const auto& k : pluOffsetSelect)
+        if (k.load(std::memory_order_acquire))
+            return true;
+    return false;
+}
 
 void CommRequestRecord::Clear()
 {

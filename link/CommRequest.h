@@ -128,7 +128,8 @@ struct CommRequestRecord {
 
     // Every field to zero, as a new order starts.
     void Clear();
-    // True while any of the 31 request bytes is set: the worker is not idle.
+    // True while any of the 31 request bytes or a PLU offset selection byte is set: the worker
+    // is not idle.
     bool AnyRequestByteSet() const;
     // Takes over a whole order: parameters and arrays first, the request bytes last, so that a
     // worker that sees a byte also sees everything the byte's operation reads.

@@ -192,18 +192,25 @@ bool TCommThread::ModelKnown(int node) const
     return modelRead_.test(size_t(protocol.systemIndex * kNodesPerSystem + node));
 }
 
-void TCommThread::ReadModel(int node)
+CommCommandResult TCommThread::ReadModel(int node)
 {
-    if (protocol.ReadModelType(node) != commResultDone && node >= 0 && node < kNodesPerSystem)
-        model_.liveSystems[protocol.systemIndex].nodeSlots[node].model = 0;
-    if (node >= 0 && node < kNodesPerSystem)
-        modelRead_.set(size_t(protocol.systemIndex * kNodesPerSystem + node));
+    const CommCommandResult r = protocol.ReadModelType(node);
+    // A model that could not be read stays unknown, so that the next table transfer to the
+    // node asks for it again instead of using the model-0 addresses.
+    if (node >= 0 && node < kNodesPerSystem) {
+        if (r == commResultDone)
+            modelRead_.set(size_t(protocol.systemIndex * kNodesPerSystem + node));
+        else
+            model_.liveSystems[protocol.systemIndex].nodeSlots[node].model = 0;
+    }
+    return r;
 }
 
-void TCommThread::EnsureModelKnown(int node)
+CommCommandResult TCommThread::EnsureModelKnown(int node)
 {
-    if (SystemModel::IsWorkingNode(node) && !ModelKnown(node))
-        ReadModel(node);
+    if (!SystemModel::IsWorkingNode(node) || ModelKnown(node))
+        return commResultDone;
+    return ReadModel(node);
 }
 
 bool TCommThread::OneNodeResult(CommStep step, CommErrorCode code, int node, CommCommandResult r)
@@ -306,8 +313,9 @@ bool TCommThread::RunStep(CommStep step)
         return PLUOffsetsStep();
     case CommStep::writePourTimesFromOnline: {
         writeFromOnlineCopy.store(1);
-        EnsureModelKnown(node);
-        CommCommandResult r = protocol.WritePourTimes(node, Range(), true);
+        CommCommandResult r = EnsureModelKnown(node);
+        if (r == commResultDone)
+            r = protocol.WritePourTimes(node, Range(), true);
         lastResult.store(r);
         if (r != commResultDone)
             return Fail(commErrorWritePourTimes, node, r);
@@ -324,8 +332,8 @@ bool TCommThread::RunStep(CommStep step)
 bool TCommThread::TableStep(CommStep step, CommErrorCode code, const std::function<CommCommandResult(int)>& op)
 {
     const int node = request.targetNode;
-    EnsureModelKnown(node);
-    return OneNodeResult(step, code, node, op(node));
+    const CommCommandResult known = EnsureModelKnown(node);
+    return OneNodeResult(step, code, node, known != commResultDone ? known : op(node));
 }
 
 bool TCommThread::ParameterStep(CommStep step, int address, CommErrorCode code)
@@ -431,13 +439,14 @@ bool TCommThread::SingleWriteStep(CommStep step, SingleWriteKind kind)
     const int button = request.button;
     const int sub = request.subIndex;
     const int item = request.group;
-    EnsureModelKnown(node);
-    CommCommandResult r = commResultDone;
-    switch (kind) {
-    case SingleWriteKind::valveConnection: r = protocol.WriteValveConnection(node, button, sub, item); break;
-    case SingleWriteKind::pourTime: r = protocol.WritePourTime(node, button, sub, item); break;
-    case SingleWriteKind::plu: r = protocol.WritePLU(node, button, sub); break;
-    case SingleWriteKind::pluOffset: break;
+    CommCommandResult r = EnsureModelKnown(node);
+    if (r == commResultDone) {
+        switch (kind) {
+        case SingleWriteKind::valveConnection: r = protocol.WriteValveConnection(node, button, sub, item); break;
+        case SingleWriteKind::pourTime: r = protocol.WritePourTime(node, button, sub, item); break;
+        case SingleWriteKind::plu: r = protocol.WritePLU(node, button, sub); break;
+        case SingleWriteKind::pluOffset: break;
+        }
     }
     lastResult.store(r);
     if (r != commResultDone)

@@ -83,10 +83,11 @@ private:
     void ShowCommErrorText();
     void IdleDrain();
     TableRange Range() const;
-    // Reads the node's model once per link before its tables are addressed, so that they are
-    // found at the right base even when no status request read that node's model.
-    void EnsureModelKnown(int node);
-    void ReadModel(int node);
+    // Reads the node's model before its tables are addressed, once per link when the read
+    // succeeds, so that they are found at the right base even when no status request read it.
+    // Not done: the read's result, and the node's tables must not be addressed.
+    CommCommandResult EnsureModelKnown(int node);
+    CommCommandResult ReadModel(int node);
     bool ModelKnown(int node) const;
     bool OneNodeResult(CommStep step, CommErrorCode code, int node, CommCommandResult r);
     bool FlagStep(CommStep step);

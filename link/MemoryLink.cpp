@@ -27,7 +27,7 @@ int MemoryLink::ReadByte(unsigned char& byte, int timeoutMs)
         return kLineFailed;
     const int64_t deadline = clock_.NowMs() + timeoutMs;
     if (input_.empty() && noiseIntervalMs > 0)
-        input_.push_back({clock_.NowMs() + noiseIntervalMs, '~'});
+        input_.push_back({clock_.NowMs() + noiseIntervalMs, noiseByte});
     if (!input_.empty() && input_.front().at <= deadline) {
         clock_.AdvanceTo(input_.front().at);
         byte = input_.front().byte;

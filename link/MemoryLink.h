@@ -18,8 +18,9 @@ public:
     std::string written;
     // When >= 0, a write sends at most this many bytes.
     int writeLimit = -1;
-    // When > 0 and nothing is queued, a noise byte arrives every noiseIntervalMs.
+    // When > 0 and nothing is queued, noiseByte arrives every noiseIntervalMs.
     int noiseIntervalMs = 0;
+    unsigned char noiseByte = '~';
     // Every read reports a failed line.
     bool lineFailed = false;
 

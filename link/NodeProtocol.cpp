@@ -245,6 +245,13 @@ constexpr int kTallyBlock = 20;
 constexpr int kAcknowledged = 1;
 constexpr int kRefused = 0;
 constexpr int kNotSent = 100; // the drain before the line failed; nothing went out
+constexpr int kReplyTerminated = -1;
+
+// A tally reply is BCD: decimal digits only.
+bool AllDecimalDigits(const unsigned char* reply, int count)
+{
+    return std::all_of(reply, reply + count, [](unsigned char c) { return c >= '0' && c <= '9'; });
+}
 } // namespace
 
 NodeProtocol::NodeProtocol(CommLink& link, CommClock& clock, SystemModel& model)
@@ -286,8 +293,14 @@ DrainOutcome NodeProtocol::DrainInput()
 int NodeProtocol::ReadReply(unsigned char* buffer, int lengthLimit, int silenceMs, bool keepBang)
 {
     int count = 0;
-    int64_t last = clock_.NowMs();
-    while (count < lengthLimit && clock_.NowMs() - last < silenceMs) {
+    const int64_t start = clock_.NowMs();
+    // Carriage returns are not counted, so a line that keeps sending them would otherwise hold
+    // the read for ever: every reply has an end of its own.
+    const int64_t bound = int64_t(lengthLimit) * kReadCallMs + silenceMs;
+    int64_t last = start;
+    while (count < lengthLimit && clock_.NowMs() - last < silenceMs && clock_.NowMs() - start < bound) {
+        if (Terminating())
+            return kReplyTerminated;
         unsigned char b;
         const int r = link_.ReadByte(b, kReadCallMs);
         if (r == CommLink::kLineFailed)
@@ -321,7 +334,12 @@ CommCommandResult NodeProtocol::ReadExchange(const std::string& command, const R
         if (!Send(command))
             return commResultCommandIncomplete;
         count = ReadReply(reply, limits.lengthLimit, limits.silenceMs, false);
-        if (count == limits.expected)
+        if (count == kReplyTerminated)
+            return commResultTerminated;
+        // A reply of the right length that cannot be what was asked for is line noise and is
+        // asked again; only the last attempt is taken as it comes.
+        if (count == limits.expected &&
+            (!limits.plausible || attempt == kAttempts - 1 || limits.plausible(reply, count)))
             break;
     }
     if (count == 0)
@@ -350,6 +368,8 @@ int NodeProtocol::LineAcknowledged(const std::string& line, CommCommandResult in
         return incomplete;
     unsigned char ack[kAckLengthLimit];
     const int count = ReadReply(ack, kAckLengthLimit, kAckSilenceMs, true);
+    if (count == kReplyTerminated)
+        return commResultTerminated;
     return (count == 1 && ack[0] == '!') ? kAcknowledged : kRefused;
 }
 
@@ -608,7 +628,7 @@ CommCommandResult NodeProtocol::ReadTallies(int node, const TableRange& range)
             return commResultTerminated;
         unsigned char reply[198];
         const CommCommandResult res = ReadMemory(node, base + tallyRecordSize * r, tallyRecordSize,
-                                                 {12, 198, 1000}, reply);
+                                                 {12, 198, 1000, AllDecimalDigits}, reply);
         if (res != commResultDone)
             return res;
         for (int s = 0; s < kPourSizes; ++s)
@@ -631,7 +651,7 @@ CommCommandResult NodeProtocol::ReadTalliesInBlocks(int node)
         unsigned char reply[598];
         const CommCommandResult res =
             ReadMemory(node, base + tallyRecordSize * kTallyBlock * i, tallyRecordSize * k,
-                       {12 * k, 598, 4000}, reply);
+                       {12 * k, 598, 4000, AllDecimalDigits}, reply);
         if (res != commResultDone)
             return res;
         for (int m = 0; m < k; ++m)

@@ -148,9 +148,12 @@ private:
         int expected;
         int lengthLimit;
         int silenceMs;
+        // Null, or false for a reply of the expected length that cannot be a true one.
+        bool (*plausible)(const unsigned char* reply, int count) = nullptr;
     };
     bool Terminating() const;
     bool Send(const std::string& text);
+    // The characters read, or -1 once terminateRequested() is true.
     int ReadReply(unsigned char* buffer, int lengthLimit, int silenceMs, bool keepBang);
     CommCommandResult ReadExchange(const std::string& command, const ReplyLimits& limits,
                                    unsigned char* reply);

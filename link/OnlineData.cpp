@@ -277,6 +277,7 @@ std::vector<OnlineRow> OnlineViewRows(const SystemModel& model, const CustomerTa
 }
 
 const char* const kOnlineNotReadMessage = "The POD data could not be read, cannot verify data!";
+const char* const kOnlinePodNotReadMessage = "The POD data could not be read!";
 
 QString VerifyOnlineDataText(const SystemModel& model, const CustomerTables& tables, int first, int count, int view)
 {

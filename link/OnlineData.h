@@ -55,6 +55,8 @@ QString VerifyOnlineDataText(const SystemModel& model, const CustomerTables& tab
 // The System Status compare's message, or empty when live and setup slots agree.
 QString VerifySystemStatusText(const SystemModel& model);
 extern const char* const kOnlineNotReadMessage;
+// The tally view's message after a read that failed or was cancelled: it has no compare.
+extern const char* const kOnlinePodNotReadMessage;
 
 // A number typed into a status cell: false for empty text, text that is not a number and a
 // value outside min..max; such an entry is refused and nothing is sent.

@@ -1,5 +1,6 @@
 #include "platform/DateTime.h"
 
+#include <QLocale>
 #include <QRegularExpression>
 #include <QTimeZone>
 #include <cmath>
@@ -115,6 +116,23 @@ QString FormatDateTime(const QString& pattern, TDateTime value)
 }
 
 QString UsDateTimeText(TDateTime value) { return FormatDateTime("m/d/yyyy h:nn:ss am/pm", value); }
+
+QString LocaleDateTimeText(TDateTime value)
+{
+    const QLocale locale;
+    // The stamps hold no time zone: the zone letters of the long time format are left out.
+    const QString longTime = locale.timeFormat(QLocale::LongFormat);
+    QString time;
+    bool quoted = false;
+    for (QChar c : longTime) {
+        if (c == '\'')
+            quoted = !quoted;
+        if (quoted || c != 't')
+            time += c;
+    }
+    const QDateTime at = ToQDateTime(value);
+    return locale.toString(at.date(), QLocale::ShortFormat) + ' ' + locale.toString(at.time(), time.simplified());
+}
 
 bool ParseDateTimeLenient(const QString& text, TDateTime& out)
 {

@@ -17,6 +17,9 @@ int DayOfWeekOld(TDateTime value); // 1 = Sunday .. 7 = Saturday, as the old lib
 QString FormatDateTime(const QString& pattern, TDateTime value);
 // The U.S. short date and long time: "12/15/2026 7:08:00 AM".
 QString UsDateTimeText(TDateTime value);
+// The short date and long time of the default locale, without a time zone: how a date is shown
+// to the user ("12/15/26 7:08:00 AM" in the U.S., "15.12.26 07:08:00" in Germany).
+QString LocaleDateTimeText(TDateTime value);
 // Reads "m/d/yyyy h:nn:ss AM", with or without seconds, AM/PM or time, two- or four-digit
 // years, and ISO 8601. Returns false when the text is none of these.
 bool ParseDateTimeLenient(const QString& text, TDateTime& out);

@@ -2,23 +2,37 @@
 #include "platform/Cp1252.h"
 #include "platform/SafeSave.h"
 
-#include <fstream>
-#include <sstream>
+#include <QFile>
+#include <filesystem>
 
-IniFile::IniFile(QString path) : path_(std::move(path)) {}
+IniFile::IniFile(QString path, IniText text) : path_(std::move(path)), text_(text) {}
+
+QString IniFile::Decode(const std::string& bytes) const
+{
+    return utf8Read_ ? QString::fromUtf8(bytes.data(), qsizetype(bytes.size())) : FromCp1252(bytes);
+}
+
+std::string IniFile::Encode(const QString& text) const
+{
+    return text_ == IniText::Utf8 ? text.toUtf8().toStdString() : ToCp1252(text);
+}
 
 bool IniFile::Load()
 {
     preamble_.clear();
     sections_.clear();
-    std::ifstream in(path_.toStdString(), std::ios::binary);
-    if (!in) {
+    QFile file(path_);
+    if (!file.open(QIODevice::ReadOnly)) {
         std::error_code ec;
-        return !std::filesystem::exists(path_.toStdString(), ec);
+        return !std::filesystem::exists(QFile::encodeName(path_).toStdString(), ec);
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    std::string all = ss.str();
+    // A folder opens but does not read: it is there and cannot be read.
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return false;
+    const std::string all = bytes.toStdString();
+    // An older file of this program was written in CP1252; its bytes are seldom valid UTF-8.
+    utf8Read_ = text_ == IniText::Utf8 && QByteArrayView(all.data(), qsizetype(all.size())).isValidUtf8();
     size_t pos = 0;
     Section* cur = nullptr;
     while (pos < all.size()) {
@@ -27,7 +41,7 @@ bool IniFile::Load()
         pos = end == std::string::npos ? all.size() : end + 1;
         if (!raw.empty() && raw.back() == '\r')
             raw.pop_back();
-        QString line = FromCp1252(raw);
+        QString line = Decode(raw);
         QString t = line.trimmed();
         if (t.startsWith('[') && t.endsWith(']')) {
             sections_.push_back({t.mid(1, t.size() - 2).trimmed(), {}});
@@ -55,14 +69,14 @@ bool IniFile::Save() const
     std::string out;
     auto line = [&out](const std::string& text) { out.append(text).append("\r\n"); };
     for (const auto& p : preamble_)
-        line(ToCp1252(p));
+        line(Encode(p));
     for (const auto& s : sections_) {
         out.push_back('[');
-        line(ToCp1252(s.name).append("]"));
+        line(Encode(s.name).append("]"));
         for (const auto& l : s.lines)
-            line(l.key.isEmpty() ? ToCp1252(l.raw) : ToCp1252(l.key).append("=").append(ToCp1252(l.value)));
+            line(l.key.isEmpty() ? Encode(l.raw) : Encode(l.key).append("=").append(Encode(l.value)));
     }
-    return SaveFileAtomically(path_.toStdString(), out);
+    return SaveFileAtomically(QFile::encodeName(path_).toStdString(), out);
 }
 
 const IniFile::Section* IniFile::FindSection(const QString& name) const

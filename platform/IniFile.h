@@ -2,11 +2,17 @@
 #include <QString>
 #include <vector>
 
+// How an ini file's text is stored.
+enum class IniText {
+    Cp1252, // shared with older data
+    Utf8,   // this program's own file: written as UTF-8, read as UTF-8 when it is valid UTF-8
+};
+
 // Windows-style ini text: sections and keys match without regard to case, unknown keys keep
-// their place, values are kept exactly as written. Files are CP1252 with CRLF line ends.
+// their place, values are kept exactly as written. Files have CRLF line ends.
 class IniFile {
 public:
-    explicit IniFile(QString path);
+    explicit IniFile(QString path, IniText text = IniText::Cp1252);
 
     // Reads the file; a missing file gives an empty one. Returns false only when the file
     // exists but cannot be read.
@@ -45,7 +51,12 @@ private:
     Section& SectionFor(const QString& name);
     const Line* FindKey(const QString& section, const QString& key) const;
 
+    QString Decode(const std::string& bytes) const;
+    std::string Encode(const QString& text) const;
+
     QString path_;
+    IniText text_;
+    bool utf8Read_ = false; // the text read was valid UTF-8
     std::vector<QString> preamble_; // lines before the first section
     std::vector<Section> sections_;
 };

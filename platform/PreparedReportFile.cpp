@@ -128,9 +128,11 @@ void WriteItem(Writer& w, const PreparedItem& it)
     w.u8(uint8_t(it.align));
     w.u8(it.frame);
     w.blob(it.image);
+    w.u32(it.color);
 }
 
-bool ReadItem(Reader& r, PreparedItem& it)
+// Version 1 files have no colours: everything in them is black.
+bool ReadItem(Reader& r, PreparedItem& it, uint16_t version)
 {
     const uint8_t kind = r.u8(), band = r.u8();
     it.flags = r.u8();
@@ -146,6 +148,7 @@ bool ReadItem(Reader& r, PreparedItem& it)
     const uint8_t style = r.u8(), align = r.u8();
     it.frame = r.u8();
     it.image = r.blob();
+    it.color = version >= 2 ? r.u32() : kBlack;
     if (kind > uint8_t(ItemKind::Picture) || band >= uint8_t(BandKind::Count) || align > uint8_t(Align::Right)
         || it.font.pointSize <= 0 || it.font.pointSize > 1000)
         r.refuse();
@@ -230,7 +233,7 @@ bool DecodePreparedReport(const QByteArray& bytes, PreparedDocument& out, QStrin
         const uint32_t items = r.count(kMinItemSize);
         page.items.resize(items);
         for (uint32_t k = 0; k < items && r.ok(); ++k)
-            ReadItem(r, page.items[k]);
+            ReadItem(r, page.items[k], version);
         doc.pages.push_back(std::move(page));
     }
     if (!r.ok() || r.left() != 0)

@@ -2,7 +2,7 @@
 // The saved prepared report (".frp"): our own file of prepared pages.
 //
 //   0   8  magic 89 'C' 'V' 'R' 0D 0A 1A 0A (catches text-mode damage and foreign files)
-//   8   2  format version (1), little-endian
+//   8   2  format version (2; version 1 items have no colour), little-endian
 //  10   2  reserved, 0
 //  12   4  payload length
 //  16   4  CRC-32 of the payload
@@ -17,7 +17,7 @@
 
 namespace report {
 
-constexpr uint16_t kPreparedReportVersion = 1;
+constexpr uint16_t kPreparedReportVersion = 2;
 
 QByteArray EncodePreparedReport(const PreparedDocument& doc);
 // False with the reason (no file name in it) when the bytes are not a whole saved report.

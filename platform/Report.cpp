@@ -94,6 +94,26 @@ double EstimatingMeasurer::lineHeight(const Font& font) const
     return font.pointSize * kMmPerPoint * 1.17;
 }
 
+QString FitText(const QString& text, double width, const Font& font, const TextMeasurer& measurer)
+{
+    if (measurer.textWidth(font, text) <= width)
+        return text;
+    const QString dots = QStringLiteral("...");
+    // The longest start that still fits with the dots.
+    int lo = 0, hi = int(text.size());
+    while (lo < hi) {
+        const int mid = (lo + hi + 1) / 2;
+        if (measurer.textWidth(font, text.left(mid) + dots) <= width)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    QString start = text.left(lo);
+    while (!start.isEmpty() && start.back().isSpace())
+        start.chop(1);
+    return start + dots;
+}
+
 QString BandKindName(BandKind kind)
 {
     static const char* const names[] = {"report title", "page header", "master header", "master data",
@@ -188,8 +208,11 @@ public:
             return false;
         bool ok = true;
         if (Band* master = report.findBand(BandKind::MasterData)) {
-            ok = printHeaderBand(BandKind::MasterHeader)
-                 && walk(master->dataset, [&] { return printBand(*master) && detailPart(); });
+            ok = printHeaderBand(BandKind::MasterHeader) && walk(master->dataset, [&] {
+                     const bool printed = printHeaderBand(BandKind::MasterData) && detailPart();
+                     dropHeader(BandKind::MasterData);
+                     return printed;
+                 });
             dropHeader(BandKind::MasterHeader);
             ok = ok && printOptional(BandKind::MasterFooter);
         } else {
@@ -240,10 +263,12 @@ private:
         Band* detail = report_->findBand(BandKind::DetailData);
         if (!detail)
             return true;
+        // The headings stay for the footer too: totals that go on to a new page keep them.
         bool ok = printHeaderBand(BandKind::DetailHeader)
-                  && walk(detail->dataset, [&] { return printBand(*detail); });
+                  && walk(detail->dataset, [&] { return printBand(*detail); })
+                  && printOptional(BandKind::DetailFooter);
         dropHeader(BandKind::DetailHeader);
-        return ok && printOptional(BandKind::DetailFooter);
+        return ok;
     }
 
     bool walk(UserDataset* ds, const std::function<bool()>& perRecord)
@@ -320,8 +345,12 @@ private:
         }
         if (Band* overlay = report_->findBand(BandKind::Overlay)) {
             y_ = report_->page.marginTop;
+            std::vector<PreparedItem>& items = doc_.pages.back().items;
+            const size_t before = items.size();
             if (!printBand(*overlay))
                 return false;
+            if (overlay->behind)
+                std::rotate(items.begin(), items.begin() + std::ptrdiff_t(before), items.end());
         }
         return true;
     }
@@ -348,7 +377,8 @@ private:
             return true;
         std::vector<PreparedItem> items;
         double height = layOut(b, items);
-        if (!IsPageBand(b.kind) && bodyBands_ > 0 && (ctx.newPage_ || y_ + height > bodyBottom_ + 1e-6)) {
+        const double needed = height + (b.keepWithNext && !repeated ? followingHeight(b) : 0);
+        if (!IsPageBand(b.kind) && bodyBands_ > 0 && (ctx.newPage_ || y_ + needed > bodyBottom_ + 1e-6)) {
             if (!newPage())
                 return false;
         }
@@ -368,6 +398,19 @@ private:
         if (!IsPageBand(b.kind) && !repeated)
             ++bodyBands_;
         return true;
+    }
+
+    // What must fit beside a band kept with the next: for a master band, its detail header and
+    // the taller of its first record and its footer.
+    double followingHeight(const Band& b) const
+    {
+        if (b.kind != BandKind::MasterData)
+            return 0;
+        auto height = [this](BandKind kind) {
+            const Band* f = report_->findBand(kind);
+            return f && f->visible ? f->height : 0.0;
+        };
+        return height(BandKind::DetailHeader) + std::max(height(BandKind::DetailData), height(BandKind::DetailFooter));
     }
 
     QString substitute(const QString& text, int decimals) const
@@ -419,6 +462,7 @@ private:
             p.font = it.font;
             p.align = it.align;
             p.lineWidth = it.lineWidth;
+            p.color = it.color;
             p.column = int16_t(columnOf(it));
             if (it.kind != ItemKind::Text) {
                 p.image = it.image;

@@ -40,6 +40,8 @@ enum class Align : uint8_t { Left = 0, Center = 1, Right = 2 };
 // Space kept between a text and the sides of its item, so that framed text clears its frame.
 constexpr double kTextPadding = 0.6; // mm
 
+constexpr uint32_t kBlack = 0xFF000000u;
+
 // Frame sides of a text item, combined as bits.
 enum FrameSides : uint8_t { FrameNone = 0, FrameLeft = 1, FrameTop = 2, FrameRight = 4, FrameBottom = 8, FrameAll = 15 };
 
@@ -85,6 +87,7 @@ struct Item {
     bool visible = true;
     int decimals = -1;       // fixed decimals for numeric variable answers; -1 prints them as they come
     int column = -1;         // CSV column; -1 takes the layout column in which the item starts
+    uint32_t color = kBlack; // ARGB of its text, line or frame
     QByteArray image;        // encoded picture (PNG, JPEG) of a picture item
 
     Item& named(const QString& n) { name = n; return *this; }
@@ -95,6 +98,7 @@ struct Item {
     Item& wrapped(bool b = true) { wordWrap = b; return *this; }
     Item& withDecimals(int d) { decimals = d; return *this; }
     Item& inColumn(int c) { column = c; return *this; }
+    Item& coloured(uint32_t argb) { color = argb; return *this; }
 };
 
 // A dataset whose records the program supplies. The runner calls onFirst, then asks onCheckEof
@@ -154,7 +158,13 @@ struct Band {
     double height = 0;            // mm; grows with wrapped items when `stretch`
     bool visible = true;          // a hidden data band still walks its dataset and runs its hook
     bool stretch = false;
-    bool reprintOnNewPage = false; // header bands: repeated at the top of each continued page
+    // Header bands, and a master band over its detail records: repeated at the top of each
+    // page the records continue on.
+    bool reprintOnNewPage = false;
+    // Never the last band of a page: it goes to the next page unless what follows it (a master
+    // band's detail header and first record or footer) fits beside it.
+    bool keepWithNext = false;
+    bool behind = false; // overlay: drawn under the page's other items instead of over them
     UserDataset* dataset = nullptr; // data bands
     std::vector<Item> items;
     std::function<void(BandContext&)> beforePrint;
@@ -206,6 +216,7 @@ struct PreparedItem {
     uint8_t frame = FrameNone;
     double lineWidth = 0.25;
     QByteArray image;
+    uint32_t color = kBlack;
     bool operator==(const PreparedItem&) const = default;
 };
 
@@ -242,7 +253,9 @@ std::vector<std::vector<const PreparedItem*>> TextLines(const PreparedPage& page
 struct PrepareOptions {
     const TextMeasurer* measurer = nullptr; // nullptr: EstimatingMeasurer
     std::function<TDateTime()> now;         // the time [DATE] and [TIME] print; default: the clock
-    int maxPages = 10000;                   // a runaway dataset ends the run with an error
+    // Only a layout that never ends comes near this: a year of daily readings of a large
+    // installation, every button of every reading listed, is a few ten thousand pages.
+    int maxPages = 1000000;
     int maxRecords = 1000000;               // per walk of one dataset
 };
 
@@ -257,6 +270,9 @@ public:
 // One report alone.
 bool PrepareReport(Report& report, PreparedDocument& out, const PrepareOptions& options = {},
                    QString* error = nullptr);
+
+// The text as it fits into `width` mm: whole when it fits, else cut with "..." at its end.
+QString FitText(const QString& text, double width, const Font& font, const TextMeasurer& measurer);
 
 // How [DATE] and [TIME] print.
 QString ReportDateText(TDateTime value);

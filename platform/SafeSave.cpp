@@ -43,3 +43,15 @@ bool SaveFileAtomically(const std::filesystem::path& target, const std::string& 
 {
     return SaveFileAtomically(target, [&](int fd) { return WriteAll(fd, content.data(), content.size()); });
 }
+
+bool SyncToDisk(int fd, const std::filesystem::path& folder)
+{
+    if (fd < 0 || ::fsync(fd) != 0)
+        return false;
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        return false;
+    const bool ok = ::fsync(dir) == 0;
+    ::close(dir);
+    return ok;
+}

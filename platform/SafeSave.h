@@ -14,3 +14,7 @@ bool SaveFileAtomically(const std::filesystem::path& target, const std::function
 
 // Writes the whole buffer, retrying on EINTR and partial writes. False on failure.
 bool WriteAll(int fd, const void* data, size_t size);
+
+// Waits until the open file's data, and the folder entry of a file just created in `folder`,
+// are on the disk. False when the system says they may not be.
+bool SyncToDisk(int fd, const std::filesystem::path& folder);

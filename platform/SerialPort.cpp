@@ -104,6 +104,10 @@ bool SerialPort::Open(const std::string& path, std::string& error)
     termios raw = saved_;
     cfmakeraw(&raw);
     raw.c_cflag |= CLOCAL | CREAD;
+    // The controller's cable has no handshake lines, whatever the port was left with: with
+    // either flow control on, every write would wait for a signal that never comes.
+    raw.c_cflag &= ~CRTSCTS;
+    raw.c_iflag &= ~(IXON | IXOFF | IXANY);
     raw.c_cc[VMIN] = 0;
     raw.c_cc[VTIME] = 0;
     tcsetattr(fd, TCSANOW, &raw);
@@ -241,14 +245,14 @@ constexpr int kHighestPortName = 999; // "COM999" fills the caller's seven chara
 
 QString ComPortDevice(int port, const QString& iniFile)
 {
-    IniFile ini(iniFile);
+    IniFile ini(iniFile, IniText::Utf8);
     ini.Load();
     return MappedOrDefaultDevice(ini, port);
 }
 
 ComPortList* OpenComPortList(const QString& iniFile, const QString& sysTtyDir)
 {
-    IniFile ini(iniFile);
+    IniFile ini(iniFile, IniText::Utf8);
     ini.Load();
     std::vector<int> candidates;
     for (int n = 1; n <= kListedPorts; ++n)

@@ -1,4 +1,5 @@
 #include "reports/ReportAfterReading.h"
+#include "reports/ReportFiles.h"
 
 #include <QDate>
 #include <QDir>
@@ -39,7 +40,8 @@ std::vector<QString> WalkBackReadings(const QString& dataDir, const QString& set
     std::set<QString> seen{QDir::cleanPath(thisReading)};
     ReadingFileHeaderRecord c = header;
     for (;;) {
-        const QString path = QDir::cleanPath(QDir(dataDir).filePath(ReadingFileName(setupName, c.setup.lastReadingTime)));
+        const QString path =
+            QDir::cleanPath(PathByExtension(dataDir, setupName + ReadingTimeSuffix(c.setup.lastReadingTime), "cvd"));
         if (!seen.insert(path).second)
             break;
         QFile file(path);

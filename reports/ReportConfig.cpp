@@ -13,6 +13,9 @@ const char* const kReportSetupSaveFailedText =
 const char* const kReportGroupsSaveFailedText =
     "The report groups could not be saved!\r\n\r\n"
     "Your computer is either out of disk space or you do not have proper permissions.";
+const char* const kReportGroupsUnreadText =
+    "The report groups file could not be read when this customer was loaded, so it is left as it is.\r\n\r\n"
+    "The report groups were not saved.";
 const char* const kSaveFailedCaption = "Error saving file!";
 
 bool ReportConfigRecord::PodSelected(int system, int pod) const

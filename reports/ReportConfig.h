@@ -115,4 +115,5 @@ QString UsableExportDirectory(const ReportConfigRecord& record);
 // Texts of a failed save, shown by the windows that save.
 extern const char* const kReportSetupSaveFailedText;
 extern const char* const kReportGroupsSaveFailedText;
+extern const char* const kReportGroupsUnreadText;
 extern const char* const kSaveFailedCaption;

@@ -23,9 +23,15 @@ constexpr SectionFlags kBottleUsageFlags{
      &ReportConfigRecord::bottleUsageByButtonGroup, &ReportConfigRecord::bottleUsageByPod,
      &ReportConfigRecord::bottleUsageGrandTotal}};
 
-// Number columns right of the item name.
-constexpr double kColX[] = {70, 88, 106, 124, 148, 170};
-constexpr double kColW[] = {18, 18, 18, 24, 22, 21.9};
+// The table of the pouring detail, at a size where six number columns as wide as a bold
+// "-9999999.99" leave the item name room for its "(A12 256) " prefix and most names whole.
+constexpr double kTableFont = 8;
+constexpr double kNumberWidth = 21.3;
+constexpr double kNameWidth = kWidth - 6 * kNumberWidth;
+constexpr double ColX(int i) { return kNameWidth + i * kNumberWidth; }
+
+// The mark of the sample reading: light, and under the figures, so that they stay readable.
+constexpr uint32_t kSampleMarkColor = 0xFFD8D8D8u;
 
 void PageHeader(report::Report& r, const QString& title, bool priceShift)
 {
@@ -50,8 +56,23 @@ void PageFooterAndOverlay(report::Report& r, const ReportData& data)
     // The sample reading's pages carry a mark across them, so that nobody takes them for real.
     auto& overlay = r.band(BandKind::Overlay);
     overlay.height = 30;
-    overlay.text(0, 110, kWidth, 30, QStringLiteral("SAMPLE DATA"), Align::Center).sized(60).bolded();
+    overlay.behind = true;
+    overlay.text(0, 110, kWidth, 30, QStringLiteral("SAMPLE DATA"), Align::Center).sized(60).bolded().coloured(kSampleMarkColor);
     overlay.beforePrint = [&data](report::BandContext& ctx) { ctx.band.visible = data.sampleData != 0; };
+}
+
+// A section's title: it goes to the next page with the section's first lines rather than end
+// a page, and comes again on every page the section goes on to.
+report::Band& SectionTitle(report::Report& r, report::UserDataset& sections)
+{
+    auto& master = r.band(BandKind::MasterData);
+    master.height = 12;
+    master.stretch = true;
+    master.keepWithNext = true;
+    master.reprintOnNewPage = true;
+    master.dataset = &sections;
+    master.text(0, 2, kWidth, 9, QStringLiteral("[ReportOptionsName]")).sized(10).bolded().wrapped();
+    return master;
 }
 
 } // namespace
@@ -71,48 +92,52 @@ void ReportPrintouts::BuildPourDetailLayout()
 {
     report::Report& r = frReportPourDetail;
     r.title = QStringLiteral("Pouring Detail & Pour Cost");
-    r.columns = {0, 70, 88, 106, 124, 148, 170};
+    r.columns = {0};
+    for (int i = 0; i < 6; ++i)
+        r.columns.push_back(ColX(i));
     PageHeader(r, r.title, true);
 
-    auto& master = r.band(BandKind::MasterData);
-    master.height = 12;
-    master.stretch = true;
-    master.dataset = &frUserDatasetPourDetailReportOptions;
-    master.text(0, 2, kWidth, 9, QStringLiteral("[ReportOptionsName]")).sized(10).bolded().wrapped();
+    auto& master = SectionTitle(r, frUserDatasetPourDetailReportOptions);
     master.beforePrint = [this](report::BandContext& ctx) {
         if (PourDetailValue(QStringLiteral("NewPage")).toInt() > 0)
             ctx.startNewPage();
+        // Totals only: the figures keep their column headings; the names, lines and their rule go.
         const bool hide = PourDetailValue(QStringLiteral("TotalsOnly")).toInt() > 0;
-        frReportPourDetail.band(BandKind::DetailHeader).visible = !hide;
+        frReportPourDetail.band(BandKind::DetailHeader).item(QStringLiteral("itemName"))->visible = !hide;
         frReportPourDetail.band(BandKind::DetailData).visible = !hide;
         frReportPourDetail.band(BandKind::DetailFooter).item(QStringLiteral("rule"))->visible = !hide;
     };
 
     auto& columns = r.band(BandKind::DetailHeader);
-    columns.height = 11;
+    columns.height = 10;
     columns.reprintOnNewPage = true;
-    columns.text(kColX[0], 0, kColX[3] - kColX[0], 4.5, QStringLiteral("Pour Size"), Align::Center).bolded();
-    columns.text(0, 5, 70, 4.5, QStringLiteral("Item Name")).bolded();
+    columns.text(ColX(0), 0, 3 * kNumberWidth, 4.5, QStringLiteral("Pour Size"), Align::Center).sized(kTableFont).bolded();
+    columns.text(0, 4.5, kNameWidth, 4.5, QStringLiteral("Item Name")).sized(kTableFont).bolded().named(QStringLiteral("itemName"));
     const char* heads[] = {"1", "2", "3", "Retail", "Cost", "Return"};
     for (int i = 0; i < 6; ++i)
-        columns.text(kColX[i], 5, kColW[i], 4.5, QString::fromLatin1(heads[i]), Align::Right).bolded();
-    columns.line(0, 10, kWidth, 10);
+        columns.text(ColX(i), 4.5, kNumberWidth, 4.5, QString::fromLatin1(heads[i]), Align::Right).sized(kTableFont).bolded();
+    columns.line(0, 9.2, kWidth, 9.2);
 
     auto& detail = r.band(BandKind::DetailData);
-    detail.height = 4.5;
+    detail.height = 4;
     detail.dataset = &frUserDatasetPourDetail;
-    detail.text(0, 0, 70, 4.5, QStringLiteral("[ItemName]"));
+    detail.text(0, 0, kNameWidth, 4, QStringLiteral("[ItemName]")).sized(kTableFont);
     const char* fields[] = {"[PS1]", "[PS2]", "[PS3]", "[Retail]", "[Cost]", "[Return]"};
     for (int i = 0; i < 6; ++i)
-        detail.text(kColX[i], 0, kColW[i], 4.5, QString::fromLatin1(fields[i]), Align::Right).withDecimals(i < 3 ? 0 : 2);
+        detail.text(ColX(i), 0, kNumberWidth, 4, QString::fromLatin1(fields[i]), Align::Right)
+            .sized(kTableFont)
+            .withDecimals(i < 3 ? 0 : 2);
 
     auto& footer = r.band(BandKind::DetailFooter);
-    footer.height = 9;
+    footer.height = 8.5;
     footer.line(0, 0.5, kWidth, 0.5).named(QStringLiteral("rule"));
-    footer.text(0, 1.5, 70, 4.5, QStringLiteral("Pouring Cost: [Cost_percent]%")).bolded().withDecimals(2);
+    footer.text(0, 1.5, kNameWidth, 4.5, QStringLiteral("Pouring Cost: [Cost_percent]%")).sized(kTableFont).bolded().withDecimals(2);
     const char* totals[] = {"[PS1_total]", "[PS2_total]", "[PS3_total]", "[Retail_total]", "[Cost_total]", "[Return_total]"};
     for (int i = 0; i < 6; ++i)
-        footer.text(kColX[i], 1.5, kColW[i], 4.5, QString::fromLatin1(totals[i]), Align::Right).bolded().withDecimals(i < 3 ? 0 : 2);
+        footer.text(ColX(i), 1.5, kNumberWidth, 4.5, QString::fromLatin1(totals[i]), Align::Right)
+            .sized(kTableFont)
+            .bolded()
+            .withDecimals(i < 3 ? 0 : 2);
 
     PageFooterAndOverlay(r, data_);
 
@@ -136,11 +161,7 @@ void ReportPrintouts::BuildBottleUsageLayout()
     r.columns = {0, 90, 125, 160};
     PageHeader(r, r.title, false);
 
-    auto& master = r.band(BandKind::MasterData);
-    master.height = 12;
-    master.stretch = true;
-    master.dataset = &frUserDatasetBottleUsageReportOptions;
-    master.text(0, 2, kWidth, 9, QStringLiteral("[ReportOptionsName]")).sized(10).bolded().wrapped();
+    auto& master = SectionTitle(r, frUserDatasetBottleUsageReportOptions);
     master.beforePrint = [this](report::BandContext& ctx) {
         if (BottleUsageValue(QStringLiteral("NewPage")).toInt() > 0)
             ctx.startNewPage();

@@ -2,12 +2,18 @@
 
 #include "platform/Cp1252.h"
 #include "platform/Names.h"
+#include "platform/SafeSave.h"
+#include "reports/ReportFiles.h"
 #include "link/CommRequest.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
 #include <cstdio>
+
+const char* const kReadingNotOnDiskText = "ERROR: The reading could not be saved to disk. Tallies not cleared!";
+
+bool ReadingHost::SyncToDisk(int fd, const QString& folder) { return ::SyncToDisk(fd, folder.toStdString()); }
 
 int WriteLogLine(QFile& log, const QString& text)
 {
@@ -212,7 +218,7 @@ int ReadingRun::Run()
     Log("Data directory: " + dataDir_);
     Log("Reading Configuration: " + name_);
 
-    QFile red(dir.filePath(name_ + ".red"));
+    QFile red(PathByExtension(dataDir_, name_, "red"));
     if (red.open(QIODevice::ReadOnly)) {
         ReadReadingSetupRecord(red, setup_);
         red.close();
@@ -255,9 +261,18 @@ int ReadingRun::Run()
 
     if (setup_.resetTallies) {
         if (state_.anyRead) {
-            for (int s = 0; s < systemCount; ++s)
-                if (state_.systemRead[s] && Included(s))
-                    ResetSystem(s);
+            // Cleared tallies are gone from the PODs: the reading must outlast a power cut first.
+            if (!file_.flush() || !host_.SyncToDisk(file_.handle(), dataDir_)) {
+                state_.notOnDisk = true;
+                Log(kReadingNotOnDiskText);
+                Box("The reading could not be saved to disk.\r\n\r\nNo tallies were cleared, so that the reading "
+                    "is not lost.",
+                    "Error resetting tallies!", true);
+            } else {
+                for (int s = 0; s < systemCount; ++s)
+                    if (state_.systemRead[s] && Included(s))
+                        ResetSystem(s);
+            }
         } else {
             Log("'Reset tallies' was selected, however due to errors, no tallies were reset!");
         }

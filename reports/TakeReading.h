@@ -16,6 +16,8 @@ constexpr int kReadingHeaderNotWritten = -2;
 constexpr int kReadingRecordNotWritten = -3;
 constexpr int kReadingFinalHeaderNotWritten = -20;
 
+extern const char* const kReadingNotOnDiskText;
+
 constexpr int32_t readingComplete = 0;
 constexpr int32_t readingPodFailed = 1;
 constexpr int32_t readingSystemUnreachable = 2;
@@ -30,6 +32,7 @@ struct ReadingWorkState {
     uint8_t nodeRead[kMaxSystems][kNodesPerSystem] = {};
     uint8_t systemRead[kMaxSystems] = {};
     bool anyRead = false;
+    bool notOnDisk = false; // the reading could not be synced to disk, so nothing was reset
     void Clear() { *this = ReadingWorkState{}; }
 };
 
@@ -57,6 +60,8 @@ public:
     // The report step: true when the run goes on to its last step, false when it ends there.
     virtual bool ReportStep(ReadingOutcome& outcome) = 0;
     virtual void ReadingTaken() = 0; // "Last Reading Taken" stamped; the date labels refresh
+    // Before any tally is cleared: the reading file (open as fd, new in folder) is on the disk.
+    virtual bool SyncToDisk(int fd, const QString& folder);
 };
 
 // Writes text and CR LF; -1 without writing when the log is not open.

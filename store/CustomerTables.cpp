@@ -62,23 +62,13 @@ bool CustomerTables::NodeTableIndex(int system, int node)
 template <class R>
 int32_t CustomerTables::LowestFreeId(const TableRef<R>& table)
 {
-    for (size_t i = 0; i < table.byId.size(); ++i)
-        if (!table.byId[i])
-            return int32_t(i + 1);
-    // Past the index: ids above it are not indexed, so they are looked for in the records.
-    std::vector<int32_t> above;
+    // Among count + 1 ids one is free, so only those are looked at, whatever ids the file holds.
+    const size_t candidates = table.records.size() + 1;
+    std::vector<bool> used(candidates, false);
     for (const R& r : table.records)
-        if (KeyOf(r) > int32_t(table.byId.size()))
-            above.push_back(KeyOf(r));
-    std::sort(above.begin(), above.end());
-    int32_t id = int32_t(table.byId.size()) + 1;
-    for (int32_t used : above) {
-        if (used == id)
-            ++id;
-        else if (used > id)
-            break;
-    }
-    return id;
+        if (KeyOf(r) >= 1 && size_t(KeyOf(r)) <= candidates)
+            used[size_t(KeyOf(r)) - 1] = true;
+    return int32_t(std::find(used.begin(), used.end(), false) - used.begin()) + 1;
 }
 
 // ---- Loading --------------------------------------------------------------------------------
@@ -149,7 +139,10 @@ int CustomerTables::LoadPriceLevels(bool reloadAfterAdd)
             return 0;
     PriceLevelRecord regular;
     SetRecordText(regular.name, "REGULAR");
-    AddPriceLevel(&regular);
+    {
+        UnstampedWrites completing(*this);
+        AddPriceLevel(&regular);
+    }
     return LoadPriceLevels(true);
 }
 
@@ -276,8 +269,10 @@ int CustomerTables::LoadPumps(int system, int node, int count)
     if (r < 0)
         return r;
     BuildPumpIndex(pumps[node], pumpMaxBrand[node], pumpByBrand[node]);
-    if (r == 1)
+    if (r == 1) {
+        UnstampedWrites resizing(*this);
         SavePumps(system, node, pumps[node].data(), pumpCount[node]);
+    }
     return 0;
 }
 
@@ -292,8 +287,10 @@ int CustomerTables::LoadNullPumps(int system, int node)
     if (r < 0)
         return r;
     BuildPumpIndex(nullPumps[node], nullPumpMaxBrand[node], nullPumpByBrand[node]);
-    if (r == 1)
+    if (r == 1) {
+        UnstampedWrites resizing(*this);
         SaveNullPumps(system, node, nullPumps[node].data(), nullPumpCount[node]);
+    }
     return 0;
 }
 
@@ -310,8 +307,10 @@ int CustomerTables::LoadButtons(int system, int node, int count)
     for (ButtonRecord& b : buttons[node])
         if (b.solenoid >= 1 && b.solenoid <= buttonCount[node])
             buttonBySolenoid[node][size_t(b.solenoid) - 1] = &b;
-    if (r == 1)
+    if (r == 1) {
+        UnstampedWrites resizing(*this);
         SaveButtons(system, node, buttons[node].data(), buttonCount[node]);
+    }
     return 0;
 }
 
@@ -386,7 +385,15 @@ int CustomerTables::AddRecord(TableRef<R> table, const std::string& fileName, st
     TableFile f = OpenTableFile(DataFilePath(fileName), 'a', tableName);
     if (!f)
         return -2;
-    int written = WriteTableRecord(f, *record);
+    // A tail shorter than a record was never one: the record goes where the next whole one
+    // starts, and a failed write leaves the file as long as it was.
+    const int64_t size = TableFileSize(f);
+    const int64_t end = size / int64_t(R::kSize) * int64_t(R::kSize);
+    int written = -2;
+    if (size >= 0 && PositionTableFile(f, end, SEEK_SET) == end)
+        written = WriteTableRecord(f, *record);
+    if (written != 0 && size >= 0)
+        TruncateTableFile(f, size);
     CloseTableFile(f);
     return written == 0 ? id : -2;
 }

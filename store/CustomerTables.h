@@ -10,6 +10,7 @@
 #include "store/TableStore.h"
 
 #include <QString>
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -175,9 +176,12 @@ public:
     bool IsPodConnectedTo(int pod, int pop) const;
     QString GetPumpLabel(int pop, int number, bool nullPump) const;
 
-    // The lowest id not in use: the first null index entry, else past every id.
+    // The lowest id no record of the table holds (at most count + 1).
     template <class R>
     static int32_t LowestFreeId(const TableRef<R>& table);
+    // The indexed records of a table in id order: a walk bounded by the records held.
+    template <class R>
+    static std::vector<const R*> RecordsInIdOrder(const TableRef<R>& table);
 
 private:
     template <class R>
@@ -199,3 +203,14 @@ private:
     void BuildPriceGrid();
     static bool NodeTableIndex(int system, int node);
 };
+
+template <class R>
+std::vector<const R*> CustomerTables::RecordsInIdOrder(const TableRef<R>& table)
+{
+    std::vector<const R*> out;
+    for (const R& r : table.records)
+        if (FindById(table.byId, r.id) == &r)
+            out.push_back(&r);
+    std::sort(out.begin(), out.end(), [](const R* a, const R* b) { return a->id < b->id; });
+    return out;
+}

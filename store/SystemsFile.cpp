@@ -92,8 +92,10 @@ int TableStore::LoadSystems()
     TableFile file = OpenTableFile(path, 'r', kTableSystems);
     if (!file) {
         // A file that is there but cannot be read must not be replaced by defaults.
-        if (ExistsOrUnknown(path))
+        if (ExistsOrUnknown(path)) {
+            NoteUnreadable(path);
             return -1;
+        }
     } else {
         SystemsDbRecord r;
         while (count < kMaxSystems && ReadSystemsDbRecord(file, r) == 0) {
@@ -125,6 +127,7 @@ int TableStore::LoadSystems()
     }
     for (int n = count; n < kMaxSystems; ++n)
         SetDefaultSystem(model_.systems[n], n);
+    UnstampedWrites completing(*this);
     SaveSystems();
     return 0;
 }
@@ -132,6 +135,8 @@ int TableStore::LoadSystems()
 int TableStore::SaveSystems()
 {
     model_.blackBox = false;
+    if (SaveRefused(DataFilePath(kSystemsFile)))
+        return -1;
     return SaveTableFile(DataFilePath(kSystemsFile), kTableSystems, TableSave::KeepTail, [&](TableFile file) {
         for (int n = 0; n < kMaxSystems; ++n)
             WriteSystemsDbRecord(file, BuildSystemsDbRecord(model_.systems[n], n));
@@ -172,14 +177,15 @@ int TableStore::SaveNodeStatus(int system)
 int TableStore::LoadPourTimes()
 {
     auto& base = model_.basePourTimes;
-    int fd = OpenTableFd(DataFilePath(kPourTimesFile), TableOpen::Read);
+    const std::string path = DataFilePath(kPourTimesFile);
+    int fd = OpenTableFd(path, TableOpen::Read);
     if (fd < 0) {
         const bool missing = errno == ENOENT;
         std::fill_n(&base[0][0][0], sizeof base / sizeof base[0][0][0], -1);
-        pourTimesUnread = !missing;
+        if (!missing)
+            NoteUnreadable(path);
         return missing ? 1 : -1;
     }
-    pourTimesUnread = false;
     uint8_t block[kPourTimesBlockSize];
     bool ended = false;
     for (int s = 0; s < kMaxSystems; ++s) {
@@ -198,9 +204,10 @@ int TableStore::LoadPourTimes()
 int TableStore::SavePourTimes()
 {
     // The values in memory are not the file's; writing them would replace what could not be read.
-    if (pourTimesUnread)
+    const std::string path = DataFilePath(kPourTimesFile);
+    if (SaveRefused(path))
         return -1;
-    return SaveHeldFile(DataFilePath(kPourTimesFile), true, [&](int fd) {
+    return SaveHeldFile(path, true, [&](int fd) {
         uint8_t block[kPourTimesBlockSize];
         for (int s = 0; s < kMaxSystems; ++s) {
             for (int n = 0; n < kNodesPerSystem; ++n) {

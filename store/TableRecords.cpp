@@ -298,6 +298,7 @@ void EncodeRecord(const SystemsDbRecord& in, uint8_t* b)
 namespace {
 constexpr int32_t kOutputCountHighBit = 0x100;   // bit 0 of the node field's byte 1
 constexpr int32_t kFirstNullPumpHighBit = 0x200; // bit 1 of the node field's byte 1
+constexpr int32_t kLargestCount = 256;
 } // namespace
 
 void DecodeRecord(const uint8_t* b, NodeStatusRecord& out)
@@ -306,13 +307,14 @@ void DecodeRecord(const uint8_t* b, NodeStatusRecord& out)
     int32_t node = GetLeInt32(b);
     out.node = node & ~(kOutputCountHighBit | kFirstNullPumpHighBit);
     out.connectedPop = GetLeInt32(b + 4);
-    out.outputCount = b[8] | ((node & kOutputCountHighBit) ? 0x100 : 0);
+    // The ninth bit only ever makes 256; a byte beside it is a damaged file, not a bigger count.
+    out.outputCount = std::min(b[8] | ((node & kOutputCountHighBit) ? 0x100 : 0), kLargestCount);
     out.lanErrors = GetLeInt32(b + 9);
     out.ecrOrPopLock = b[13];
     out.podLock = b[14];
     out.purge = b[15];
     out.shiftA = b[16];
-    out.firstNullPump = b[17] | ((node & kFirstNullPumpHighBit) ? 0x100 : 0);
+    out.firstNullPump = std::min(b[17] | ((node & kFirstNullPumpHighBit) ? 0x100 : 0), kLargestCount);
     out.pumpDelay = GetLeInt32(b + 18);
     for (int i = 0; i < 4; ++i)
         out.pluOffsets[i] = GetLeInt32(b + 22 + 4 * i);

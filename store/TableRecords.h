@@ -184,7 +184,7 @@ struct SystemsDbRecord {
 };
 
 // The node field's byte 1 carries the ninth bit of the two counts (bit 0: outputCount, bit 1:
-// firstNullPump), so `node` holds the field without those two bits and the counts run 0..511.
+// firstNullPump), so `node` holds the field without those two bits; a count decodes to 0..256.
 struct NodeStatusRecord {
     static constexpr size_t kSize = 38;
     int32_t node = 0;

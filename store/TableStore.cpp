@@ -173,6 +173,12 @@ int64_t TableStore::TableFileSize(TableFile file) const
     return int64_t(st.st_size);
 }
 
+bool TableStore::TruncateTableFile(TableFile file, int64_t size)
+{
+    DB_INFO* e = Entry(file);
+    return e && size >= 0 && ::ftruncate(e->handle, off_t(size)) == 0;
+}
+
 int64_t TableStore::PositionTableFile(TableFile file, int64_t offset, int whence)
 {
     DB_INFO* e = Entry(file);
@@ -251,6 +257,22 @@ void TableStore::StampSetupChange()
         onRecordWritten();
 }
 
+void TableStore::RecordWritten()
+{
+    if (unstampedWrites_ > 0)
+        return;
+    if (savingTable_)
+        stampDue_ = true;
+    else
+        StampSetupChange();
+}
+
+void TableStore::NoteUnreadable(const std::string& path)
+{
+    if (unreadable_.insert(path).second && onUnreadableFile)
+        onUnreadableFile(path);
+}
+
 namespace {
 
 // Copies what lies beyond `from` in the old file to the end of the new one.
@@ -300,7 +322,9 @@ int TableStore::SaveTableFile(const std::string& path, std::string_view tableNam
     DB_HEADER* table = FindTableEntry(tableName);
     if (!table)
         return -1;
-    return SaveHeldFile(path, how == TableSave::KeepTail, [&](int fd) {
+    const bool outer = !savingTable_;
+    savingTable_ = true;
+    const int rc = SaveHeldFile(path, how == TableSave::KeepTail, [&](int fd) {
         TableFile tmp = AddEntry(path, 'w', fd, table, true);
         // The entry leaves the list however the writer returns.
         struct Unlink {
@@ -311,4 +335,12 @@ int TableStore::SaveTableFile(const std::string& path, std::string_view tableNam
         writeRecords(tmp);
         return !Entry(tmp)->writeFailed;
     });
+    if (outer) {
+        savingTable_ = false;
+        const bool due = stampDue_;
+        stampDue_ = false;
+        if (rc == 0 && due)
+            StampSetupChange();
+    }
+    return rc;
 }

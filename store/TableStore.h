@@ -3,14 +3,16 @@
 // one writer per record type, positioning by key, whole-table saves that cannot lose a table,
 // and the systems file, node status files and calibration base of the model.
 //
-// The store never reaches a window: every successful record write sets the model's
-// lastSetupChange from `currentTime` and then calls `onRecordWritten`.
+// The store never reaches a window: a successful record write, or a whole-table save once it
+// has replaced the table, sets the model's lastSetupChange from `currentTime` and then calls
+// `onRecordWritten`. A file that is there but cannot be read is passed to `onUnreadableFile`.
 #include "platform/DateTime.h"
 #include "store/SystemModel.h"
 #include "store/TableRecords.h"
 
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -66,6 +68,23 @@ public:
 
     std::function<void()> onRecordWritten;
     std::function<TDateTime()> currentTime = NowDateTime;
+    // Called once per path, the first time systems.db or pour_times.db is found unreadable;
+    // nothing is saved over that file for the rest of the run.
+    std::function<void(const std::string& path)> onUnreadableFile;
+    bool SaveRefused(const std::string& path) const { return unreadable_.count(path) != 0; }
+
+    // While one of these lives, successful writes stamp nothing: a load that creates or resizes
+    // a table has changed no setup.
+    class UnstampedWrites {
+    public:
+        explicit UnstampedWrites(TableStore& store) : store_(store) { ++store_.unstampedWrites_; }
+        ~UnstampedWrites() { --store_.unstampedWrites_; }
+        UnstampedWrites(const UnstampedWrites&) = delete;
+        UnstampedWrites& operator=(const UnstampedWrites&) = delete;
+
+    private:
+        TableStore& store_;
+    };
 
     // ---- Open table files -----------------------------------------------------------------
     // mode 'r', 'w', 'a' or 'o'; null when the mode or table name is unknown, the file cannot
@@ -79,6 +98,8 @@ public:
 
     // Size in bytes, or -1 for a null or closed file.
     int64_t TableFileSize(TableFile file) const;
+    // Cuts or extends the file to `size` bytes; false for a null file or a failure.
+    bool TruncateTableFile(TableFile file, int64_t size);
     // lseek on the file (SEEK_SET, SEEK_CUR, SEEK_END): the new position, or -1.
     int64_t PositionTableFile(TableFile file, int64_t offset, int whence);
     // 0 found (positioned at its start), 1 not found (positioned at the end), -1 null file,
@@ -124,26 +145,27 @@ public:
     // Holds the table exclusively, lets `writeRecords` write through the record writers into a
     // temporary file beside it (positioned at its start, recorded mode 'w'; do not close it), and
     // renames that over the table only when every write succeeded. 0 saved; -1 the table cannot
-    // be opened or is in use (nothing changed); -2 a write failed (the old file is whole).
+    // be opened or is in use (nothing changed); -2 a write failed (the old file is whole). The
+    // setup change is stamped once, and only for a save that replaced the table.
     int SaveTableFile(const std::string& path, std::string_view tableName, TableSave how,
                       const std::function<void(TableFile)>& writeRecords);
 
     // ---- Systems file, node status files, calibration base ----------------------------------
     // 0; -1 when systems.db exists but cannot be opened (the model is then not changed, and the
-    // file is not rewritten).
+    // file is not rewritten in this run).
     int LoadSystems();
-    // Clears the model's blackBox setting. 0; -1 systems.db cannot be opened; -2 a write failed.
+    // Clears the model's blackBox setting. 0; -1 systems.db cannot be opened or could not be
+    // read in this run; -2 a write failed.
     int SaveSystems();
     // 0; -2 when the file cannot be opened (the model is not changed).
     int LoadNodeStatus(int system);
     // 0; -2 when the file cannot be opened or a write failed (the old file is then whole).
     int SaveNodeStatus(int system);
     // 0 read; 1 missing (nothing calibrated); -1 present but unreadable (nothing calibrated in
-    // memory, and SavePourTimes refuses until a load succeeds, so the file is not overwritten).
+    // memory, and SavePourTimes refuses for the rest of the run, so the file is not overwritten).
     int LoadPourTimes();
-    // 0; -1 cannot be opened (or the last load could not read it); -2 a write failed.
+    // 0; -1 cannot be opened (or could not be read in this run); -2 a write failed.
     int SavePourTimes();
-    bool pourTimesUnread = false;
 
 protected:
     SystemModel& model_;
@@ -154,6 +176,8 @@ private:
     TableFile AddEntry(const std::string& path, char mode, int fd, DB_HEADER* table, bool saveTemporary);
     void RemoveEntry(TableFile file); // unlinks and frees, leaves the descriptor open
     void StampSetupChange();
+    void RecordWritten();
+    void NoteUnreadable(const std::string& path);
     // Holds `path` exclusively while SaveFileAtomically lets `write` fill the temporary file;
     // with `keepTail` the old file's bytes beyond what was written follow. 0, -1 or -2.
     int SaveHeldFile(const std::string& path, bool keepTail, const std::function<bool(int fd)>& write);
@@ -162,6 +186,10 @@ private:
 
     std::string dataDirectory_;
     uint64_t nextSerial_ = 1;
+    int unstampedWrites_ = 0;
+    bool savingTable_ = false; // a whole-table save stamps once, when it has replaced the table
+    bool stampDue_ = false;
+    std::set<std::string> unreadable_;
 };
 
 // The systems record of system `index` as SaveSystems writes it, built from the model. A node
@@ -197,6 +225,6 @@ int TableStore::WriteTableRecord(TableFile file, const R& record)
     EncodeRecord(record, buffer);
     if (!WriteBytes(*e, buffer, R::kSize))
         return -2;
-    StampSetupChange();
+    RecordWritten();
     return 0;
 }

@@ -57,7 +57,7 @@ TAboutForm::TAboutForm(QWidget* parent) : QDialog(parent)
 
     auto* layout = new QVBoxLayout(this);
 
-    TitleStaticText = new QLabel(QString::fromUtf8("Corvane\u00ae Software for Windows"), this);
+    TitleStaticText = new QLabel(QString::fromUtf8("Corvane\u00ae Software"), this);
     TitleStaticText->setObjectName("TitleStaticText");
     QFont titleFont = TitleStaticText->font();
     titleFont.setBold(true);

@@ -39,7 +39,7 @@ void TMainForm::ButtonCustsomerManagementClick()
 
 QString TMainForm::LegacyStartFolder() const
 {
-    IniFile ini(iniFileName());
+    IniFile ini(iniFileName(), IniText::Utf8);
     ini.Load();
     return ini.ReadString("Import", "DravikFolder", QDir::homePath());
 }

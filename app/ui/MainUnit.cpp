@@ -29,6 +29,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScreen>
@@ -103,6 +104,7 @@ TMainForm::~TMainForm()
 void TMainForm::FormCreate()
 {
     exeDir = QCoreApplication::applicationDirPath() + "/";
+    exeBaseName = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
     customersDir = exeDir + "customers";
     defaultDataDir = exeDir + "data";
 
@@ -110,7 +112,7 @@ void TMainForm::FormCreate()
 
     // The tasks folder stands in the program ini file; without it the jobs live beside the
     // program, so that an unattended run always finds its tasks folder.
-    IniFile ini(iniFileName());
+    IniFile ini(iniFileName(), IniText::Utf8);
     ini.Load();
     QString folder = ini.ReadString("System", "TasksFolder", QString());
     if (!folder.isEmpty()) {
@@ -122,6 +124,7 @@ void TMainForm::FormCreate()
 
     RegisterTables();
     onRecordWritten = [this] { ShowDataFileInformation(); };
+    onUnreadableFile = [this](const std::string& path) { TellUnreadableFile(path); };
 
     PageControl1->setCurrentWidget(Reports);
 }

@@ -3,6 +3,7 @@
 // whose page or panel they serve. Each subsystem keeps its members in its own section below.
 #include "link/OnlineBulk.h"
 #include "reports/ReportConfig.h"
+#include "reports/ReportFiles.h"
 #include "reports/ReportGroups.h"
 #include "reports/TakeReading.h"
 #include "reports/ui/ReportTables.h"
@@ -84,7 +85,9 @@ public:
     QString buildText;
     QString tasksFolder;
     float screenScale = 1.0f;
-    QString iniFileName() const { return exeDir + "corvane.ini"; }
+    QString exeBaseName = "corvane"; // the executable's name without its extension
+    // The program's own ini file, kept in UTF-8: the executable's path with ".ini".
+    QString iniFileName() const { return exeDir + exeBaseName + ".ini"; }
 
     // ---- Frame: page control, captions, status bar -----------------------------------------
     QTabWidget* PageControl1 = nullptr;
@@ -216,6 +219,7 @@ public:
 
     // ---- Table store (store/) ---------------------------------------------------------------
     void SavePourTimesOnClose();
+    void TellUnreadableFile(const std::string& path);
 
     // ---- Link and Online page (link/) -------------------------------------------------------
     void SetOfflineMode(int offline);
@@ -280,6 +284,9 @@ public:
     bool WaitForLinkReady();
     void RunSystemWideCommand(uint32_t op, bool pods, bool pops, int col, const QString& text);
     void EnterOnlinePanel(int page);
+    // After a wait: enters the Online page again only while the Online tab is still shown.
+    void ReenterOnlinePanel(int page);
+    bool OnlineTabStillShown() const;
     Panel* OnlinePanel(int page) const;
     QLabel* OnlineViewMessage(int view) const;
     void OnlineStatusCellValidate(Grid* grid, bool pod, int col, int row, QString& value, bool& valid);
@@ -461,6 +468,7 @@ public:
 
     // Report groups (reports/ui/ReportGroupsMain.cpp).
     ReportGroups reportGroups;
+    bool reportGroupsUnread = false; // report_groups.db is there but could not be read: never saved over
     std::unique_ptr<ReportTables> reportTables; // the editor's and grids' view of the tables
     void LoadReportGroups();
     // 0, or -1 when not saved (then a warning box, none in an unattended run).
@@ -476,7 +484,7 @@ public:
     bool reportControlsBusy = false;
     bool loadingReportConfig = false;
     bool reportPreviewBusy = false;
-    QString ReportConfigPath(const QString& name) const { return dataDir + "/" + name + ".rep"; }
+    QString ReportConfigPath(const QString& name) const { return PathByExtension(dataDir, name, "rep"); }
     int SaveReportConfiguration(const QString& path);
     int LoadReportConfiguration(const QString& path);
     void BuildReportSetupPanel();
@@ -576,6 +584,7 @@ public:
     bool ReportAfterReading(const QString& setupName, const QString& readingPath,
                             const ReadingFileHeaderRecord& header, ReadingSetupRecord& setup, bool silent,
                             const QString& logPath);
+    bool reportStepFailed = false; // the last report step: a print, export or save failed, or no report type
 
     // Reading setups, taking a reading and the unattended start (reports/ui/ReadingSetupPage.cpp,
     // reports/ui/TakeReadingPanel.cpp).
@@ -583,6 +592,10 @@ public:
     int readingSetupRow = 0;
     ReadingWorkState readingWork; // readingNodeRead and readingSystemRead of the last run
     bool takingReading = false;   // a reading runs: the link check neither asks nor reopens
+    // The last reading ended with status 0 and nothing failed to print, export or save. An
+    // unattended run exits with 0 then, else with 1, so that a scheduler's log tells.
+    bool lastReadingSucceeded = false;
+    int unattendedExitStatus = 0;
     void BuildReadingPanels();
     void BuildSchedulePanel();
     QString ReadingSetupPath(const QString& name) const;

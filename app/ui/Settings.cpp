@@ -29,7 +29,8 @@ TDateTime ReadStamp(const IniFile& ini, const char* key)
 // One fixed form whatever the machine's locale, so that the file reads back on any machine.
 QString StampText(TDateTime value) { return value == 0 ? QStringLiteral("Never") : UsDateTimeText(value); }
 
-QString ShownStamp(TDateTime value) { return value == 0 ? QStringLiteral("N/A") : UsDateTimeText(value); }
+// Shown in the user's own form; only the file keeps the fixed one.
+QString ShownStamp(TDateTime value) { return value == 0 ? QStringLiteral("N/A") : LocaleDateTimeText(value); }
 
 void Complain(const char* what, const QString& path)
 {
@@ -39,7 +40,7 @@ void Complain(const char* what, const QString& path)
 
 void TMainForm::LoadDataDirSetting()
 {
-    IniFile ini(iniFileName());
+    IniFile ini(iniFileName(), IniText::Utf8);
     if (!ini.Load())
         Complain("cannot read", iniFileName());
     dataDir = ini.ReadString("System", "LastDataDir", defaultDataDir);
@@ -52,7 +53,7 @@ void TMainForm::LoadDataDirSetting()
 
 void TMainForm::SaveDataDirSetting()
 {
-    IniFile ini(iniFileName());
+    IniFile ini(iniFileName(), IniText::Utf8);
     ini.Load();
     ini.WriteString("System", "LastDataDir", dataDir);
     if (!ini.Save())
@@ -144,10 +145,6 @@ void TMainForm::LoadCustomer()
     StaticTextCustomerName->setText(customerName);
     StaticTextVersion->setText("Corvane v" + versionText + " (build " + buildText + ")");
 
-    // Loading a new data directory writes its first records (default systems, rebuilt per-node
-    // files, the "REGULAR" level); that is no change of the setup, so it stamps nothing.
-    const bool firstStart = !QFileInfo::exists(dataDir + "/systems.db");
-    const TDateTime setupChange = lastSetupChange;
     LoadBrandList();
     ReloadTables("all", offlineMode);
     LoadPourTimes();
@@ -158,10 +155,6 @@ void TMainForm::LoadCustomer()
     LoadPrices();
     LoadPourStyles();
     LoadSizes();
-    if (firstStart) {
-        lastSetupChange = setupChange;
-        ShowDataFileInformation();
-    }
     readingsListChanged = true;
 }
 

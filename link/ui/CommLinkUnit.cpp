@@ -111,7 +111,9 @@ void TMainForm::CloseCommLink()
         }
         commThread->Terminate();
         bool noted = false;
-        while (!commThreadFinished.load(std::memory_order_acquire) && !commThread->finished.load()
+        // The thread's own flag is its last act: commThreadFinished is set just before it, and a
+        // thread seen between the two is ending, not stuck.
+        while (commThread->Started() && !commThread->finished.load(std::memory_order_acquire)
                && waited.elapsed() < kThreadFinishLimitMs) {
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
             QThread::msleep(1);
@@ -120,7 +122,7 @@ void TMainForm::CloseCommLink()
                 LinkLog("waiting for the worker thread to finish its current exchange");
             }
         }
-        if (commThread->finished.load()) {
+        if (!commThread->Started() || commThread->finished.load()) {
             QThread::msleep(250);
             delete commThread;
         } else {

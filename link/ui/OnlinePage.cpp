@@ -113,12 +113,24 @@ void TMainForm::HighlightOnlineNavButton(ColorButton* button)
     }
 }
 
+bool TMainForm::OnlineTabStillShown() const { return PageControl1->currentWidget() == Online; }
+
+void TMainForm::ReenterOnlinePanel(int page)
+{
+    // The link check may have gone to the Setup tab while a wait ran ("Go To Setup"): entering
+    // an Online page then would reopen the link behind that tab.
+    if (!OnlineTabStillShown())
+        return;
+    SetCurrentPage(kOnlineTabPage);
+    EnterOnlinePanel(page);
+}
+
 void TMainForm::ButtonOnlineSystemStatusClick()
 {
     HighlightOnlineNavButton(ButtonOnlineSystemStatus);
     // The panel takes the focus only while its tab is shown: a failed read that ends after the
     // link check has gone to the Setup tab must not enter the Online range again.
-    if (PageControl1->currentWidget() == Online) {
+    if (OnlineTabStillShown()) {
         ShowSidePanel(PanelOnlineSystemStatus);
         return;
     }
@@ -288,7 +300,7 @@ void TMainForm::ComboBoxOnlineSystemChange()
         DisableOnlineControls();
         if (currentPage != kOnlineSystemStatus)
             ButtonOnlineSystemStatusClick();
-    } else if (currentPage != kOnlineSystemStatus) {
+    } else if (currentPage != kOnlineSystemStatus && OnlineTabStillShown()) {
         if (ReadAndShowOnlineView(currentPage, 0) != 0) {
             DisableOnlineControls();
             ButtonOnlineSystemStatusClick();
@@ -298,9 +310,7 @@ void TMainForm::ComboBoxOnlineSystemChange()
     } else {
         EnableOnlineControls();
     }
-    const int page = currentPage;
-    SetCurrentPage(kOnlineTabPage);
-    EnterOnlinePanel(page);
+    ReenterOnlinePanel(currentPage);
 }
 
 void TMainForm::ButtonOnlineReadClick()
@@ -381,6 +391,15 @@ int32_t TMainForm::ReadAndShowOnlineView(int32_t view, uint8_t withSystemRead)
                 ShowMessageText(OnlineViewMessage(view), kOnlineNotReadMessage);
         } else {
             VerifyOnlineData(first, count, view);
+        }
+    }
+    if (view == kOnlineNumberOfPours) {
+        // Pours that were not read must not stand in the grids as if they had just been read.
+        ShowMessageText(StaticTextOnlineNumberOfPoursMessage, result != 0 ? kOnlinePodNotReadMessage : "");
+        if (result != 0) {
+            ClearNormalCells(AdvStringGridOnlineNumPours1);
+            ClearNormalCells(AdvStringGridOnlineNumPours2);
+            return 0;
         }
     }
 
@@ -754,8 +773,7 @@ void TMainForm::RunSystemWideCommand(uint32_t op, bool pods, bool pops, int col,
             for (int r = 1; r < StringGridPOPStatus->RowCount(); ++r)
                 StringGridPOPStatus->SetCells(col, r, text);
     }
-    SetCurrentPage(kOnlineTabPage);
-    PanelOnlineSystemStatusEnter();
+    ReenterOnlinePanel(kOnlineSystemStatus);
 }
 
 void TMainForm::ButtonOnlineClearLANErrorsClick() { RunSystemWideCommand(commOpClearLANErrors, true, true, 3, "0"); }
@@ -780,7 +798,8 @@ void TMainForm::ButtonOnlineSyncStatusClick()
             RunOnlineOperation(i, 0, 0, commOpWriteFirstNullPump);
         }
     }
-    ReadAndShowOnlineView(currentPage, 0);
+    if (OnlineTabStillShown())
+        ReadAndShowOnlineView(currentPage, 0);
 }
 
 // ---- Data grids and PLU setting edits -------------------------------------------------------

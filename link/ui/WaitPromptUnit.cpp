@@ -116,7 +116,8 @@ void TWaitPromptForm::CloseWith(int r)
     if (closing_)
         return;
     closing_ = true;
-    QDialog::done(r);
+    // Through the override, so that FormClose gives the main window its cursor back.
+    done(r);
 }
 
 void TWaitPromptForm::done(int r)

@@ -78,6 +78,11 @@ double FontMeasurer::lineHeight(const Font& font) const
     return metrics(font).lineSpacing() / kUnitsPerMm;
 }
 
+QString DrawnText(const PreparedItem& item, const TextMeasurer& fonts)
+{
+    return FitText(item.text, item.w - 2 * kTextPadding, item.font, fonts);
+}
+
 void PaintPreparedPage(QPainter& painter, const PreparedPage& page, const QRectF& target)
 {
     if (page.width <= 0 || page.height <= 0 || target.isEmpty())
@@ -90,9 +95,11 @@ void PaintPreparedPage(QPainter& painter, const PreparedPage& page, const QRectF
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setBrush(Qt::NoBrush);
+    FontMeasurer fonts;
     for (const PreparedItem& it : page.items) {
         const QRectF r(it.x * kUnitsPerMm, it.y * kUnitsPerMm, it.w * kUnitsPerMm, it.h * kUnitsPerMm);
-        QPen pen(Qt::black, std::max(1.0, it.lineWidth * kUnitsPerMm), Qt::SolidLine, Qt::SquareCap);
+        const QColor color = QColor::fromRgba(it.color);
+        QPen pen(color, std::max(1.0, it.lineWidth * kUnitsPerMm), Qt::SolidLine, Qt::SquareCap);
         painter.setPen(pen);
         switch (it.kind) {
         case ItemKind::Line:
@@ -110,13 +117,13 @@ void PaintPreparedPage(QPainter& painter, const PreparedPage& page, const QRectF
             if (it.text.isEmpty())
                 break;
             painter.setFont(PainterFont(it.font));
-            painter.setPen(Qt::black);
+            painter.setPen(color);
             const Qt::Alignment h = it.align == Align::Right    ? Qt::AlignRight
                                     : it.align == Align::Center ? Qt::AlignHCenter
                                                                 : Qt::AlignLeft;
             const double pad = kTextPadding * kUnitsPerMm;
             painter.drawText(r.adjusted(pad, 0, -pad, 0), int(h | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip),
-                             it.text);
+                             DrawnText(it, fonts));
             break;
         }
         }

@@ -34,6 +34,10 @@ private:
     std::unique_ptr<Cache> cache_; // a run uses a handful of fonts, measured thousands of times
 };
 
+// The text of a text item as the painter draws it: cut with "..." where it is wider than its
+// item, so that it never runs over its neighbours. The prepared item (and so the CSV) keeps it whole.
+QString DrawnText(const PreparedItem& item, const TextMeasurer& fonts);
+
 // Draws the page scaled into `target` (device coordinates), keeping its proportions, from the
 // target's top left corner.
 void PaintPreparedPage(QPainter& painter, const PreparedPage& page, const QRectF& target);

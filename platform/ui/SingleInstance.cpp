@@ -18,6 +18,7 @@
 namespace {
 const char kRaise[] = "raise\n";
 const char kRaised[] = "raised\n";
+const char kUnattended[] = "unattended\n";
 const char kClose[] = "close\n";
 const char kClosed[] = "closed\n";
 
@@ -111,18 +112,21 @@ bool SingleInstance::SendRequest(QLocalSocket& socket, const char* request, int 
     return socket.waitForBytesWritten(timeoutMs);
 }
 
-bool SingleInstance::RequestRaise(int timeoutMs)
+SingleInstance::RaiseAnswer SingleInstance::RequestRaise(int timeoutMs)
 {
     QDeadlineTimer deadline(timeoutMs);
     QLocalSocket socket;
     if (!SendRequest(socket, kRaise, timeoutMs))
-        return false;
+        return RaiseAnswer::NoAnswer;
     while (!socket.canReadLine()) {
         if (deadline.hasExpired() || socket.state() != QLocalSocket::ConnectedState)
-            return false;
+            return RaiseAnswer::NoAnswer;
         socket.waitForReadyRead(Remaining(deadline, 200));
     }
-    return socket.readLine() == kRaised;
+    const QByteArray answer = socket.readLine();
+    if (answer == kRaised)
+        return RaiseAnswer::Raised;
+    return answer == kUnattended ? RaiseAnswer::Unattended : RaiseAnswer::NoAnswer;
 }
 
 bool SingleInstance::RequestCloseAndTakeOver(int timeoutMs)
@@ -188,6 +192,11 @@ void SingleInstance::OnRequest(QLocalSocket* socket)
         return;
     QByteArray request = socket->readLine();
     if (request == kRaise) {
+        if (unattended) {
+            socket->write(kUnattended);
+            socket->flush();
+            return;
+        }
         if (onRaise)
             onRaise();
         socket->write(kRaised);

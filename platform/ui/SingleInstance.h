@@ -23,9 +23,14 @@ public:
     LockResult TryLock();
     bool HoldsLock() const { return lockFd_ >= 0; }
 
-    // Interactive second start: asks the running instance to come forward. True when it
-    // answered; the caller ends either way.
-    bool RequestRaise(int timeoutMs = 3000);
+    enum class RaiseAnswer {
+        Raised,     // the running instance came forward
+        Unattended, // it is an unattended run, whose window cannot be seen
+        NoAnswer,
+    };
+    // Interactive second start: asks the running instance to come forward. The caller ends
+    // whatever the answer.
+    RaiseAnswer RequestRaise(int timeoutMs = 3000);
     // Unattended second start: asks the running instance to close, waits for its answer and
     // then for its lock to be released, at most timeoutMs in all. True when the lock is ours.
     bool RequestCloseAndTakeOver(int timeoutMs);
@@ -35,6 +40,9 @@ public:
     // Called on the user-interface thread. onClose gets a function to call once the close has
     // really happened (the files are saved); the requester gets its answer then.
     std::function<void()> onRaise;
+    // Set in an unattended run: a raise request is then answered Unattended and onRaise is not
+    // called.
+    bool unattended = false;
     std::function<void(std::function<void()> answer)> onClose;
 
     QString Folder() const { return folder_; }

@@ -8,6 +8,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/Panel.h"
+#include "reports/ReportFiles.h"
 #include "reports/ui/SaveDialogUnit.h"
 
 #include <QCheckBox>
@@ -67,15 +68,9 @@ Grid* MakeGrid(QWidget* parent, const char* name, int cols)
 }
 } // namespace
 
-QString TMainForm::ReadingSetupPath(const QString& name) const { return QDir(dataDir).filePath(name + ".red"); }
+QString TMainForm::ReadingSetupPath(const QString& name) const { return PathByExtension(dataDir, name, "red"); }
 
-QStringList TMainForm::ListReadingSetupNames() const
-{
-    QStringList names;
-    for (const QString& file : QDir(dataDir).entryList({"*.red"}, QDir::Files, QDir::Unsorted))
-        names << file.chopped(4);
-    return names;
-}
+QStringList TMainForm::ListReadingSetupNames() const { return ListNamesByExtension(dataDir, "red"); }
 
 void TMainForm::BuildReadingPanels()
 {
@@ -291,18 +286,15 @@ void TMainForm::PanelAdvancedReadingSetupEnter()
 
     QComboBox* report = ComboBoxReportsAdvancedReadingReport;
     report->clear();
-    QStringList reports;
-    for (const QString& file : QDir(dataDir).entryList({"*.rep"}, QDir::Files, QDir::Unsorted))
-        reports << file.chopped(4);
+    QStringList reports = ListNamesByExtension(dataDir, "rep");
     // Kept in alphabetical order, as the list always showed them.
     reports.sort(Qt::CaseInsensitive);
     report->addItems(reports);
 
     QComboBox* shift = ComboBoxReportsAdvancedReadingPriceShift;
     shift->clear();
-    for (int32_t id = 1; id <= priceLevelMaxId; ++id)
-        if (const PriceLevelRecord* level = FindById(priceLevelById, id))
-            shift->addItem(FromCp1252(RecordText(level->name)), level->id);
+    for (const PriceLevelRecord* level : RecordsInIdOrder(PriceLevelTable()))
+        shift->addItem(FromCp1252(RecordText(level->name)), level->id);
     if (shift->count() > 0) {
         int i = shift->findText("REGULAR");
         if (i < 0)
@@ -612,8 +604,8 @@ void TMainForm::ButtonReportsAdvancedReadingSaveReadingClick()
     if (ShowModalDialog(SaveDialogForm) != QDialog::Accepted)
         return;
     const QString name = SaveDialogForm->Name();
-    if (!IsSafeFileName(name)) {
-        ShowMessageBox(UnsafeNameMessage(name), "Error saving file!", MessageButtons::Ok, MessageIcon::Warning);
+    if (!IsStorableName(name)) {
+        ShowMessageBox(UnstorableNameMessage(name), "Error saving file!", MessageButtons::Ok, MessageIcon::Warning);
         return;
     }
     const QString path = ReadingSetupPath(name);
@@ -622,24 +614,21 @@ void TMainForm::ButtonReportsAdvancedReadingSaveReadingClick()
         ShowMessageBox("A Reading already exists with that name!\r\n\r\nWould you like to overwrite it?", "Overwrite?",
                        MessageButtons::YesNo, MessageIcon::Warning) != mrYes)
         return;
-    QFile file(path);
     const QString failText = "The reading file could not be created or opened for writing!\r\n\r\nYour computer is "
                              "either out of disk space or you do not have proper permissions.";
-    if (!file.open(overwrite ? QIODevice::ReadWrite : QIODevice::ReadWrite | QIODevice::NewOnly)) {
+    // The two times are the file's as it is now: a reading since the page loaded it has moved
+    // them, and putting back the page's would report that reading again or leave it out.
+    ReadingSetupRecord onDisk;
+    if (overwrite && ReadReadingSetupFile(path, onDisk) == kReadingSetupFileNotOpened) {
         ShowMessageBox(failText, "Error saving file!", MessageButtons::Ok, MessageIcon::Warning);
         return;
     }
-    const TDateTime lastReading = readingSetup.lastReadingTime, lastReport = readingSetup.lastReportTime;
     ReadingSetupToRecord();
-    if (overwrite) {
-        readingSetup.lastReadingTime = lastReading;
-        readingSetup.lastReportTime = lastReport;
-    }
+    readingSetup.lastReadingTime = onDisk.lastReadingTime;
+    readingSetup.lastReportTime = onDisk.lastReportTime;
     readingSetup.version = 1;
-    auto write = [&] { return file.seek(0) && WriteReadingSetupRecord(file, readingSetup) && file.flush(); };
     // Written and checked before scheduling, so that no job ever points at a setup not saved.
-    if (!write()) {
-        file.close();
+    if (!SaveReadingSetupFile(path, readingSetup)) {
         ShowMessageBox(failText, "Error saving file!", MessageButtons::Ok, MessageIcon::Warning);
         return;
     }
@@ -647,13 +636,12 @@ void TMainForm::ButtonReportsAdvancedReadingSaveReadingClick()
     if (readingSetup.automatic) {
         if (ScheduleReadingTask(name, readingSetup) != 0) {
             readingSetup.automatic = 0;
-            if (!write())
+            if (!SaveReadingSetupFile(path, readingSetup))
                 ShowMessageBox(failText, "Error saving file!", MessageButtons::Ok, MessageIcon::Warning);
         }
     } else if (QFileInfo::exists(jobPath)) {
         QFile::remove(jobPath);
     }
-    file.close();
     // Refilled as if entered anew: the page id of a saved setup makes the enter handler run.
     SetCurrentPage(30);
     PanelAdvancedReadingSetupEnter();

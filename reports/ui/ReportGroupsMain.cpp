@@ -4,6 +4,9 @@
 #include "platform/ui/Dialogs.h"
 #include "reports/ui/ReportGroupsUnit.h"
 
+#include <cstdio>
+#include <filesystem>
+
 namespace {
 
 QString ReportGroupsFile(const QString& dataDir) { return dataDir + "/report_groups.db"; }
@@ -13,11 +16,21 @@ QString ReportGroupsFile(const QString& dataDir) { return dataDir + "/report_gro
 void TMainForm::LoadReportGroups()
 {
     reportGroups.Clear();
-    reportGroups.LoadFromFile(ReportGroupsFile(dataDir).toStdString());
+    const std::filesystem::path path = ReportGroupsFile(dataDir).toStdString();
+    std::error_code ec;
+    const bool there = std::filesystem::exists(path, ec) || ec;
+    reportGroupsUnread = reportGroups.LoadFromFile(path) != 0 && there;
+    if (reportGroupsUnread)
+        std::fprintf(stderr, "corvane: %s exists but cannot be read; it is left as it is\n", path.c_str());
 }
 
 int TMainForm::SaveReportGroups()
 {
+    // What is in memory is not the file's: saving it would replace the groups that could not be read.
+    if (reportGroupsUnread) {
+        ShowMessageBox(kReportGroupsUnreadText, kSaveFailedCaption, MessageButtons::Ok, MessageIcon::Warning);
+        return -1;
+    }
     if (reportGroups.SaveToFile(ReportGroupsFile(dataDir).toStdString()) == 0)
         return 0;
     ShowMessageBox(kReportGroupsSaveFailedText, kSaveFailedCaption, MessageButtons::Ok, MessageIcon::Warning);

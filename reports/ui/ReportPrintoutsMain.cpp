@@ -74,14 +74,7 @@ void AppendLogLine(const QString& logPath, const QString& text)
     QTextStream(&log) << FormatDateTime("mm/dd/yyyy hh:nn:ss", NowDateTime()) << "  " << text << "\r\n";
 }
 
-QStringList SavedReportNames(const QString& dataDir)
-{
-    QStringList names;
-    for (const QFileInfo& f : QDir(dataDir).entryInfoList(QDir::Files, QDir::Name))
-        if (f.fileName().size() > 4 && f.fileName().endsWith(".frp", Qt::CaseInsensitive))
-            names << f.fileName().left(f.fileName().size() - 4);
-    return names;
-}
+QStringList SavedReportNames(const QString& dataDir) { return ListNamesByExtension(dataDir, "frp"); }
 
 } // namespace
 
@@ -184,10 +177,7 @@ void TMainForm::PanelCreateReportEnter()
     FillReadingsToInclude();
     QComboBox* combo = ComboBoxReportsCreateReportReportType;
     combo->clear();
-    QStringList names;
-    for (const QFileInfo& f : QDir(dataDir).entryInfoList(QDir::Files, QDir::Name))
-        if (f.fileName().size() > 4 && f.fileName().endsWith(".rep", Qt::CaseInsensitive))
-            names << f.fileName().left(f.fileName().size() - 4);
+    QStringList names = ListNamesByExtension(dataDir, "rep");
     names.sort(Qt::CaseInsensitive);
     combo->addItems(names);
     combo->setCurrentIndex(names.indexOf(reportConfigName));
@@ -416,7 +406,7 @@ void TMainForm::ButtonReportsCreateReportSaveReportClick()
         ShowMessageBox(UnsafeNameMessage(name), "Save Report", MessageButtons::Ok, MessageIcon::Warning);
         return;
     }
-    const QString path = dataDir + "/" + name + ".frp";
+    const QString path = PathByExtension(dataDir, name, "frp");
     if (QFileInfo::exists(path)
         && ShowMessageBox("A saved report already exists with that name!\r\n\r\nWould you like to overwrite it?",
                           "Overwrite?", MessageButtons::YesNo, MessageIcon::Warning) != mrYes)
@@ -477,6 +467,13 @@ bool TMainForm::ReportAfterReading(const QString& setupName, const QString& read
         if (reportTables)
             reportTables->LoadSystemNodeArrays(currentSystem);
     };
+    // Whatever fails is in the reading's log; an interactive run also shows it.
+    auto fail = [&](const QString& text, bool box = true) {
+        reportStepFailed = true;
+        AppendLogLine(logPath, text);
+        if (box && !silent)
+            ShowMessageBox(text, "Report", MessageButtons::Ok, MessageIcon::Warning);
+    };
     const QString configName = FromCp1252(w.ReportConfigName());
     if (configName.isEmpty()) {
         reloadTables();
@@ -490,14 +487,13 @@ bool TMainForm::ReportAfterReading(const QString& setupName, const QString& read
         if (IsSafeFileName(configName))
             reportConfigName = configName;
         reloadTables();
+        fail("Report type \"" + configName + "\" could not be loaded.", false);
         if (!silent)
             ShowMessageBox("Warning: The report type selected for this reading no longer exists or there was an error "
                            "reading the report configuration.\r\n\r\nAs a result it could not be determined if a "
                            "report should be printed and/or data exported.",
                            "WARNING: Report type for this reading is invalid!", MessageButtons::Ok,
                            MessageIcon::Warning);
-        else
-            AppendLogLine(logPath, "Report type \"" + configName + "\" could not be loaded.");
         return false;
     }
     reportConfigName = configName;
@@ -521,17 +517,19 @@ bool TMainForm::ReportAfterReading(const QString& setupName, const QString& read
         report::FontMeasurer measurer;
         report::PrepareOptions options;
         options.measurer = &measurer;
-        auto fail = [&](const QString& text) {
-            if (silent)
-                AppendLogLine(logPath, text);
-            else
-                ShowMessageBox(text, "Report", MessageButtons::Ok, MessageIcon::Warning);
+        // A report that cannot be prepared is neither printed nor exported, and says why.
+        auto prepare = [&](report::PreparedDocument& doc) {
+            QString error;
+            if (reportPrintouts->Prepare(doc, options, &error))
+                return true;
+            fail("ERROR: The report could not be prepared: " + error);
+            return false;
         };
         const int status = header.status;
         if (silent || status == 0) {
             if (w.autoPrint) {
                 report::PreparedDocument doc;
-                if (reportPrintouts->Prepare(doc, options)) {
+                if (prepare(doc)) {
                     QString error;
                     const report::PrintOutcome outcome = Print(*this, doc, !silent, &error);
                     // A print dialog closed either way ends the period; a printer that failed does not.
@@ -549,7 +547,7 @@ bool TMainForm::ReportAfterReading(const QString& setupName, const QString& read
                                                + "\" is not usable here; the report is exported into " + folder + ".");
                 QDir().mkpath(folder);
                 report::PreparedDocument doc;
-                if (reportPrintouts->Prepare(doc, options)) {
+                if (prepare(doc)) {
                     const QString path =
                         QDir(folder).filePath(ReportCsvFileName(reportConfigName, silent ? NowDateTime() : t));
                     QString error;
@@ -570,12 +568,10 @@ bool TMainForm::ReportAfterReading(const QString& setupName, const QString& read
         }
     }
 
-    // Over the start of the existing file only: never created, never truncated.
-    QFile file(dataDir + "/" + setupName + ".red");
-    if (QFileInfo::exists(file.fileName()) && file.open(QIODevice::ReadWrite)) {
-        w.version = 1;
-        WriteReadingSetupRecord(file, w);
-    }
+    // Over the existing file only, never creating one; a failed write leaves it whole.
+    const QString setupPath = ReadingSetupPath(setupName);
+    if (QFileInfo::exists(setupPath) && !SaveReadingSetupFile(setupPath, w))
+        fail("ERROR: The reading setup could not be saved; the times of this reading are not stored.", false);
     return true;
 }
 

@@ -178,17 +178,7 @@ void PaintGroupsGrid(QTableWidget* grid)
 
 void PaintConfigurationsGrid(QTableWidget* grid) { PaintGroupsGrid(grid); }
 
-// Names of the configurations in the data directory, by name. The extension is matched
-// exactly, since a file listed as "X" is opened again as "X.rep".
-QStringList ConfigurationNames(const QString& dataDir)
-{
-    QStringList names;
-    QDir dir(dataDir);
-    for (const QString& file : dir.entryList(QDir::Files, QDir::Name))
-        if (file.endsWith(".rep", Qt::CaseSensitive) && file.size() > 4)
-            names << file.left(file.size() - 4);
-    return names;
-}
+QStringList ConfigurationNames(const QString& dataDir) { return ListNamesByExtension(dataDir, "rep"); }
 
 QGroupBox* ColorKey(QWidget* parent)
 {
@@ -570,8 +560,8 @@ void TMainForm::ButtonReportsSaveConfigurationClick()
     if (ShowModalDialog(prompt) != QDialog::Accepted)
         return;
     QString name = prompt->Name();
-    if (!IsSafeFileName(name)) {
-        ShowMessageBox(UnsafeNameMessage(name), "Save", MessageButtons::Ok, MessageIcon::Warning);
+    if (!IsStorableName(name)) {
+        ShowMessageBox(UnstorableNameMessage(name), "Save", MessageButtons::Ok, MessageIcon::Warning);
         return;
     }
     QString path = ReportConfigPath(name);

@@ -29,8 +29,9 @@ public:
     void LinkReady() override
     {
         // OpenCommLink has waited for the worker's ready flag already.
-        if (form_.StaticTextSetupErrorMessageTitle)
-            form_.StaticTextSetupErrorMessageTitle->hide();
+        for (QLabel* text : {form_.StaticTextSetupErrorMessageTitle, form_.StaticTextSetupErrorMessage})
+            if (text)
+                text->hide();
     }
     int RunCommOperation(int32_t system, int32_t node, int32_t firstRecord, int32_t recordCount, uint32_t ops) override
     {
@@ -72,7 +73,9 @@ int TMainForm::TakeReading(const QString& name, bool silent)
         quiet = std::make_unique<SuppressMessageBoxes>();
     MainReadingHost host(*this);
     const bool setupAsked = goToSystemSetup;
+    reportStepFailed = false;
     int result = TakeReadingRun(*this, *this, dataDir, host, readingWork, name, silent);
+    lastReadingSucceeded = result == readingComplete && !readingWork.notOnDisk && !reportStepFailed;
     takingReading = false;
     if (goToSystemSetup && !setupAsked && !commandLineRun)
         GoToSystemSetup();
@@ -112,6 +115,7 @@ void TMainForm::TimerSchedulerCheckTimer()
 {
     TimerSchedulerCheck->stop();
     TakeReading(commandLine, true);
+    unattendedExitStatus = lastReadingSucceeded ? 0 : 1;
     close();
 }
 

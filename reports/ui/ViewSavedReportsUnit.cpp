@@ -4,6 +4,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ReportPainter.h"
 #include "platform/ui/ReportPreview.h"
+#include "reports/ReportFiles.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -76,7 +77,7 @@ void TViewSavedReportsForm::AdvStringGridSavedReportsListSelectCell(int, int row
     ButtonPrint->setEnabled(true);
     QString error;
     frReportSavedReport = {};
-    if (report::LoadPreparedReport((dataDir + "/" + item->text() + ".frp").toStdString(), frReportSavedReport, &error)) {
+    if (report::LoadPreparedReport(PathByExtension(dataDir, item->text(), "frp").toStdString(), frReportSavedReport, &error)) {
         frPreviewSavedReport->setDocument(frReportSavedReport);
     } else {
         frPreviewSavedReport->clear();

@@ -1,8 +1,35 @@
 // The main window's side of the table store.
 #include "app/ui/MainUnit.h"
 
+#include "platform/ui/Dialogs.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+QString ShownPath(const std::string& path) { return QDir::toNativeSeparators(QFile::decodeName(path.c_str())); }
+} // namespace
+
+void TMainForm::TellUnreadableFile(const std::string& path)
+{
+    // Wording ours: the user must learn that this run works without the file's contents.
+    ShowMessageBox("The file " + ShownPath(path) +
+                       " could not be read. Nothing will be saved over it until Corvane is started again.",
+                   "Error reading file!", MessageButtons::Ok, MessageIcon::Error);
+}
+
 void TMainForm::SavePourTimesOnClose()
 {
-    // A failed save leaves the old file whole; at close there is no one left to tell.
-    SavePourTimes();
+    if (SavePourTimes() == 0)
+        return;
+    const std::string path = DataFilePath(kPourTimesFile);
+    if (SaveRefused(path)) {
+        ShowMessageBox("The file " + ShownPath(path) +
+                           " could not be read when Corvane started, so the pour times were not saved over it.",
+                       "Error reading file!", MessageButtons::Ok, MessageIcon::Error);
+        return;
+    }
+    // A failed save leaves the old file whole.
+    ShowMessageBox("The pour times could not be saved to " + ShownPath(path) + ". The file was left as it was.",
+                   "Error writing file!", MessageButtons::Ok, MessageIcon::Error);
 }

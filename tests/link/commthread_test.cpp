@@ -279,6 +279,33 @@ TEST_F(Worker, FailedModelReadIsNoErrorAndLeavesModelZero)
     EXPECT_EQ(thread->errorCode.load(), 0);
 }
 
+TEST_F(Worker, AFailedModelReadIsTriedAgainAndAnUnknownModelGetsNoTable)
+{
+    SetSlot(1, kNodePod);
+    ctl.replies["R11,1,72,1,8"] = "0900000000000000"; // 10 buttons
+    ctl.replies["R11,1,72,9,1"] = "";                 // a reply that holds no model
+    EXPECT_EQ(RunToOutcome(commOpReadStatus | commOpReadNodeStatus), CommWait::Outcome::done);
+    Idle();
+    EXPECT_EQ(live().nodeSlots[1].model, 0);
+
+    // Before the node's next table on this link its model is asked again, and found.
+    ctl.replies["R11,1,72,9,1"] = "00"; // model 2: pour times at 0xC81A
+    ctl.sent.clear();
+    EXPECT_EQ(RunToOutcome(commOpReadPourTimes, 1, 0, 1), CommWait::Outcome::done);
+    EXPECT_EQ(ctl.Commands(), (std::vector<std::string>{"R11,1,72,9,1\r", "R11,1,200,26,30\r"}));
+    EXPECT_EQ(live().nodeSlots[1].model, 2);
+
+    // A model that still cannot be read: the tallies are not read at the wrong addresses.
+    thread = std::make_unique<TCommThread>(link, clock, *model, host, CommThreadShared{commThreadFinished, onlineWriteValue});
+    ASSERT_TRUE(thread->Initialise());
+    ctl.replies["R11,1,72,9,1"] = "";
+    ctl.sent.clear();
+    EXPECT_EQ(RunToOutcome(commOpReadTallies, 1, 0, 1), CommWait::Outcome::linkLost);
+    EXPECT_EQ(thread->errorCode.load(), 15);
+    EXPECT_EQ(thread->errorText, "Error: Failed to read tallies for node #2. (1)");
+    EXPECT_EQ(ctl.Commands(), std::vector<std::string>(5, "R11,1,72,9,1\r"));
+}
+
 TEST_F(Worker, TerminateDuringATableEndsItWithTenAsAFailure)
 {
     live().nodeSlots[0].type = kNodePod;
@@ -307,10 +334,22 @@ TEST_F(Worker, PluOffsetWriteSendsTheSelectedSettingsAndFailsWithFifty)
     thread->request.pluOffsetSelect[1] = 1;
     thread->request.pluOffsetSelect[3] = 1;
     thread->request.writePLUOffsets.store(1, std::memory_order_release);
+    // An order given while the settings are still being sent waits: the thread is not idle.
+    CommWait next;
+    BuildCommRequest(*model, next.request, 0, 7, 0, 1, commOpReadTallies, 0, nullptr);
+    link.onWrite = [&](const std::string& bytes) {
+        if (bytes.rfind("R26,3,0,", 0) == 0)
+            next.Begin(thread.get());
+        ctl.Answer(bytes);
+    };
     ASSERT_TRUE(thread->RunPass());
     const std::vector<std::string> expected = {"R26,3,0,,1,1,6\r", "R26,3,1,,1,1,8\r"};
     EXPECT_EQ(ctl.Commands(), expected);
     EXPECT_FALSE(thread->SingleWriteInFlight());
+    EXPECT_TRUE(next.handOverPending()) << "handed over while an offset was still to be sent";
+    EXPECT_FALSE(thread->request.readTallies.load());
+    EXPECT_FALSE(thread->request.AnyRequestByteSet());
+    link.onWrite = [&](const std::string& bytes) { ctl.Answer(bytes); };
 
     ctl.silent.insert(3);
     thread->request.pluOffsetSelect[0] = 1;
@@ -366,9 +405,15 @@ TEST_F(Worker, RealThreadIdlesServesARequestAndEndsWithResync)
     live().nodeSlots[0].type = kNodePod;
     CommWait wait;
     BuildCommRequest(*model, wait.request, 0, -1, 0, 0, commOpSetPODLock, 0, nullptr);
+    // Every wait has an end: a worker that never gets ready fails the test instead of hanging it.
+    auto waitUntil = [&real](const std::function<bool()>& done) {
+        const int64_t end = real.NowMs() + 10000;
+        while (!done() && real.NowMs() < end)
+            real.SleepMs(1);
+        return done();
+    };
     t->Start();
-    while (!t->ready.load())
-        real.SleepMs(1);
+    ASSERT_TRUE(waitUntil([&] { return t->ready.load() != 0; }));
     EXPECT_EQ(finishedFlag.load(), 0);
     wait.Begin(t.get());
     CommWait::Outcome outcome;
@@ -381,9 +426,8 @@ TEST_F(Worker, RealThreadIdlesServesARequestAndEndsWithResync)
     EXPECT_EQ(outcome, CommWait::Outcome::done);
     EXPECT_EQ(live().nodes[0].podLock, 1);
     t->Terminate();
-    while (!finishedFlag.load())
-        real.SleepMs(1);
-    EXPECT_EQ(t->finished.load(), 1);
+    ASSERT_TRUE(waitUntil([&] { return t->finished.load() != 0; }));
+    EXPECT_EQ(finishedFlag.load(), 1);
     t.reset();
     EXPECT_EQ(peer.sent.back(), "ZZ\r");
 }

@@ -446,15 +446,35 @@ TEST_F(Protocol, ValveConnectsAndGarbledReplies)
 TEST_F(Protocol, TalliesInBcdAndBlocks)
 {
     MakePod(live(), 0, 42, 1);
-    answer = [](const std::string&) { return std::string("12A400099999!"); };
     TableRange range;
     range.firstRecord = 4;
     range.recordCount = 1;
+    // A character that is no digit is line noise: the tally is asked again, and the good reply
+    // is the one stored. Only a POD that always answers so is read by the BCD rule.
+    int replies = 0;
+    answer = [&replies](const std::string&) { return ++replies < 3 ? std::string("0F000G000?00!") : "010002000300!"; };
     EXPECT_EQ(proto.ReadTallies(0, range), 0);
-    EXPECT_EQ(commands(), std::vector<std::string>{"R11,0,89,0,6\r"}); // 0x58E8 + 24
+    EXPECT_EQ(commands(), std::vector<std::string>(3, "R11,0,89,0,6\r")); // 0x58E8 + 24
+    EXPECT_EQ(live().nodes[0].tallies[4][0], 100);
+    EXPECT_EQ(live().nodes[0].tallies[4][1], 200);
+    EXPECT_EQ(live().nodes[0].tallies[4][2], 300);
+    sent.clear();
+    answer = [](const std::string&) { return std::string("12A400099999!"); };
+    EXPECT_EQ(proto.ReadTallies(0, range), 0);
+    EXPECT_EQ(commands(), std::vector<std::string>(5, "R11,0,89,0,6\r"));
     EXPECT_EQ(live().nodes[0].tallies[4][0], 1204);
     EXPECT_EQ(live().nodes[0].tallies[4][1], 9);
     EXPECT_EQ(live().nodes[0].tallies[4][2], 9999);
+    sent.clear();
+    replies = 0;
+    answer = [&replies](const std::string&) {
+        return ++replies < 2 ? std::string(24, '0').replace(17, 1, "x") + "!" : std::string(24, '7') + "!";
+    };
+    live().nodes[0].outputCount = 2;
+    EXPECT_EQ(proto.ReadTalliesInBlocks(0), 0);
+    EXPECT_EQ(count("R11,0,88,232,12\r"), 2) << "a block with a character that is no digit is asked again";
+    EXPECT_EQ(live().nodes[0].tallies[0][0], 7777);
+    live().nodes[0].outputCount = 42;
 
     struct Case { int buttons; std::vector<std::string> cmds; };
     const Case cases[] = {
@@ -612,6 +632,31 @@ TEST_F(Protocol, FlagsSingleEntriesAndMemoryClear)
         };
         EXPECT_EQ(proto.ClearNodeMemory(3), c.result) << c.refused;
     }
+}
+
+// A line that keeps sending bare carriage returns after the command: each reply read ends by
+// its own bound, and a terminate request ends it at once.
+TEST_F(Protocol, AReplyOfCarriageReturnsEndsAndHearsTheTerminateRequest)
+{
+    link.noiseByte = '\r';
+    answer = [this](const std::string&) {
+        link.noiseIntervalMs = 50;
+        return std::string();
+    };
+    int64_t t0 = clock.NowMs();
+    EXPECT_EQ(proto.ReadModelType(2), commResultNoReply);
+    EXPECT_EQ(count("R11,2,72,9,1\r"), 1) << "the line never went quiet again";
+    // 256 characters of 100 ms and the 1 s silence limit, then four drains of 5 s.
+    EXPECT_LE(clock.NowMs() - t0, 256 * 100 + 1000 + 4 * 5000 + 500);
+
+    link.noiseIntervalMs = 0;
+    link.ClearInput();
+    clock.AdvanceTo(clock.NowMs() + 200);
+    sent.clear();
+    t0 = clock.NowMs();
+    proto.terminateRequested = [&] { return clock.NowMs() - t0 > 2000; };
+    EXPECT_EQ(proto.ReadModelType(2), commResultTerminated);
+    EXPECT_LT(clock.NowMs() - t0, 2500);
 }
 
 TEST_F(Protocol, TerminationBetweenRecords)

@@ -90,5 +90,42 @@ TEST(IniFile, MissingFileIsEmptyAndUnreadableFileFails)
     EXPECT_TRUE(missing.Load());
     EXPECT_FALSE(missing.SectionExists("System"));
     IniFile folder(dir.path()); // exists but is no file
-    EXPECT_FALSE(folder.Load() && folder.Save());
+    EXPECT_FALSE(folder.Load());
+    EXPECT_FALSE(folder.Save());
+}
+
+// The program's own file is UTF-8; a file written as CP1252 by an older run still reads right.
+TEST(IniFile, ProgramIniIsUtf8AndReadsAnOlderCp1252File)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("corvane.ini");
+    const QString folder = QString::fromUtf8("/srv/customers/Łódź Bar €");
+    IniFile ini(path, IniText::Utf8);
+    ASSERT_TRUE(ini.Load());
+    ini.WriteString("System", "LastDataDir", folder);
+    ASSERT_TRUE(ini.Save());
+    EXPECT_EQ(ReadBytes(path), "[System]\r\nLastDataDir=" + folder.toUtf8().toStdString() + "\r\n");
+    IniFile again(path, IniText::Utf8);
+    ASSERT_TRUE(again.Load());
+    EXPECT_EQ(again.ReadString("System", "LastDataDir", ""), folder);
+
+    struct Case {
+        const char* bytes;
+        const char* shown;
+    } cases[] = {
+        {"Caf\xE9 \x80", "Caf\u00e9 \u20ac"},    // CP1252: not valid UTF-8
+        {"Caf\xC3\xA9 \xE2\x82\xAC", "Caf\u00e9 \u20ac"}, // UTF-8
+        {"plain", "plain"},
+    };
+    for (const Case& c : cases) {
+        WriteBytes(path, std::string("[System]\r\nLastDataDir=") + c.bytes + "\r\n");
+        IniFile older(path, IniText::Utf8);
+        ASSERT_TRUE(older.Load());
+        EXPECT_EQ(older.ReadString("System", "LastDataDir", ""), QString::fromUtf8(c.shown)) << c.bytes;
+    }
+    // The shared files stay CP1252 whatever their bytes look like.
+    WriteBytes(path, "[S]\r\nK=\xC3\xA9\r\n");
+    IniFile shared(path);
+    ASSERT_TRUE(shared.Load());
+    EXPECT_EQ(shared.ReadString("S", "K", ""), QString::fromUtf8("\u00c3\u00a9"));
 }

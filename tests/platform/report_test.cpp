@@ -297,6 +297,66 @@ TEST(ReportLayer, EveryBandKindInItsPlaceAndTheOverlayOnTop)
     EXPECT_EQ(Count(csv, QStringLiteral("master header")), 1);
 }
 
+TEST(ReportLayer, ASectionTitleGoesOnWithItsLinesAndComesAgainOnEveryPageTheyContinue)
+{
+    // No page header or footer: 90 mm of body a page, titles of 10 mm, the rest 5 mm a band.
+    Report r;
+    r.page.height = 100;
+    r.page.marginTop = r.page.marginBottom = 5;
+    const std::vector<int> lines = {12, 20, 6};
+    UserDataset sections, details;
+    sections.onCheckEof = [&] { return sections.recordNo() >= int(lines.size()); };
+    details.onCheckEof = [&] { return details.recordNo() >= lines[size_t(sections.recordNo())]; };
+    auto add = [&](BandKind kind, double height, const QString& text, UserDataset* ds = nullptr) -> Band& {
+        Band& b = r.band(kind);
+        b.height = height;
+        b.dataset = ds;
+        b.text(0, 0, 60, height, text);
+        return b;
+    };
+    Band& title = add(BandKind::MasterData, 10, QStringLiteral("Section [S]"), &sections);
+    title.keepWithNext = true;
+    title.reprintOnNewPage = true;
+    add(BandKind::DetailHeader, 5, QStringLiteral("Item | Pours")).reprintOnNewPage = true;
+    add(BandKind::DetailData, 5, QStringLiteral("line [S].[D]"), &details);
+    add(BandKind::DetailFooter, 5, QStringLiteral("totals [S]"));
+    r.onGetValue = [&](const QString& name) -> QVariant {
+        if (name == QLatin1String("S")) return sections.recordNo() + 1;
+        if (name == QLatin1String("D")) return details.recordNo() + 1;
+        return {};
+    };
+    const PreparedDocument doc = Prepare(r);
+    // Section 1 leaves 10 mm: room for the next title, but not for it and its first lines.
+    ASSERT_EQ(doc.pages.size(), 4u) << doc.text().toStdString();
+    EXPECT_TRUE(doc.pageText(0).endsWith(QStringLiteral("totals 1\n"))) << doc.pageText(0).toStdString();
+    EXPECT_TRUE(doc.pageText(1).startsWith(QStringLiteral("Section 2\nItem | Pours\nline 2.1\n")));
+    // Section 2 goes on to page 3 (15 lines fit on page 2) and repeats its title there.
+    EXPECT_TRUE(doc.pageText(2).startsWith(QStringLiteral("Section 2\nItem | Pours\nline 2.16\n")))
+        << doc.pageText(2).toStdString();
+    EXPECT_TRUE(doc.pageText(2).contains(QStringLiteral("totals 2\nSection 3\n")));
+    // Section 3's totals alone go on to page 4, with its title and headings again.
+    EXPECT_EQ(doc.pageText(3), QStringLiteral("Section 3\nItem | Pours\ntotals 3\n"));
+    for (const PreparedItem& it : doc.pages[2].items)
+        if (it.text == QLatin1String("Section 2"))
+            EXPECT_TRUE(it.flags & PreparedRepeated);
+    // The CSV has each title once.
+    EXPECT_EQ(Count(QString::fromUtf8(CsvFromPreparedReport(doc)), QStringLiteral("Section 2")), 1);
+}
+
+TEST(ReportLayer, TextsWiderThanTheirPlaceAreCutWithDots)
+{
+    EstimatingMeasurer m;
+    Font f;
+    const double one = m.textWidth(f, QStringLiteral("x"));
+    auto fit = [&](const char* text, int chars) { return FitText(QString::fromLatin1(text), (chars + 0.01) * one, f, m); };
+    EXPECT_EQ(fit("Kestrel Gin", 11), QStringLiteral("Kestrel Gin"));
+    EXPECT_EQ(fit("Kestrel Gin", 10), QStringLiteral("Kestrel..."));
+    EXPECT_EQ(fit("Kestrel Gin", 9), QStringLiteral("Kestre..."));
+    // No space is left before the dots.
+    EXPECT_EQ(fit("Kestrel Gin Old", 11), QStringLiteral("Kestrel..."));
+    EXPECT_EQ(fit("Kestrel Gin", 2), QStringLiteral("..."));
+}
+
 TEST(ReportCsv, RowsPerPrintedLineInTheLayoutColumns)
 {
     sample::PourReport a, b;
@@ -403,7 +463,7 @@ TEST(PreparedReportFile, RoundTripAndRefusals)
     QByteArray flipped = good;
     flipped[flipped.size() / 2] = char(flipped[flipped.size() / 2] ^ 0x20);
     QByteArray later = good;
-    later[8] = 2;
+    later[8] = char(kPreparedReportVersion + 1);
     QByteArray longer = good + "x";
     const struct { QByteArray bytes; const char* why; } bad[] = {
         {QByteArray(), "not a saved report"},
@@ -436,6 +496,31 @@ TEST(PreparedReportFile, RoundTripAndRefusals)
     // A save that cannot be written says so.
     EXPECT_FALSE(SavePreparedReport((dir.path() + QStringLiteral("/no/such/dir/x.frp")).toStdString(), doc, &error));
     EXPECT_TRUE(error.contains(QStringLiteral("could not be saved")));
+}
+
+TEST(PreparedReportFile, ColoursAreKeptAndAnOlderFileWithoutThemIsBlack)
+{
+    PreparedDocument doc;
+    doc.reports.push_back({QStringLiteral("One"), 1});
+    doc.pages.resize(1);
+    PreparedItem mark;
+    mark.text = QStringLiteral("SAMPLE DATA");
+    mark.w = 50;
+    mark.h = 10;
+    mark.color = 0xFFD8D8D8u;
+    doc.pages[0].items.push_back(mark);
+    const QByteArray file = EncodePreparedReport(doc);
+    PreparedDocument back;
+    ASSERT_TRUE(DecodePreparedReport(file, back));
+    EXPECT_EQ(back, doc);
+
+    // The same file as version 1 wrote it: no colour after the one item.
+    QByteArray older = WithPayload(file, file.mid(20, file.size() - 24));
+    older[8] = 1;
+    ASSERT_TRUE(DecodePreparedReport(older, back));
+    ASSERT_EQ(back.pages.size(), 1u);
+    EXPECT_EQ(back.pages[0].items[0].text, QStringLiteral("SAMPLE DATA"));
+    EXPECT_EQ(back.pages[0].items[0].color, kBlack);
 }
 
 TEST(PreparedReportFile, CraftedContentsAreRefusedNotTrusted)

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <chrono>
 #include <fcntl.h>
+#include <poll.h>
 #include <gtest/gtest.h>
 #include <termios.h>
 #include <unistd.h>
@@ -62,6 +63,8 @@ TEST(SerialPort, ExclusiveLineSettingsTimeoutsAndRestore)
         termios t {};
         tcgetattr(fd, &t);
         t.c_lflag |= ICANON | ECHO;
+        t.c_cflag |= CRTSCTS;
+        t.c_iflag |= IXON | IXOFF | IXANY;
         cfsetispeed(&t, B9600);
         cfsetospeed(&t, B9600);
         tcsetattr(fd, TCSANOW, &t);
@@ -70,6 +73,12 @@ TEST(SerialPort, ExclusiveLineSettingsTimeoutsAndRestore)
     SerialPort port;
     std::string error;
     ASSERT_TRUE(port.Open(pty.slave, error)) << error;
+    {
+        termios t {};
+        tcgetattr(port.Handle(), &t);
+        EXPECT_EQ(t.c_cflag & CRTSCTS, 0u) << "no hardware flow control on a three-wire cable";
+        EXPECT_EQ(t.c_iflag & (IXON | IXOFF | IXANY), 0u) << "no software flow control";
+    }
     SerialPort second;
     EXPECT_FALSE(second.Open(pty.slave, error));
     EXPECT_NE(error.find("in use"), std::string::npos) << error;
@@ -103,10 +112,18 @@ TEST(SerialPort, ExclusiveLineSettingsTimeoutsAndRestore)
     EXPECT_EQ(port.ReadByte(b, 100), CommLink::kByteRead);
     EXPECT_EQ(b, 'Q');
     EXPECT_EQ(port.Write("R15\r", 4), 4);
-    char got[8] = {};
-    usleep(20000);
-    EXPECT_EQ(::read(pty.master, got, sizeof got), 4) << strerror(errno);
-    EXPECT_STREQ(got, "R15\r");
+    std::string got;
+    const int64_t until = Ms() + 5000;
+    while (got.size() < 4 && Ms() < until) {
+        pollfd p {pty.master, POLLIN, 0};
+        char chunk[8];
+        if (::poll(&p, 1, 100) > 0) {
+            const ssize_t n = ::read(pty.master, chunk, sizeof chunk);
+            if (n > 0)
+                got.append(chunk, size_t(n));
+        }
+    }
+    EXPECT_EQ(got, "R15\r");
 
     port.Close();
     const int fd = ::open(pty.slave.c_str(), O_RDWR | O_NOCTTY);
@@ -115,6 +132,7 @@ TEST(SerialPort, ExclusiveLineSettingsTimeoutsAndRestore)
     tcgetattr(fd, &t);
     EXPECT_EQ(cfgetospeed(&t), speed_t(B9600));
     EXPECT_NE(t.c_lflag & ICANON, 0u);
+    EXPECT_NE(t.c_cflag & CRTSCTS, 0u) << "the port's own settings come back on close";
     ::close(fd);
 }
 

@@ -40,4 +40,12 @@ TEST(Names, FileNameCheck)
     EXPECT_TRUE(IsSafeFileName(std::string("Caf\xE9")));
     EXPECT_FALSE(IsSafeFileName(std::string("a\0b", 3)));
     EXPECT_TRUE(UnsafeNameMessage("a/b").contains("\"a/b\""));
+
+    // Names kept in records as CP1252: a character it lacks would come back as "?".
+    EXPECT_TRUE(IsStorableName(QString::fromUtf8("Caf\u00e9 \u20ac5 \u2013 Bar")));
+    EXPECT_FALSE(IsStorableName(QString::fromUtf8("Bar \u0141\u00f3d\u017a")));
+    EXPECT_FALSE(IsStorableName(QString::fromUtf8("Night \U0001F319")));
+    EXPECT_FALSE(IsStorableName("a/b"));
+    EXPECT_EQ(UnstorableNameMessage("a/b"), UnsafeNameMessage("a/b"));
+    EXPECT_TRUE(UnstorableNameMessage(QString::fromUtf8("Bar \u0141\u00f3d\u017a")).contains(QString::fromUtf8("\"\u0141\u017a\"")));
 }

@@ -3,6 +3,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -35,6 +36,31 @@ inline std::string ReadTestFile(const std::filesystem::path& p)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// Caps the size of every file this process writes, like a full disk, until the guard ends: a
+// write that would reach past the cap is cut short there.
+class FileSizeCap {
+public:
+    explicit FileSizeCap(rlim_t maxBytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit cap = old_;
+        cap.rlim_cur = maxBytes;
+        setrlimit(RLIMIT_FSIZE, &cap);
+    }
+    ~FileSizeCap()
+    {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+    FileSizeCap(const FileSizeCap&) = delete;
+    FileSizeCap& operator=(const FileSizeCap&) = delete;
+
+private:
+    rlimit old_{};
+    void (*oldHandler_)(int) = nullptr;
+};
+
 // Makes the directory read-only. Root ignores that, so the size of any file written is also
 // capped (like a full disk) until the guard ends.
 class FailingSaves {
@@ -42,21 +68,12 @@ public:
     explicit FailingSaves(const std::filesystem::path& dir, rlim_t maxBytes = 64) : dir_(dir)
     {
         chmod(dir_.c_str(), 0555);
-        if (geteuid() == 0) {
-            getrlimit(RLIMIT_FSIZE, &old_);
-            oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-            rlimit cap = old_;
-            cap.rlim_cur = maxBytes;
-            setrlimit(RLIMIT_FSIZE, &cap);
-            capped_ = true;
-        }
+        if (geteuid() == 0)
+            cap_.emplace(maxBytes);
     }
     ~FailingSaves()
     {
-        if (capped_) {
-            setrlimit(RLIMIT_FSIZE, &old_);
-            std::signal(SIGXFSZ, oldHandler_);
-        }
+        cap_.reset();
         chmod(dir_.c_str(), 0755);
     }
     FailingSaves(const FailingSaves&) = delete;
@@ -64,7 +81,5 @@ public:
 
 private:
     std::filesystem::path dir_;
-    rlimit old_{};
-    void (*oldHandler_)(int) = nullptr;
-    bool capped_ = false;
+    std::optional<FileSizeCap> cap_;
 };

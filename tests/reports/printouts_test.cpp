@@ -120,8 +120,10 @@ TEST_F(PrintoutsTest, TotalsOnlyStillSumsTheHiddenLinesAndPageHeaderAnswersItsVa
     EXPECT_TRUE(text.contains("Pouring Detail & Pour Cost"));
     EXPECT_TRUE(text.contains("Harbour Lights"));
     EXPECT_TRUE(text.contains("Price Shift: Happy Hour"));
-    EXPECT_TRUE(text.contains("Printed: 03/09/2007 at ") || text.contains("Printed: "));
-    EXPECT_TRUE(text.contains("Page: 1"));
+    EXPECT_TRUE(text.endsWith("----\nPrinted: 03/09/2007 at 12:00:00 PM | Page: 1\n")) << text.toStdString();
+    // The figures keep their headings; the item names, the lines and the rule under them go.
+    EXPECT_TRUE(text.contains("Mar 06, 2007\nPour Size\n1 | 2 | 3 | Retail | Cost | Return\n----\nPouring Cost:"))
+        << text.toStdString();
     EXPECT_FALSE(text.contains("Item Name"));
     EXPECT_FALSE(text.contains("Kestrel Gin"));
     // 4 + 6 gin, 2 rum, 1 sour, 3 vodka; sales 20 + 12 + 9 + 30 + 13.5.
@@ -152,7 +154,8 @@ TEST_F(PrintoutsTest, CompositeOfBothPrintoutsPreparesAlikeTwiceAndBottleUsageLi
     // 4 x 32 ml of gin and 16 ml in the sour: 144 ml in 750 ml bottles.
     EXPECT_TRUE(bottles.contains("(A1 1) Kestrel Gin | 4.87 | 750 | 0.19")) << bottles.toStdString();
     EXPECT_TRUE(bottles.contains("Total Ounces Dispensed | 17.99"));
-    EXPECT_TRUE(bottles.contains("Total Ounces Dispensed"));
+    // 3 x 44 ml of vodka: 4.46 oz, 0.18 of a 750 ml bottle.
+    EXPECT_TRUE(bottles.contains("(A2 4) Plover Vodka | 4.46 | 750 | 0.18")) << bottles.toStdString();
     EXPECT_TRUE(bottles.contains("Page: 3"));
 
     // A second walk of the same build (as preview, print and export do in turn) gives the same pages.
@@ -203,6 +206,35 @@ TEST_F(PrintoutsTest, NothingChosenLeavesTheCompositeEmptyAndTheSampleReadingSho
     options.grandTotalShowItems = 1;
     const QString text = Prepare({});
     EXPECT_TRUE(text.contains("SAMPLE DATA"));
+    // Light and under everything else, so that the figures stay readable through it.
+    const report::PreparedItem& mark = lastDoc.pages[0].items.front();
+    EXPECT_EQ(mark.text, "SAMPLE DATA");
+    for (int shift : {0, 8, 16})
+        EXPECT_GE((mark.color >> shift) & 0xFF, 200u);
+}
+
+TEST_F(PrintoutsTest, ASectionThatGoesOnToTheNextPageRepeatsItsTitleThere)
+{
+    options.subtotalByReading = 1;
+    options.readingShowItems = 1;
+    std::vector<ReadingButtonRecord> records;
+    for (int b = 1; b <= 120; ++b)
+        records.push_back(Brand(1, 1, b, "Brand " + std::to_string(b), "Well", b, 5, 32, 0.03f));
+    Prepare({Add(At(kMar5 + 0.25, records))});
+    ASSERT_GE(lastDoc.pages.size(), 2u);
+    auto titleOf = [&](size_t page, bool repeated) {
+        QStringList lines;
+        for (const report::PreparedItem& it : lastDoc.pages[page].items)
+            if (it.band == report::BandKind::MasterData && bool(it.flags & report::PreparedRepeated) == repeated)
+                lines << it.text;
+        return lines;
+    };
+    const QStringList title = titleOf(0, false);
+    ASSERT_FALSE(title.isEmpty());
+    EXPECT_EQ(titleOf(1, true), title);
+    // Above the headings, as on the first page.
+    const QString page2 = lastDoc.pageText(1);
+    EXPECT_LT(page2.indexOf(title.front()), page2.indexOf("Pour Size")) << page2.toStdString();
 }
 
 // The CSV of a report, pinned byte for byte. Regenerate with CORVANE_UPDATE_GOLDEN=1.

@@ -121,6 +121,15 @@ TEST_F(WalkTest, EndsAtAGapAShortHeaderAndAFileMetBefore)
     EXPECT_EQ(loop.size(), 3u);
 }
 
+TEST_F(WalkTest, AReadingListedWithAnUpperCaseExtensionIsFoundByItsName)
+{
+    auto paths = Chain(2, 0);
+    const QString upper = paths[0].chopped(4) + ".CVD";
+    ASSERT_TRUE(QFile::rename(paths[0], upper));
+    auto h = Header(base + 2, base + 1, 0);
+    EXPECT_EQ(Walk(h, Write(h)), (std::vector<QString>{paths[1], upper}));
+}
+
 TEST_F(WalkTest, NoWalkForTheFirstReadingOfASetup)
 {
     auto h = Header(base, 0, 0);
@@ -134,6 +143,9 @@ TEST(ReportExport, FolderAndFileName)
     EXPECT_EQ(ReportExportFolder(c, "/data/x", &fell), "/data/x");
     EXPECT_TRUE(fell);
     c.SetExportDirectory("C:\\Reports");
+    EXPECT_EQ(ReportExportFolder(c, "/data/x", &fell), "/data/x");
+    EXPECT_TRUE(fell);
+    c.SetExportDirectory("exports"); // relative: to what, in a scheduled run?
     EXPECT_EQ(ReportExportFolder(c, "/data/x", &fell), "/data/x");
     EXPECT_TRUE(fell);
     c.SetExportDirectory("/srv/exports");

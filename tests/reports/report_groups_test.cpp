@@ -1,4 +1,3 @@
-#include "platform/LittleEndian.h"
 #include "reports/ReportGroups.h"
 #include "tests/reports/TempFiles.h"
 
@@ -8,41 +7,37 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Written apart from the saver: little-endian by hand, names NUL-padded to 31 bytes.
+std::string Le32(int32_t v)
+{
+    const uint32_t u = uint32_t(v);
+    return {char(u & 0xFF), char((u >> 8) & 0xFF), char((u >> 16) & 0xFF), char(u >> 24)};
+}
+
 std::string Name31(const std::string& n)
 {
-    std::string s;
-    AppendTextField(s, 31, n);
+    std::string s = n.substr(0, 30);
+    s.resize(31, '\0');
     return s;
 }
 
-// One group in the file layout, written by hand.
+// One group in the file layout.
 std::string GroupBytes(const std::string& name, std::vector<int32_t> bgs, std::vector<std::pair<int32_t, int32_t>> pods,
                        std::vector<std::array<int32_t, 3>> buttons)
 {
-    std::string s = Name31(name);
-    AppendLeInt32(s, 0);
-    AppendLeInt32(s, int32_t(bgs.size()));
-    AppendLeInt32(s, int32_t(pods.size()));
-    AppendLeInt32(s, int32_t(buttons.size()));
+    std::string s = Name31(name) + Le32(0) + Le32(int32_t(bgs.size())) + Le32(int32_t(pods.size())) +
+                    Le32(int32_t(buttons.size()));
     for (auto id : bgs)
-        AppendLeInt32(s, id);
-    for (auto [sys, pod] : pods) {
-        AppendLeInt32(s, sys);
-        AppendLeInt32(s, pod);
-    }
+        s += Le32(id);
+    for (auto [sys, pod] : pods)
+        s += Le32(sys) + Le32(pod);
     for (auto b : buttons)
         for (auto v : b)
-            AppendLeInt32(s, v);
+            s += Le32(v);
     return s;
 }
 
-std::string FileBytes(int32_t count, const std::string& groups)
-{
-    std::string s;
-    AppendLeInt32(s, 1);
-    AppendLeInt32(s, count);
-    return s + groups;
-}
+std::string FileBytes(int32_t count, const std::string& groups) { return Le32(1) + Le32(count) + groups; }
 
 } // namespace
 
@@ -58,8 +53,15 @@ TEST(ReportGroups, FileLayoutWithThreeKindsOfMember)
     g.AddButton(1, 5, 18);
     groups.Add(std::string(35, 'x'));
 
-    std::string expected = FileBytes(2, GroupBytes("Main Bar", {4}, {{2, 3}}, {{1, 5, 17}, {1, 5, 18}}) +
-                                            GroupBytes(std::string(30, 'x'), {}, {}, {}));
+    // Version 1, two groups; the PODs come before the single buttons.
+    auto raw = [](std::initializer_list<uint8_t> b) { return std::string(b.begin(), b.end()); };
+    const std::string expected = raw({1, 0, 0, 0, 2, 0, 0, 0}) + "Main Bar" + std::string(23, '\0') +
+                                 raw({0, 0, 0, 0,  1, 0, 0, 0,  1, 0, 0, 0,  2, 0, 0, 0,   // reserved, counts
+                                      4, 0, 0, 0,                                          // button group 4
+                                      2, 0, 0, 0,  3, 0, 0, 0,                             // POD B3
+                                      1, 0, 0, 0,  5, 0, 0, 0,  17, 0, 0, 0,               // buttons A5 17, 18
+                                      1, 0, 0, 0,  5, 0, 0, 0,  18, 0, 0, 0}) +
+                                 std::string(30, 'x') + std::string(1 + 16, '\0');
     EXPECT_EQ(groups.Write(), expected);
 
     TempDir dir;

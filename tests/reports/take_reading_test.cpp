@@ -4,6 +4,7 @@
 
 #include "link/CommRequest.h"
 #include "store/CustomerTables.h"
+#include "tests/reports/TempFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,6 +39,8 @@ public:
     int openLinks = 0;
     bool reportContinues = true;
     int reportSteps = 0;
+    std::function<void()> afterOp; // runs after every request, once its op is in `ops`
+    bool syncWorks = true;
 
     TDateTime Now() override { return now; }
     int OpenCommLink(int32_t port, int32_t) override
@@ -49,7 +52,19 @@ public:
     }
     void CloseCommLink() override { openLinks = 0; }
     void LinkReady() override {}
-    int RunCommOperation(int32_t s, int32_t node, int32_t, int32_t count, uint32_t op) override
+    int RunCommOperation(int32_t s, int32_t node, int32_t first, int32_t count, uint32_t op) override
+    {
+        const int result = Run(s, node, first, count, op);
+        if (afterOp)
+            afterOp();
+        return result;
+    }
+    bool SyncToDisk(int fd, const QString& folder) override
+    {
+        ops.push_back("sync");
+        return syncWorks && ReadingHost::SyncToDisk(fd, folder);
+    }
+    int Run(int32_t s, int32_t node, int32_t, int32_t count, uint32_t op)
     {
         EXPECT_EQ(openLinks, 1) << "every request goes over an open link";
         if (op == kStatusOps) {
@@ -189,6 +204,17 @@ protected:
         return r;
     }
 
+    // An empty data directory and a new model, tables and host, for the next case of a table.
+    void StartAfresh()
+    {
+        for (const QString& f : QDir(dir.path()).entryList(QDir::Files))
+            QFile::remove(dir.filePath(f));
+        model = std::make_unique<SystemModel>();
+        tables = std::make_unique<CustomerTables>(*model);
+        host = std::make_unique<FakeHost>(*model);
+        SetUp();
+    }
+
     int Take(bool silent = true, const QString& name = "Nightly")
     {
         return TakeReadingRun(*model, *tables, dir.path(), *host, state, name, silent);
@@ -284,7 +310,8 @@ TEST_F(TakeReadingTest, ReadsBothPodsWritesTheirRecordsAndResetsWhatWasRead)
     EXPECT_EQ(records[7].pod, 3);
     EXPECT_EQ(records[8].pours[0], 3020);
 
-    EXPECT_EQ(host->ops, (std::vector<std::string>{"status 0", "tallies 0:2 10", "tallies 0:3 2", "status 0",
+    // The reading is on the disk before the first tally is cleared.
+    EXPECT_EQ(host->ops, (std::vector<std::string>{"status 0", "tallies 0:2 10", "tallies 0:3 2", "sync", "status 0",
                                                    "clear 0:2 10", "clear 0:3 2"}));
     const QStringList expected = {
         "Data directory: " + dir.path(),
@@ -329,12 +356,7 @@ TEST_F(TakeReadingTest, EachFailureSetsItsStatusAndWritesItsLine)
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.name);
-        for (const QString& f : QDir(dir.path()).entryList(QDir::Files))
-            QFile::remove(dir.filePath(f));
-        model = std::make_unique<SystemModel>();
-        tables = std::make_unique<CustomerTables>(*model);
-        host = std::make_unique<FakeHost>(*model);
-        SetUp();
+        StartAfresh();
         std::vector<ButtonRecord> buttons;
         for (int b = 1; b <= 48; ++b)
             buttons.push_back(Brand(b, 1));
@@ -405,6 +427,15 @@ TEST_F(TakeReadingTest, MissingSetupFileKeepsItsReadingOnlyWhenSilent)
     EXPECT_TRUE(host->boxes[0].second.startsWith("Could not communicate with system(s)."));
 }
 
+TEST_F(TakeReadingTest, ASetupListedWithAnUpperCaseExtensionIsReadByItsName)
+{
+    SetButtons(1, {Brand(1, 1)});
+    WriteSetup(SetupOf({2}));
+    ASSERT_TRUE(QFile::rename(dir.filePath("Nightly.red"), dir.filePath("Nightly.RED")));
+    EXPECT_EQ(Take(), readingComplete);
+    EXPECT_FALSE(LogLines().contains("ERROR: Unable to open reading configuration file!"));
+}
+
 TEST_F(TakeReadingTest, ASecondReadingInTheSameMinuteLeavesTheFirstWhole)
 {
     SetButtons(1, {Brand(1, 1)});
@@ -440,6 +471,81 @@ TEST_F(TakeReadingTest, ResetFailuresLeaveTheReadingStored)
     EXPECT_EQ(host->ops.back(), "clear 0:3 1") << "the other POD is still cleared";
     ASSERT_EQ(host->boxes.size(), 1u);
     EXPECT_EQ(host->boxes[0].first, "Error resetting tallies!");
+}
+
+TEST_F(TakeReadingTest, AReadingThatCannotBeSyncedToDiskClearsNoTally)
+{
+    SetButtons(1, {Brand(1, 1)});
+    WriteSetup(SetupOf({2}, true));
+    host->syncWorks = false;
+    EXPECT_EQ(Take(false), readingComplete);
+    EXPECT_EQ(host->ops, (std::vector<std::string>{"status 0", "tallies 0:2 1", "sync"}));
+    EXPECT_TRUE(state.notOnDisk);
+    EXPECT_EQ(LogLines().last(), "ERROR: The reading could not be saved to disk. Tallies not cleared!");
+    ASSERT_EQ(host->boxes.size(), 1u);
+    EXPECT_EQ(host->boxes[0].first, "Error resetting tallies!");
+    ReadingFileHeaderRecord header;
+    std::vector<ReadingButtonRecord> records;
+    ASSERT_TRUE(ReadReading(header, records));
+    EXPECT_EQ(records.size(), 1u);
+}
+
+// Each case: the file write that fails (by a cap on the size of files written, set when the
+// run comes to it), the result, the last log line and the box.
+struct WriteFailureCase {
+    const char* write;
+    const char* capAfter; // the request after which the cap is set; nullptr: before the run
+    rlim_t cap;
+    int result;
+    QString logLine;
+    QString box;
+    bool cleared;
+};
+
+TEST_F(TakeReadingTest, AReadingThatCannotBeWrittenEndsWithItsFileError)
+{
+    const std::vector<WriteFailureCase> cases = {
+        {"the header", nullptr, 1000, kReadingHeaderNotWritten,
+         "ERROR: An error occurred while attempting to save header data!",
+         "Error #(-2) occured while attempting to save header data for reading: Nightly!", false},
+        {"a record", "tallies 0:2 2", ReadingFileHeaderRecord::kSize + 100, kReadingRecordNotWritten,
+         "ERROR: An error occurred while attempting to save reading data!",
+         "Error #(-3) occured while attempting to save reading data for reading: Nightly!", false},
+        // After the reset the tallies are gone from the POD; the records are all on the disk.
+        {"the final header", "clear 0:2 2", 2000, kReadingFinalHeaderNotWritten,
+         "An error occured while attempting to save header data!",
+         "Error #(-20) occured while attempting to save header data for reading: Nightly!", true},
+    };
+    for (const WriteFailureCase& c : cases) {
+        SCOPED_TRACE(c.write);
+        StartAfresh();
+        SetButtons(1, {Brand(1, 1), Brand(2, 2)});
+        WriteSetup(SetupOf({2}, true));
+        std::optional<FileSizeCap> cap;
+        if (!c.capAfter)
+            cap.emplace(c.cap);
+        host->afterOp = [&] {
+            if (c.capAfter && host->ops.back() == c.capAfter)
+                cap.emplace(c.cap);
+        };
+        const int result = Take(false);
+        cap.reset();
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(LogLines().last(), c.logLine);
+        ASSERT_FALSE(host->boxes.empty());
+        EXPECT_EQ(host->boxes.back().first, QString("Error #(%1)").arg(c.result));
+        EXPECT_EQ(host->boxes.back().second, c.box);
+        const bool cleared = std::find(host->ops.begin(), host->ops.end(), "clear 0:2 2") != host->ops.end();
+        EXPECT_EQ(cleared, c.cleared);
+        EXPECT_EQ(host->openLinks, 0);
+        EXPECT_EQ(model->lastReadingTaken, 0) << "a file error stamps nothing";
+        if (c.cleared) {
+            ReadingFileHeaderRecord header;
+            std::vector<ReadingButtonRecord> records;
+            ASSERT_TRUE(ReadReading(header, records));
+            EXPECT_EQ(records.size(), 2u);
+        }
+    }
 }
 
 TEST_F(TakeReadingTest, ResetWithNothingReadSaysSo)

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,34 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include <sys/resource.h>
+
+// A disk that fills up: while it lives, no file of this process grows past `maxBytes`, and a
+// write that would pass it is cut short.
+class FileSizeCap {
+public:
+    explicit FileSizeCap(rlim_t maxBytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit cap = old_;
+        cap.rlim_cur = maxBytes;
+        capped_ = ::setrlimit(RLIMIT_FSIZE, &cap) == 0;
+    }
+    ~FileSizeCap()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+    FileSizeCap(const FileSizeCap&) = delete;
+    FileSizeCap& operator=(const FileSizeCap&) = delete;
+    bool Capped() const { return capped_; }
+
+private:
+    rlimit old_{};
+    void (*oldHandler_)(int) = nullptr;
+    bool capped_ = false;
+};
 
 // A data directory of its own per test, a model on the heap and a store with its registry.
 class StoreTest : public ::testing::Test {

@@ -1,4 +1,5 @@
 #include "store/CustomerTables.h"
+#include "tests/store/StoreFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -141,6 +142,40 @@ TEST_F(Tables, AddTakesTheLowestFreeIdAndStampsTheSetupChange)
     EXPECT_EQ(tables->AddSize(&size), -2);
 }
 
+TEST_F(Tables, AddWritesAfterTheLastWholeRecordAndAFailedAddLeavesTheFileAsItWas)
+{
+    // 71 bytes: two records and one byte that never was one.
+    WriteTable("brands.db", std::vector{Brand(1, "Gin"), Brand(2, "Rum")});
+    std::ofstream(dir / "brands.db", std::ios::binary | std::ios::app) << 'x';
+    ASSERT_EQ(fs::file_size(dir / "brands.db"), 71u);
+    tables->LoadBrandList();
+    ASSERT_EQ(tables->brandCount, 2);
+    BrandRecord vodka = Brand(0, "Vodka");
+    EXPECT_EQ(tables->AddBrand(&vodka), 3);
+    tables->LoadBrandList();
+    ASSERT_EQ(tables->brandCount, 3);
+    EXPECT_EQ(tables->brands[2].id, 3);
+    EXPECT_EQ(RecordText(tables->brands[2].name), "Vodka");
+    EXPECT_EQ(fs::file_size(dir / "brands.db"), 105u);
+
+    // The disk fills up in the middle of the next add: the file keeps its size, and the add
+    // after it is a whole record of its own.
+    BrandRecord rye = Brand(0, "Rye");
+    int failed = 0;
+    {
+        FileSizeCap full(120);
+        ASSERT_TRUE(full.Capped());
+        failed = tables->AddBrand(&rye);
+    }
+    EXPECT_EQ(failed, -2);
+    EXPECT_EQ(fs::file_size(dir / "brands.db"), 105u);
+    EXPECT_EQ(tables->AddBrand(&rye), 4);
+    auto onDisk = ReadTable<BrandRecord>("brands.db");
+    ASSERT_EQ(onDisk.size(), 4u);
+    EXPECT_EQ(onDisk[3].id, 4);
+    EXPECT_EQ(RecordText(onDisk[3].name), "Rye");
+}
+
 TEST_F(Tables, PriceLevelRegularIsAddedOnceAndPricesFillTheGrid)
 {
     tables->LoadPriceLevels();
@@ -214,7 +249,13 @@ TEST_F(Tables, PerNodeFilesFollowTheOutputCounts)
 
 TEST_F(Tables, FirstLoadOfAnEmptySystemCreatesOnlyNullPumpFiles)
 {
+    int stamps = 0;
+    tables->onRecordWritten = [&] { ++stamps; };
     tables->LoadSystemNodeArrays(3);
+    tables->LoadPriceLevels();
+    fs::remove(dir / "pricelevels.db");
+    EXPECT_EQ(stamps, 0) << "creating missing tables is no change of the setup";
+    EXPECT_EQ(model->lastSetupChange, 0);
     int files = 0;
     for (const auto& entry : fs::directory_iterator(dir)) {
         ++files;

@@ -1,6 +1,7 @@
 #include "store/TableRecords.h"
 
 #include <gtest/gtest.h>
+#include <tuple>
 
 #include <cstring>
 #include <functional>
@@ -241,10 +242,14 @@ TEST(TableRecords, NodeStatusRecord)
         EXPECT_EQ(r.outputCount, 256);
         EXPECT_EQ(r.firstNullPump, 256);
     });
-    RoundTrip<NodeStatusRecord>(Fixture(38, 0, {{0, {1, 0x02, 0, 0}}, {8, {255}}, {17, {1}}}), [](const NodeStatusRecord& r) {
-        EXPECT_EQ(r.outputCount, 255);
-        EXPECT_EQ(r.firstNullPump, 257);
-    });
+    // A ninth bit beside a nonzero byte is a damaged file: the count never passes 256.
+    for (const auto& [node, outputs, firstNull, wantOutputs, wantFirstNull] :
+         {std::tuple{0x02, 255, 1, 255, 256}, {0x01, 255, 0, 256, 0}, {0x03, 7, 200, 256, 256}}) {
+        NodeStatusRecord r;
+        DecodeRecord(Fixture(38, 0, {{0, {1, uint8_t(node), 0, 0}}, {8, {uint8_t(outputs)}}, {17, {uint8_t(firstNull)}}}).data(), r);
+        EXPECT_EQ(r.outputCount, wantOutputs) << node << " " << outputs;
+        EXPECT_EQ(r.firstNullPump, wantFirstNull) << node << " " << firstNull;
+    }
 }
 
 TEST(TableRecords, PourTimesBlock)

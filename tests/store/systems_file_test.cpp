@@ -139,7 +139,7 @@ TEST_F(SystemsFile, SavingTheModel)
     b.comPort = 7;
     recordsWritten = 0;
     EXPECT_EQ(store->SaveSystems(), 0);
-    EXPECT_EQ(recordsWritten, 26);
+    EXPECT_EQ(recordsWritten, 1) << "one stamp for the whole save";
     EXPECT_EQ(b.nodeSlots[2].type, '0'); // set in the model too
 
     SystemsDbRecord r;
@@ -149,15 +149,14 @@ TEST_F(SystemsFile, SavingTheModel)
     EXPECT_EQ(r.comPort, 7);
     EXPECT_EQ(r.stored[37], 0);
 
-    // The record of one system, written in place, is the same record.
+    // The record of one system written in place by the single-record builder changes no byte
+    // of the file the whole save wrote.
+    const std::vector<uint8_t> saved = ReadFile(kSystemsFile);
     TableFile f = store->OpenTableFile(Path(kSystemsFile), 'w', kTableSystems);
     ASSERT_EQ(store->SeekTableRecord(f, 1), 0);
-    SystemsDbRecord single = BuildSystemsDbRecord(b, 1);
-    uint8_t bytes[553];
-    EncodeRecord(single, bytes);
-    std::vector<uint8_t> file = ReadFile(kSystemsFile);
-    EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + 553), std::vector<uint8_t>(file.begin() + 553, file.begin() + 1106));
+    EXPECT_EQ(store->WriteSystemsDbRecord(f, BuildSystemsDbRecord(b, 1)), 0);
     store->CloseTableFile(f);
+    EXPECT_EQ(ReadFile(kSystemsFile), saved);
 
     EXPECT_EQ(store->LoadSystems(), 0);
     EXPECT_STREQ(b.nodes[2].name, "A node name of 25 le");
@@ -171,9 +170,15 @@ TEST_F(SystemsFile, AFileThatCannotBeOpenedIsNotReplaced)
     int holder = OpenTableFd(Path(kSystemsFile), TableOpen::Hold);
     ASSERT_GE(holder, 0);
     std::strcpy(model->systems[5].name, "Unchanged");
+    std::vector<std::string> told;
+    store->onUnreadableFile = [&](const std::string& path) { told.push_back(path); };
     EXPECT_EQ(store->LoadSystems(), -1);
+    EXPECT_EQ(store->LoadSystems(), -1);
+    EXPECT_EQ(told, std::vector<std::string>{Path(kSystemsFile)}) << "told once";
     EXPECT_EQ(store->SaveSystems(), -1);
     ::close(holder);
+    // Nothing is saved over it for the rest of the run, even once it could be opened again.
+    EXPECT_EQ(store->SaveSystems(), -1);
     EXPECT_STREQ(model->systems[5].name, "Unchanged");
     EXPECT_EQ(ReadFile(kSystemsFile), bytes);
 }
@@ -274,13 +279,17 @@ TEST_F(SystemsFile, PourTimesThatCannotBeReadAreNotOverwritten)
     WriteFile(kPourTimesFile, bytes);
     int holder = OpenTableFd(Path(kPourTimesFile), TableOpen::Hold);
     ASSERT_GE(holder, 0);
+    int told = 0;
+    store->onUnreadableFile = [&](const std::string& path) { told += path == Path(kPourTimesFile); };
     EXPECT_EQ(store->LoadPourTimes(), -1);
     ::close(holder);
+    EXPECT_EQ(told, 1);
     EXPECT_EQ(model->basePourTimes[1][1][1], -1);
     EXPECT_EQ(store->SavePourTimes(), -1);
     EXPECT_EQ(ReadFile(kPourTimesFile), bytes);
     EXPECT_EQ(store->LoadPourTimes(), 0);
-    EXPECT_EQ(store->SavePourTimes(), 0);
+    EXPECT_EQ(store->SavePourTimes(), -1) << "refused until the program is started again";
+    EXPECT_EQ(ReadFile(kPourTimesFile), bytes);
 }
 
 } // namespace

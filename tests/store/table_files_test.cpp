@@ -2,8 +2,6 @@
 
 #include "store/TableLock.h"
 
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -236,6 +234,8 @@ TEST_F(TableFiles, WholeTableSaves)
         EXPECT_EQ(store->CloseTableFile(f), 1); // the save's own
     };
     EXPECT_EQ(store->SaveTableFile(Path("p.db"), kTablePumps, TableSave::KeepTail, writeTwo), 0);
+    EXPECT_EQ(recordsWritten, 1) << "a save stamps once, after it has replaced the table";
+    EXPECT_EQ(model->lastSetupChange, clockValue);
     std::vector<PumpRecord> expected = Pumps(1, 5, 7);
     expected[0].brand = expected[1].brand = 9;
     EXPECT_EQ(ReadFile("p.db"), Encoded(expected));
@@ -256,23 +256,22 @@ TEST_F(TableFiles, WholeTableSaves)
 TEST_F(TableFiles, FailedSaveLeavesTheOldTable)
 {
     WriteFile("p.db", Encoded(Pumps(1, 3, 7)));
-    struct rlimit old{};
-    ::getrlimit(RLIMIT_FSIZE, &old);
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = old;
-    small.rlim_cur = 100;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     int shortWrites = 0;
-    int rc = store->SaveTableFile(Path("p.db"), kTablePumps, TableSave::Replace, [&](TableFile f) {
-        for (const PumpRecord& r : Pumps(1, 10, 9))
-            shortWrites += store->WritePumpRecord(f, r) == -2;
-    });
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    int rc = 0;
+    {
+        FileSizeCap full(100);
+        ASSERT_TRUE(full.Capped());
+        rc = store->SaveTableFile(Path("p.db"), kTablePumps, TableSave::Replace, [&](TableFile f) {
+            for (const PumpRecord& r : Pumps(1, 10, 9))
+                shortWrites += store->WritePumpRecord(f, r) == -2;
+        });
+    }
     EXPECT_EQ(rc, -2);
     EXPECT_GT(shortWrites, 0);
     EXPECT_EQ(ReadFile("p.db"), Encoded(Pumps(1, 3, 7)));
     EXPECT_EQ(FileCount(), 1u);
+    EXPECT_EQ(recordsWritten, 0) << "the records that did reach the temporary file stamp nothing";
+    EXPECT_EQ(model->lastSetupChange, 0);
 }
 
 } // namespace

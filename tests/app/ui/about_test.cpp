@@ -117,6 +117,7 @@ TEST_F(AboutWindow, ShowFillsTheVersionAndWritesTheShortcut)
     EXPECT_EQ(ReadFile(ShortcutFile()),
               QByteArray("[InternetShortcut]\r\nURL=") + kCorvaneWebsiteUrl + "\r\n");
     EXPECT_EQ(form->windowTitle(), QString::fromUtf8("About Corvane\u00ae"));
+    EXPECT_EQ(form->TitleStaticText->text(), QString::fromUtf8("Corvane\u00ae Software")) << "no other platform named";
 }
 
 TEST_F(AboutWindow, WithoutVersionTheLineIsEmptyAndTheShortcutStillWritten)

@@ -1,11 +1,57 @@
+// The main window's life: shown once, closed by the user, by an unattended run and by a newly
+// started instance, each in a program folder of its own.
 #include "app/ui/MainUnit.h"
+#include "platform/Startup.h"
+#include "platform/ui/Dialogs.h"
+#include "reports/ReadingFiles.h"
 
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
-TEST(RemoteClose, WaitsForTheModalOperationThenClosesAndAnswers)
+namespace {
+
+class MainWindowLife : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    TMainForm* form = nullptr; // the model is far too big for the stack
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        form = new TMainForm;
+        MainForm = form;
+        form->exeDir = dir.path() + "/";
+        form->defaultDataDir = form->exeDir + "data";
+        form->customersDir = form->exeDir + "customers";
+        form->tasksFolder = form->exeDir + "tasks";
+        QDir().mkpath(form->tasksFolder);
+        form->RegisterTables();
+    }
+    void TearDown() override
+    {
+        commandLineRun = false;
+        commandLine.clear();
+        DialogSeam::Deactivate();
+        delete form;
+        MainForm = nullptr;
+    }
+    QString Data(const QString& name) const { return form->defaultDataDir + "/" + name; }
+    QByteArray Bytes(const QString& path) const
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+};
+
+TEST_F(MainWindowLife, WaitsForTheModalOperationThenClosesAndAnswers)
 {
-    auto* form = new TMainForm; // the model is far too big for the stack
     form->show();
     int answers = 0;
     {
@@ -22,12 +68,10 @@ TEST(RemoteClose, WaitsForTheModalOperationThenClosesAndAnswers)
     // A second request after the close is answered at once.
     form->RemoteClose([&] { ++answers; });
     EXPECT_EQ(answers, 2);
-    delete form;
 }
 
-TEST(RemoteClose, ModelIsZeroedAndShowsTheSetupCopy)
+TEST_F(MainWindowLife, ModelIsZeroedAndShowsTheSetupCopy)
 {
-    auto* form = new TMainForm;
     EXPECT_EQ(form->activeSystems, form->systems);
     EXPECT_TRUE(form->offlineMode);
     EXPECT_EQ(form->selectedPop, -1);
@@ -35,5 +79,107 @@ TEST(RemoteClose, ModelIsZeroedAndShowsTheSetupCopy)
     EXPECT_EQ(form->systemSwitchChar, 9);
     EXPECT_EQ(form->windowTitle(), "Veltrand Software");
     EXPECT_EQ(form->PageControl1->count(), 6);
-    delete form;
 }
+
+TEST_F(MainWindowLife, ShownAgainAfterAHideLoadsNothingAgain)
+{
+    form->show();
+    ASSERT_EQ(form->dataDir, form->defaultDataDir);
+    const QString elsewhere = dir.path() + "/elsewhere";
+    QDir().mkpath(elsewhere);
+    form->dataDir = elsewhere;
+    form->ActivatePage(form->Tools);
+    form->hide();
+    form->show();
+    EXPECT_EQ(form->dataDir, elsewhere) << "the data folder was read again";
+    EXPECT_EQ(form->PageControl1->currentWidget(), form->Tools) << "the first page was selected again";
+    form->dataDir = form->defaultDataDir;
+}
+
+// What each close writes: everything when the user closes, neither the calibration base nor the
+// report groups when an unattended run ends.
+TEST_F(MainWindowLife, InteractiveCloseWritesTheSettingsTheIniThePourTimesAndTheReportGroups)
+{
+    form->show();
+    const QStringList written = {Data("settings.ini"), form->iniFileName(), Data("pour_times.db"),
+                                 Data("report_groups.db")};
+    for (const QString& file : written)
+        ASSERT_FALSE(QFile::exists(file)) << file.toStdString();
+    form->close();
+    for (const QString& file : written)
+        EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
+    EXPECT_TRUE(Bytes(form->iniFileName()).contains("LastDataDir=" + form->defaultDataDir.toUtf8() + "\r\n"));
+    EXPECT_TRUE(Bytes(Data("settings.ini")).contains("[System]\r\nComPort=1\r\n"));
+    EXPECT_EQ(QFileInfo(Data("pour_times.db")).size(), 425984);
+}
+
+TEST_F(MainWindowLife, UnattendedCloseWritesNeitherThePourTimesNorTheReportGroups)
+{
+    DialogSeam::Activate();
+    commandLineRun = true;
+    commandLine = "Nightly"; // no such reading setup: the run ends at once and closes
+    form->show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form->isVisible(); }, 20000));
+    EXPECT_TRUE(QFile::exists(Data("settings.ini")));
+    EXPECT_TRUE(QFile::exists(form->iniFileName()));
+    EXPECT_FALSE(QFile::exists(Data("pour_times.db")));
+    EXPECT_FALSE(QFile::exists(Data("report_groups.db")));
+}
+
+// A close asked for by a newly started instance answers every question No: the reading setup
+// whose change was never saved stays as it is on disk.
+TEST_F(MainWindowLife, RemoteCloseTakesSaveChangesAsNo)
+{
+    QDir().mkpath(form->defaultDataDir);
+    ReadingSetupRecord setup;
+    setup.resetTallies = 1;
+    {
+        QFile f(Data("A.red"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(WriteReadingSetupRecord(f, setup));
+    }
+    const QByteArray before = Bytes(Data("A.red"));
+    DialogSeam::Activate();
+    form->show();
+    form->ButtonReadingSetupPageClick();
+    ASSERT_EQ(form->readingSetupRow, 1);
+    form->ComboBoxReportsAdvancedReadingResetTally->setCurrentIndex(0);
+
+    bool answered = false;
+    form->RemoteClose([&] { answered = true; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answered; }, 3000));
+    ASSERT_EQ(DialogSeam::Shown().size(), 1u);
+    EXPECT_EQ(DialogSeam::Shown()[0].caption, "Save changes?");
+    EXPECT_EQ(Bytes(Data("A.red")), before);
+    EXPECT_TRUE(QFile::exists(Data("settings.ini"))) << "the close itself still saves the settings";
+}
+
+// A name on the command line that could reach outside the data folder ends the run with status 1
+// before anything is written.
+TEST(CommandLine, ANameThatFailsTheCheckEndsWithStatusOneAndWritesNothing)
+{
+    QTemporaryDir root;
+    const QString program = root.filePath("program");
+    ASSERT_TRUE(QDir().mkpath(program));
+    ASSERT_TRUE(QFile::copy(CORVANE_BINARY_DIR "/corvane", program + "/corvane"));
+    const QString runtime = root.filePath("runtime");
+    ASSERT_TRUE(QDir().mkpath(runtime));
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    for (const QString& name : {QString("../escape"), QString("a/b"), QString("..")}) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_RUNTIME_DIR", runtime);
+        p.setProcessEnvironment(env);
+        p.start(program + "/corvane", {name});
+        ASSERT_TRUE(p.waitForFinished(20000)) << name.toStdString();
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 1) << name.toStdString();
+        EXPECT_EQ(QDir(program).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"corvane"})
+            << name.toStdString();
+        EXPECT_EQ(QDir(root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                  (QStringList{"program", "runtime"}))
+            << name.toStdString();
+    }
+}
+
+} // namespace

@@ -134,16 +134,24 @@ TEST_F(Settings, ViewTypeSelectsTheComboAndTheNodeDialogLayout)
 
 TEST_F(Settings, DateStampsUseOneFixedFormAndReadLeniently)
 {
+    // Shown in the user's locale, stored in the fixed form whatever the locale.
+    struct DefaultLocale {
+        explicit DefaultLocale(const QLocale& l) { QLocale::setDefault(l); }
+        ~DefaultLocale() { QLocale::setDefault(QLocale::system()); }
+    } us(QLocale(QLocale::English, QLocale::UnitedStates));
     LoadFrom("[Info]\r\nLastCalibrated=12/15/2026 7:08:00 AM\r\nLastSetupChange=31/31/2026 99:00\r\n"
              "LastOnlineWrite=2026-01-02T13:14:15\r\nLastReadingTaken=1/2/26 1:05 PM\r\n"
              "[System]\r\nComPort=4\r\n");
     EXPECT_EQ(form->comPort, 4); // a bad stamp costs no other key
     EXPECT_EQ(form->lastSetupChange, 0);
     EXPECT_EQ(form->StaticTextToolsLastSetupChange->text(), "N/A");
-    EXPECT_EQ(form->StaticTextToolsLastCalibrated->text(), "12/15/2026 7:08:00 AM");
-    EXPECT_EQ(form->StaticTextToolsLastOnlineWrite->text(), "1/2/2026 1:14:15 PM");
-    EXPECT_EQ(form->StaticTextToolsLastReadingTaken->text(), "1/2/2026 1:05:00 PM");
-    EXPECT_TRUE(form->StaticTextCustomerName->toolTip().contains("Last Calibration: 12/15/2026 7:08:00 AM\n"));
+    EXPECT_EQ(form->StaticTextToolsLastCalibrated->text(), "12/15/26 7:08:00 AM");
+    EXPECT_EQ(form->StaticTextToolsLastOnlineWrite->text(), "1/2/26 1:14:15 PM");
+    EXPECT_EQ(form->StaticTextToolsLastReadingTaken->text(), "1/2/26 1:05:00 PM");
+    EXPECT_TRUE(form->StaticTextCustomerName->toolTip().contains("Last Calibration: 12/15/26 7:08:00 AM\n"));
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    form->ShowDataFileInformation();
+    EXPECT_EQ(form->StaticTextToolsLastCalibrated->text(), "15.12.26 07:08:00");
 
     form->SaveSettings();
     QByteArray text = ReadFile(form->settingsFileName());
@@ -154,6 +162,22 @@ TEST_F(Settings, DateStampsUseOneFixedFormAndReadLeniently)
     form->LoadSettings();
     EXPECT_EQ(form->lastCalibrated, calibrated);
     EXPECT_EQ(form->lastCalibrated, EncodeDate(2026, 12, 15) + EncodeTime(7, 8, 0));
+}
+
+// The program's ini file is named after the executable and keeps a data folder whose name is
+// not Latin-1, so the next start finds the same customer.
+TEST_F(Settings, LastDataDirWithAnyLettersSurvivesARestart)
+{
+    form->exeBaseName = "corvane-test";
+    EXPECT_EQ(form->iniFileName(), temp.path() + "/corvane-test.ini");
+    const QString folder = form->customersDir + QString::fromUtf8("/\u0141\u00f3d\u017a Bar");
+    QDir().mkpath(folder);
+    form->dataDir = folder;
+    form->SaveDataDirSetting();
+    EXPECT_TRUE(ReadFile(form->iniFileName()).contains("LastDataDir=" + folder.toUtf8() + "\r\n"));
+    form->dataDir.clear();
+    form->LoadDataDirSetting();
+    EXPECT_EQ(form->dataDir, folder);
 }
 
 TEST_F(Settings, LastDataDirThatIsGoneFallsBackToTheDefault)

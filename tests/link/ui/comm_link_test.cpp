@@ -56,8 +56,9 @@ TEST_F(CommLinkWindow, OpensAt2400AndClosesCleanly)
     EXPECT_EQ(form->StatusPanelText(0), "OFFLINE");
     EXPECT_EQ(form->StatusPanelText(1), "");
     EXPECT_EQ(LinkSpeed(), before);
-    // The worker's "ZZ\r" is the last thing on the line; nothing follows once it is gone.
-    QThread::msleep(300);
+    // The worker's "ZZ\r" is the last thing on the line; nothing follows once it is gone. The
+    // emulator notes it in its own time.
+    PumpUntil([this] { return emu.Transcript().trimmed().endsWith("< ZZ\\r"); });
     const QString transcript = emu.Transcript().trimmed();
     EXPECT_TRUE(transcript.endsWith("< ZZ\\r")) << transcript.toStdString();
     EXPECT_EQ(transcript.count(">C"), 0);

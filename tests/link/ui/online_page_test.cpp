@@ -13,6 +13,13 @@
 #include "platform/ui/Panel.h"
 
 #include <QComboBox>
+#include <QTabBar>
+#include <QStatusBar>
+#include <QProgressBar>
+#include <QLineEdit>
+#include <QAbstractSpinBox>
+#include <QAbstractSlider>
+#include <QAbstractScrollArea>
 #include <QCoreApplication>
 #include <QFile>
 #include <QImage>
@@ -108,6 +115,43 @@ protected:
     }
 };
 
+// What a user would see as broken: a visible control that reaches outside the window, or two
+// visible controls side by side that overlap. Compound controls (grids, scroll areas, combo boxes,
+// buttons, edits, labels, bars) count as one; what scrolls inside a scroll area is not looked at.
+QStringList LookProblems(QWidget* window)
+{
+    auto isLeaf = [](QWidget* w) {
+        return qobject_cast<QAbstractScrollArea*>(w) || qobject_cast<QAbstractButton*>(w) ||
+               qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QLineEdit*>(w) ||
+               qobject_cast<QLabel*>(w) || qobject_cast<QProgressBar*>(w) || qobject_cast<QTabBar*>(w) ||
+               qobject_cast<QStatusBar*>(w) || qobject_cast<QAbstractSlider*>(w);
+    };
+    auto nameOf = [](QWidget* w) {
+        return (w->objectName().isEmpty() ? QString(w->metaObject()->className()) : w->objectName()) +
+               QStringLiteral(" %1,%2 %3x%4").arg(w->x()).arg(w->y()).arg(w->width()).arg(w->height());
+    };
+    QStringList problems;
+    std::function<void(QWidget*)> walk = [&](QWidget* parent) {
+        QList<QWidget*> shown;
+        for (QObject* o : parent->children())
+            if (auto* w = qobject_cast<QWidget*>(o); w && !w->isWindow() && w->isVisible())
+                shown << w;
+        for (int i = 0; i < shown.size(); ++i) {
+            const QRect onWindow(shown[i]->mapTo(window, QPoint(0, 0)), shown[i]->size());
+            if (!window->rect().contains(onWindow))
+                problems << nameOf(shown[i]) + " reaches outside the window";
+            for (int j = i + 1; j < shown.size(); ++j)
+                if (shown[i]->geometry().intersects(shown[j]->geometry()))
+                    problems << nameOf(shown[i]) + " overlaps " + nameOf(shown[j]);
+        }
+        for (QWidget* w : shown)
+            if (!isLeaf(w))
+                walk(w);
+    };
+    walk(window);
+    return problems;
+}
+
 const char* kScenario = "node 1 pop outputs=4 firstnull=5 delay=96\n"
                         "node 3 pod outputs=%1 lan=3\n";
 
@@ -147,20 +191,22 @@ TEST_F(OnlinePage, StatusShowsOfflineRowsAndTheControllerAndWritesEdits)
     EXPECT_EQ(form->StringGridCCPStatus->Cells(0, 1), "16");
     EXPECT_EQ(form->StringGridCCPStatus->Cells(1, 1), "System A");
 
-    // The current LAN count sends nothing; "Reset" one clear.
-    const QString before = emu.Transcript();
+    // The current LAN count sends nothing; "Reset" one clear of node 3's LAN count (0x4802).
+    const char* const kLanClear = "R27,2,72,2,1";
+    const int clearsBefore = Lines(kLanClear);
     const int promptsBefore = prompts;
     QString value = "3";
     bool valid = false;
     form->StringGridPODStatusCellValidate(3, live, value, valid);
     EXPECT_TRUE(valid);
     EXPECT_EQ(prompts, promptsBefore);
+    EXPECT_EQ(Lines(kLanClear), clearsBefore);
     value = "Reset";
     form->StringGridPODStatusCellValidate(3, live, value, valid);
     EXPECT_TRUE(valid);
     EXPECT_EQ(value, "0");
     EXPECT_EQ(prompts, promptsBefore + 1);
-    EXPECT_GT(emu.Transcript().size(), before.size());
+    EXPECT_EQ(Lines(kLanClear), clearsBefore + 1);
 
     // Typed values outside their ranges are refused without a write.
     for (const char* bad : {"", "-", "0", "257", "12x"}) {
@@ -311,6 +357,7 @@ TEST_F(OnlinePage, ScreenshotAt1280x800)
     EnterOnline();
     ASSERT_NE(form->commThread, nullptr);
     QCoreApplication::processEvents();
+    EXPECT_EQ(LookProblems(form).join("\n").toStdString(), "");
     QImage shot = form->grab().toImage();
     EXPECT_EQ(shot.width(), 1280);
     if (const char* out = std::getenv("CORVANE_ONLINE_SHOT"))
@@ -319,8 +366,129 @@ TEST_F(OnlinePage, ScreenshotAt1280x800)
     form->ButtonOnlineReadClick();
     QCoreApplication::processEvents();
     EXPECT_FALSE(form->PanelOnlineValveConnects->isHidden());
+    EXPECT_EQ(LookProblems(form).join("\n").toStdString(), "");
     if (const char* out = std::getenv("CORVANE_ONLINE_SHOT"))
         form->grab().toImage().save(QString(out) + ".valves.png");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(OnlinePage, AFailedOrCancelledTallyReadShowsNoStaleFigures)
+{
+    Setup(9);
+    Start(QString(kScenario).arg(9) + "tally 3 1 12 34 56\n");
+    EnterOnline();
+    ASSERT_NE(form->commThread, nullptr);
+    form->ButtonOnlineNumberOfPoursClick();
+    ASSERT_EQ(form->currentPage, kOnlineNumberOfPours);
+    Grid* pours = form->AdvStringGridOnlineNumPours1;
+    form->ButtonOnlineReadClick();
+    EXPECT_EQ(pours->Cells(2, 1), "12");
+    EXPECT_EQ(pours->Cells(4, 1), "56");
+    EXPECT_TRUE(form->StaticTextOnlineNumberOfPoursMessage->isHidden());
+
+    cancelNextPrompt = true;
+    form->ButtonOnlineReadClick();
+    for (int c = 0; c < pours->ColCount(); ++c)
+        EXPECT_EQ(pours->Cells(c, 1), "") << c;
+    EXPECT_EQ(pours->Objects(0, 1), 0);
+    EXPECT_EQ(form->StaticTextOnlineNumberOfPoursMessage->text(), "The POD data could not be read!");
+    EXPECT_FALSE(form->StaticTextOnlineNumberOfPoursMessage->isHidden());
+
+    // Read again (the link reopens): the figures and no message.
+    form->ButtonOnlineReadClick();
+    EXPECT_EQ(pours->Cells(3, 1), "34");
+    EXPECT_TRUE(form->StaticTextOnlineNumberOfPoursMessage->isHidden());
+}
+
+// The link check fires inside the wait prompt, before the prompt has seen the failure, and the
+// user chooses "Go To Setup": the handler that was waiting must not enter the Online range again,
+// which would reopen the link behind the Setup tab.
+TEST_F(OnlinePage, AfterGoToSetupDuringAWaitTheLinkStaysClosed)
+{
+    struct Case {
+        const char* what;
+        std::function<void(TMainForm*)> click;
+    };
+    const Case cases[] = {
+        {"Lock All Dispensers", [](TMainForm* f) { f->ButtonOnlineLockAllDispensers->click(); }},
+        {"Update System Status", [](TMainForm* f) { f->ButtonOnlineSyncStatus->click(); }},
+    };
+    Setup(9);
+    Start(QString(kScenario).arg(12), {"--refuse-headers", "100000"});
+    onPrompt = [this] {
+        // Polls in place of the prompt's own timer, the link check first once the worker ended.
+        auto* poll = new QTimer(WaitPromptForm);
+        poll->setInterval(5);
+        QObject::connect(poll, &QTimer::timeout, poll, [this, poll] {
+            WaitPromptForm->TimerCommCheck->stop();
+            if (form->commThreadFinished.load())
+                form->TimerCheckCommThreadTimer();
+            WaitPromptForm->TimerCommCheckTimer();
+            if (!WaitPromptForm->isVisible()) {
+                poll->stop();
+                poll->deleteLater();
+            }
+        });
+        poll->start();
+    };
+    for (const Case& c : cases) {
+        form->ActivatePage(form->Reports);
+        EnterOnline();
+        ASSERT_NE(form->commThread, nullptr) << c.what;
+        c.click(form);
+        EXPECT_EQ(form->PageControl1->currentWidget(), form->Setup) << c.what;
+        EXPECT_EQ(form->commThread, nullptr) << c.what;
+        EXPECT_EQ(form->comPortHandle, nullptr) << c.what;
+        EXPECT_EQ(form->activeSystems, form->systems) << c.what;
+        PumpFor(600);
+        EXPECT_EQ(form->commThread, nullptr) << c.what;
+    }
+}
+
+// Two systems behind a Black Box on one port: after the user picks system B, the link speaks to B
+// alone, and A's live copy is left as it was read.
+TEST_F(OnlinePage, ChangingTheSystemAddressesTheNewSystemOnly)
+{
+    Setup(9);
+    form->numberOfCCPs = 2;
+    form->systems[0].blackBoxAddress = 1;
+    SystemRecord& b = form->systems[1];
+    std::strcpy(b.name, "Patio Bar");
+    b.comPort = 3;
+    b.baudRate = 2400;
+    b.blackBoxAddress = 2;
+    for (auto& slot : b.nodeSlots)
+        slot.type = kNodeEmpty;
+    b.nodeSlots[1].type = kNodePod;
+    b.nodeSlots[kControllerIndex].type = kNodeController;
+    b.nodes[1].outputCount = 5;
+    ASSERT_EQ(form->SaveSystems(), 0);
+    ASSERT_EQ(form->SaveNodeStatus(1), 0);
+    Start(QString(kScenario).arg(9) + "system\nnode 2 pod outputs=5\n");
+    EnterOnline();
+    ASSERT_NE(form->commThread, nullptr);
+    ASSERT_EQ(form->liveSystems[0].nodeSlots[kPod].type, kNodePod);
+
+    const qsizetype mark = emu.Transcript().size();
+    form->ComboBoxOnlineSystem->setCurrentIndex(1);
+    form->ComboBoxOnlineSystemChange();
+    const QString after = emu.Transcript().mid(mark);
+    EXPECT_EQ(form->currentSystem, 1);
+    ASSERT_NE(form->commThread, nullptr);
+    EXPECT_TRUE(after.contains("\\t1")) << after.toStdString();
+    EXPECT_FALSE(after.contains("\\t0")) << after.toStdString();
+    EXPECT_EQ(after.count("R11,2,"), 0) << "node 3 is system A's";
+    EXPECT_GT(after.count("R11,1,72,1,8"), 0) << "node 2 of system B is read";
+    EXPECT_EQ(form->liveSystems[1].nodeSlots[1].type, kNodePod);
+    EXPECT_EQ(form->liveSystems[1].nodes[1].outputCount, 5);
+    EXPECT_EQ(form->liveSystems[0].nodeSlots[kPod].type, kNodePod) << "system A's live copy is kept";
+    Grid* pods = form->StringGridPODStatus;
+    EXPECT_GT(RowOfNode(pods, 1), 0);
+    EXPECT_EQ(RowOfNode(pods, kPod), -1);
+    EXPECT_EQ(form->StringGridCCPStatus->Cells(1, 1), "System B");
 }
 
 } // namespace

@@ -40,8 +40,8 @@ protected:
                                  CommThreadShared{form->commThreadFinished, form->onlineWriteValue});
         form->commThread = thread;
         thread->Start();
-        while (!thread->ready.load())
-            QThread::msleep(1);
+        PumpUntil([this] { return thread->ready.load() != 0; });
+        ASSERT_EQ(thread->ready.load(), 1);
         form->TimerCheckCommThread->start();
     }
     // Each command takes real time, so that a long table is still running when the test acts.
@@ -85,6 +85,7 @@ TEST_F(WaitPrompt, StatusRequestFillsTheLiveCopyAndShowsOnline)
     EXPECT_EQ(form->StatusPanelText(0), "ONLINE");
     EXPECT_EQ(form->StatusPanelText(1), "Viewing Corvane System A on Com 4");
     EXPECT_EQ(form->lastOnlineWrite, 0) << "a read stamps nothing";
+    EXPECT_EQ(form->cursor().shape(), Qt::ArrowCursor) << "the prompt gives the busy cursor back";
 }
 
 TEST_F(WaitPrompt, FailureGivesLinkLostAndExactlyOneErrorDialog)
@@ -100,6 +101,7 @@ TEST_F(WaitPrompt, FailureGivesLinkLostAndExactlyOneErrorDialog)
     EXPECT_EQ(errorDialogs, 1);
     EXPECT_EQ(errorMessage, "Error: Failed while writing valve connects for node #3. (1)");
     EXPECT_EQ(errorCodeText, "Error Code: 40");
+    EXPECT_EQ(form->cursor().shape(), Qt::ArrowCursor);
     EXPECT_EQ(form->StatusPanelText(1), "Error: Failed while writing valve connects for node #3. (1)");
     // "Go To Setup" opened the systems panel of the Setup tab.
     EXPECT_EQ(form->PageControl1->currentWidget(), form->Setup);
@@ -122,6 +124,7 @@ TEST_F(WaitPrompt, CancelAndEscapeGiveCancelled)
         };
         EXPECT_EQ(RunCommOperation(0, 0, 0, 200, commOpWritePourTimes, 0, nullptr), commWaitCancelled) << escape;
         EXPECT_EQ(form->commThread, nullptr) << "Cancel closes the link";
+        EXPECT_EQ(form->cursor().shape(), Qt::ArrowCursor) << escape;
         EXPECT_EQ(form->StatusPanelText(1), "Error: Failed while writing pour times for node #1. (10)")
             << "the terminated table reports as a failure; the close keeps the text";
         PumpFor(600);
@@ -142,6 +145,28 @@ TEST_F(WaitPrompt, AReopenedLinkNeverAnswersForTheThreadTheWorkWentTo)
     };
     EXPECT_EQ(RunCommOperation(0, 0, 0, 200, commOpWriteValveConnects, 0, nullptr), commWaitLinkLost);
     form->commThread = thread;
+}
+
+} // namespace
+
+namespace {
+
+// A worker seen between its last two flags is ending, not stuck: the close waits for it and
+// gives its port back instead of leaving it with a thread that is still running.
+TEST_F(WaitPrompt, CloseWaitsForTheThreadsLastFlag)
+{
+    link.onWrite = [this](const std::string& bytes) {
+        if (bytes == "ZZ\r")
+            QThread::msleep(300); // the last exchange takes its time
+        ctl.Answer(bytes);
+    };
+    StartThread();
+    // As the thread sets it, just before its own last flag.
+    form->commThreadFinished.store(1);
+    form->CloseCommLink();
+    EXPECT_EQ(form->commThread, nullptr);
+    ASSERT_FALSE(ctl.sent.empty());
+    EXPECT_EQ(ctl.sent.back(), "ZZ\r") << "the close returned before the thread had ended";
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPrintDialog>
 #include <QPageSize>
+#include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -101,6 +102,46 @@ TEST(ReportPainter, SamplePdfHasAlignedColumnsAndNoOverlappingText)
     EXPECT_TRUE(PdfMediaBoxes(pdf).contains(QByteArray("/MediaBox [0 0 612"))) << PdfMediaBoxes(pdf).toStdString();
     EXPECT_FALSE(WritePreparedReportPdf(QStringLiteral("/nonexistent-dir/x.pdf"), doc, &error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(ReportPainter, DrawsItemsInTheirColourAndCutsATextWiderThanItsPlace)
+{
+    PreparedPage page;
+    page.width = 100;
+    page.height = 20;
+    PreparedItem mark;
+    mark.text = QStringLiteral("SAMPLE");
+    mark.w = 100;
+    mark.h = 20;
+    mark.font.pointSize = 30;
+    mark.font.bold = true;
+    mark.color = 0xFFD8D8D8u;
+    page.items.push_back(mark);
+    QImage image(1000, 200, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        PaintPreparedPage(painter, page, QRectF(0, 0, 1000, 200));
+    }
+    int darkest = 255, drawn = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const int g = qGray(image.pixel(x, y));
+            darkest = std::min(darkest, g);
+            drawn += g < 255;
+        }
+    EXPECT_GT(drawn, 1000) << "the text was drawn";
+    EXPECT_GE(darkest, 200) << "in its light colour";
+
+    FontMeasurer fonts;
+    PreparedItem name;
+    name.text = QStringLiteral("(A12 256) Curlew Whisky 12 yr Single Malt");
+    name.w = fonts.textWidth(name.font, QStringLiteral("(A12 256) Curlew")) + 2 * kTextPadding;
+    const QString cut = DrawnText(name, fonts);
+    EXPECT_TRUE(cut.startsWith(QStringLiteral("(A12 256) Cu")) && cut.endsWith(QStringLiteral("..."))) << cut.toStdString();
+    EXPECT_LE(fonts.textWidth(name.font, cut), name.w - 2 * kTextPadding);
+    name.w = 200;
+    EXPECT_EQ(DrawnText(name, fonts), name.text);
 }
 
 TEST(ReportPainter, PrintsThroughTheDialogOrStraightToAPrinter)

@@ -57,7 +57,7 @@ protected:
     bool WaitListening(int ms)
     {
         SingleInstance probe;
-        return QTest::qWaitFor([&] { return probe.Prepare() && probe.RequestRaise(300); }, ms);
+        return QTest::qWaitFor([&] { return probe.Prepare() && probe.RequestRaise(300) != SingleInstance::RaiseAnswer::NoAnswer; }, ms);
     }
 
     QTemporaryDir root;
@@ -86,6 +86,24 @@ TEST_F(TwoInstances, SecondInteractiveStartRaisesTheFirstAndEnds)
     EXPECT_FALSE(QDir(programDir + "/tasks").exists());
 }
 
+// A scheduled reading's window cannot be seen: the new start is not sent to it but told, and
+// its box waits for the user.
+TEST_F(TwoInstances, SecondInteractiveStartDuringAnUnattendedRunIsToldInsteadOfRaising)
+{
+    SingleInstance first;
+    ASSERT_TRUE(first.Prepare());
+    ASSERT_EQ(first.TryLock(), SingleInstance::LockResult::Acquired);
+    first.unattended = true;
+    int raised = 0;
+    first.onRaise = [&] { ++raised; };
+    ASSERT_TRUE(first.Listen());
+
+    QProcess* second = Start({});
+    EXPECT_FALSE(WaitFinished(second, 3000)) << "ended without telling the user";
+    EXPECT_EQ(raised, 0);
+    EXPECT_FALSE(QDir(programDir + "/tasks").exists());
+}
+
 TEST_F(TwoInstances, SecondInteractiveStartEndsWhenNobodyAnswers)
 {
     SingleInstance first;
@@ -109,7 +127,7 @@ TEST_F(TwoInstances, UnattendedStartClosesTheRunningInstanceAndTakesOver)
     // The newcomer takes its reading (of a setup that does not exist) and ends by itself,
     // letting go of the lock.
     ASSERT_TRUE(WaitFinished(second, 20000));
-    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_EQ(second->exitCode(), 1) << "its reading failed: the setup is not there";
     SingleInstance third;
     ASSERT_TRUE(third.Prepare());
     EXPECT_EQ(third.TryLock(), SingleInstance::LockResult::Acquired);
@@ -163,7 +181,7 @@ TEST_F(TwoInstances, OnlyAPrivateRuntimeFolderIsUsed)
 
     qputenv("XDG_RUNTIME_DIR", open.toLocal8Bit());
     SingleInstance fallback;
-    if (fallback.Prepare()) {
-        EXPECT_EQ(fallback.Folder(), QString("/tmp/corvane-%1").arg(::getuid()));
-    }
+    ASSERT_TRUE(fallback.Prepare()) << fallback.Error().toStdString();
+    EXPECT_EQ(fallback.Folder(), QString("/tmp/corvane-%1").arg(::getuid()));
+    EXPECT_TRUE(SingleInstance::IsPrivateFolder(fallback.Folder()));
 }

@@ -1,19 +1,25 @@
 #include "../ReadingFileGen.h"
 #include "app/ui/MainUnit.h"
 #include "platform/PreparedReportFile.h"
+#include "platform/ReportCsv.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ReportPreview.h"
 #include "reports/ui/SaveDialogUnit.h"
+#include "reports/ui/ViewSavedReportsUnit.h"
+#include "tests/reports/TempFiles.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -117,6 +123,20 @@ TEST_F(PrintoutsUi, SaveReportRefusesAPathNameAndSavesAPreparedReportThatLoadsAg
     EXPECT_EQ(DialogSeam::Shown().back().caption, "Overwrite?");
     DialogSeam::SetDialogHandler({});
     SaveDialogForm = nullptr;
+
+    // Listed ignoring the case of its extension, and opened by the name it is listed as.
+    ASSERT_TRUE(QFile::rename(dir.path() + "/Week 10.frp", dir.path() + "/Week 10.FRP"));
+    ViewSavedReportsForm = new TViewSavedReportsForm(form.get());
+    DialogSeam::SetDialogHandler([](QDialog*) { return int(QDialog::Accepted); });
+    form->ButtonReportsCreateReportViewSavedReportsClick();
+    ASSERT_EQ(ViewSavedReportsForm->AdvStringGridSavedReportsList->rowCount(), 1);
+    EXPECT_EQ(ViewSavedReportsForm->AdvStringGridSavedReportsList->item(0, 0)->text(), "Week 10");
+    const size_t boxes = DialogSeam::Shown().size();
+    ViewSavedReportsForm->AdvStringGridSavedReportsListSelectCell(0, 1);
+    EXPECT_EQ(DialogSeam::Shown().size(), boxes);
+    EXPECT_TRUE(ViewSavedReportsForm->ButtonPrint->isEnabled());
+    DialogSeam::SetDialogHandler({});
+    ViewSavedReportsForm = nullptr;
 }
 
 TEST_F(PrintoutsUi, ExportProposesTheConfigurationNameWithTheTimeAndWritesTheCsvOnlyWhenConfirmed)
@@ -258,6 +278,112 @@ TEST_F(ReportStep, UnattendedPrintThatFailsIsLoggedAndLeavesThePeriodOpen)
     EXPECT_TRUE(DialogSeam::Shown().empty());
 }
 
+// Each case: a report step whose CSV export or preparation fails, unattended and interactive.
+TEST_F(ReportStep, AFailedExportOrPreparationIsLoggedAndShownInteractively)
+{
+    WriteTestFile((dir.path() + "/not a folder").toStdString(), "x");
+    struct Case {
+        const char* what;
+        std::function<void(ReportConfigRecord&)> arrange;
+        QString line;
+    } cases[] = {
+        {"export into a folder that cannot be made",
+         [&](ReportConfigRecord& c) { c.SetExportDirectory(dir.path() + "/not a folder/exports"); },
+         "The report could not be exported to"},
+        {"nothing chosen to report",
+         [](ReportConfigRecord& c) { c.grandTotal = 0; },
+         "ERROR: The report could not be prepared: There is no report to prepare."},
+    };
+    for (const Case& c : cases) {
+        for (bool silent : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (silent ? ", unattended" : ", interactive"));
+            ReportConfigRecord config = DefaultReportConfig();
+            config.includeAllGroups = 1;
+            config.printPeriod = printEveryReading;
+            config.autoExport = 1;
+            c.arrange(config);
+            ReportNameList none;
+            ASSERT_EQ(SaveReportConfigurationFile((dir.path() + "/Daily.rep").toStdString(), config, none, none), 0);
+            setup.autoPrint = 0;
+            const QString path = Add(kMar5, 0);
+            const QString log = dir.path() + "/run.log";
+            QFile::remove(log);
+            DialogSeam::ClearShown();
+            form->reportStepFailed = false;
+            if (!silent)
+                DialogSeam::QueueAnswer(mrOk);
+            ReadingSetupRecord w = setup;
+            ASSERT_TRUE(form->ReportAfterReading("Nightly", path, HeaderOf(path), w, silent, log));
+            EXPECT_TRUE(form->reportStepFailed);
+            EXPECT_TRUE(Csvs().isEmpty());
+            QFile f(log);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(QString::fromUtf8(f.readAll()).contains(c.line));
+            if (silent) {
+                EXPECT_TRUE(DialogSeam::Shown().empty());
+            } else {
+                ASSERT_EQ(DialogSeam::Shown().size(), 1u);
+                EXPECT_EQ(DialogSeam::Shown()[0].caption, "Report");
+                EXPECT_TRUE(DialogSeam::Shown()[0].text.contains(c.line));
+            }
+            EXPECT_EQ(StoredSetup().lastReadingTime, kMar5) << "the setup still gets the reading's time";
+        }
+    }
+}
+
+TEST_F(ReportStep, ARelativeExportFolderExportsIntoTheDataDirectoryAndSaysSo)
+{
+    ReportConfigRecord c = DefaultReportConfig();
+    c.includeAllGroups = 1;
+    c.printPeriod = printEveryReading;
+    c.autoExport = 1;
+    c.SetExportDirectory("exports");
+    ReportNameList none;
+    SaveReportConfigurationFile((dir.path() + "/Daily.rep").toStdString(), c, none, none);
+    const QString path = Add(kMar5, 0);
+    ReadingSetupRecord w = setup;
+    w.autoPrint = 0;
+    const QString log = dir.path() + "/run.log";
+    ASSERT_TRUE(form->ReportAfterReading("Nightly", path, HeaderOf(path), w, true, log));
+    EXPECT_EQ(Csvs().size(), 1);
+    EXPECT_FALSE(QDir(dir.path() + "/exports").exists());
+    EXPECT_FALSE(form->reportStepFailed);
+    QFile f(log);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains("The export folder \"exports\" is not usable here"));
+}
+
+TEST_F(PrintoutsUi, AFailedExportOrSaveOfTheReportIsShown)
+{
+    Add(kMar5, 0);
+    form->FillReadingsToInclude();
+    form->StringGridCheckSortReportsReadingsToIncludeClickCell(0, 1, false);
+    form->chooseExportFile = [&](const QString&, const QString&) { return dir.path() + "/no such folder/out.csv"; };
+    DialogSeam::QueueAnswer(mrOk);
+    form->ButtonExportReportClick();
+    ASSERT_EQ(DialogSeam::Shown().size(), 1u);
+    EXPECT_EQ(DialogSeam::Shown()[0].caption, "Export Report");
+    EXPECT_TRUE(DialogSeam::Shown()[0].text.contains("could not be exported"));
+
+    DialogSeam::SetDialogHandler([](QDialog* d) {
+        if (auto* prompt = qobject_cast<TSaveDialogForm*>(d))
+            prompt->ComboBoxName->setEditText("Week 10");
+        return int(QDialog::Accepted);
+    });
+    SaveDialogForm = new TSaveDialogForm(form.get());
+    DialogSeam::QueueAnswer(mrOk);
+    {
+        FailingSaves failing(dir.path().toStdString());
+        form->ButtonReportsCreateReportSaveReportClick();
+    }
+    ASSERT_EQ(DialogSeam::Shown().size(), 2u);
+    EXPECT_EQ(DialogSeam::Shown()[1].caption, "Save Report");
+    EXPECT_TRUE(DialogSeam::Shown()[1].text.contains("could not be saved"));
+    EXPECT_FALSE(QFile::exists(dir.path() + "/Week 10.frp"));
+    DialogSeam::SetDialogHandler({});
+    SaveDialogForm = nullptr;
+}
+
 TEST_F(ReportStep, MissingOrUnsafeConfigurationEndsTheRunWithoutWritingTheSetup)
 {
     const QString path = Add(kMar5, 0);
@@ -279,8 +405,11 @@ TEST_F(ReportStep, MissingOrUnsafeConfigurationEndsTheRunWithoutWritingTheSetup)
 
 namespace {
 
-// A report of both printouts as a PDF beside the tests, to be looked at as a picture.
-TEST_F(PrintoutsUi, WritesAPdfOfBothPrintouts)
+// A report of both printouts as a PDF beside the tests, to be looked at as a picture. Measured
+// with the painter's fonts, no drawn text runs over another or out of its column, the figures of
+// a column end at one edge, and no figure is cut; a name too long for its column is drawn cut
+// with "..." while the CSV keeps it whole.
+TEST_F(PrintoutsUi, PrintedTextsKeepToTheirColumnsAndNeverRunTogether)
 {
     Reading r;
     r.readingTime = kMar5;
@@ -288,7 +417,11 @@ TEST_F(PrintoutsUi, WritesAPdfOfBothPrintouts)
     const char* names[] = {"Kestrel Gin", "Tern Rum, dark", "Plover Vodka", "Curlew Whisky 12 yr", "Gannet Tequila"};
     for (int i = 0; i < 5; ++i)
         r.records.push_back(Brand(1, 1 + i % 2, i + 1, names[i], "Well", 10 + 7 * i, 4.5f + i, 32 + 4 * i, 0.03f, 750));
-    const QString path = readinggen::Write(dir.path(), r);
+    const std::string longName(30, 'W'); // the widest name a record holds
+    // Seven-figure sums and a return below -4,000,000.00 in the totals.
+    r.records.push_back(Brand(1, 12, 256, longName, "Well", 1000000, 5, 32, 0.3f, 750));
+    r.records.push_back(Brand(1, 12, 255, "Draft", "Well", 999999, 4.99f, 10, 0.0f, 750));
+    readinggen::Write(dir.path(), r);
     form->FillReadingsToInclude();
     form->StringGridCheckSortReportsReadingsToIncludeClickCell(0, 1, false);
     form->customerName = "Harbour Lights Bar";
@@ -297,16 +430,55 @@ TEST_F(PrintoutsUi, WritesAPdfOfBothPrintouts)
     form->reportConfig.bottleUsage = 1;
     form->reportConfig.bottleUsageGrandTotal = 1;
     form->reportConfig.sortBy = sortByButton;
-    form->systems[0].nodeSlots[0].type = kNodePod;
-    form->systems[0].nodeSlots[1].type = kNodePod;
+    for (int k : {0, 1, 11})
+        form->systems[0].nodeSlots[k].type = kNodePod;
     form->numberOfCCPs = 1;
     report::PreparedDocument doc;
     ASSERT_TRUE(form->PrepareReportDocument(doc));
+
+    report::FontMeasurer fonts;
+    std::map<std::pair<int, int>, std::set<long>> rightEdges; // (report, column) -> right edges
+    bool longNameCut = false;
+    for (const report::PreparedPage& page : doc.pages) {
+        const auto lines = report::TextLines(page, [](const report::PreparedItem& it) {
+            return it.kind == report::ItemKind::Text && !it.text.isEmpty() && it.band != report::BandKind::Overlay;
+        });
+        for (const auto& line : lines) {
+            double previousEnd = -1;
+            for (const report::PreparedItem* it : line) {
+                const QString drawn = report::DrawnText(*it, fonts);
+                const double w = fonts.textWidth(it->font, drawn);
+                ASSERT_LE(w, it->w - 2 * report::kTextPadding + 0.01) << drawn.toStdString();
+                double left = it->x + report::kTextPadding;
+                if (it->align == report::Align::Right)
+                    left = it->x + it->w - report::kTextPadding - w;
+                else if (it->align == report::Align::Center)
+                    left = it->x + (it->w - w) / 2;
+                EXPECT_GT(left, previousEnd) << drawn.toStdString();
+                previousEnd = left + w;
+                if (it->align == report::Align::Right && it->band != report::BandKind::PageFooter) {
+                    EXPECT_EQ(drawn, it->text) << "a figure is never cut";
+                    EXPECT_LE(fonts.textWidth(it->font, "-9999999.99"), it->w - 2 * report::kTextPadding)
+                        << "a column fits every figure up to ten million: " << it->text.toStdString();
+                    rightEdges[{page.report, it->column}].insert(std::lround((it->x + it->w) * 100));
+                }
+                if (it->text.endsWith(QString::fromStdString(longName))) {
+                    EXPECT_TRUE(drawn.endsWith("...")) << drawn.toStdString();
+                    longNameCut = true;
+                }
+            }
+        }
+    }
+    EXPECT_TRUE(longNameCut);
+    EXPECT_EQ(rightEdges.size(), 6u + 3u);
+    for (const auto& [column, edges] : rightEdges)
+        EXPECT_EQ(edges.size(), 1u) << column.first << "/" << column.second;
+    EXPECT_TRUE(QString::fromUtf8(report::CsvFromPreparedReport(doc)).contains("(A12 256) " + QString::fromStdString(longName)));
+
     const QString pdf = QStringLiteral(CORVANE_BINARY_DIR) + "/printouts_sample.pdf";
     QString error;
     ASSERT_TRUE(report::WritePreparedReportPdf(pdf, doc, &error)) << error.toStdString();
     EXPECT_GT(QFileInfo(pdf).size(), 1000);
-    (void)path;
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QFile>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -117,6 +118,7 @@ TEST_F(ReadingOnEmulator, UnattendedRunReadsResetsAndCloses)
             form->commThread) && t.elapsed() < 30000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_TRUE(DialogSeam::Shown().empty()) << "no box in an unattended run";
+    EXPECT_EQ(form->unattendedExitStatus, 0) << "status 0 and nothing failed";
 
     QFile file(Only("*.cvd"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -158,7 +160,16 @@ TEST_F(ReadingOnEmulator, PodThatTheControllerListsAsAbsentGivesStatusThree)
 {
     ASSERT_TRUE(emu.Start("node 1 pop outputs=2\nnode 2 pod outputs=3\nnode 3 pod absent\n", {"--baud", "115200"}));
     WriteSetup({2, 3}, false);
-    EXPECT_EQ(form->TakeReading("Nightly", true), readingPodOffline);
+    // An earlier link failure's marks go once the link opens.
+    form->StaticTextSetupErrorMessageTitle->show();
+    form->StaticTextSetupErrorMessage->show();
+    commandLineRun = true;
+    commandLine = "Nightly";
+    form->TimerSchedulerCheckTimer();
+    EXPECT_FALSE(form->lastReadingSucceeded);
+    EXPECT_EQ(form->unattendedExitStatus, 1) << "a scheduler's log can tell a failed reading";
+    EXPECT_TRUE(form->StaticTextSetupErrorMessageTitle->isHidden());
+    EXPECT_TRUE(form->StaticTextSetupErrorMessage->isHidden());
     EXPECT_TRUE(LogLines().contains("System A Node #3... Node offline.  Tallies NOT READ."));
     ReadingFileHeaderRecord header;
     EXPECT_EQ(ReadReadingFileHeader(Only("*.cvd"), header, false, data), 0);

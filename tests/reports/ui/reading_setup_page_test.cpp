@@ -1,6 +1,7 @@
 // The reading setup page on the offscreen platform: its edits, saving under a name, undo and the
 // "Save changes?" question, answered through the dialog seam.
 #include "app/ui/MainUnit.h"
+#include "platform/Names.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/Panel.h"
@@ -211,6 +212,63 @@ TEST_F(ReadingSetupPage, OverwritingKeepsTheTimesAndAutomaticOffRemovesTheJob)
     EXPECT_FALSE(job.exists());
 }
 
+TEST_F(ReadingSetupPage, SavingAfterAReadingKeepsTheTimesThatReadingWrote)
+{
+    ReadingSetupRecord old;
+    old.lastReadingTime = 100.5;
+    old.lastReportTime = 99.5;
+    WriteSetup("Nightly", old);
+    Enter();
+    // A reading taken from the page since then has moved both times in the file.
+    old.lastReadingTime = old.lastReportTime = 101.5;
+    WriteSetup("Nightly", old);
+    form->ComboBoxReportsAdvancedReadingResetTally->setCurrentIndex(0);
+    saveAs = "Nightly";
+    DialogSeam::QueueAnswer(mrYes);
+    form->ButtonReportsAdvancedReadingSaveReadingClick();
+    const ReadingSetupRecord saved = ReadSetup("Nightly");
+    EXPECT_EQ(saved.resetTallies, 1);
+    EXPECT_EQ(saved.lastReadingTime, 101.5);
+    EXPECT_EQ(saved.lastReportTime, 101.5);
+}
+
+TEST_F(ReadingSetupPage, ANameThatCannotBeStoredIsRefusedWhenTyped)
+{
+    Enter();
+    saveAs = QString::fromUtf8("\u0141\u00f3d\u017a close");
+    DialogSeam::QueueAnswer(mrOk);
+    form->ButtonReportsAdvancedReadingSaveReadingClick();
+    ASSERT_EQ(DialogSeam::Shown().size(), 1u);
+    EXPECT_EQ(DialogSeam::Shown()[0].caption, "Error saving file!");
+    EXPECT_EQ(DialogSeam::Shown()[0].text, UnstorableNameMessage(saveAs));
+    EXPECT_TRUE(QDir(dir.path()).entryList({"*.red"}).isEmpty());
+    // Characters that CP1252 has are kept as they are.
+    saveAs = QString::fromUtf8("Caf\u00e9 \u20ac");
+    form->ButtonReportsAdvancedReadingSaveReadingClick();
+    EXPECT_EQ(form->ListReadingSetupNames(), QStringList{saveAs});
+}
+
+TEST_F(ReadingSetupPage, ASetupFileWithAnUpperCaseExtensionIsListedOpenedAndSavedAsItself)
+{
+    ReadingSetupRecord upper;
+    upper.resetTallies = 1;
+    WriteSetup("Nightly", upper);
+    ASSERT_TRUE(QFile::rename(dir.filePath("Nightly.red"), dir.filePath("Nightly.RED")));
+    Enter();
+    ASSERT_EQ(Names()->RowCount(), 2);
+    EXPECT_EQ(Names()->Cells(0, 1), "Nightly");
+    EXPECT_EQ(form->ComboBoxReportsAdvancedReadingResetTally->currentText(), "Yes") << "its content was read";
+    form->ComboBoxReportsAdvancedReadingResetTally->setCurrentIndex(1);
+    saveAs = "Nightly";
+    DialogSeam::QueueAnswer(mrYes);
+    form->ButtonReportsAdvancedReadingSaveReadingClick();
+    EXPECT_EQ(QDir(dir.path()).entryList({"*.red"}, QDir::Files | QDir::CaseSensitive), QStringList{});
+    ASSERT_EQ(QDir(dir.path()).entryList({"Nightly.*"}), QStringList{"Nightly.RED"});
+    ReadingSetupRecord saved;
+    ASSERT_EQ(ReadReadingSetupFile(dir.filePath("Nightly.RED"), saved), int(ReadingSetupRecord::kSize));
+    EXPECT_EQ(saved.resetTallies, 0);
+}
+
 TEST_F(ReadingSetupPage, AutomaticReadingThatCannotBeScheduledIsSavedOff)
 {
     Enter();
@@ -319,6 +377,34 @@ TEST_F(ReadingSetupPage, AutoReadChoiceShowsOrHidesTheScheduleControlsAndLeaving
     ASSERT_EQ(DialogSeam::Shown().size(), 1u);
     EXPECT_EQ(DialogSeam::Shown()[0].caption, "Save changes?");
     EXPECT_EQ(ReadSetup("Nightly").allSystems, 0);
+}
+
+} // namespace
+
+namespace {
+
+// A price level id at the top of the int32 range lists nothing of its own and ends the fill.
+TEST_F(ReadingSetupPage, PriceLevelIdsFromTheFileNeverDriveTheList)
+{
+    QFile f(dir.filePath("pricelevels.db"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    for (auto [id, name] : {std::pair{1, "REGULAR"}, {2147483647, "BROKEN"}, {3, "HAPPY HOUR"}}) {
+        PriceLevelRecord level;
+        level.id = id;
+        SetRecordText(level.name, name);
+        uint8_t bytes[PriceLevelRecord::kSize];
+        EncodeRecord(level, bytes);
+        f.write(reinterpret_cast<const char*>(bytes), sizeof bytes);
+    }
+    f.close();
+    form->LoadPriceLevels();
+    ASSERT_EQ(form->priceLevelMaxId, 2147483647);
+    Enter();
+    QComboBox* shift = form->ComboBoxReportsAdvancedReadingPriceShift;
+    ASSERT_EQ(shift->count(), 2);
+    EXPECT_EQ(shift->itemText(0), "REGULAR");
+    EXPECT_EQ(shift->itemText(1), "HAPPY HOUR");
+    EXPECT_EQ(shift->itemData(1).toInt(), 3);
 }
 
 } // namespace

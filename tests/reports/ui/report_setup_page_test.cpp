@@ -204,6 +204,50 @@ TEST_F(SetupPageFixture, FailedSavesAreReportedAndLeaveNoSavedLookingRow)
     EXPECT_EQ(form->reportGroups.Count(), 1);
 }
 
+TEST_F(SetupPageFixture, AReportGroupsFileThatCannotBeReadIsNeverSavedOver)
+{
+    // A file that is there but cannot be opened (here: a link that loops).
+    fs::create_symlink("report_groups.db", dir.path / "report_groups.db");
+    form->LoadReportGroups();
+    EXPECT_EQ(form->reportGroups.Count(), 0);
+    form->reportGroups.Add("Edited meanwhile");
+    DialogSeam::QueueAnswer(mrOk);
+    EXPECT_EQ(form->SaveReportGroups(), -1);
+    ASSERT_EQ(DialogSeam::Shown().size(), 1u);
+    EXPECT_EQ(DialogSeam::Shown()[0].text, kReportGroupsUnreadText);
+    EXPECT_TRUE(fs::is_symlink(dir.path / "report_groups.db"));
+
+    // A missing file is an empty collection that saves as usual.
+    fs::remove(dir.path / "report_groups.db");
+    form->LoadReportGroups();
+    form->reportGroups.Add("Patio");
+    EXPECT_EQ(form->SaveReportGroups(), 0);
+    form->LoadReportGroups();
+    EXPECT_EQ(form->reportGroups.Count(), 1);
+}
+
+TEST_F(SetupPageFixture, ConfigurationNamesFollowTheOneRuleForNamesAndExtensions)
+{
+    // A name that cannot be stored in a reading setup is refused when typed.
+    DialogSeam::QueueAnswer(mrOk);
+    SaveAs(QString::fromUtf8("\u0141\u00f3d\u017a weekly"));
+    ASSERT_EQ(DialogSeam::Shown().size(), 1u);
+    EXPECT_TRUE(DialogSeam::Shown()[0].text.contains("cannot be stored"));
+    EXPECT_TRUE(ConfigNames().join("").isEmpty());
+
+    // "Bar.REP" is listed as Bar and opened by that name.
+    ReportConfigRecord bar = DefaultReportConfig();
+    bar.subtotalByPod = 1;
+    ReportNameList none;
+    ASSERT_EQ(SaveReportConfigurationFile(dir.path / "Bar.REP", bar, none, none), 0);
+    form->currentPage = 0;
+    form->PanelAdvancedReportSetupEnter();
+    ASSERT_EQ(ConfigNames(), QStringList{"Bar"});
+    form->StringGridCheckSortReportsAdvancedSetupConfigurationsClickCell(1, 1);
+    EXPECT_EQ(form->reportConfigName, "Bar");
+    EXPECT_EQ(form->reportConfig.subtotalByPod, 1);
+}
+
 TEST_F(SetupPageFixture, PeriodDayAndOptionControls)
 {
     form->ComboBoxReportsPrintReport->setCurrentIndex(printWeekly);

@@ -1,10 +1,15 @@
 #include "app/ui/MainUnit.h"
+#include "platform/ui/Dialogs.h"
+#include "store/TableLock.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
 #include <memory>
 
 TEST(MainFormStore, RegistryAndDataDirectory)
@@ -26,7 +31,52 @@ TEST(MainFormStore, RegistryAndDataDirectory)
     form->dataDir = dir.path();
     EXPECT_EQ(form->LoadSystems(), 0);
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(dir.path().toStdString()) / "systems.db"));
-    EXPECT_EQ(form->lastSetupChange > 0, true);
+    EXPECT_EQ(form->lastSetupChange, 0) << "creating the missing file changed no setup";
     form->SavePourTimesOnClose();
     EXPECT_EQ(std::filesystem::file_size(std::filesystem::path(dir.path().toStdString()) / "pour_times.db"), 425984u);
+}
+
+// systems.db and pour_times.db that are there but cannot be read are told at load, are not
+// saved over, and the refused save at close is told too.
+TEST(MainFormStore, UnreadableSystemsAndPourTimesAreToldAndNotSavedOver)
+{
+    QTemporaryDir dir;
+    auto form = std::make_unique<TMainForm>();
+    form->FormCreate();
+    form->dataDir = dir.path();
+    const std::string systems = (dir.path() + "/systems.db").toStdString();
+    const std::string pourTimes = (dir.path() + "/pour_times.db").toStdString();
+    const std::string systemsBytes(26 * 553, '\x11'), pourTimesBytes(425984, '\x22');
+    std::ofstream(systems, std::ios::binary) << systemsBytes;
+    std::ofstream(pourTimes, std::ios::binary) << pourTimesBytes;
+    const int holders[] = {OpenTableFd(systems, TableOpen::Hold), OpenTableFd(pourTimes, TableOpen::Hold)};
+    ASSERT_GE(holders[0], 0);
+    ASSERT_GE(holders[1], 0);
+
+    DialogSeam::Activate();
+    DialogSeam::SetBoxHandler([](const DialogSeam::ShownBox&) { return int(mrOk); });
+    form->LoadCustomer();
+    for (int fd : holders)
+        ::close(fd);
+    ASSERT_EQ(DialogSeam::Shown().size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        const DialogSeam::ShownBox& box = DialogSeam::Shown()[i];
+        EXPECT_EQ(box.caption, "Error reading file!");
+        EXPECT_EQ(box.icon, MessageIcon::Error);
+        EXPECT_EQ(box.text, "The file " + QString::fromStdString(i == 0 ? systems : pourTimes) +
+                                " could not be read. Nothing will be saved over it until Corvane is started again.");
+    }
+    EXPECT_EQ(form->SaveSystems(), -1);
+    form->SavePourTimesOnClose();
+    ASSERT_EQ(DialogSeam::Shown().size(), 3u);
+    EXPECT_EQ(DialogSeam::Shown()[2].text, "The file " + QString::fromStdString(pourTimes) +
+                                               " could not be read when Corvane started, so the pour times "
+                                               "were not saved over it.");
+    DialogSeam::Deactivate();
+    auto bytesOf = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_EQ(bytesOf(systems), systemsBytes);
+    EXPECT_EQ(bytesOf(pourTimes), pourTimesBytes);
 }
