@@ -67,6 +67,8 @@ protected:
         data = emu.dir.path() + "/data";
         QDir().mkpath(data);
         form->dataDir = data;
+        // A first show loads the customer the program's ini names, else this default.
+        form->defaultDataDir = data;
         form->RegisterTables();
         QFile ini(form->iniFileName());
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
@@ -75,11 +77,10 @@ protected:
     }
 
     void Start(const QString& scenario, const QStringList& args = {}) { ASSERT_TRUE(emu.Start(scenario, args)); }
-    // The window on screen at 1024x768. Its first show loads the program's own settings, whose
-    // data folder is the test's: the tables set up before it are to be set up again.
+    // The window on screen at 1024x768. Its first show loads the test's data folder again: the
+    // tables set up before it are to be set up again.
     void ShowAt1024x768()
     {
-        form->defaultDataDir = data;
         form->resize(1024, 768);
         form->show();
         QCoreApplication::processEvents();
