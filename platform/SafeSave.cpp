@@ -21,22 +21,45 @@ bool WriteAll(int fd, const void* data, size_t size)
     return true;
 }
 
+bool SaveFilesAtomically(const std::vector<AtomicFileSave>& files)
+{
+    std::vector<std::string> temporaries;
+    bool ok = true;
+    for (const AtomicFileSave& file : files) {
+        std::string tmpl = file.target.string() + ".tmpXXXXXX";
+        int fd = ::mkstemp(tmpl.data());
+        if (fd < 0) {
+            ok = false;
+            break;
+        }
+        temporaries.push_back(tmpl);
+        // Keep the old file's permissions where there is one; mkstemp creates 0600.
+        struct stat st{};
+        mode_t mode = (::stat(file.target.c_str(), &st) == 0) ? (st.st_mode & 07777) : 0644;
+        ::fchmod(fd, mode);
+        bool written = file.write(fd) && ::fsync(fd) == 0;
+        written = (::close(fd) == 0) && written;
+        if (!written) {
+            ok = false;
+            break;
+        }
+    }
+    // A rename within one folder fails only when something other than a file stands at the
+    // target; the files renamed before it then stay new.
+    size_t renamed = 0;
+    while (ok && renamed < files.size()) {
+        ok = ::rename(temporaries[renamed].c_str(), files[renamed].target.c_str()) == 0;
+        if (ok)
+            ++renamed;
+    }
+    for (size_t i = renamed; i < temporaries.size(); ++i)
+        ::unlink(temporaries[i].c_str());
+    return ok;
+}
+
 bool SaveFileAtomically(const std::filesystem::path& target, const std::function<bool(int fd)>& write)
 {
-    std::string tmpl = target.string() + ".tmpXXXXXX";
-    int fd = ::mkstemp(tmpl.data());
-    if (fd < 0)
-        return false;
-    // Keep the old file's permissions where there is one; mkstemp creates 0600.
-    struct stat st{};
-    mode_t mode = (::stat(target.c_str(), &st) == 0) ? (st.st_mode & 07777) : 0644;
-    ::fchmod(fd, mode);
-    bool ok = write(fd) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok && ::rename(tmpl.c_str(), target.c_str()) == 0)
-        return true;
-    ::unlink(tmpl.c_str());
-    return false;
+    return SaveFilesAtomically({{target, write}});
 }
 
 bool SaveFileAtomically(const std::filesystem::path& target, const std::string& content)

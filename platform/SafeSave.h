@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 // The one safe-save routine: the content is written to a temporary file beside the target,
 // flushed, and renamed over the target only when every write succeeded, so that a failed save
@@ -11,6 +12,14 @@ bool SaveFileAtomically(const std::filesystem::path& target, const std::string& 
 // Same, for writers that produce their content piece by piece: `write` gets the open
 // descriptor of the temporary file and returns false on a failed or short write.
 bool SaveFileAtomically(const std::filesystem::path& target, const std::function<bool(int fd)>& write);
+
+// Several files that belong together: every temporary file is written and flushed before any
+// is renamed, so that a failed write leaves all the targets as they were.
+struct AtomicFileSave {
+    std::filesystem::path target;
+    std::function<bool(int fd)> write;
+};
+bool SaveFilesAtomically(const std::vector<AtomicFileSave>& files);
 
 // Writes the whole buffer, retrying on EINTR and partial writes. False on failure.
 bool WriteAll(int fd, const void* data, size_t size);

@@ -2,8 +2,9 @@
 
 #include "platform/IniFile.h"
 
-#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -210,48 +211,66 @@ int SerialPort::ReadByte(unsigned char& byte, int timeoutMs)
     }
 }
 
-QString ComPortDevice(int port, const QString& iniFile)
+namespace {
+
+QString MappedOrDefaultDevice(const IniFile& ini, int port)
 {
-    IniFile ini(iniFile, IniText::Utf8);
-    ini.Load();
     const QString mapped = ini.ReadString("Ports", QString("COM%1").arg(port), QString()).trimmed();
     if (!mapped.isEmpty())
         return mapped;
     return QString("/dev/ttyS%1").arg(port - 1);
 }
 
+// Looked at, never opened: opening a port toggles the modem lines of whatever is connected.
+bool DevicePresent(const QString& device, const QString& sysTtyDir)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(device).constData(), &st) != 0 || !S_ISCHR(st.st_mode))
+        return false;
+    // The serial driver registers its ttyS names whatever the hardware; type 0 is no UART.
+    static const QRegularExpression ttyS("^ttyS\\d+$");
+    const QString name = QFileInfo(device).fileName();
+    if (!ttyS.match(name).hasMatch())
+        return true;
+    QFile type(sysTtyDir + "/" + name + "/type");
+    if (!type.open(QIODevice::ReadOnly))
+        return true;
+    return type.read(16).trimmed() != "0";
+}
+
+constexpr int kListedPorts = 128;
+constexpr int kHighestPortName = 999; // "COM999" fills the caller's seven characters
+
+} // namespace
+
+QString ComPortDevice(int port, const QString& iniFile)
+{
+    IniFile ini(iniFile, IniText::Utf8);
+    ini.Load();
+    return MappedOrDefaultDevice(ini, port);
+}
+
 ComPortList* OpenComPortList(const QString& iniFile, const QString& sysTtyDir)
 {
-    IniFile ini(iniFile);
+    IniFile ini(iniFile, IniText::Utf8);
     ini.Load();
-    auto* list = new ComPortList;
-    std::vector<int> mappedPorts;
+    std::vector<int> candidates;
+    for (int n = 1; n <= kListedPorts; ++n)
+        candidates.push_back(n);
     for (const QString& key : ini.ReadSection("Ports")) {
         if (!key.startsWith("COM", Qt::CaseInsensitive))
             continue;
         bool ok = false;
         const int n = key.mid(3).toInt(&ok);
-        if (!ok || n <= 0)
-            continue;
-        mappedPorts.push_back(n);
-        const QString path = ini.ReadString("Ports", key, QString()).trimmed();
-        if (!path.isEmpty() && QFileInfo::exists(path))
-            list->ports.push_back(n);
+        if (ok && n > kListedPorts && n <= kHighestPortName)
+            candidates.push_back(n);
     }
-    const QStringList ttys = QDir(sysTtyDir).entryList(QStringList() << "ttyS*", QDir::AllEntries | QDir::System);
-    for (const QString& name : ttys) {
-        bool ok = false;
-        const int index = name.mid(4).toInt(&ok);
-        if (!ok || index < 0)
-            continue;
-        const int n = index + 1;
-        if (std::find(mappedPorts.begin(), mappedPorts.end(), n) != mappedPorts.end())
-            continue;
-        if (QFileInfo::exists(sysTtyDir + "/" + name + "/device"))
+    std::sort(candidates.begin(), candidates.end());
+    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+    auto* list = new ComPortList;
+    for (int n : candidates)
+        if (DevicePresent(MappedOrDefaultDevice(ini, n), sysTtyDir))
             list->ports.push_back(n);
-    }
-    std::sort(list->ports.begin(), list->ports.end());
-    list->ports.erase(std::unique(list->ports.begin(), list->ports.end()), list->ports.end());
     return list;
 }
 

@@ -43,7 +43,9 @@ bool BuildLineSettings(termios& t, int baud, int dataBits, char parity, int stop
 // The device of COM n: key COM<n> of section [Ports] in the program ini file, else /dev/ttyS<n-1>.
 QString ComPortDevice(int port, const QString& iniFile);
 
-// The ports present, as COM numbers in rising order. `sysTtyDir` is the kernel's tty class folder.
+// The ports present, as COM numbers in rising order: COM1..COM128 and any higher mapped number
+// whose device is a character device (for a ttyS name, one whose UART type is not 0).
+// `sysTtyDir` is the kernel's tty class folder.
 struct ComPortList {
     std::vector<int> ports;
     size_t next = 0;

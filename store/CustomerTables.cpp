@@ -317,16 +317,23 @@ int CustomerTables::LoadButtons(int system, int node, int count)
 // ---- Saving -------------------------------------------------------------------------------------
 
 template <class R>
+TableStore::TableFileSave CustomerTables::RecordsSave(const std::string& fileName, std::string_view tableName,
+                                                      TableSave how, const R* records, int count)
+{
+    return {DataFilePath(fileName), tableName, how, [this, records, count](TableFile f) {
+                for (int i = 0; i < count; ++i)
+                    if (WriteTableRecord(f, records[i]) != 0)
+                        return;
+            }};
+}
+
+template <class R>
 int CustomerTables::SaveRecords(const std::string& fileName, std::string_view tableName, TableSave how,
                                 const R* records, int count)
 {
     if (!records)
         return 0;
-    return SaveTableFile(DataFilePath(fileName), tableName, how, [&](TableFile f) {
-        for (int i = 0; i < count; ++i)
-            if (WriteTableRecord(f, records[i]) != 0)
-                return;
-    });
+    return SaveTableFiles({RecordsSave(fileName, tableName, how, records, count)});
 }
 
 int CustomerTables::SaveBrandList(const BrandRecord* r, int n)
@@ -371,6 +378,17 @@ int CustomerTables::SaveRecipes(int s, int n, const RecipeRecord* r, int count)
 {
     return NodeTableIndex(s, n) ? SaveRecords(RecipesFileName(s, n + 1), kTableRecipes, TableSave::Replace, r, count)
                                 : 0;
+}
+int CustomerTables::SaveButtonsAndRecipes(int s, int n, const ButtonRecord* b, int buttonRecordCount,
+                                          const RecipeRecord* r, int recipeRecordCount)
+{
+    if (!NodeTableIndex(s, n))
+        return 0;
+    // A null table is written as an empty file.
+    return SaveTableFiles({RecordsSave(ButtonsFileName(s, n + 1), kTableButtons, TableSave::Replace, b,
+                                       b ? buttonRecordCount : 0),
+                           RecordsSave(RecipesFileName(s, n + 1), kTableRecipes, TableSave::Replace, r,
+                                       r ? recipeRecordCount : 0)});
 }
 
 // ---- Single records -------------------------------------------------------------------------------
@@ -514,18 +532,24 @@ int CustomerTables::DeleteRecipe(int s, int n, int32_t id)
 
 void CustomerTables::FreeNodeTables()
 {
-    for (int n = 0; n < kNodesPerSystem; ++n) {
-        Clear(RecipeTable(n));
-        pumpCount[n] = pumpMaxBrand[n] = 0;
-        std::vector<PumpRecord>().swap(pumps[n]);
-        std::vector<PumpRecord*>().swap(pumpByBrand[n]);
-        nullPumpCount[n] = nullPumpMaxBrand[n] = 0;
-        std::vector<PumpRecord>().swap(nullPumps[n]);
-        std::vector<PumpRecord*>().swap(nullPumpByBrand[n]);
-        buttonCount[n] = 0;
-        std::vector<ButtonRecord>().swap(buttons[n]);
-        std::vector<ButtonRecord*>().swap(buttonBySolenoid[n]);
-    }
+    for (int n = 0; n < kNodesPerSystem; ++n)
+        FreeNodeTablesOf(n);
+}
+
+void CustomerTables::FreeNodeTablesOf(int n)
+{
+    if (n < 0 || n >= kNodesPerSystem)
+        return;
+    Clear(RecipeTable(n));
+    pumpCount[n] = pumpMaxBrand[n] = 0;
+    std::vector<PumpRecord>().swap(pumps[n]);
+    std::vector<PumpRecord*>().swap(pumpByBrand[n]);
+    nullPumpCount[n] = nullPumpMaxBrand[n] = 0;
+    std::vector<PumpRecord>().swap(nullPumps[n]);
+    std::vector<PumpRecord*>().swap(nullPumpByBrand[n]);
+    buttonCount[n] = 0;
+    std::vector<ButtonRecord>().swap(buttons[n]);
+    std::vector<ButtonRecord*>().swap(buttonBySolenoid[n]);
 }
 
 int CustomerTables::LoadSystemNodeArrays(int system)

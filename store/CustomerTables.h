@@ -128,6 +128,9 @@ public:
     int SaveNullPumps(int system, int node, const PumpRecord* records, int count);
     int SaveButtons(int system, int node, const ButtonRecord* records, int count);
     int SaveRecipes(int system, int node, const RecipeRecord* records, int count);
+    // Both tables of a POD replaced as one: neither file changes unless both were written.
+    int SaveButtonsAndRecipes(int system, int node, const ButtonRecord* buttonRecords, int buttonRecordCount,
+                              const RecipeRecord* recipeRecords, int recipeRecordCount);
 
     // ---- Single records: the file only; the caller reloads the table afterwards ---------------
     // Add: the record takes the lowest free id and is appended. The id; -1 for a null record;
@@ -167,6 +170,7 @@ public:
     // "all", "systems", "status" or "nodes"; nothing unless `offline`.
     int ReloadTables(std::string_view selector, bool offline);
     void FreeNodeTables();
+    void FreeNodeTablesOf(int node); // the four tables of one node
     void UnloadTables();
 
     // ---- Model queries: node indexes 0..15 of the current system, -1 for none -----------------
@@ -193,6 +197,9 @@ private:
     template <class R>
     int SaveRecords(const std::string& fileName, std::string_view tableName, TableSave how, const R* records,
                     int count);
+    template <class R>
+    TableFileSave RecordsSave(const std::string& fileName, std::string_view tableName, TableSave how,
+                              const R* records, int count);
     template <class R>
     int AddRecord(TableRef<R> table, const std::string& fileName, std::string_view tableName, R* record);
     template <class R>

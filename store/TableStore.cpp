@@ -297,44 +297,74 @@ bool CopyTail(int oldFd, int newFd, int64_t from)
 
 } // namespace
 
-int TableStore::SaveHeldFile(const std::string& path, bool keepTail, const std::function<bool(int fd)>& write)
+int TableStore::SaveHeldFiles(const std::vector<HeldFileSave>& saves)
 {
-    bool created = false;
-    int lockFd = OpenTableFd(path, TableOpen::Hold, &created);
-    if (lockFd < 0)
-        return -1;
-    bool saved = SaveFileAtomically(path, [&](int fd) {
-        if (!write(fd))
-            return false;
-        struct stat st{};
-        return !keepTail || (::fstat(fd, &st) == 0 && CopyTail(lockFd, fd, int64_t(st.st_size)));
-    });
-    // A file that only this save created holds nothing worth keeping.
-    if (!saved && created)
-        ::unlink(path.c_str());
-    ::close(lockFd);
+    std::vector<int> locks;
+    std::vector<std::string> createdHere;
+    auto release = [&](bool saved) {
+        // A file that only this save created holds nothing worth keeping.
+        if (!saved)
+            for (const std::string& path : createdHere)
+                ::unlink(path.c_str());
+        for (int fd : locks)
+            ::close(fd);
+    };
+    for (const HeldFileSave& save : saves) {
+        bool created = false;
+        int lockFd = OpenTableFd(save.path, TableOpen::Hold, &created);
+        if (lockFd < 0) {
+            release(false);
+            return -1;
+        }
+        locks.push_back(lockFd);
+        if (created)
+            createdHere.push_back(save.path);
+    }
+    std::vector<AtomicFileSave> files;
+    for (size_t i = 0; i < saves.size(); ++i) {
+        const int lockFd = locks[i];
+        const HeldFileSave& save = saves[i];
+        files.push_back({save.path, [lockFd, &save](int fd) {
+                             if (!save.write(fd))
+                                 return false;
+                             struct stat st{};
+                             return !save.keepTail ||
+                                    (::fstat(fd, &st) == 0 && CopyTail(lockFd, fd, int64_t(st.st_size)));
+                         }});
+    }
+    const bool saved = SaveFilesAtomically(files);
+    release(saved);
     return saved ? 0 : -2;
 }
 
 int TableStore::SaveTableFile(const std::string& path, std::string_view tableName, TableSave how,
                               const std::function<void(TableFile)>& writeRecords)
 {
-    DB_HEADER* table = FindTableEntry(tableName);
-    if (!table)
-        return -1;
+    return SaveTableFiles({{path, tableName, how, writeRecords}});
+}
+
+int TableStore::SaveTableFiles(const std::vector<TableFileSave>& saves)
+{
+    std::vector<HeldFileSave> held;
+    for (const TableFileSave& save : saves) {
+        DB_HEADER* table = FindTableEntry(save.tableName);
+        if (!table)
+            return -1;
+        held.push_back({save.path, save.how == TableSave::KeepTail, [this, table, &save](int fd) {
+                            TableFile tmp = AddEntry(save.path, 'w', fd, table, true);
+                            // The entry leaves the list however the writer returns.
+                            struct Unlink {
+                                TableStore* store;
+                                TableFile file;
+                                ~Unlink() { store->RemoveEntry(file); }
+                            } unlinkAtEnd{this, tmp};
+                            save.writeRecords(tmp);
+                            return !Entry(tmp)->writeFailed;
+                        }});
+    }
     const bool outer = !savingTable_;
     savingTable_ = true;
-    const int rc = SaveHeldFile(path, how == TableSave::KeepTail, [&](int fd) {
-        TableFile tmp = AddEntry(path, 'w', fd, table, true);
-        // The entry leaves the list however the writer returns.
-        struct Unlink {
-            TableStore* store;
-            TableFile file;
-            ~Unlink() { store->RemoveEntry(file); }
-        } unlinkAtEnd{this, tmp};
-        writeRecords(tmp);
-        return !Entry(tmp)->writeFailed;
-    });
+    const int rc = SaveHeldFiles(held);
     if (outer) {
         savingTable_ = false;
         const bool due = stampDue_;

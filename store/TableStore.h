@@ -15,6 +15,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // One allowed table name of the registry.
 struct DB_HEADER {
@@ -149,6 +150,16 @@ public:
     // setup change is stamped once, and only for a save that replaced the table.
     int SaveTableFile(const std::string& path, std::string_view tableName, TableSave how,
                       const std::function<void(TableFile)>& writeRecords);
+    // Tables that change together, saved as one: all are held, every temporary file is written
+    // before any is renamed, and none replaces its table unless all were written. Results as
+    // SaveTableFile.
+    struct TableFileSave {
+        std::string path;
+        std::string_view tableName;
+        TableSave how = TableSave::Replace;
+        std::function<void(TableFile)> writeRecords;
+    };
+    int SaveTableFiles(const std::vector<TableFileSave>& saves);
 
     // ---- Systems file, node status files, calibration base ----------------------------------
     // 0; -1 when systems.db exists but cannot be opened (the model is then not changed, and the
@@ -178,9 +189,19 @@ private:
     void StampSetupChange();
     void RecordWritten();
     void NoteUnreadable(const std::string& path);
-    // Holds `path` exclusively while SaveFileAtomically lets `write` fill the temporary file;
-    // with `keepTail` the old file's bytes beyond what was written follow. 0, -1 or -2.
-    int SaveHeldFile(const std::string& path, bool keepTail, const std::function<bool(int fd)>& write);
+    // Holds each path exclusively while the safe-save routine lets its `write` fill the
+    // temporary file; with `keepTail` the old file's bytes beyond what was written follow.
+    // 0, -1 or -2.
+    struct HeldFileSave {
+        std::string path;
+        bool keepTail = false;
+        std::function<bool(int fd)> write;
+    };
+    int SaveHeldFiles(const std::vector<HeldFileSave>& saves);
+    int SaveHeldFile(const std::string& path, bool keepTail, const std::function<bool(int fd)>& write)
+    {
+        return SaveHeldFiles({{path, keepTail, write}});
+    }
     static size_t ReadUpTo(int fd, uint8_t* buffer, size_t size);
     bool WriteBytes(DB_INFO& entry, const uint8_t* bytes, size_t size);
 

@@ -6,13 +6,10 @@
 // Side pages and panel entries of the later pages: each sets its page id and refills nothing.
 void TMainForm::ButtonViewScheduledReadingsClick() { ShowSidePanel(PanelSchedule); }
 void TMainForm::PanelCalibrateSimpleEnter() { EnterPanelPage(30); }
-void TMainForm::CommitOnlineGridEdit(int, int) {}
-void TMainForm::CheckBoxLiveDataOnlyClick() {}
-void TMainForm::ButtonSetupCCPSystemClick() { ShowSidePanel(PanelSetupCCPSystem); }
-void TMainForm::ButtonSetupPumpRoomClick() { ShowSidePanel(PanelSetupPumpRoom); }
-void TMainForm::PanelSetupCCPSystemEnter() { EnterPanelPage(90); }
-void TMainForm::PanelSetupPumpRoomEnter() { EnterPanelPage(91); }
-void TMainForm::PanelSetupDispensersEnter() { EnterPanelPage(105); }
-void TMainForm::PanelSetupPricingEnter() { EnterPanelPage(110); }
-void TMainForm::PanelSetupCostEnter() { EnterPanelPage(111); }
+// The setup pages fill their node grids (setup/ui/NodeGrids.cpp) until they fill the rest.
+void TMainForm::PanelSetupPumpRoomEnter() { EnterNodesPage(NodeGridKind::PumpRoom); }
+void TMainForm::PanelSetupDispensersEnter() { EnterNodesPage(NodeGridKind::Dispensers); }
+void TMainForm::PanelSetupPricingEnter() { EnterNodesPage(NodeGridKind::Pricing); }
+void TMainForm::PanelSetupCostEnter() { EnterNodesPage(NodeGridKind::Cost); }
+void TMainForm::ClearDispensersButtonGrids() {}
 

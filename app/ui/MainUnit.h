@@ -2,6 +2,7 @@
 // The main window. It is declared once here; its methods live in the folder of the subsystem
 // whose page or panel they serve. Each subsystem keeps its members in its own section below.
 #include "link/OnlineBulk.h"
+#include "link/OnlineLiveEdits.h"
 #include "reports/ReportConfig.h"
 #include "reports/ReportFiles.h"
 #include "reports/ReportGroups.h"
@@ -13,6 +14,8 @@
 #include "store/CustomerTables.h"
 #include "store/SystemModel.h"
 #include "platform/ui/Grid.h"
+#include "setup/NodeGrids.h"
+#include "setup/SystemsGrid.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -29,6 +32,7 @@ class QColor;
 class QCheckBox;
 class QGroupBox;
 class QComboBox;
+class QFrame;
 class QLabel;
 class QLayout;
 class QLineEdit;
@@ -117,8 +121,8 @@ public:
     void SetStatusPanelText(int panel, const QString& text);
     QString StatusPanelText(int panel) const;
     // Shows one panel, hides the panels beside it (the other children of its parent that are
-    // panels) and enters it.
-    void ShowSidePanel(Panel* panel);
+    // panels) and enters it. False when the panel shown refused to be left.
+    bool ShowSidePanel(Panel* panel);
     // A hidden panel in `layout` of `parent`, entered through `enter` (null: nothing).
     Panel* AddPanel(QWidget* parent, QLayout* layout, const QString& name, void (TMainForm::*enter)());
     // Enters a panel as focusing it did: the panel entered before is left first.
@@ -127,7 +131,11 @@ public:
     // set and the panel refills.
     bool EnterPanelPage(int id);
     void CommitPendingEdit(); // the exit handler of the panel shown
-    void LeaveFocusedPanel();
+    // False when the panel's exit refused: the panel keeps the focus, and what was to follow
+    // the leaving must not run.
+    bool LeaveFocusedPanel();
+    bool panelExitRefused = false;     // set by an exit handler that keeps the user on its panel
+    bool committingPendingEdit = false; // the exit runs for the window's close, not a navigation
     void BuildNavigation();   // tab-change handler and status bar panels
     // Replaces SetOfflineMode in the page rules when set (tests without a serial line).
     std::function<void(int)> offlineModeSwitch;
@@ -172,7 +180,7 @@ public:
     void DisableOnlineControls();
     void ButtonOnlineSystemStatusClick();
     void ComboBoxOnlineSystemChange();
-    void CommitOnlineGridEdit(int col, int row);
+    void CommitOnlineGridEdit(QWidget* grid, int col, int row);
     QWidget* pendingEditGrid = nullptr; // an Online grid whose cell edit is not yet sent
     int pendingEditCol = -1;
     int pendingEditRow = -1;
@@ -363,9 +371,129 @@ public:
     QPushButton* ButtonOnlineWriteStationInfo = nullptr;
     QPushButton* ButtonOnlineClearMemory = nullptr;
 
+    // Live Data Mode: single live values edited in the data views and the PLU setting edits,
+    // each written to the POD at once (link/ui/OnlineLiveEdits.cpp).
+    void ConnectOnlineLiveEdits();
+    LiveGridKind OnlineLiveGridKind(const QWidget* grid) const;
+    void AdvStringGridOnlineCanEditCell(Grid* grid, int col, int row, bool& canEdit);
+    void AdvStringGridOnlineCellValidate(Grid* grid, int col, int row, QString& value, bool& valid);
+    // The pending edit is taken and committed; the commit is queued when asked from a paint.
+    void CommitPendingOnlineEdit();
+    void QueuePendingOnlineEdit();
+    void EditOnlinePLUExit(QLineEdit* sender);
+    // Every way out of the Online tab (tab change, system change, window close) runs this
+    // before the link closes: open editors, the pending cell and changed PLU settings are sent.
+    void FinishOnlineEdits();
+    // The current cell of a focused data grid in Live Data Mode, in an editable column.
+    bool OnlineLiveCellIsCurrent(Grid* grid, int col, int row) const;
+    // Until the worker is ready with no request byte and no single write pending: false when
+    // it did not get there in time or has ended.
+    bool WaitForIdleWorker();
+    uint8_t sendOnlineEdit = 0;
+    bool pendingEditQueued = false;
+
+    // Importing PODs into the setup (link/ui/ImportPODsPanel.cpp).
+    void BuildImportPODsPanel();
+    void ButtonReadPourTimesFromPODClick();
+    void ButtonReadValveConnectsFromPODClick();
+    QPushButton* ButtonReadPourTimesFromPOD = nullptr;
+    QPushButton* ButtonReadValveConnectsFromPOD = nullptr;
+    QCheckBox* CheckBoxPLUsToo = nullptr;
+
     // ---- Setup and calibration (setup/) -----------------------------------------------------
     void BuildSetupTab();
     QLabel* StaticTextSetupErrorMessage = nullptr; // with StaticTextSetupErrorMessageTitle
+
+    // Setup tab frame: the side buttons (setup/ui/SetupTab.cpp).
+    ColorButton* ButtonSetupCCPSystem = nullptr;
+    ColorButton* ButtonSetupPumpRoom = nullptr;
+    ColorButton* ButtonSetupDispensers = nullptr;
+    ColorButton* ButtonPricingSetup = nullptr;
+    ColorButton* ButtonCocktails = nullptr; // hidden
+    void HighlightSetupNavButton(ColorButton* button);
+    void ButtonSetupDispensersClick();
+    void ButtonPricingSetupClick();
+    // A side button's page, as giving it the focus does: the panel focused before is left
+    // first (when it refuses, nothing changes); the page focused already is not entered again.
+    void ShowSetupPage(Panel* panel, ColorButton* button);
+
+    // CCP / System panel (setup/ui/SystemsPanel.cpp).
+    void BuildSystemsPanel();
+    void PanelSetupCCPSystemExit();
+    void NumberOfCCPsEditChange();
+    void NumberOfCCPsEditExit();
+    void AdvStringGridSetupSystemsCanEditCell(int col, int row, bool& canEdit);
+    void AdvStringGridSetupSystemsSelectCell(int col, int row, bool& canSelect);
+    void AdvStringGridSetupSystemsGetEditorType(int col, int row, Grid::EditorType& type);
+    void AdvStringGridSetupSystemsCellValidate(int col, int row, QString& value, bool& valid);
+    void AdvStringGridSetupSystemsGetCellColor(int col, int row, Grid::CellColors& colors);
+    void AdvStringGridSetupSystemsCheckBoxClick(int col, int row, bool checked);
+    void AdvStringGridSetupSystemsComboObjectChange(int col, int row, int index);
+    void FillSystemsGridRow(int row);
+    SystemsGridRow SystemsGridRowAt(int row) const;
+    ComPortPresence comPortPresent = {};
+    uint8_t systemsGridChanged = 0;
+    std::vector<ComPortChoice> systemsPortChoices; // the entries of the open port drop-down
+    QLabel* LabelSetupCCPSystemTitle = nullptr;
+    QLineEdit* NumberOfCCPsEdit = nullptr;
+    QComboBox* MeasurementComboBox = nullptr;
+    QComboBox* MeasurementSystemComboBox = nullptr;
+    Grid* AdvStringGridSetupSystems = nullptr;
+    QCheckBox* CheckBoxSelectInvalidPorts = nullptr;
+    QLabel* StaticTextSetupPortHelp = nullptr;
+
+    // Node grids of the setup pages (setup/ui/NodeGrids.cpp). Each page's panel has a row
+    // layout whose first item is its node column (the system pulldown above the node grid; on
+    // the Dispensers page inside PanelDispensersSystemPullDown), then a stretch: a page puts
+    // its own controls after the column. The enter handlers call EnterNodesPage first.
+    void BuildNodeGrids();
+    void FillNodesGrid(Grid* grid);
+    // The node-grid part of a page's entry: false when the page id is current already; else
+    // the id is set, the current system's per-node tables loaded, the pulldown filled, the
+    // selection established and the grid filled with the selected POP's row current.
+    bool EnterNodesPage(NodeGridKind page);
+    Grid* NodesGridOf(NodeGridKind page) const;
+    // Sets the refresh id and runs the page's enter handler, while the page is shown.
+    void RefillNodesPage(NodeGridKind page);
+    void NodesGridSelectCell(NodeGridKind page, int row, bool& canSelect);
+    void NodesGridGetCellColor(NodeGridKind page, int row, Grid::CellColors& colors);
+    void NodesPulldownChange(NodeGridKind page);
+    void AdvStringGridSetupPumpRoomNodesSelectCell(int col, int row, bool& canSelect);
+    void AdvStringGridSetupPumpRoomNodesGetCellColor(int col, int row, Grid::CellColors& colors);
+    void AdvStringGridSetupPumpRoomNodesDblClickCell(int col, int row);
+    void AdvStringGridCostNodesSelectCell(int col, int row, bool& canSelect);
+    void AdvStringGridCostNodesGetCellColor(int col, int row, Grid::CellColors& colors);
+    void AdvStringGridPricingNodesSelectCell(int col, int row, bool& canSelect);
+    void AdvStringGridPricingNodesGetCellColor(int col, int row, Grid::CellColors& colors);
+    void AdvStringGridSetupDispensersNodesSelectCell(int col, int row, bool& canSelect);
+    void AdvStringGridSetupDispensersNodesGetCellColor(int col, int row, Grid::CellColors& colors);
+    void AdvStringGridSetupDispensersNodesDblClickCell(int col, int row);
+    void ComboBoxPumpRoomSystemChange();
+    void ComboBoxSetupCostSystemsChange();
+    void ComboBoxSetupPricingSystemsChange();
+    void ComboBoxSetupDispensersPullDownSystemChange();
+    // A POP without PODs chosen for the Dispensers page: the system pull-down shown, the
+    // warning, the page's button grids emptied (ClearDispensersButtonGrids).
+    void DispensersNoPodForPop();
+    // A POD without a valid POP chosen on the Dispensers page: offers the node editor.
+    void DispensersNoPopForPod(int pod);
+    void ClearDispensersButtonGrids(); // the Dispensers page's own (app/ui/MainHooks.cpp until built)
+    Grid* AdvStringGridSetupPumpRoomNodes = nullptr;
+    Grid* AdvStringGridCostNodes = nullptr;
+    Grid* AdvStringGridPricingNodes = nullptr;
+    Grid* AdvStringGridSetupDispensersNodes = nullptr;
+    QComboBox* ComboBoxPumpRoomSystem = nullptr;
+    QComboBox* ComboBoxSetupCostSystems = nullptr;
+    QComboBox* ComboBoxSetupPricingSystems = nullptr;
+    QComboBox* ComboBoxSetupDispensersPullDownSystem = nullptr;
+    QFrame* PanelDispensersSystemPullDown = nullptr;
+    QLabel* LabelSetupCostPOPNumber = nullptr;
+    QLabel* LabelSetupCostPOPName = nullptr;
+    QLabel* LabelSetupPricingPODNumber = nullptr;
+    QLabel* LabelSetupPricingPODName = nullptr;
+
+    // Node editor (setup/ui/SystemEditUnit.cpp): node index 0..14, kind '3' POD or '4' POP.
+    int32_t EditNode(int node, char kind);
     void BuildCalibrationTab();
 
     // ---- Readings and reports (reports/) ----------------------------------------------------

@@ -23,11 +23,6 @@ int OnlineRangeLinkSwitch(int previous, int next, int viewType)
 }
 
 namespace {
-const QColor kSkyBlue(166, 202, 240);
-const QColor kNavy(0, 0, 128);
-const QColor kLightGreen(172, 241, 165);
-const QColor kGreen(0, 128, 0);
-
 class StatusPanelWidget : public QWidget {
 public:
     StatusPanelWidget(TMainForm* owner, int index, int width, QWidget* parent)
@@ -54,7 +49,9 @@ private:
 void TMainForm::BuildNavigation()
 {
     connect(PageControl1, &QTabWidget::currentChanged, this, [this](int) {
-        LeaveFocusedPanel();
+        // A panel that keeps the user brings its own tab back; the new tab is not entered.
+        if (!LeaveFocusedPanel())
+            return;
         if (PageControl1->currentWidget() == Tools)
             ToolsShow();
         if (tabChangeByCode_ == 0)
@@ -107,39 +104,53 @@ void TMainForm::ActivatePage(QWidget* tab)
     --tabChangeByCode_;
 }
 
-void TMainForm::LeaveFocusedPanel()
+bool TMainForm::LeaveFocusedPanel()
 {
     Panel* left = focusedPanel;
     focusedPanel = nullptr;
+    panelExitRefused = false;
     if (left)
         left->Exit();
+    const bool refused = panelExitRefused;
+    panelExitRefused = false;
+    if (refused)
+        focusedPanel = left;
+    return !refused;
 }
 
-void TMainForm::CommitPendingEdit() { LeaveFocusedPanel(); }
+void TMainForm::CommitPendingEdit()
+{
+    committingPendingEdit = true;
+    LeaveFocusedPanel();
+    committingPendingEdit = false;
+}
 
 void TMainForm::FocusPanel(Panel* panel)
 {
     if (panel == focusedPanel)
         return;
-    LeaveFocusedPanel();
+    if (!LeaveFocusedPanel())
+        return;
     focusedPanel = panel;
     if (panel)
         panel->Enter();
 }
 
-void TMainForm::ShowSidePanel(Panel* panel)
+bool TMainForm::ShowSidePanel(Panel* panel)
 {
     if (!panel)
-        return;
+        return false;
     // A click on a side button takes the focus from the panel shown, so it is left even when
     // the same panel is shown again.
-    LeaveFocusedPanel();
+    if (!LeaveFocusedPanel())
+        return false;
     if (QWidget* parent = panel->parentWidget())
         for (Panel* other : parent->findChildren<Panel*>(Qt::FindDirectChildrenOnly))
             if (other != panel)
                 other->hide();
     panel->show();
     FocusPanel(panel);
+    return true;
 }
 
 void TMainForm::PageControl1Change()
@@ -149,12 +160,7 @@ void TMainForm::PageControl1Change()
         ButtonViewScheduledReadingsClick();
         return;
     }
-    if (pendingEditGrid) {
-        int col = pendingEditCol, row = pendingEditRow;
-        pendingEditGrid = nullptr;
-        pendingEditCol = pendingEditRow = -1;
-        CommitOnlineGridEdit(col, row);
-    }
+    CommitPendingOnlineEdit();
     QWidget* tab = PageControl1->currentWidget();
     if (tab == Reports) {
         ButtonReportsClick();
@@ -196,18 +202,7 @@ void TMainForm::ButtonReportsCreateReportAdvancedClick() { ShowSidePanel(PanelAd
 
 void TMainForm::ButtonSimpleModeClick() { ShowSidePanel(PanelCalibrateSimple); }
 
-void TMainForm::HighlightNavButton(ColorButton* button)
-{
-    for (ColorButton* b : {ButtonReadings, ButtonReports})
-        if (b->Color() != kSkyBlue) {
-            b->SetColor(kSkyBlue);
-            b->SetColorLo(kNavy);
-        }
-    if (button) {
-        button->SetColor(kLightGreen);
-        button->SetColorLo(kGreen);
-    }
-}
+void TMainForm::HighlightNavButton(ColorButton* button) { HighlightSideButton({ButtonReadings, ButtonReports}, button); }
 
 void TMainForm::SetStatusPanelText(int panel, const QString& text)
 {

@@ -187,6 +187,8 @@ void TMainForm::UpdateOnlineWriteCommands()
         {ButtonOnlineWritePattern, true},
         {ButtonOnlineWriteStationInfo, anyPart},
         {ButtonOnlineClearMemory, true},
+        {ButtonReadPourTimesFromPOD, true},
+        {ButtonReadValveConnectsFromPOD, true},
     };
     for (const auto& c : commands) {
         c.button->setEnabled(allowed && c.ready);

@@ -282,6 +282,7 @@ void TMainForm::EnableOnlineControls()
 
 void TMainForm::ComboBoxOnlineSystemChange()
 {
+    FinishOnlineEdits();
     currentSystem = std::max(ComboBoxOnlineSystem->currentIndex(), 0);
     LoadSystemNodeArrays(currentSystem);
     for (Grid* g : {AdvStringGridOnlineNodes, StringGridPODStatus, StringGridPOPStatus, StringGridCCPStatus,
@@ -805,14 +806,17 @@ void TMainForm::ButtonOnlineSyncStatusClick()
 // ---- Data grids and PLU setting edits -------------------------------------------------------
 
 // Rows without a button of the POD are silver in every data grid.
-void TMainForm::AdvStringGridOnlineGetCellColor(Grid* grid, int, int row, Grid::CellColors& colors)
+void TMainForm::AdvStringGridOnlineGetCellColor(Grid* grid, int col, int row, Grid::CellColors& colors)
 {
+    QueuePendingOnlineEdit();
     if (row < 1)
         return;
     const int button = grid->Objects(0, row);
     const int buttons = IsWorkingNode(selectedPod) ? liveSystems[currentSystem].nodes[selectedPod].outputCount : 0;
     if (button < 1 || button > buttons)
         colors.background = kSilver;
+    else if (OnlineLiveCellIsCurrent(grid, col, row))
+        colors.background = kSkyBlue;
 }
 
 void TMainForm::SetPLUEditsWritable()

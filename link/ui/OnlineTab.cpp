@@ -1,4 +1,5 @@
 #include "app/ui/MainUnit.h"
+#include "platform/ui/AlertText.h"
 #include "platform/ui/ColorButton.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/Panel.h"
@@ -55,16 +56,7 @@ void SetWidths(Grid* grid, std::initializer_list<int> widths)
         grid->setColumnWidth(c++, w);
 }
 
-QLabel* MakeMessage(QWidget* parent, const QString& name)
-{
-    auto* label = new QLabel(parent);
-    label->setObjectName(name);
-    label->setWordWrap(true);
-    label->setAutoFillBackground(true);
-    label->setStyleSheet("QLabel { background-color: #ff0000; color: #ffffff; font-weight: bold; padding: 4px; }");
-    label->hide();
-    return label;
-}
+QLabel* MakeMessage(QWidget* parent, const QString& name) { return MakeAlertText(parent, name); }
 
 QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& caption)
 {
@@ -243,6 +235,7 @@ void TMainForm::BuildOnlineTab()
 
     PanelOnlineReadFromPODs =
         AddPanel(panelHost, panels, "PanelOnlineReadFromPODs", &TMainForm::PanelOnlineReadFromPODsEnter);
+    BuildImportPODsPanel();
     PanelDatabaseError = AddPanel(panelHost, panels, "PanelDatabaseError", &TMainForm::PanelOnlineReadFromPODsEnter);
 
     // ---- The four data views: two grids side by side, the second continuing the first --------
@@ -323,5 +316,6 @@ void TMainForm::BuildOnlineTab()
     PanelOnlineWriteToPODs =
         AddPanel(panelHost, panels, "PanelOnlineWriteToPODs", &TMainForm::PanelOnlineWriteToPODsEnter);
     BuildOnlineBulkCommands();
+    ConnectOnlineLiveEdits();
     SetPLUEditsReadOnly();
 }

@@ -28,3 +28,27 @@ void ColorButton::ApplyStyle()
                                  " QPushButton:pressed { background: %2; color: white; }")
                       .arg(color_.name(), colorLo_.name()));
 }
+
+namespace {
+const QColor kSkyBlue(166, 202, 240);
+const QColor kNavy(0, 0, 128);
+const QColor kLightGreen(172, 241, 165);
+const QColor kGreen(0, 128, 0);
+} // namespace
+
+void SetSideButtonColors(ColorButton* button)
+{
+    button->SetColor(kSkyBlue);
+    button->SetColorLo(kNavy);
+}
+
+void HighlightSideButton(std::initializer_list<ColorButton*> all, ColorButton* chosen)
+{
+    for (ColorButton* b : all)
+        if (b && b->Color() != kSkyBlue)
+            SetSideButtonColors(b);
+    if (chosen) {
+        chosen->SetColor(kLightGreen);
+        chosen->SetColorLo(kGreen);
+    }
+}

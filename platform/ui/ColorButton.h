@@ -1,6 +1,7 @@
 #pragma once
 #include <QColor>
 #include <QPushButton>
+#include <initializer_list>
 
 // A push button with a face colour and a low colour, shaded from one to the other, as the
 // old button kit drew its coloured buttons.
@@ -19,3 +20,8 @@ private:
     QColor color_;
     QColor colorLo_;
 };
+
+// The side buttons of the tabs: sky blue on navy, the one whose page is shown light green on
+// green. Each of `all` that is not sky blue is put back, then `chosen` (when given) lit.
+void HighlightSideButton(std::initializer_list<ColorButton*> all, ColorButton* chosen);
+void SetSideButtonColors(ColorButton* button); // the unlit colours, for a new button

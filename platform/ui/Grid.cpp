@@ -1,9 +1,12 @@
 #include "platform/ui/Grid.h"
 
+#include "platform/Cp1252.h"
+
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QRegularExpressionValidator>
 #include <QSpinBox>
 #include <QStyledItemDelegate>
 
@@ -50,6 +53,24 @@ protected:
             spin->setRange(grid_->spinMin_, grid_->spinMax_);
             return spin;
         }
+        case Grid::EditorType::Numeric: {
+            auto* line = new QLineEdit(parent);
+            line->setValidator(new QRegularExpressionValidator(QRegularExpression("-?[0-9]*"), line));
+            return line;
+        }
+        case Grid::EditorType::UpperCase: {
+            auto* line = new QLineEdit(parent);
+            // By CP1252 byte, as stored names are: no character changes its length.
+            QObject::connect(line, &QLineEdit::textEdited, line, [line](const QString& text) {
+                const QString upper = FromCp1252(UpperCp1252(ToCp1252(text)));
+                if (upper != text) {
+                    const int cursor = line->cursorPosition();
+                    line->setText(upper);
+                    line->setCursorPosition(cursor);
+                }
+            });
+            return line;
+        }
         default:
             return new QLineEdit(parent);
         }
@@ -57,6 +78,11 @@ protected:
 
     void setEditorData(QWidget* editor, const QModelIndex& index) const override
     {
+        // Filled once: a handler that sets the cell's object while the editor is open must not
+        // put the editor back to the cell's old text.
+        if (editor->property("gridEditorFilled").toBool())
+            return;
+        editor->setProperty("gridEditorFilled", true);
         QString text = grid_->Cells(index.column(), index.row());
         if (auto* box = qobject_cast<QComboBox*>(editor)) {
             box->setCurrentIndex(box->findText(text));
@@ -332,6 +358,14 @@ void Grid::mousePressEvent(QMouseEvent* event)
         return;
     }
     QTableWidget::mousePressEvent(event);
+}
+
+void Grid::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (index.isValid() && onDblClickCell && event->button() == Qt::LeftButton)
+        onDblClickCell(index.column(), index.row());
+    QTableWidget::mouseDoubleClickEvent(event);
 }
 
 void Grid::mouseMoveEvent(QMouseEvent* event)

@@ -11,7 +11,8 @@
 class Grid : public QTableWidget {
     Q_OBJECT
 public:
-    enum class EditorType { Edit, Combo, ComboList, Spin, None };
+    // Numeric takes digits and a leading minus only; UpperCase upper-cases what is typed.
+    enum class EditorType { Edit, Combo, ComboList, Spin, None, Numeric, UpperCase };
 
     Grid(int colCount, int rowCount, QWidget* parent = nullptr);
 
@@ -83,6 +84,8 @@ public:
     std::function<void(int col, int row, EditorType& type)> onGetEditorType;
     std::function<void(int col, int row, bool checked)> onCheckBoxClick;
     std::function<void(int col, int row)> onClickCell; // fixed cells too
+    // Any cell, also one whose selection was refused by onSelectCell.
+    std::function<void(int col, int row)> onDblClickCell;
     // A user's choice in an open combo editor, before the edit is committed.
     std::function<void(int col, int row, int index)> onComboChange;
 
@@ -91,6 +94,7 @@ protected:
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     friend class GridDelegate;

@@ -152,27 +152,44 @@ TEST(SerialPort, VanishedDeviceIsAFailedLine)
 TEST(ComPorts, DeviceMappingAndListing)
 {
     QTemporaryDir dir;
+    Pty pty;
     const QString ini = dir.path() + "/corvane.ini";
-    const QString present = dir.path() + "/ttyUSB0";
-    QFile(present).open(QIODevice::WriteOnly);
+    const QString plainFile = dir.path() + "/ttyUSB0";
+    QFile(plainFile).open(QIODevice::WriteOnly);
+    // Two names of the serial driver's kind, one with a UART behind it and one without.
+    const QString uart = dir.path() + "/ttyS200", noUart = dir.path() + "/ttyS201";
+    ASSERT_TRUE(QFile::link(QString::fromStdString(pty.slave), uart));
+    ASSERT_TRUE(QFile::link(QString::fromStdString(pty.slave), noUart));
     QFile f(ini);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(("[Ports]\r\nCOM1=" + present + "\r\nCOM7=" + dir.path() + "/gone\r\n").toUtf8());
+    f.write(("[Ports]\r\nCOM1=" + QString::fromStdString(pty.slave) + "\r\nCOM2=" + plainFile + "\r\nCOM7=" +
+             dir.path() + "/gone\r\nCOM9=" + uart + "\r\nCOM10=" + noUart + "\r\nCOM300=/dev/null\r\n")
+                .toUtf8());
     f.close();
-    EXPECT_EQ(ComPortDevice(1, ini), present);
+    EXPECT_EQ(ComPortDevice(1, ini), QString::fromStdString(pty.slave));
     EXPECT_EQ(ComPortDevice(3, ini), "/dev/ttyS2");
 
-    // A fake tty class folder: ttyS0 (COM1, mapped elsewhere), ttyS2 and ttyS4 with a device,
-    // ttyS3 without one.
+    // A fake tty class folder in which every default ttyS name has no UART, whatever this
+    // machine's /dev holds.
     const QString sys = dir.path() + "/tty";
-    for (const char* d : {"ttyS0/device", "ttyS2/device", "ttyS3", "ttyS4/device"})
-        QDir().mkpath(sys + "/" + d);
+    auto writeType = [&](const QString& name, const char* type) {
+        QDir().mkpath(sys + "/" + name);
+        QFile t(sys + "/" + name + "/type");
+        ASSERT_TRUE(t.open(QIODevice::WriteOnly));
+        t.write(type);
+    };
+    for (int i = 0; i < 128; ++i)
+        writeType(QString("ttyS%1").arg(i), "0\n");
+    writeType("ttyS200", "4\n");
+    writeType("ttyS201", "0\n");
+
     ComPortList* list = OpenComPortList(ini, sys);
     char name[7];
     std::vector<std::string> names;
     while (NextComPort(list, name))
         names.push_back(name);
-    EXPECT_EQ(names, (std::vector<std::string>{"COM1", "COM3", "COM5"}));
+    // A plain file, a missing path and a driver name without a UART are not ports.
+    EXPECT_EQ(names, (std::vector<std::string>{"COM1", "COM9", "COM300"}));
     EXPECT_FALSE(NextComPort(list, name));
     EXPECT_FALSE(CloseComPortList(list));
     EXPECT_FALSE(NextComPort(nullptr, name));

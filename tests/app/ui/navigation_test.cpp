@@ -2,6 +2,7 @@
 #include "app/ui/Navigation.h"
 #include "platform/Startup.h"
 #include "platform/ui/ColorButton.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/Panel.h"
 
 #include <QImage>
@@ -9,6 +10,7 @@
 #include <QPainter>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -37,8 +39,17 @@ protected:
     {
         form = std::make_unique<TMainForm>();
         form->offlineModeSwitch = [this](int offline) { switches.push_back(offline); };
+        // Leaving the systems panel saves the systems; the setup pages load their node tables.
+        form->exeDir = dataDir.path() + "/";
+        form->dataDir = dataDir.path();
+        form->RegisterTables();
+        DialogSeam::Activate();
     }
-    void TearDown() override { commandLineRun = false; }
+    void TearDown() override
+    {
+        DialogSeam::Deactivate();
+        commandLineRun = false;
+    }
 
     // As a user's tab click: the tab-change handler runs.
     void SelectTab(QWidget* tab) { form->PageControl1->setCurrentWidget(tab); }
@@ -52,6 +63,7 @@ protected:
         return shown;
     }
 
+    QTemporaryDir dataDir;
     std::unique_ptr<TMainForm> form;
     std::vector<int> switches;
 };
@@ -105,11 +117,15 @@ TEST_F(Navigation, SetupTabOpensTheSystemsPanelAfterALinkFailure)
     EXPECT_EQ(form->currentPage, 90);
     EXPECT_EQ(ShownPanels(form->Setup), std::vector<Panel*>{form->PanelSetupCCPSystem});
 
+    // As the link code asks for it from another tab (GoToSystemSetup).
     form->StaticTextSetupErrorMessageTitle->hide();
+    SelectTab(form->Reports);
     form->goToSystemSetup = true;
     form->SetCurrentPage(0);
+    form->ActivatePage(form->Setup);
     form->PageControl1Change();
     EXPECT_EQ(form->currentPage, 90);
+    EXPECT_EQ(ShownPanels(form->Setup), std::vector<Panel*>{form->PanelSetupCCPSystem});
     EXPECT_FALSE(form->goToSystemSetup);
 }
 

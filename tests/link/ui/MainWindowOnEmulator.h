@@ -77,5 +77,15 @@ protected:
     }
 
     void Start(const QString& scenario, const QStringList& args = {}) { ASSERT_TRUE(emu.Start(scenario, args)); }
+    // The window on screen at 1024x768. Its first show loads the test's data folder again: the
+    // tables set up before it are to be set up again.
+    void ShowAt1024x768()
+    {
+        form->resize(1024, 768);
+        form->show();
+        QCoreApplication::processEvents();
+        form->ActivatePage(form->Reports);
+        form->dataDir = data;
+    }
     int Lines(const QString& text) const { return emu.Transcript().count(text); }
 };

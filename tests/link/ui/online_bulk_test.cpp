@@ -2,6 +2,7 @@
 // the Write to PODs panel over two systems behind the Black Box, the node-selection dialog and
 // the Customer Support view. Dialogs and boxes answer through the seam.
 #include "tests/link/ui/MainWindowOnEmulator.h"
+#include "tests/link/ui/BulkDialogs.h"
 #include "link/CommThread.h"
 #include "link/OnlineData.h"
 #include "link/ui/ButtonRangeUnit.h"
@@ -81,26 +82,7 @@ protected:
         SelectNodesForm = nullptr;
     }
 
-    // As a user: the rows are read, the wanted ones clicked, and Continue or Cancel pressed.
-    int AnswerSelectNodes()
-    {
-        TSelectNodesForm* f = SelectNodesForm;
-        prompt = f->LabelNote->text();
-        listed.clear();
-        Grid* g = f->AdvStringGridNodes;
-        for (int r = 0; r < g->RowCount(); ++r)
-            listed << g->Cells(1, r) + "|" + g->Cells(2, r) + "|" + g->Cells(3, r);
-        if (tick.empty()) {
-            f->ButtonCancelClick();
-            return f->result();
-        }
-        for (auto [system, node] : tick)
-            for (int r = 0; r < g->RowCount(); ++r)
-                if (g->Objects(1, r) == system + 1 && g->Objects(2, r) == node + 1)
-                    f->AdvStringGridNodesClickCell(3, r);
-        f->ButtonContinueClick();
-        return f->result();
-    }
+    int AnswerSelectNodes() { return AnswerSelectNodesAsUser(tick, prompt, listed); }
 
     static ButtonRecord Brand(int number, int pump, int solenoid, int pourStyle)
     {
@@ -533,40 +515,9 @@ TEST_F(OnlineBulk, CustomerSupportViewOffersNoWrites)
     EXPECT_FALSE(form->ButtonOnlineWriteStationInfo->isEnabled()) << "nothing to write";
 }
 
-// Nothing of `root` off the window, clipped below its smallest size or over a sibling.
-void ExpectFits(QWidget* root)
-{
-    QWidget* window = root->window();
-    const QRect screen(0, 0, 1024, 768);
-    const QList<QWidget*> all = root->findChildren<QWidget*>();
-    for (QWidget* w : all) {
-        if (!w->isVisibleTo(window) || qobject_cast<QMenu*>(w) || !w->parentWidget() ||
-            w->parentWidget()->inherits("QAbstractScrollArea") || w->parentWidget()->inherits("QHeaderView") ||
-            QString(w->metaObject()->className()).startsWith("QScroll") || w->objectName().startsWith("qt_"))
-            continue;
-        const QRect r(w->mapTo(window, QPoint(0, 0)), w->size());
-        EXPECT_TRUE(screen.contains(r)) << w->objectName().toStdString() << " is off the screen";
-        const QSize least = w->minimumSizeHint();
-        if (least.isValid() && !w->inherits("QAbstractScrollArea")) {
-            EXPECT_GE(w->width(), least.width()) << w->objectName().toStdString() << " is clipped";
-            EXPECT_GE(w->height(), least.height()) << w->objectName().toStdString() << " is clipped";
-        }
-        for (QWidget* other : all)
-            if (other != w && other->parentWidget() == w->parentWidget() && other->isVisibleTo(window) &&
-                !other->objectName().startsWith("qt_") && w->geometry().intersects(other->geometry()))
-                ADD_FAILURE() << w->objectName().toStdString() << " overlaps " << other->objectName().toStdString();
-    }
-}
-
 TEST_F(OnlineBulk, WriteToPodsPanelAndDialogsFit1024x768)
 {
-    // The first show loads the program's own settings: their data folder is the test's.
-    form->defaultDataDir = data;
-    form->resize(1024, 768);
-    form->show();
-    QCoreApplication::processEvents();
-    form->ActivatePage(form->Reports);
-    form->dataDir = data;
+    ShowAt1024x768();
     form->viewType = viewTypeTechnician;
     SetUpSystems();
     StartOnline();

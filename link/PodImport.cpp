@@ -1,0 +1,138 @@
+#include "link/PodImport.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+
+const char* const kPopNotToldNote = "its POP could not be told from its valve connects.";
+
+QString PopNotToldStatusText(int pod)
+{
+    return QStringLiteral("POD #%1 skipped: %2").arg(pod + 1).arg(kPopNotToldNote);
+}
+
+void TakeImportedPourTimes(SystemModel& model, int system, int pod, int count)
+{
+    if (!SystemModel::IsValidSystem(system) || !SystemModel::IsWorkingNode(pod))
+        return;
+    const NodeRecord& live = model.liveSystems[system].nodes[pod];
+    NodeRecord& setup = model.systems[system].nodes[pod];
+    const int n = std::clamp(count, 0, kMaxOutputs);
+    for (int k = 0; k < n; ++k) {
+        const int32_t time = live.pourTimes[k][0][0];
+        setup.pourTimes[k][0][0] = time;
+        setup.pourTimes[k][0][1] = 0;
+        setup.pourTimes[k][0][2] = 0;
+        model.basePourTimes[system][pod][k] = time;
+    }
+}
+
+namespace {
+
+bool IsCocktail(const ValveConnectRecord (&items)[kItemsPerButton])
+{
+    for (int j = 1; j < kItemsPerButton; ++j)
+        if (items[j].pop != 0 && (items[j].airValve >= 0 || items[j].liquidValve >= 0))
+            return true;
+    return false;
+}
+
+} // namespace
+
+PodImport BuildPodImport(const NodeRecord& live, int count, bool withPlus, int32_t nullPumpCounter)
+{
+    PodImport out;
+    out.nullPumpCounter = nullPumpCounter;
+    const int c = std::clamp(count, 0, kMaxOutputs);
+    bool popFound = false;
+    for (int b = 0; b < c; ++b)
+        for (const ValveConnectRecord& item : live.valveConnects[b]) {
+            out.popKnown = out.popKnown || item.pop != 0;
+            if (!popFound && item.pop >= 0) {
+                popFound = true;
+                out.connectedPop = item.pop + 1;
+            }
+        }
+
+    out.buttons.resize(size_t(c));
+    for (int b = 0; b < c; ++b) {
+        ButtonRecord& B = out.buttons[size_t(b)];
+        B.number = b + 1;
+        const ValveConnectRecord& a = live.valveConnects[b][0];
+        if (!IsCocktail(live.valveConnects[b]) && a.pop != 0) {
+            B.pump = a.airValve + 1;
+            B.solenoid = a.liquidValve + 1;
+            if ((B.pump == 0 || B.pump > kImportHighestPump) && B.solenoid > 0) {
+                B.nullPump = 1;
+                B.pump = ++out.nullPumpCounter;
+            }
+        }
+        if (withPlus) {
+            B.basePlu = live.pluTable[b].basePlu;
+            B.subOffset = live.pluTable[b].subOffset;
+        }
+    }
+
+    for (int b = 0; b < c; ++b) {
+        if (!IsCocktail(live.valveConnects[b]))
+            continue;
+        RecipeRecord R;
+        R.id = int32_t(out.recipes.size()) + 1;
+        SetRecordText(R.name, "Cocktail #" + std::to_string(R.id));
+        for (int l = 0; l < kItemsPerButton; ++l) {
+            const ValveConnectRecord& item = live.valveConnects[b][l];
+            if (item.pop == 0 || item.liquidValve < 0) {
+                R.ingredientButtons[l] = -1;
+                continue;
+            }
+            const auto match = std::find_if(out.buttons.begin(), out.buttons.end(), [&](const ButtonRecord& e) {
+                return e.solenoid == item.liquidValve + 1;
+            });
+            R.ingredientButtons[l] = match == out.buttons.end() ? 0 : match->number;
+        }
+        out.buttons[size_t(b)].pourStyle = -1;
+        out.buttons[size_t(b)].recipe = R.id;
+        out.recipes.push_back(R);
+    }
+    return out;
+}
+
+void ClearImportedNode(NodeRecord& node, int count, int32_t connectedPop)
+{
+    std::memset(&node, 0, sizeof node);
+    node.outputCount = std::clamp(count, 0, kMaxOutputs);
+    node.connectedPop = connectedPop;
+    std::strcpy(node.name, "POD");
+}
+
+PodImportOutcome StorePodImport(SystemModel& model, CustomerTables& tables, int system, int pod, int count,
+                                const PodImport& import)
+{
+    if (!SystemModel::IsValidSystem(system) || !SystemModel::IsWorkingNode(pod))
+        return PodImportOutcome::tablesNotWritten;
+    if (tables.SaveButtonsAndRecipes(system, pod, import.buttons.data(), int(import.buttons.size()),
+                                     import.recipes.data(), int(import.recipes.size())) != 0)
+        return PodImportOutcome::tablesNotWritten;
+
+    std::error_code ignored;
+    for (const std::string& file : {PumpsFileName(system, pod + 1), NullPumpsFileName(system, pod + 1)})
+        std::filesystem::remove(tables.DataFilePath(file), ignored);
+
+    SystemRecord& setup = model.systems[system];
+    ClearImportedNode(setup.nodes[pod], count, import.connectedPop);
+    setup.nodeSlots[pod].type = kNodePod;
+    const bool statusSaved = tables.SaveNodeStatus(system) == 0;
+
+    // A systems file that cannot be opened, or that lacks this system, is left as it is.
+    if (TableFile f = tables.OpenTableFile(tables.DataFilePath(kSystemsFile), 'w', kTableSystems)) {
+        if (tables.SeekTableRecord(f, system) == 0)
+            tables.WriteSystemsDbRecord(f, BuildSystemsDbRecord(setup, system));
+        tables.CloseTableFile(f);
+    }
+    tables.LoadSystems();
+
+    tables.FreeNodeTablesOf(pod);
+    tables.LoadButtons(system, pod, setup.nodes[pod].outputCount);
+    tables.LoadRecipes(system, pod);
+    return statusSaved ? PodImportOutcome::imported : PodImportOutcome::statusNotSaved;
+}

@@ -1,0 +1,147 @@
+// The Import PODs panel of the Online page: what chosen PODs hold becomes the stored setup,
+// their pour times as the calibration base, or their valve connects (and PLUs) as new minimal
+// PODs. Both run the per-system loop of the bulk commands.
+#include "app/ui/MainUnit.h"
+#include "link/OnlineData.h"
+#include "link/PodImport.h"
+#include "link/ui/SelectNodesUnit.h"
+#include "link/ui/WaitPromptUnit.h"
+#include "platform/Cp1252.h"
+#include "platform/ui/Panel.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace {
+
+QLabel* MakeNote(QWidget* parent, const QString& name, const QString& text)
+{
+    auto* note = new QLabel(text, parent);
+    note->setObjectName(name);
+    note->setWordWrap(true);
+    note->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    return note;
+}
+
+} // namespace
+
+void TMainForm::BuildImportPODsPanel()
+{
+    QWidget* panel = PanelOnlineReadFromPODs;
+    auto* l = new QVBoxLayout(panel);
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(12);
+    grid->setVerticalSpacing(10);
+    grid->setColumnStretch(1, 1);
+
+    ButtonReadPourTimesFromPOD = new QPushButton("Import Pour Times from POD(s)", panel);
+    ButtonReadPourTimesFromPOD->setObjectName("ButtonReadPourTimesFromPOD");
+    connect(ButtonReadPourTimesFromPOD, &QPushButton::clicked, this, [this] { ButtonReadPourTimesFromPODClick(); });
+    grid->addWidget(ButtonReadPourTimesFromPOD, 0, 0, Qt::AlignTop);
+    grid->addWidget(MakeNote(panel, "StaticTextReadPourTimesNote",
+                             "Note: This will assume all sizes specified in the database are correct and re-creates "
+                             "calibration factors. (this is a \"reverse calibration\")"),
+                    0, 1);
+
+    ButtonReadValveConnectsFromPOD = new QPushButton("Import Valve Connects from POD(s)", panel);
+    ButtonReadValveConnectsFromPOD->setObjectName("ButtonReadValveConnectsFromPOD");
+    connect(ButtonReadValveConnectsFromPOD, &QPushButton::clicked, this,
+            [this] { ButtonReadValveConnectsFromPODClick(); });
+    grid->addWidget(ButtonReadValveConnectsFromPOD, 1, 0, Qt::AlignTop);
+    grid->addWidget(MakeNote(panel, "StaticTextReadValveConnectsNote",
+                             "Note: This will delete the selected PODs from your current database and replace it with "
+                             "new (very minimal) PODs.  Pour sizes, cocktails, and prices will need to be entered by "
+                             "hand."),
+                    1, 1);
+    CheckBoxPLUsToo = new QCheckBox("Also Import PLUs", panel);
+    CheckBoxPLUsToo->setObjectName("CheckBoxPLUsToo");
+    grid->addWidget(CheckBoxPLUsToo, 2, 0);
+
+    const int width = std::max(ButtonReadPourTimesFromPOD->sizeHint().width(),
+                               ButtonReadValveConnectsFromPOD->sizeHint().width());
+    for (QPushButton* b : {ButtonReadPourTimesFromPOD, ButtonReadValveConnectsFromPOD})
+        b->setFixedWidth(width);
+
+    l->addLayout(grid);
+    l->addStretch(1);
+}
+
+void TMainForm::ButtonReadPourTimesFromPODClick()
+{
+    if (onlineBulkRunning || viewType == viewTypeCustomerSupport)
+        return;
+    NodeSelection chosen;
+    if (!ChooseNodes("Please select the nodes you would like to import pour times from.", nodeFilterPod, chosen))
+        return;
+    auto perPod = [this](int s, int pod, QString&) -> int32_t {
+        BuildStationImage();
+        const int n = std::clamp(buttonCount[pod], 0, kMaxOutputs);
+        const int32_t r = RunCommOperation(s, pod, 0, n, commOpReadPourTimes, kImportPourTimeWords, nullptr);
+        if (r == 0)
+            TakeImportedPourTimes(*this, s, pod, n);
+        return r;
+    };
+    BulkLoopOptions options;
+    // The POD's setup may name no POP: the read needs none.
+    options.requireValidPop = false;
+    options.stopOnPodFailure = true;
+    RunOnlineBulkLoop(chosen, options, perPod, [this] { SavePourTimes(); }, "Import Pour Times",
+                      "The pour times were not imported from these PODs:");
+}
+
+void TMainForm::ButtonReadValveConnectsFromPODClick()
+{
+    if (onlineBulkRunning || viewType == viewTypeCustomerSupport)
+        return;
+    const bool withPlus = CheckBoxPLUsToo->isChecked();
+    NodeSelection chosen;
+    if (!ChooseNodes(withPlus ? "Please select the nodes you would like to import valve connections and PLUs from."
+                              : "Please select the nodes you would like to import valve connections from.",
+                     nodeFilterPod, chosen))
+        return;
+    int32_t nullPumps = 0; // numbered on across every POD of the run
+    std::vector<std::pair<int, int>> imported;
+    auto perPod = [this, withPlus, &nullPumps, &imported](int s, int pod, QString& note) -> int32_t {
+        BuildStationImage();
+        const int c = std::clamp(liveSystems[s].nodes[pod].outputCount, 0, kMaxOutputs);
+        int32_t r = RunCommOperation(s, pod, 0, c, commOpReadValveConnects, 0, nullptr);
+        // PLUs that were not read would be stale ones: such a POD is left as it is too.
+        if (r == 0 && withPlus)
+            r = RunCommOperation(s, pod, 0, c, commOpReadPLUs, 0, nullptr);
+        if (r != 0)
+            return r;
+        const PodImport import = BuildPodImport(liveSystems[s].nodes[pod], c, withPlus, nullPumps);
+        if (!import.popKnown) {
+            SetStatusPanelText(1, PopNotToldStatusText(pod));
+            note = kPopNotToldNote;
+            return 0;
+        }
+        switch (StorePodImport(*this, *this, s, pod, c, import)) {
+        case PodImportOutcome::tablesNotWritten:
+            note = "its setup files could not be written; its old setup is kept.";
+            return 0;
+        case PodImportOutcome::statusNotSaved:
+            note = "its node status could not be saved.";
+            break;
+        case PodImportOutcome::imported:
+            break;
+        }
+        nullPumps = import.nullPumpCounter;
+        imported.push_back({s, pod});
+        return 0;
+    };
+    BulkLoopOptions options;
+    options.requireValidPop = false;
+    RunOnlineBulkLoop(chosen, options, perPod, {}, "Import Valve Connects", "These PODs were not imported:");
+    // The node list shows the new names at once, not only after the next status read.
+    for (auto [s, pod] : imported)
+        if (s == currentSystem)
+            AdvStringGridOnlineNodes->SetCells(
+                0, pod, QStringLiteral("%1 POD: %2").arg(pod + 1).arg(FromCp1252(RecordText(systems[s].nodes[pod].name))));
+}

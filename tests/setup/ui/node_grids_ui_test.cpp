@@ -1,0 +1,230 @@
+// The node grids of the setup pages driven with the mouse: the shared selection, the queued
+// refills, the system pulldowns, the Dispensers warnings and the double click to the node editor.
+#include "SetupWindow.h"
+
+#include "platform/ui/ColorButton.h"
+#include "setup/ui/SystemEditUnit.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QTest>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+const QColor kPopRow(255, 213, 213), kPodRow(151, 255, 160), kConnectedRow(208, 255, 210);
+
+class NodeGridsPage : public SetupWindow {
+protected:
+    void SetUp() override
+    {
+        SetupWindow::SetUp();
+        Open(dir.path() + "/none3");
+        SystemEditForm = new TSystemEditForm(form);
+        dialogHandler = [this](QDialog* d) {
+            if (d == SystemEditForm)
+                editorKinds.push_back(SystemEditForm->nodeType);
+            return int(QDialog::Rejected);
+        };
+        // System A: 1 POP, 2 POD on it, 3 POD on the controller's slot, 5 POP without PODs.
+        // System B: 3 POP.
+        form->numberOfCCPs = 2;
+        Node(0, 0, kNodePop, "PUMPS", 0);
+        Node(0, 1, kNodePod, "WELL", 1);
+        Node(0, 2, kNodePod, "PATIO", 16);
+        Node(0, 4, kNodePop, "BACK", 0);
+        Node(1, 2, kNodePop, "B POP", 0);
+        for (int s = 0; s < 2; ++s)
+            ASSERT_EQ(form->SaveNodeStatus(s), 0);
+        ASSERT_EQ(form->SaveSystems(), 0);
+        SelectTab(form->Setup);
+    }
+    void TearDown() override
+    {
+        SetupWindow::TearDown();
+        SystemEditForm = nullptr;
+    }
+    void Node(int system, int slot, char type, const char* name, int pop)
+    {
+        SystemRecord& s = form->systems[system];
+        s.nodeSlots[slot].type = type;
+        std::strcpy(s.nodes[slot].name, name);
+        s.nodes[slot].connectedPop = pop;
+    }
+    QPoint RowCentre(Grid* grid, int row) { return grid->visualRect(grid->model()->index(row, 0)).center(); }
+    void Click(Grid* grid, int row)
+    {
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, RowCentre(grid, row));
+        Pump();
+    }
+    void DoubleClick(Grid* grid, int row)
+    {
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, RowCentre(grid, row));
+        Pump();
+    }
+    std::vector<int32_t> editorKinds;
+};
+
+TEST_F(NodeGridsPage, PumpRoomShowsTheSlotsAndMovesThePopWithTheMouse)
+{
+    Grid* grid = form->AdvStringGridSetupPumpRoomNodes;
+    EXPECT_EQ(ShownPanels(), std::vector<Panel*>{form->PanelSetupPumpRoom});
+    ASSERT_EQ(grid->RowCount(), 16);
+    EXPECT_EQ(grid->Cells(0, 0), "1 POP: PUMPS");
+    EXPECT_EQ(grid->Cells(0, 2), "3 POD: PATIO");
+    EXPECT_EQ(grid->Cells(0, 3), "4 ");
+    EXPECT_EQ(grid->Cells(0, 15), "16 CCP: System A");
+    EXPECT_EQ(form->selectedPop, 0);
+    EXPECT_EQ(form->selectedPod, 1);
+    EXPECT_EQ(grid->Row(), 0);
+    EXPECT_EQ(grid->ColorsOf(0, 0).background, kPopRow);
+    EXPECT_EQ(grid->ColorsOf(0, 1).background, kConnectedRow);
+    EXPECT_FALSE(grid->ColorsOf(0, 2).background.isValid());
+    EXPECT_FALSE(form->ComboBoxPumpRoomSystem->isHidden());
+
+    // Another POP: selected, and the page filled again once the click is over.
+    Click(grid, 4);
+    EXPECT_EQ(form->selectedPop, 4);
+    EXPECT_EQ(form->currentPage, 91);
+    EXPECT_EQ(grid->Row(), 4);
+    EXPECT_EQ(grid->ColorsOf(0, 4).background, kPopRow);
+    EXPECT_FALSE(grid->ColorsOf(0, 1).background.isValid());
+    // An empty slot, a POD and the controller leave everything as it was.
+    for (int row : {3, 1, 15}) {
+        Click(grid, row);
+        EXPECT_EQ(form->selectedPop, 4) << row;
+        EXPECT_EQ(grid->Row(), 4) << row;
+    }
+    // The selection is the other pages' too: the Dispensers page keeps POP 5, which has no POD.
+    form->ButtonSetupDispensersClick();
+    EXPECT_EQ(form->selectedPop, 4);
+    EXPECT_EQ(form->selectedPod, -1);
+    EXPECT_EQ(form->AdvStringGridSetupDispensersNodes->Row(), 4);
+}
+
+TEST_F(NodeGridsPage, PulldownChangesTheSystemOfEveryPage)
+{
+    QComboBox* pulldown = form->ComboBoxPumpRoomSystem;
+    ASSERT_EQ(pulldown->count(), 2);
+    EXPECT_EQ(pulldown->itemText(1), "System B");
+    pulldown->setCurrentIndex(1);
+    emit pulldown->activated(1);
+    Pump();
+    EXPECT_EQ(form->currentSystem, 1);
+    EXPECT_EQ(form->selectedPop, 2);
+    EXPECT_EQ(form->selectedPod, -1);
+    EXPECT_EQ(form->AdvStringGridSetupPumpRoomNodes->Cells(0, 2), "3 POP: B POP");
+    EXPECT_EQ(form->AdvStringGridSetupPumpRoomNodes->Cells(0, 0), "1 ");
+
+    form->dispensersSubPage = 3;
+    form->ButtonPricingSetupClick();
+    EXPECT_EQ(form->ComboBoxSetupPricingSystems->currentIndex(), 1);
+    form->ButtonSetupDispensersClick();
+    QComboBox* dispensers = form->ComboBoxSetupDispensersPullDownSystem;
+    EXPECT_EQ(dispensers->currentIndex(), 1);
+    dispensers->setCurrentIndex(0);
+    emit dispensers->activated(0);
+    Pump();
+    EXPECT_EQ(form->currentSystem, 0);
+    EXPECT_EQ(form->selectedPop, 0);
+    EXPECT_EQ(form->dispensersSubPage, -3);
+    EXPECT_EQ(form->AdvStringGridSetupDispensersNodes->Cells(0, 1), "2 POD: WELL");
+
+    // With one system the pulldowns are hidden.
+    form->numberOfCCPs = 1;
+    form->ButtonSetupPumpRoomClick();
+    EXPECT_TRUE(pulldown->isHidden());
+}
+
+TEST_F(NodeGridsPage, CostAndPricingShowTheirNodeAndMarkTheirPod)
+{
+    form->ShowSetupPage(form->PanelSetupCost, form->ButtonPricingSetup);
+    Grid* cost = form->AdvStringGridCostNodes;
+    Click(cost, 4);
+    EXPECT_EQ(form->LabelSetupCostPOPNumber->text(), "5");
+    EXPECT_EQ(form->LabelSetupCostPOPName->text(), "BACK");
+    EXPECT_EQ(form->selectedPod, -1);
+    EXPECT_EQ(form->currentPage, 111);
+    Click(cost, 1); // a POD cannot be chosen here
+    EXPECT_EQ(form->selectedPop, 4);
+
+    form->ButtonPricingSetupClick();
+    Grid* pricing = form->AdvStringGridPricingNodes;
+    Click(pricing, 1);
+    EXPECT_EQ(form->selectedPop, 0); // the POD's own POP
+    EXPECT_EQ(form->selectedPod, 1);
+    EXPECT_EQ(form->LabelSetupPricingPODNumber->text(), "2");
+    EXPECT_EQ(form->LabelSetupPricingPODName->text(), "WELL");
+    EXPECT_EQ(pricing->ColorsOf(0, 1).background, kPodRow);
+    EXPECT_EQ(pricing->ColorsOf(0, 0).background, kPopRow);
+    // A POD whose POP is the controller's slot keeps the POP selected; the page's refill then
+    // takes that POP's own POD again.
+    Click(pricing, 2);
+    EXPECT_EQ(form->selectedPop, 0);
+    EXPECT_EQ(form->selectedPod, 1);
+    EXPECT_TRUE(DialogSeam::Shown().empty());
+}
+
+TEST_F(NodeGridsPage, DispensersPodWithoutAValidPopOffersTheNodeEditor)
+{
+    form->ButtonSetupDispensersClick();
+    Grid* grid = form->AdvStringGridSetupDispensersNodes;
+    EXPECT_FALSE(form->PanelDispensersSystemPullDown->isHidden());
+
+    // No: to the Pump Room.
+    DialogSeam::QueueAnswer(mrNo);
+    Click(grid, 2);
+    ASSERT_EQ(DialogSeam::Shown().size(), 1u);
+    EXPECT_EQ(DialogSeam::Shown()[0].caption, "No POP node exists for this POD!");
+    EXPECT_EQ(DialogSeam::Shown()[0].buttons, MessageButtons::YesNo);
+    EXPECT_EQ(ShownPanels(), std::vector<Panel*>{form->PanelSetupPumpRoom});
+    EXPECT_EQ(form->selectedPop, 0); // the Pump Room's entry took the first POP again
+    EXPECT_TRUE(editorKinds.empty());
+
+    // Yes: the node editor on the POD; its POP is still invalid, so the Pump Room again.
+    form->ButtonSetupDispensersClick();
+    DialogSeam::ClearShown();
+    DialogSeam::QueueAnswer(mrYes);
+    DialogSeam::QueueAnswer(mrOk);
+    Click(grid, 2);
+    EXPECT_EQ(editorKinds, std::vector<int32_t>{kNodePod});
+    ASSERT_EQ(DialogSeam::Shown().size(), 2u);
+    EXPECT_EQ(DialogSeam::Shown()[1].caption, "POP node for this POD is invalid!");
+    EXPECT_EQ(ShownPanels(), std::vector<Panel*>{form->PanelSetupPumpRoom});
+
+    // A POP without PODs: the warning, the selection moved, nothing else.
+    form->ButtonSetupDispensersClick();
+    DialogSeam::ClearShown();
+    DialogSeam::QueueAnswer(mrOk);
+    Click(grid, 4);
+    ASSERT_EQ(DialogSeam::Shown().size(), 1u);
+    EXPECT_EQ(DialogSeam::Shown()[0].caption, "No POD nodes exist for this POP!");
+    EXPECT_EQ(form->selectedPop, 4);
+    EXPECT_EQ(form->selectedPod, -1);
+    EXPECT_EQ(ShownPanels(), std::vector<Panel*>{form->PanelSetupDispensers});
+}
+
+TEST_F(NodeGridsPage, DoubleClickOpensTheNodeEditorAndRefillsThePage)
+{
+    Grid* grid = form->AdvStringGridSetupPumpRoomNodes;
+    DoubleClick(grid, 6); // an empty slot, to become a POP
+    EXPECT_EQ(editorKinds, std::vector<int32_t>{kNodePop});
+    EXPECT_EQ(form->currentPage, 91);
+    EXPECT_EQ(form->selectedPop, 0);
+
+    form->ButtonSetupDispensersClick();
+    form->dispensersSubPage = 2;
+    DoubleClick(form->AdvStringGridSetupDispensersNodes, 1);
+    EXPECT_EQ(editorKinds, (std::vector<int32_t>{kNodePop, kNodePod}));
+    EXPECT_EQ(form->dispensersSubPage, -2);
+    EXPECT_EQ(form->currentPage, 105);
+    // The controller's slot is no node to edit.
+    form->ButtonSetupPumpRoomClick();
+    DoubleClick(grid, 15);
+    EXPECT_EQ(editorKinds.size(), 2u);
+}
+
+} // namespace

@@ -1,0 +1,320 @@
+// The CCP / System panel offline: the grid as the user edits it, what leaving stores, the
+// number of systems and the port list.
+#include "SetupWindow.h"
+
+#include "platform/ui/ColorButton.h"
+#include "store/TableRecords.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTest>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+enum { colName = 1, colCcp = 2, colPort = 3, colBaud = 4, colBox = 5 };
+
+class SystemsPanel : public SetupWindow {
+protected:
+    int master = -1;
+    Grid* grid = nullptr;
+
+    void SetUp() override
+    {
+        SetupWindow::SetUp();
+        master = posix_openpt(O_RDWR | O_NOCTTY);
+        ASSERT_GE(master, 0);
+        grantpt(master);
+        unlockpt(master);
+        Open(ptsname(master));
+        grid = form->AdvStringGridSetupSystems;
+    }
+    void TearDown() override
+    {
+        SetupWindow::TearDown();
+        ::close(master);
+    }
+    // Systems A..D as stored: A on the present COM3, B on the absent COM4, C with a POD in
+    // slot 3 that belongs to POP 1.
+    void FourSystems()
+    {
+        form->numberOfCCPs = 4;
+        form->systems[0].comPort = 3;
+        form->systems[1].comPort = 4;
+        SystemRecord& c = form->systems[2];
+        c.nodeSlots[0].type = kNodePop;
+        c.nodeSlots[2].type = kNodePod;
+        std::strcpy(c.nodes[2].name, "WELL");
+        c.nodes[2].connectedPop = 1;
+        c.nodes[2].outputCount = 24;
+        ASSERT_EQ(form->SaveSystems(), 0);
+    }
+    void EnterPanel()
+    {
+        SelectTab(form->Setup);
+        form->ButtonSetupCCPSystemClick();
+    }
+    QWidget* OpenEditor(int col, int row)
+    {
+        grid->setFocus();
+        grid->setCurrentCell(row, col);
+        grid->EditCell(col, row);
+        return grid->indexWidget(grid->model()->index(row, col));
+    }
+    void Type(int col, int row, const QString& text)
+    {
+        auto* line = qobject_cast<QLineEdit*>(OpenEditor(col, row));
+        ASSERT_NE(line, nullptr) << col << "," << row;
+        line->clear();
+        QTest::keyClicks(line, text);
+        grid->CommitEditor();
+    }
+    QStringList Choose(int col, int row, const QString& item)
+    {
+        auto* box = qobject_cast<QComboBox*>(OpenEditor(col, row));
+        EXPECT_NE(box, nullptr);
+        if (!box)
+            return {};
+        QStringList items;
+        for (int i = 0; i < box->count(); ++i)
+            items << box->itemText(i);
+        const int i = box->findText(item);
+        if (i >= 0) {
+            box->setCurrentIndex(i);
+            emit box->activated(i);
+        }
+        grid->CommitEditor();
+        return items;
+    }
+};
+
+TEST_F(SystemsPanel, SideButtonsShowTheirPagesAndLightTheirButton)
+{
+    const QColor skyBlue(166, 202, 240), lightGreen(172, 241, 165);
+    SelectTab(form->Setup);
+    EXPECT_EQ(ShownPanels(), std::vector<Panel*>{form->PanelSetupPumpRoom});
+    EXPECT_EQ(form->ButtonSetupPumpRoom->Color(), lightGreen);
+    form->ButtonSetupCCPSystemClick();
+    EXPECT_EQ(ShownPanels(), std::vector<Panel*>{form->PanelSetupCCPSystem});
+    EXPECT_EQ(form->currentPage, 90);
+    EXPECT_EQ(form->ButtonSetupCCPSystem->Color(), lightGreen);
+    EXPECT_EQ(form->ButtonSetupPumpRoom->Color(), skyBlue);
+    form->ButtonPricingSetupClick();
+    EXPECT_EQ(ShownPanels(), std::vector<Panel*>{form->PanelSetupPricing});
+    EXPECT_EQ(form->currentPage, 110);
+    EXPECT_EQ(form->ButtonPricingSetup->text(), "Cost && Pricing");
+    form->ButtonSetupDispensersClick();
+    EXPECT_EQ(ShownPanels(), std::vector<Panel*>{form->PanelSetupDispensers});
+    EXPECT_EQ(form->currentPage, 105);
+    EXPECT_EQ(form->ButtonSetupDispensers->ColorLo(), QColor(0, 128, 0));
+    EXPECT_EQ(form->ButtonPricingSetup->Color(), skyBlue);
+    EXPECT_TRUE(form->ButtonCocktails->isHidden());
+}
+
+TEST_F(SystemsPanel, EditsReachSystemsDbOnlyWhenThePanelIsLeft)
+{
+    FourSystems();
+    EnterPanel();
+    ASSERT_EQ(grid->RowCount(), 5);
+    EXPECT_EQ(grid->Cells(0, 3), "System C");
+    EXPECT_EQ(grid->Cells(colCcp, 3), "16");
+    EXPECT_EQ(grid->Cells(colPort, 1), "COM3");
+    EXPECT_EQ(grid->Cells(colPort, 2), "COM4 *");
+    EXPECT_EQ(grid->Cells(colBaud, 1), "2400");
+    EXPECT_TRUE(grid->HasCheckBox(colBox, 4));
+    EXPECT_EQ(grid->Col(), colName);
+    EXPECT_EQ(grid->Row(), 1);
+
+    Type(colName, 3, "patio bar");
+    EXPECT_EQ(grid->Cells(colName, 3), "PATIO BAR");
+    Type(colName, 1, "A NAME OF TWENTY-FIVE CHARS");
+    EXPECT_EQ(grid->Cells(colName, 1), "A NAME OF TWENTY-FIV");
+    Type(colCcp, 3, "x3"); // the numeric editor takes no letters
+    Type(colCcp, 2, "40");
+    EXPECT_EQ(grid->Cells(colCcp, 2), "16");
+    Type(colCcp, 4, "-2");
+    EXPECT_EQ(grid->Cells(colCcp, 4), "1");
+    Choose(colBaud, 2, "115200");
+    Choose(colPort, 4, "COM3");
+    EXPECT_EQ(grid->Objects(colPort, 4), 3);
+    EXPECT_EQ(grid->Cells(colPort, 4), "COM3");
+    // Ticking D ticks A to C, as the grid's click event would.
+    grid->SetCheckBoxState(colBox, 4, true);
+    form->AdvStringGridSetupSystemsCheckBoxClick(colBox, 4, true);
+    for (int r = 1; r <= 4; ++r)
+        EXPECT_TRUE(grid->CheckBoxState(colBox, r)) << r;
+
+    // Nothing is stored while the panel is shown.
+    EXPECT_EQ(RecordText(form->systems[2].name), "");
+    EXPECT_EQ(form->systemsGridChanged, 1);
+    form->ButtonSetupPumpRoomClick();
+    EXPECT_EQ(form->systemsGridChanged, 0);
+
+    // What the file holds, read back into a cleared model.
+    std::memset(form->systems, 0, sizeof form->systems);
+    ASSERT_EQ(form->LoadSystems(), 0);
+    const SystemRecord& c = form->systems[2];
+    EXPECT_EQ(RecordText(c.name), "PATIO BAR");
+    EXPECT_EQ(c.nodeSlots[2].type, kNodeController);
+    EXPECT_EQ(RecordText(c.nodes[2].name), "PATIO BAR");
+    EXPECT_EQ(c.nodeSlots[kControllerIndex].type, kNodeEmpty);
+    EXPECT_EQ(c.nodeSlots[0].type, kNodePop);
+    EXPECT_EQ(RecordText(form->systems[0].name), "A NAME OF TWENTY-FIV");
+    EXPECT_EQ(form->systems[1].baudRate, 115200);
+    EXPECT_EQ(form->systems[3].comPort, 3);
+    EXPECT_EQ(form->systems[3].nodeSlots[0].type, kNodeController);
+    for (int s = 0; s < 4; ++s)
+        EXPECT_EQ(form->systems[s].blackBoxAddress, s + 1) << s;
+    EXPECT_EQ(form->systems[4].blackBoxAddress, 0);
+
+    // Back on the panel, unticking B unticks C and D; leaving without a change writes nothing.
+    form->ButtonSetupCCPSystemClick();
+    grid->SetCheckBoxState(colBox, 2, false);
+    form->AdvStringGridSetupSystemsCheckBoxClick(colBox, 2, false);
+    EXPECT_TRUE(grid->CheckBoxState(colBox, 1));
+    EXPECT_FALSE(grid->CheckBoxState(colBox, 3));
+    EXPECT_FALSE(grid->CheckBoxState(colBox, 4));
+    form->ButtonSetupPumpRoomClick();
+    EXPECT_EQ(form->systems[3].blackBoxAddress, 0);
+    EXPECT_EQ(form->systems[0].blackBoxAddress, 1);
+
+    int written = 0;
+    form->onRecordWritten = [&] { ++written; };
+    form->ButtonSetupCCPSystemClick();
+    form->ButtonSetupPumpRoomClick();
+    EXPECT_EQ(written, 0);
+    EXPECT_TRUE(DialogSeam::Shown().empty());
+}
+
+TEST_F(SystemsPanel, TheNumberOfSystemsTakesEffectWhenCommitted)
+{
+    FourSystems();
+    EnterPanel();
+    Type(colName, 3, "PATIO");
+    QLineEdit* edit = form->NumberOfCCPsEdit;
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, "12");
+    // Typing went through "1": the grid still has its rows and the edit of row 3.
+    EXPECT_EQ(grid->RowCount(), 5);
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(grid->RowCount(), 13);
+    EXPECT_EQ(grid->Cells(colName, 3), "PATIO");
+    EXPECT_EQ(grid->Cells(0, 12), "System L");
+    EXPECT_FALSE(grid->HasCheckBox(colBox, 9));
+    EXPECT_EQ(form->numberOfCCPs, 12);
+
+    form->currentSystem = 2;
+    edit->selectAll();
+    QTest::keyClicks(edit, "0");
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(edit->text(), "1");
+    EXPECT_EQ(grid->RowCount(), 2);
+    EXPECT_TRUE(grid->HasCheckBox(colBox, 1));
+    EXPECT_EQ(form->currentSystem, 0);
+
+    edit->selectAll();
+    QTest::keyClicks(edit, "30");
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(edit->text(), "26");
+    EXPECT_EQ(grid->RowCount(), 27);
+    EXPECT_EQ(form->numberOfCCPs, 26);
+    // Rows that came back are filled from the stored systems.
+    EXPECT_EQ(grid->Cells(colPort, 2), "COM4 *");
+
+    // A count typed and never committed is applied when the panel is left.
+    edit->setText("3");
+    form->ButtonSetupPumpRoomClick();
+    EXPECT_EQ(form->numberOfCCPs, 3);
+}
+
+TEST_F(SystemsPanel, PortListAndAbsentPortsInRed)
+{
+    FourSystems();
+    EnterPanel();
+    EXPECT_EQ(form->comPortPresent[2], 1);
+    EXPECT_EQ(form->comPortPresent[3], 0);
+    EXPECT_EQ(grid->ColorsOf(colPort, 2).background, QColor(Qt::red));
+    EXPECT_NE(grid->ColorsOf(colPort, 1).background, QColor(Qt::red));
+
+    QStringList items = Choose(colPort, 1, "");
+    EXPECT_TRUE(items.contains("COM3"));
+    EXPECT_TRUE(items.contains("COM4 *")); // absent, but system B uses it
+    EXPECT_FALSE(items.contains("COM2 *"));
+    form->CheckBoxSelectInvalidPorts->setChecked(true);
+    items = Choose(colPort, 1, "COM2 *");
+    ASSERT_EQ(items.size(), 128);
+    EXPECT_EQ(items[1], "COM2 *");
+    EXPECT_EQ(grid->Objects(colPort, 1), 2);
+    EXPECT_EQ(grid->ColorsOf(colPort, 1).background, QColor(Qt::red));
+    EXPECT_TRUE(form->StaticTextSetupPortHelp->text().contains("/dev/ttyS<n-1>"));
+    EXPECT_TRUE(form->StaticTextSetupPortHelp->text().contains(form->iniFileName()));
+}
+
+TEST_F(SystemsPanel, AFailedSaveIsReportedAndTriedAgain)
+{
+    EnterPanel();
+    Type(colName, 1, "BAR");
+    // A folder where the file should be: the save cannot replace it.
+    const QString file = form->dataDir + "/systems.db";
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(QDir().mkdir(file));
+    DialogSeam::QueueAnswer(mrOk);
+    form->ButtonSetupPumpRoomClick();
+    ASSERT_EQ(DialogSeam::Shown().size(), 1u);
+    EXPECT_EQ(DialogSeam::Shown()[0].caption, "Error saving file!");
+    EXPECT_EQ(form->systemsGridChanged, 1);
+
+    ASSERT_TRUE(QDir().rmdir(file));
+    form->ButtonSetupCCPSystemClick();
+    form->ButtonSetupPumpRoomClick();
+    EXPECT_EQ(form->systemsGridChanged, 0);
+    std::memset(form->systems, 0, sizeof form->systems);
+    ASSERT_EQ(form->LoadSystems(), 0);
+    EXPECT_EQ(RecordText(form->systems[0].name), "BAR");
+}
+
+TEST_F(SystemsPanel, MeasurementIsStoredOnLeaving)
+{
+    EnterPanel();
+    form->MeasurementComboBox->setCurrentIndex(1);
+    form->MeasurementSystemComboBox->setCurrentIndex(1);
+    EXPECT_EQ(form->measurement, 0);
+    form->ButtonSetupPumpRoomClick();
+    EXPECT_EQ(form->measurement, 1);
+    EXPECT_EQ(form->measurementSystem, 1);
+    EXPECT_EQ(form->MeasurementComboBox->itemText(1), "Milliliters (ml.)");
+    EXPECT_EQ(form->MeasurementSystemComboBox->itemText(1), "Imperial (British)");
+}
+
+TEST_F(SystemsPanel, FitsTheScreenWithTheErrorsShownAndTwentySixSystems)
+{
+    form->numberOfCCPs = 26;
+    EnterPanel();
+    form->ShowSetupConnectError();
+    Pump();
+    QWidget* panel = form->PanelSetupCCPSystem;
+    EXPECT_EQ(form->size(), QSize(1024, 768)); // nothing made the window grow
+    std::vector<QWidget*> shown;
+    for (QWidget* w : panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w->isVisible())
+            shown.push_back(w);
+    for (QWidget* w : shown) {
+        EXPECT_TRUE(panel->rect().contains(w->geometry())) << w->objectName().toStdString();
+        for (QWidget* other : shown) {
+            if (other == w)
+                continue;
+            EXPECT_FALSE(w->geometry().intersects(other->geometry()))
+                << w->objectName().toStdString() << " / " << other->objectName().toStdString();
+        }
+    }
+    EXPECT_GT(grid->verticalScrollBar()->maximum(), 0); // the rows scroll inside the grid
+    EXPECT_GE(grid->height(), 4 * grid->rowHeight(1));
+}
+
+} // namespace
