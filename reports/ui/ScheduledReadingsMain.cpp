@@ -35,8 +35,8 @@ int TMainForm::ScheduleReadingTask(const QString& name, const ReadingSetupRecord
     const int result = ScheduleReadingJob(SchedulerSetup(), name, setup, account ? account->text() : CurrentUserName(),
                                           QDate::currentDate(), &detail);
     if (result == kScheduleNotSaved)
-        ShowMessageBox("Failed to save auto-reading as a scheduled task!\r\n\r\nThis may be caused by a mis-typed "
-                       "username.\r\nPlease make sure the username is correct and try again.",
+        ShowMessageBox("Failed to save auto-reading as a scheduled task!\r\n\r\nThe job file could not be written to the "
+                       "tasks folder.\r\nPlease make sure the tasks folder can be written and try again.",
                        "Failed to save auto-reading!", MessageButtons::Ok, MessageIcon::Warning);
     else if (result != kScheduled)
         ShowMessageBox(ScheduleErrorText(result, detail), "Error scheduling task!", MessageButtons::Ok,
