@@ -282,14 +282,9 @@ void TMainForm::AdvStringGridSetupCostDblClickCell(int col, int row)
 
 void TMainForm::AdvStringGridSetupCostSizeDefinitionsDblClickCell(int col, int row)
 {
-    Grid* grid = AdvStringGridSetupCost;
-    const int costRow = grid->Row();
-    if (col != colName || row < 1 || costRow < 1 || !AdvStringGridSetupCostSizeDefinitions->SetCurrentCell(col, row))
-        return;
-    grid->SetCurrentCell(colSize, costRow);
-    AssignSizeToPump();
-    if (costRow + 1 < grid->RowCount())
-        grid->SetCurrentCell(colSize, costRow + 1);
+    if (col == colName)
+        GiveAndMoveOn(AdvStringGridSetupCostSizeDefinitions, col, row, AdvStringGridSetupCost, colSize,
+                      [this] { AssignSizeToPump(); });
 }
 
 void TMainForm::ButtonSetupCostAssignClick()

@@ -81,3 +81,15 @@ double ShownNumber(const QString& text)
 }
 
 QString TwoDecimals(double value) { return QString::asprintf("%.2f", value); }
+
+void GiveAndMoveOn(Grid* list, int col, int row, Grid* target, int targetCol, const std::function<void()>& give)
+{
+    const int targetRow = target->Row();
+    // The click of a double click may not have moved the list yet.
+    if (row < 1 || targetRow < 1 || !list->SetCurrentCell(col, row))
+        return;
+    target->SetCurrentCell(targetCol, targetRow);
+    give();
+    if (targetRow + 1 < target->RowCount())
+        target->SetCurrentCell(targetCol, targetRow + 1);
+}

@@ -4,6 +4,7 @@
 #include "platform/ui/Grid.h"
 
 #include <QString>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 
@@ -28,3 +29,6 @@ std::optional<double> TypedNumber(const QString& text, std::optional<double> emp
 // A cell's own text as a number, 0 when it is none (the cells the page wrote itself).
 double ShownNumber(const QString& text);
 QString TwoDecimals(double value);
+// A double click on row `row` of a list (sizes, price styles) gives that entry, through `give`,
+// to the current row of `target`, which then moves on to its next row.
+void GiveAndMoveOn(Grid* list, int col, int row, Grid* target, int targetCol, const std::function<void()>& give);

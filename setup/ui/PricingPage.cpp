@@ -522,14 +522,9 @@ void TMainForm::AdvStringGridSetupPricingPriceStylesCellValidate(int col, int ro
 
 void TMainForm::AdvStringGridSetupPricingPriceStylesDblClickCell(int col, int row)
 {
-    Grid* prices = AdvStringGridSetupPricingPrices;
-    const int pricesRow = prices->Row();
-    if (col != colStyleName || row < 1 || pricesRow < 1 || !AdvStringGridSetupPricingPriceStyles->SetCurrentCell(col, row))
-        return;
-    prices->SetCurrentCell(colStyle, pricesRow);
-    AssignPriceStyleToButton();
-    if (pricesRow + 1 < prices->RowCount())
-        prices->SetCurrentCell(colStyle, pricesRow + 1);
+    if (col == colStyleName)
+        GiveAndMoveOn(AdvStringGridSetupPricingPriceStyles, col, row, AdvStringGridSetupPricingPrices, colStyle,
+                      [this] { AssignPriceStyleToButton(); });
 }
 
 void TMainForm::AdvStringGridPriceAutoAdjustCellValidate(int col, int, QString& value, bool& valid)

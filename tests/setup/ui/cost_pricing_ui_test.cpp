@@ -527,28 +527,11 @@ TEST_F(CostPricing, APriceStyleIsAssignedToButtonsByDoubleClick)
 } // namespace
 
 namespace {
-// Each page within the 1024x768 window, every control of it inside its panel and none on top of another.
 TEST_F(CostPricing, PagesFitTheScreen)
 {
-    for (Panel* panel : {form->PanelSetupCost, form->PanelSetupPricing}) {
-        if (panel == form->PanelSetupCost)
-            EnterCost();
-        else
-            EnterPricing();
-        ASSERT_FALSE(panel->isHidden());
-        EXPECT_LE(form->width(), 1024);
-        EXPECT_LE(form->height(), 768);
-        std::vector<QWidget*> shown;
-        for (QWidget* w : panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            if (w->isVisible())
-                shown.push_back(w);
-        for (QWidget* w : shown) {
-            EXPECT_TRUE(panel->rect().contains(w->geometry())) << w->objectName().toStdString();
-            for (QWidget* other : shown)
-                if (other != w)
-                    EXPECT_FALSE(w->geometry().intersects(other->geometry()))
-                        << w->objectName().toStdString() << " " << other->objectName().toStdString();
-        }
-    }
+    EnterCost();
+    ExpectPanelFits(form->PanelSetupCost);
+    EnterPricing();
+    ExpectPanelFits(form->PanelSetupPricing);
 }
 } // namespace
