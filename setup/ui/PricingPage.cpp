@@ -101,9 +101,8 @@ void TMainForm::BuildPricingPage()
         MakeHeaderGrid(panel, "AdvStringGridSetupPricingPriceStyles", {"Price Style", "PS1", "PS2", "PS3", "PS1", "PS2", "PS3"},
                        {100, 46, 46, 46, 46, 46, 46});
     // A double click on a style gives it to the selected button; typing opens the editor.
-    for (Grid* grid : {levels, styles})
-        grid->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed |
-                              QAbstractItemView::SelectedClicked);
+    styles->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed |
+                            QAbstractItemView::SelectedClicked);
     styles->setFixedWidth(GridWidth(styles));
     styles->onGetEditorType = [this](int c, int r, Grid::EditorType& t) {
         AdvStringGridSetupPricingPriceStylesGetEditorType(c, r, t);
