@@ -178,6 +178,23 @@ public:
     // 0; -1 cannot be opened (or could not be read in this run); -2 a write failed.
     int SavePourTimes();
 
+    // ---- Node file copies ---------------------------------------------------------------
+    // Carry chosen field groups of a node's table files into another node's files, record by
+    // record; the target keeps everything else, never shrinks, and is replaced through the
+    // safe save, so a failed copy leaves it as it was. Node indexes are 0-based. The in-memory
+    // tables are not touched: the caller reloads them.
+    // 0; -1 the source cannot be opened; -2 the target exists and cannot be opened or written;
+    // -3 the target does not exist and cannot be created.
+    int CopyNodeButtonsFile(int sourceSystem, int sourceNode, int targetSystem, int targetNode, bool copyButtonGroups,
+                            bool copyPlus, bool copyPourStyles, bool copyPumps, bool copySolenoids,
+                            bool copyPriceStyles, bool copyCocktails);
+    // The pumps file as above, then the NULL-pumps file with -4, -5, -6 for the same failures.
+    int CopyNodePumpsFiles(int sourceSystem, int sourceNode, int targetSystem, int targetNode, bool copyPumpBrands,
+                           bool copyCosts, bool copySizes);
+    // A whole file copied over another (created or replaced through the safe save). 0; -1 when
+    // the source cannot be opened or the destination cannot be written (it is then unchanged).
+    int CopyDataFile(const std::string& source, const std::string& destination);
+
 protected:
     SystemModel& model_;
 

@@ -417,6 +417,10 @@ public:
     // first (when it refuses, nothing changes); the page focused already is not entered again.
     void ShowSetupPage(Panel* panel, ColorButton* button);
 
+    // "Copy System" of the Dispensers page: the current system onto the ticked systems
+    // (setup/ui/CopySystemUnit.cpp).
+    void ButtonSetupCopySystemClick();
+
     // CCP / System panel (setup/ui/SystemsPanel.cpp).
     void BuildSystemsPanel();
     void PanelSetupCCPSystemExit();
