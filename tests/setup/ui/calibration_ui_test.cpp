@@ -181,6 +181,7 @@ TEST_F(CalibrationTab, CalibratesAPodOnItsOwnLine)
     EXPECT_EQ(DialogSeam::Shown()[0].buttons, MessageButtons::YesNo);
     EXPECT_FALSE(form->calibrating);
     EXPECT_GT(form->lastCalibrated, 0);
+    EXPECT_EQ(form->lastOnlineWrite, 0) << "the calibration's write is no setup write";
     EXPECT_EQ(Sheet()->Cells(calibPoured, 1), "");
     EXPECT_EQ(form->commThread, nullptr);
     EXPECT_EQ(Lines("\\x09"), 0) << "no switch character on a system with its own line";
