@@ -1,6 +1,7 @@
 // The Calibration tab against the controller emulator on a pseudo-terminal: a calibration of a
 // POD on a system with its own line, Auto Fill over a button without a set amount, a POD that is
-// a POP on the line, and the worksheet printed as a PDF. Boxes answer through the seam.
+// a POP on the line, a failed write and the next press, and the worksheet printed as a PDF.
+// Boxes answer through the seam.
 #include "tests/link/ui/MainWindowOnEmulator.h"
 #include "link/CommThread.h"
 #include "platform/ui/Panel.h"
@@ -287,6 +288,37 @@ TEST_F(CalibrationTab, TheWorksheetAsAPdf)
     QFile file(pdf);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.read(5) == "%PDF-");
+}
+
+TEST_F(CalibrationTab, AfterAFailedWriteTheNextPressCalibrates)
+{
+    SetUpSystem();
+    Start(kLine, {"--refuse-data", "5"}); // every try of the first data line
+    OpenCalibrationTab();
+    Sheet()->SetCells(calibPoured, 1, "25");
+    std::vector<QDialog*> asked;
+    answerDialog = [&](QDialog* d) {
+        asked.push_back(d);
+        return int(QDialog::Rejected);
+    };
+    DialogSeam::QueueAnswer(mrYes);
+    form->ButtonCalibrateSimpleCalibratePOD->click();
+    EXPECT_FALSE(form->calibrating);
+    EXPECT_EQ(form->lastCalibrated, 0);
+    EXPECT_EQ(form->basePourTimes[0][kPod][0], 1217) << "derived, not calibrated";
+    EXPECT_FALSE(QFile::exists(data + "/pour_times.db"));
+    // The link check reports the failed link; its Go To Setup takes the user to the systems panel.
+    PumpFor(1500);
+    EXPECT_EQ(asked, std::vector<QDialog*>({CommErrorForm}));
+    EXPECT_EQ(form->PageControl1->currentWidget(), form->Setup);
+
+    form->PageControl1->setCurrentWidget(form->Calibration);
+    EXPECT_EQ(Sheet()->Cells(calibPoured, 1), "") << "the page is filled again";
+    Sheet()->SetCells(calibPoured, 1, "25");
+    DialogSeam::QueueAnswer(mrYes);
+    form->ButtonCalibrateSimpleCalibratePOD->click();
+    EXPECT_GT(form->lastCalibrated, 0);
+    EXPECT_EQ(StoredBase(0), 1460) << "from the base the first attempt derived";
 }
 
 } // namespace
