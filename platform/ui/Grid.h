@@ -11,8 +11,9 @@
 class Grid : public QTableWidget {
     Q_OBJECT
 public:
-    // Numeric takes digits and a leading minus only; UpperCase upper-cases what is typed.
-    enum class EditorType { Edit, Combo, ComboList, Spin, None, Numeric, UpperCase };
+    // Numeric takes digits and a leading minus only; UpperCase upper-cases what is typed, and
+    // UpperCaseCombo is a Combo that does so.
+    enum class EditorType { Edit, Combo, ComboList, Spin, None, Numeric, UpperCase, UpperCaseCombo };
 
     Grid(int colCount, int rowCount, QWidget* parent = nullptr);
 

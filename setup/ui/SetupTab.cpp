@@ -45,6 +45,7 @@ void TMainForm::BuildSetupTab()
 
     BuildSystemsPanel();
     BuildNodeGrids();
+    BuildPumpRoomPage();
 }
 
 void TMainForm::HighlightSetupNavButton(ColorButton* button)
