@@ -99,8 +99,11 @@ protected:
         QString text = grid_->Cells(index.column(), index.row());
         if (auto* box = qobject_cast<QComboBox*>(editor)) {
             box->setCurrentIndex(box->findText(text));
-            if (box->isEditable())
+            if (box->isEditable()) {
                 box->setEditText(text);
+                // As a line editor does: a key that opens the editor types over the old text.
+                box->lineEdit()->selectAll();
+            }
         } else if (auto* spin = qobject_cast<QSpinBox*>(editor))
             spin->setValue(text.trimmed().toInt());
         else if (auto* line = qobject_cast<QLineEdit*>(editor))

@@ -201,6 +201,17 @@ TEST_F(PumpRoomPage, TheBrandEditorChoosesAddsAndFollowsTheBrandTable)
     ASSERT_TRUE(pumpsGrid->CommitEditor());
     EXPECT_EQ(FilePump(3).brand, 4);
 
+    // A key on a named pump opens the editor and types over the name.
+    pumpsGrid->setFocus();
+    pumpsGrid->setCurrentCell(1, 1);
+    QTest::keyClick(pumpsGrid, Qt::Key_V);
+    box = qobject_cast<QComboBox*>(pumpsGrid->indexWidget(pumpsGrid->model()->index(1, 1)));
+    ASSERT_NE(box, nullptr);
+    QTest::keyClicks(box->lineEdit(), "odka");
+    EXPECT_EQ(box->currentText(), "VODKA");
+    ASSERT_TRUE(pumpsGrid->CommitEditor());
+    EXPECT_EQ(FilePump(1).brand, 4);
+
     // Another customer's brands, as many as before: the list offers them with their own ids.
     SaveBrands({{1, "ALE"}, {2, "PORT"}, {3, "CIDER"}, {7, "MEAD"}});
     box = OpenEditor(4);
@@ -210,20 +221,19 @@ TEST_F(PumpRoomPage, TheBrandEditorChoosesAddsAndFollowsTheBrandTable)
     ASSERT_TRUE(pumpsGrid->CommitEditor());
     EXPECT_EQ(FilePump(4).brand, 7);
 
-    // Used pumps only: pump 3's id 4 names no brand now. An emptied name clears the brand and
-    // hides the row; the other rows keep their numbers.
+    // Used pumps only: the id 4 of pumps 1 and 3 names no brand now. An emptied name clears the
+    // brand and hides the row; the other rows keep their numbers.
     form->CheckBoxPumpRoomOnlyUsedPumps->setChecked(true);
-    ASSERT_EQ(pumpsGrid->RowCount(), 4);
-    EXPECT_EQ(pumpsGrid->Cells(1, 1), "PORT");
-    EXPECT_EQ(pumpsGrid->Cells(1, 2), "CIDER");
-    EXPECT_EQ(pumpsGrid->Cells(0, 3), "4");
-    box = OpenEditor(2);
+    ASSERT_EQ(pumpsGrid->RowCount(), 3);
+    EXPECT_EQ(pumpsGrid->Cells(1, 1), "CIDER");
+    EXPECT_EQ(pumpsGrid->Cells(0, 2), "4");
+    box = OpenEditor(1);
     box->lineEdit()->clear();
     ASSERT_TRUE(pumpsGrid->CommitEditor());
     EXPECT_EQ(FilePump(2).brand, 0);
-    EXPECT_EQ(pumpsGrid->Objects(1, 2), 0);
-    EXPECT_TRUE(pumpsGrid->IsRowHidden(2));
-    EXPECT_EQ(pumpsGrid->Cells(0, 3), "4");
+    EXPECT_EQ(pumpsGrid->Objects(1, 1), 0);
+    EXPECT_TRUE(pumpsGrid->IsRowHidden(1));
+    EXPECT_EQ(pumpsGrid->Cells(0, 2), "4");
 }
 
 TEST_F(PumpRoomPage, DeleteClearsTheBrandOfThePumpOrTheBrandWithoutPump)
