@@ -119,6 +119,8 @@ void TMainForm::BuildPumpRoomPage()
     };
     pumps->installEventFilter(new KeyDownFilter(pumps, [this](int key) { StringGridPumpRoomPumpsKeyDown(key); }));
     body->addWidget(pumps);
+    // A brand still in its editor when the page is left or the window closes is stored too.
+    panel->onExit = [pumps] { pumps->CommitEditor(); };
 
     PopupMenuSpoutrix = new QMenu(this);
     PopupMenuSpoutrix->setObjectName("PopupMenuSpoutrix");

@@ -234,6 +234,13 @@ TEST_F(PumpRoomPage, TheBrandEditorChoosesAddsAndFollowsTheBrandTable)
     EXPECT_EQ(pumpsGrid->Objects(1, 1), 0);
     EXPECT_TRUE(pumpsGrid->IsRowHidden(1));
     EXPECT_EQ(pumpsGrid->Cells(0, 2), "4");
+
+    // A name still in its editor when the window closes is stored.
+    box = OpenEditor(2);
+    box->lineEdit()->setText("PORT");
+    form->CommitPendingEdit();
+    EXPECT_EQ(FilePump(4).brand, 2);
+    EXPECT_EQ(pumpsGrid->indexWidget(pumpsGrid->model()->index(2, 1)), nullptr);
 }
 
 TEST_F(PumpRoomPage, DeleteClearsTheBrandOfThePumpOrTheBrandWithoutPump)
