@@ -497,7 +497,6 @@ public:
     // pumps, their brands and spout markers.
     void BuildPumpRoomPage();
     PumpRoomView PumpRoomViewShown() const;
-    void RefillPumpRoomPage();
     void CheckBoxSetupPumpRoomPumpBrandsClick();
     void CheckBoxSetupPumpRoomNullBrandsClick();
     void CheckBoxPumpRoomOnlyUsedPumpsClick();

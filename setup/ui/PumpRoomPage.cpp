@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr int kPumpRoomPage = 91;
-constexpr int kSetupRefreshPage = 115;
 constexpr int kDeleteKey = 46;
 const QColor kNullPumpText(0, 0, 255);
 const QColor kSpoutPumpText(255, 0, 255);
@@ -213,15 +211,9 @@ void TMainForm::PanelSetupPumpRoomEnter()
         pumps->setCurrentCell(1, 1);
 }
 
-void TMainForm::RefillPumpRoomPage()
-{
-    SetCurrentPage(kSetupRefreshPage);
-    PanelSetupPumpRoomEnter();
-}
-
-void TMainForm::CheckBoxSetupPumpRoomPumpBrandsClick() { RefillPumpRoomPage(); }
-void TMainForm::CheckBoxSetupPumpRoomNullBrandsClick() { RefillPumpRoomPage(); }
-void TMainForm::CheckBoxPumpRoomOnlyUsedPumpsClick() { RefillPumpRoomPage(); }
+void TMainForm::CheckBoxSetupPumpRoomPumpBrandsClick() { RefillNodesPage(NodeGridKind::PumpRoom); }
+void TMainForm::CheckBoxSetupPumpRoomNullBrandsClick() { RefillNodesPage(NodeGridKind::PumpRoom); }
+void TMainForm::CheckBoxPumpRoomOnlyUsedPumpsClick() { RefillNodesPage(NodeGridKind::PumpRoom); }
 
 void TMainForm::StringGridPumpRoomPumpsCanEditCell(int col, int, bool& canEdit) { canEdit = col == 1; }
 
@@ -307,10 +299,10 @@ bool TMainForm::StringGridPumpRoomPumpsMouseDown(int row)
 
 void TMainForm::PopupMenuSpoutrixPopup()
 {
+    Grid* pumps = StringGridPumpRoomPumps;
     bool nullPump = false;
-    const PumpRecord* pump = IsWorkingNode(selectedPop)
-                                 ? PumpOfNumber(*this, selectedPop, StringGridPumpRoomPumps->Objects(0, StringGridPumpRoomPumps->Row()), nullPump)
-                                 : nullptr;
+    const PumpRecord* pump =
+        IsWorkingNode(selectedPop) ? PumpOfNumber(*this, selectedPop, pumps->Objects(0, pumps->Row()), nullPump) : nullptr;
     const bool spoutable = pump && nullPump;
     SpoutrixBrand1->setEnabled(spoutable);
     StandardBrand1->setEnabled(spoutable);
