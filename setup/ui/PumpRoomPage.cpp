@@ -301,8 +301,8 @@ void TMainForm::PopupMenuSpoutrixPopup()
 {
     Grid* pumps = StringGridPumpRoomPumps;
     bool nullPump = false;
-    const PumpRecord* pump =
-        IsWorkingNode(selectedPop) ? PumpOfNumber(*this, selectedPop, pumps->Objects(0, pumps->Row()), nullPump) : nullptr;
+    const int number = pumps->Objects(0, pumps->Row());
+    const PumpRecord* pump = IsWorkingNode(selectedPop) ? PumpOfNumber(*this, selectedPop, number, nullPump) : nullptr;
     const bool spoutable = pump && nullPump;
     SpoutrixBrand1->setEnabled(spoutable);
     StandardBrand1->setEnabled(spoutable);

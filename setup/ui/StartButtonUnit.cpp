@@ -31,7 +31,8 @@ TStartButtonForm::TStartButtonForm(QWidget* parent) : QDialog(parent)
         fields->addWidget(label, row, 0);
         fields->addWidget(edit, row, 1);
     };
-    line(StaticTextStartButton, EditStartButton, "StaticTextStartButton", "EditStartButton", "Start with which button?", 0);
+    line(StaticTextStartButton, EditStartButton, "StaticTextStartButton", "EditStartButton", "Start with which button?",
+         0);
     line(StaticTextEndButton, EditEndButton, "StaticTextEndButton", "EditEndButton", "End with which button?", 1);
     line(StaticTextValue, EditValue, "StaticTextValue", "EditValue", "Starting Value:", 2);
     const QString hint = "This value will be auto-incremented for each button";
