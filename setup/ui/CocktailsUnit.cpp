@@ -51,8 +51,8 @@ void TMainForm::ConnectDispensersLists()
     }
     names->horizontalHeader()->setStretchLastSection(true);
     groups->horizontalHeader()->setStretchLastSection(true);
-    styles->setColumnWidth(0, int(120 * screenScale));
-    ingredients->setColumnWidth(0, int(140 * screenScale));
+    styles->setColumnWidth(0, int(110 * screenScale));
+    ingredients->setColumnWidth(0, int(130 * screenScale));
     for (int c = 1; c <= 3; ++c) {
         styles->setColumnWidth(c, int(50 * screenScale));
         ingredients->setColumnWidth(c, int(45 * screenScale));

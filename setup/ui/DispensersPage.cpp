@@ -113,7 +113,7 @@ void TMainForm::BuildDispensersPage()
     if (row->count() > 0)
         delete row->takeAt(row->count() - 1);
     PanelDispensersSystemPullDown->hide();
-    PanelDispensersSystemPullDown->setFixedWidth(int(250 * screenScale));
+    PanelDispensersSystemPullDown->setFixedWidth(int(244 * screenScale));
     if (auto* column = qobject_cast<QVBoxLayout*>(PanelDispensersSystemPullDown->layout())) {
         ButtonSetupCopySystem = NotAvailableYet("Copy System", "ButtonSetupCopySystem", PanelDispensersSystemPullDown);
         ButtonSetupCopySystem->hide();
@@ -167,14 +167,14 @@ void TMainForm::BuildDispensersPage()
         detail->editingEnabled = false;
         detail->setSelectionMode(QAbstractItemView::NoSelection);
         detail->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        const int widths[7] = {34, 150, 40, 40, 50, 50, 50};
+        const int widths[7] = {28, 90, 32, 30, 40, 40, 40};
         int width = 2 * detail->frameWidth();
         for (int c = 0; c < 7; ++c) {
             detail->setColumnWidth(c, int(widths[c] * screenScale));
             width += detail->columnWidth(c);
         }
         detail->setFixedHeight(6 * detail->verticalHeader()->defaultSectionSize() + 2 * detail->frameWidth() + 4);
-        detail->setMaximumWidth(width + detail->verticalScrollBar()->sizeHint().width());
+        detail->setFixedWidth(width);
         v->addWidget(detail, 0, Qt::AlignHCenter);
         ButtonSetupDispensersCopyPOD[1] =
             NotAvailableYet("Copy This POD", "ButtonSetupDispensersCopyPOD2", PanelDispensersPODPullDown);
@@ -492,9 +492,9 @@ void TMainForm::LayoutDispensersPage()
         int share;
         int btn;
     };
-    for (const Fixed& f : {Fixed{StringGridDispensersMain, 182, 30}, Fixed{StringGridDispensersPullDown, 183, 31}}) {
+    for (const Fixed& f : {Fixed{StringGridDispensersMain, 182, 28}, Fixed{StringGridDispensersPullDown, 183, 29}}) {
         Grid* grid = f.grid;
-        const int widths[5] = {f.btn, 36, 36, 40, 40};
+        const int widths[5] = {f.btn, 36, 30, 44, 44};
         const int cols[5] = {0, 2, 3, 4, 5};
         for (int i = 0; i < 5; ++i)
             grid->setColumnWidth(cols[i], int(widths[i] * screenScale));
