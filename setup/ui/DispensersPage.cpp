@@ -115,8 +115,10 @@ void TMainForm::BuildDispensersPage()
     PanelDispensersSystemPullDown->hide();
     PanelDispensersSystemPullDown->setFixedWidth(int(244 * screenScale));
     if (auto* column = qobject_cast<QVBoxLayout*>(PanelDispensersSystemPullDown->layout())) {
-        ButtonSetupCopySystem = NotAvailableYet("Copy System", "ButtonSetupCopySystem", PanelDispensersSystemPullDown);
+        ButtonSetupCopySystem = new QPushButton("Copy System", PanelDispensersSystemPullDown);
+        ButtonSetupCopySystem->setObjectName("ButtonSetupCopySystem");
         ButtonSetupCopySystem->hide();
+        connect(ButtonSetupCopySystem, &QPushButton::clicked, this, [this] { ButtonSetupCopySystemClick(); });
         column->insertWidget(column->count() - 1, ButtonSetupCopySystem);
     }
 

@@ -14,26 +14,32 @@ TStartButtonForm::TStartButtonForm(QWidget* parent) : QDialog(parent)
     setObjectName("StartButtonForm");
     setWindowTitle("Assign to Buttons");
     setModal(true);
-    // A fixed frame without title-bar buttons: the dialog ends only through its two buttons.
+    // A fixed frame with a title and no title-bar buttons: the dialog ends by its own buttons.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+
     auto* layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     auto* fields = new QGridLayout;
-    auto addLine = [&](QLabel*& label, QLineEdit*& edit, const char* name, const char* prompt, int row) {
-        label = new QLabel(prompt, this);
+    auto line = [&](QLabel*& label, QLineEdit*& edit, const char* labelName, const char* editName, const char* text,
+                    int row) {
+        label = new QLabel(text, this);
+        label->setObjectName(labelName);
         edit = new QLineEdit("1", this);
-        edit->setObjectName(name);
-        edit->setMaximumWidth(90);
+        edit->setObjectName(editName);
+        edit->setFixedWidth(80);
         label->setBuddy(edit);
         fields->addWidget(label, row, 0);
         fields->addWidget(edit, row, 1);
     };
-    addLine(StaticTextStartButton, EditStartButton, "EditStartButton", "Start with which button?", 0);
-    addLine(StaticTextEndButton, EditEndButton, "EditEndButton", "End with which button?", 1);
-    addLine(StaticTextValue, EditValue, "EditValue", "Starting Value:", 2);
+    line(StaticTextStartButton, EditStartButton, "StaticTextStartButton", "EditStartButton", "Start with which button?",
+         0);
+    line(StaticTextEndButton, EditEndButton, "StaticTextEndButton", "EditEndButton", "End with which button?", 1);
+    line(StaticTextValue, EditValue, "StaticTextValue", "EditValue", "Starting Value:", 2);
     const QString hint = "This value will be auto-incremented for each button";
     StaticTextValue->setToolTip(hint);
     EditValue->setToolTip(hint);
     layout->addLayout(fields);
+
     auto* buttons = new QHBoxLayout;
     ButtonAssign = new QPushButton("Assign", this);
     ButtonAssign->setObjectName("ButtonAssign");
@@ -44,7 +50,6 @@ TStartButtonForm::TStartButtonForm(QWidget* parent) : QDialog(parent)
     buttons->addWidget(ButtonAssign);
     buttons->addWidget(ButtonCancel);
     layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
     connect(ButtonAssign, &QPushButton::clicked, this, &QDialog::accept);
     connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -58,6 +63,6 @@ void TStartButtonForm::SetValueLineVisible(bool visible)
 int TStartButtonForm::NumberOf(const QLineEdit* edit)
 {
     bool ok = false;
-    const int value = edit->text().trimmed().toInt(&ok);
+    const int value = edit->text().trimmed().toInt(&ok, 10);
     return ok ? value : 0;
 }

@@ -5,9 +5,9 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-// "Assign to Buttons": a range of numbers and a starting value. It has no behaviour of its own:
-// each caller sets its caption, prompts and button text and shows or hides the value line, and
-// the edit boxes keep what was typed from one showing to the next.
+// The range dialog of the Pump Room and the Dispensers page: a first and a last number and a
+// starting value. Its callers set the caption, prompts and button text and show or hide the
+// value line; the edit boxes keep what was typed from one showing to the next.
 class TStartButtonForm : public QDialog {
     Q_OBJECT
 public:
@@ -23,7 +23,7 @@ public:
     QPushButton* ButtonCancel = nullptr;
 
     void SetValueLineVisible(bool visible);
-    // An edit box read as a decimal number, 0 when it is none.
+    // An edit box read as a decimal number: 0 when it holds none.
     static int NumberOf(const QLineEdit* edit);
 };
 

@@ -157,6 +157,17 @@ TEST_F(DispensersPage, ShowsTheButtonsTheListsAndTheirColours)
     EXPECT_EQ(form->LabelSetupDispensersPOPTitle->text(), "(POP 1)");
     EXPECT_EQ(form->ColorButtonDispensersPOD->text(), "POD 2 WELL");
     EXPECT_TRUE(form->PanelDispensersSystemPullDown->isHidden());
+    // "Copy System" is the technician's only.
+    form->viewType = viewTypeTechnician;
+    form->ColorButtonDispensersSystemClick();
+    EXPECT_EQ(form->ColorButtonDispensersSystem->text(), "Hide System Info");
+    EXPECT_TRUE(form->ButtonSetupCopySystem->isVisible());
+    form->ColorButtonDispensersSystemClick();
+    form->viewType = viewTypeSimple;
+    form->ColorButtonDispensersSystemClick();
+    EXPECT_FALSE(form->ButtonSetupCopySystem->isVisible());
+    form->ColorButtonDispensersSystemClick();
+    EXPECT_EQ(form->ColorButtonDispensersSystem->text(), "Select POD");
     EXPECT_EQ(form->ButtonDispensersBrands->Color(), QColor(172, 241, 165));
     EXPECT_EQ(form->ButtonDispensersSolenoids->Color(), QColor(166, 202, 240));
     ASSERT_EQ(Main()->RowCount(), 11);
