@@ -7,8 +7,6 @@
 void TMainForm::ButtonViewScheduledReadingsClick() { ShowSidePanel(PanelSchedule); }
 // The setup pages fill their node grids (setup/ui/NodeGrids.cpp) until they fill the rest.
 void TMainForm::PanelSetupPumpRoomEnter() { EnterNodesPage(NodeGridKind::PumpRoom); }
-void TMainForm::PanelSetupPricingEnter() { EnterNodesPage(NodeGridKind::Pricing); }
-void TMainForm::PanelSetupCostEnter() { EnterNodesPage(NodeGridKind::Cost); }
 // The Dispensers page's copy and print commands, disabled until copying and printouts exist.
 void TMainForm::ButtonSetupDispensersCopyPODClick() {}
 void TMainForm::ButtonSetupDispensersPrintPODClick() {}

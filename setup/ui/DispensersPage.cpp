@@ -7,6 +7,7 @@
 #include "platform/ui/ColorButton.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Panel.h"
+#include "setup/ui/CostPricingParts.h"
 #include "setup/ui/DispensersWidgets.h"
 
 #include <QCheckBox>
@@ -41,15 +42,6 @@ const char* const kButtonHeaders[kButtonGridCols] = {"Btn", "Name", "PMP", "LIQ"
                                                      "Btn Group"};
 // The main grid column each sub-page moves to.
 const int kSubPageColumn[7] = {0, 1, 3, 0, 6, 7, 4};
-
-QPushButton* NotAvailableYet(const QString& caption, const char* name, QWidget* parent)
-{
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    button->setEnabled(false);
-    button->setToolTip("Not available yet");
-    return button;
-}
 
 QHBoxLayout* CentredPair(QWidget* first, QWidget* second, int gap)
 {
@@ -148,9 +140,9 @@ void TMainForm::BuildDispensersPage()
         v->setContentsMargins(0, 0, 0, 0);
         StringGridDispensersMain = MakeDispensersGrid(PanelDispensersMain, "StringGridDispensersMain", buttonHeaders, 1);
         v->addWidget(StringGridDispensersMain, 1);
-        ButtonSetupDispensersCopyPOD[0] = NotAvailableYet("Copy This POD", "ButtonSetupDispensersCopyPOD", PanelDispensersMain);
+        ButtonSetupDispensersCopyPOD[0] = MakeUnavailableButton("ButtonSetupDispensersCopyPOD", "Copy This POD", PanelDispensersMain);
         ButtonSetupDispensersPrintPOD[0] =
-            NotAvailableYet("Print POD Information", "ButtonSetupDispensersPrintPOD", PanelDispensersMain);
+            MakeUnavailableButton("ButtonSetupDispensersPrintPOD", "Print POD Information", PanelDispensersMain);
         v->addLayout(CentredPair(ButtonSetupDispensersCopyPOD[0], ButtonSetupDispensersPrintPOD[0], gap));
     }
     PanelDispensersPODPullDown = new QFrame(PanelSetupDispensers);
@@ -179,9 +171,9 @@ void TMainForm::BuildDispensersPage()
         detail->setFixedWidth(width);
         v->addWidget(detail, 0, Qt::AlignHCenter);
         ButtonSetupDispensersCopyPOD[1] =
-            NotAvailableYet("Copy This POD", "ButtonSetupDispensersCopyPOD2", PanelDispensersPODPullDown);
+            MakeUnavailableButton("ButtonSetupDispensersCopyPOD2", "Copy This POD", PanelDispensersPODPullDown);
         ButtonSetupDispensersPrintPOD[1] =
-            NotAvailableYet("Print POD Information", "ButtonSetupDispensersPrintPOD2", PanelDispensersPODPullDown);
+            MakeUnavailableButton("ButtonSetupDispensersPrintPOD2", "Print POD Information", PanelDispensersPODPullDown);
         v->addLayout(CentredPair(ButtonSetupDispensersCopyPOD[1], ButtonSetupDispensersPrintPOD[1], gap));
     }
     centre->addWidget(PanelDispensersMain, 1);

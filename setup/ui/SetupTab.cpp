@@ -46,6 +46,8 @@ void TMainForm::BuildSetupTab()
     BuildSystemsPanel();
     BuildNodeGrids();
     BuildDispensersPage();
+    BuildCostPage();
+    BuildPricingPage();
 }
 
 void TMainForm::HighlightSetupNavButton(ColorButton* button)

@@ -607,16 +607,9 @@ TEST_F(DispensersPage, EverySubPageFitsTheScreen)
                            form->ButtonDispensersPourStyles, form->ButtonDispensersButtonGroups, form->ButtonDispensersPLU}) {
         b->click();
         Pump();
-        const QRect page = form->PanelSetupDispensers->rect();
-        for (QWidget* w : form->PanelSetupDispensers->findChildren<QWidget*>()) {
-            const bool control = qobject_cast<Grid*>(w) || qobject_cast<QPushButton*>(w) || qobject_cast<QCheckBox*>(w) ||
-                                 qobject_cast<QRadioButton*>(w) || qobject_cast<QLabel*>(w) ||
-                                 qobject_cast<QComboBox*>(w) || (qobject_cast<QLineEdit*>(w) && !qobject_cast<Grid*>(w->parentWidget()->parentWidget()));
-            if (!w->isVisible() || !control)
-                continue;
-            const QRect r(w->mapTo(form->PanelSetupDispensers, QPoint(0, 0)), w->size());
-            EXPECT_TRUE(page.contains(r)) << w->objectName().toStdString() << " on " << b->text().toStdString();
-        }
+        ExpectPanelFits(form->PanelSetupDispensers);
+        ExpectPanelFits(form->SubPagePanel(form->dispensersSubPage));
+        ExpectPanelFits(form->PanelDispensersMain);
     }
 }
 
