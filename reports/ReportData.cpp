@@ -79,7 +79,8 @@ struct MemorySource {
     size_t operator()(uint8_t* buf, size_t n)
     {
         size_t got = std::min(n, size - pos);
-        std::memcpy(buf, data + pos, got);
+        if (got > 0) // an empty file has no bytes to point at
+            std::memcpy(buf, data + pos, got);
         pos += got;
         return got;
     }

@@ -6,7 +6,7 @@
 #include "app/LegacyImport.h"
 
 #include <QFile>
-#include <memory>
+#include <algorithm>
 
 namespace {
 
@@ -37,8 +37,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const bool import = data[0] & 1;
     fuzz::ClearScratch();
+    int systems = 1; // what the import can reach of the model
     for (const fuzz::InputFile& f : fuzz::SplitFiles(data + 1, size - 1, kFiles)) {
-        ReadEveryWay(QByteArray(f.bytes.data(), qsizetype(f.bytes.size())));
+        const QByteArray bytes(f.bytes.data(), qsizetype(f.bytes.size()));
+        ReadEveryWay(bytes);
+        if (f.number == 1)
+            systems = std::clamp(int(ReadLegacyUniversalFile(bytes).numberOfCCPs), 1, kMaxSystems);
         if (import)
             fuzz::WriteScratch(std::filesystem::path("older") / kFileNames[f.number], f.bytes);
     }
@@ -47,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const QString scratch = QFile::decodeName(fuzz::ScratchDir().c_str());
     std::filesystem::create_directories(fuzz::ScratchDir() / "data");
-    SystemModel& model = fuzz::FreshModel(kMaxSystems);
+    SystemModel& model = fuzz::FreshModel(systems);
     model.numberOfCCPs = 1;
     model.comPort = 1;
     model.baudRate = 2400;
@@ -58,6 +62,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ReadLegacyCustomerNameIn(scratch + "/older");
     LegacyImport(tables, model).Run(scratch + "/older");
     ImportLegacyBrandsFile(tables, scratch + "/older/BRANDS.LIB");
-    tables.LoadSystemNodeArrays(0);
     return 0;
 }

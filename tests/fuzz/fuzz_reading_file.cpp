@@ -20,7 +20,8 @@ struct MemorySource {
     size_t operator()(uint8_t* buf, size_t n)
     {
         const size_t take = std::min(n, size - pos);
-        std::memcpy(buf, data + pos, take);
+        if (take > 0)
+            std::memcpy(buf, data + pos, take);
         pos += take;
         return take;
     }
