@@ -417,6 +417,10 @@ public:
     // first (when it refuses, nothing changes); the page focused already is not entered again.
     void ShowSetupPage(Panel* panel, ColorButton* button);
 
+    // "Copy System" of the Dispensers page: the current system onto the ticked systems
+    // (setup/ui/CopySystemUnit.cpp).
+    void ButtonSetupCopySystemClick();
+
     // CCP / System panel (setup/ui/SystemsPanel.cpp).
     void BuildSystemsPanel();
     void PanelSetupCCPSystemExit();
@@ -495,6 +499,35 @@ public:
     // Node editor (setup/ui/SystemEditUnit.cpp): node index 0..14, kind '3' POD or '4' POP.
     int32_t EditNode(int node, char kind);
     void BuildCalibrationTab();
+
+    // Calibration tab (setup/ui/CalibrationTab.cpp).
+    void ComboBoxCalibrateSystemChange();
+    void AdvStringGridCalibrateNodesSelectCell(int col, int row, bool& canSelect);
+    void AdvStringGridCalibrateNodesGetCellColor(int col, int row, Grid::CellColors& colors);
+    void ComboBoxCalibratePourSizeChange();
+    void ComboBoxCalibrateMeasureChange();
+    void StringGridCalibrateSimpleSelectCell(int col, int row, bool& canSelect);
+    void StringGridCalibrateSimpleCanEditCell(int col, int row, bool& canEdit);
+    void StringGridCalibrateSimpleGetCellColor(int col, int row, Grid::CellColors& colors);
+    void ButtonCalibrateSimpleClearDataClick();
+    void ButtonCalibrateSimpleAutoFillClick();
+    void EditCalibrateSimpleAutoFillChange();
+    void ButtonSimplePrintWorksheetClick();
+    void ButtonCalibrateSimpleCalibratePODClick();
+    void FillCalibrateSimpleGrid();
+    void RefillCalibrateSimple(); // page id 55, then the fill, while the panel is shown
+    QComboBox* ComboBoxCalibrateSystem = nullptr;
+    Grid* AdvStringGridCalibrateNodes = nullptr;
+    QComboBox* ComboBoxCalibratePourSize = nullptr;
+    QComboBox* ComboBoxCalibrateMeasure = nullptr;
+    Grid* StringGridCalibrateSimple = nullptr;
+    QLineEdit* EditCalibrateSimpleAutoFill = nullptr;
+    QPushButton* ButtonCalibrateSimpleAutoFill = nullptr;
+    QPushButton* ButtonCalibrateSimpleClearData = nullptr;
+    QPushButton* ButtonSimplePrintWorksheet = nullptr;
+    QCheckBox* CheckBoxReadFirst = nullptr;
+    QPushButton* ButtonCalibrateSimpleCalibratePOD = nullptr;
+    QLabel* LabelCalibrateSimpleSkipped = nullptr;
 
     // ---- Readings and reports (reports/) ----------------------------------------------------
     void BuildReportsTab();
