@@ -94,7 +94,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ReportGroups groups;
     groups.Add("Pod One");
     groups.At(0).AddPOD(1, 1);
-    groups.At(0).AddButton(1, 2, 3);
+    // A single-button member costs each group section a large map: only when the input asks.
+    if (optionBytes.size() > 24 && (optionBytes[24] & 1))
+        groups.At(0).AddButton(1, 2, 3);
     groups.At(0).AddButtonGroup(1);
     std::vector<ButtonGroupRecord> buttonGroups(1);
     buttonGroups[0].id = 1;

@@ -80,6 +80,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             for (bool nullPump : {false, true})
                 tables.GetPumpLabel(n, number, nullPump);
     }
+    // The node copies read both files and patch the target's records field by field.
+    const bool on = size > 0 && (data[0] & 0x80);
+    tables.CopyNodeButtonsFile(0, 1, 0, 2, on, !on, on, !on, on, !on, on);
+    tables.CopyNodePumpsFiles(0, 0, 0, 2, on, !on, on);
+    tables.CopyDataFile(tables.DataFilePath(ButtonsFileName(0, 2)), tables.DataFilePath(RecipesFileName(0, 2)));
     tables.UnloadTables();
     return 0;
 }

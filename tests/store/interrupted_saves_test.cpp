@@ -125,6 +125,28 @@ TEST_F(InterruptedTableSaves, TableSavesAndDeletesLeaveEachTableOldOrNew)
                          {dir / PumpsFileName(0, 1)}});
 }
 
+TEST_F(InterruptedTableSaves, FileCopiesLeaveEachTargetOldOrNew)
+{
+    ExpectWholeOldOrNew({"a whole file copied",
+                         [&] {
+                             Write(ButtonsFileName(0, 1), Encoded(std::vector<ButtonRecord>(40)));
+                             Write(ButtonsFileName(1, 1), std::string(900, '\x11'));
+                         },
+                         [&] { Store(dir).tables->CopyDataFile((dir / ButtonsFileName(0, 1)).string(),
+                                                               (dir / ButtonsFileName(1, 1)).string()); },
+                         {dir / ButtonsFileName(1, 1)}});
+    // The pumps and then the NULL pumps of a POP, field groups copied onto another POP's.
+    ExpectWholeOldOrNew({"pump files copied by field",
+                         [&] {
+                             Write(PumpsFileName(0, 1), Encoded(Pumps(30, 4)));
+                             Write(NullPumpsFileName(0, 1), Encoded(Pumps(20, 5)));
+                             Write(PumpsFileName(0, 3), Encoded(Pumps(24, 7)));
+                             Write(NullPumpsFileName(0, 3), Encoded(Pumps(26, 8)));
+                         },
+                         [&] { Store(dir).tables->CopyNodePumpsFiles(0, 0, 0, 2, true, false, true); },
+                         {dir / PumpsFileName(0, 3), dir / NullPumpsFileName(0, 3)}});
+}
+
 TEST_F(InterruptedTableSaves, SystemsStatusAndCalibrationFilesAreLeftOldOrNew)
 {
     auto fill = [](SystemModel& m, const char* name, int outputs) {
