@@ -110,7 +110,8 @@ std::optional<QByteArray> LegacyFolder::Read(const QString& name) const
         std::fprintf(stderr, "corvane: cannot read %s; it is passed over\n", qPrintable(path));
         return std::nullopt;
     }
-    return file.read(kMaxLegacyFileSize);
+    // Asked for the most it may hold, the read would first reserve all of it for every file.
+    return file.read(std::min<qint64>(file.size(), kMaxLegacyFileSize));
 }
 
 LegacyFolder LegacyFolder::Sub(const QString& name) const
@@ -469,7 +470,8 @@ int ImportLegacyBrandsFile(CustomerTables& t, const QString& path)
     QFile file(path);
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
         return -1;
-    const std::vector<std::string> names = ReadLegacyBrandsLibrary(file.read(kMaxLegacyFileSize));
+    const std::vector<std::string> names =
+        ReadLegacyBrandsLibrary(file.read(std::min<qint64>(file.size(), kMaxLegacyFileSize)));
     const size_t current = std::min(size_t(std::max(t.brandCount, 0)), t.brands.size());
     std::vector<BrandRecord> brands(t.brands.begin(), t.brands.begin() + std::ptrdiff_t(current));
     int32_t maxId = 0;

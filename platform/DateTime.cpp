@@ -21,6 +21,13 @@ QString Pad(int v, int w) { return QString::number(v).rightJustified(w, '0'); }
 // local QDateTime would move a time inside a daylight-saving gap.
 static void SplitDateTime(TDateTime value, QDate& date, QTime& time)
 {
+    // A value from a damaged file may be no day at all: it gives no date rather than a count
+    // of days that does not fit.
+    if (!(std::fabs(value) < 1e15)) {
+        date = QDate();
+        time = QTime(0, 0);
+        return;
+    }
     // The old library keeps the time of day as the absolute fraction, also before the epoch.
     double days = std::trunc(value);
     double frac = std::fabs(value - days);
@@ -88,14 +95,14 @@ QString FormatDateTime(const QString& pattern, TDateTime value)
         if (c == 'm') {
             int k = run('m');
             if (lastWasHour && k <= 2) out += k == 2 ? Pad(t.minute(), 2) : QString::number(t.minute());
-            else if (k >= 4) out += kMonthLong[d.month() - 1];
-            else if (k == 3) out += kMonthShort[d.month() - 1];
+            else if (k >= 4) out += d.isValid() ? kMonthLong[d.month() - 1] : ""; // no date, no name
+            else if (k == 3) out += d.isValid() ? kMonthShort[d.month() - 1] : "";
             else out += k == 2 ? Pad(d.month(), 2) : QString::number(d.month());
             i += k; lastWasHour = false; continue;
         }
         if (c == 'd') {
             int k = run('d'); int dow = d.dayOfWeek() % 7;
-            if (k >= 4) out += kDayLong[dow]; else if (k == 3) out += kDayShort[dow];
+            if (k >= 4) out += d.isValid() ? kDayLong[dow] : ""; else if (k == 3) out += d.isValid() ? kDayShort[dow] : "";
             else out += k == 2 ? Pad(d.day(), 2) : QString::number(d.day());
             i += k; lastWasHour = false; continue;
         }

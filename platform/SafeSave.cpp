@@ -1,22 +1,43 @@
 #include "platform/SafeSave.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace {
+
+std::atomic<SafeSaveHook> stepHook{nullptr};
+// The temporary file being filled on this thread, whose writes are steps of its save.
+thread_local int savingFd = -1;
+
+void Step(SafeSaveStep step)
+{
+    if (SafeSaveHook hook = stepHook.load(std::memory_order_acquire))
+        hook(step);
+}
+
+} // namespace
+
+void SetSafeSaveHook(SafeSaveHook hook) { stepHook.store(hook, std::memory_order_release); }
+
 bool WriteAll(int fd, const void* data, size_t size)
 {
+    const bool stepped = fd == savingFd && stepHook.load(std::memory_order_acquire);
     const char* p = static_cast<const char*>(data);
     while (size > 0) {
-        ssize_t n = ::write(fd, p, size);
+        ssize_t n = ::write(fd, p, stepped ? std::min(size, kSafeSavePieceBytes) : size);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             return false;
         p += n;
         size -= size_t(n);
+        if (stepped)
+            Step(SafeSaveStep::pieceWritten);
     }
     return true;
 }
@@ -33,24 +54,30 @@ bool SaveFilesAtomically(const std::vector<AtomicFileSave>& files)
             break;
         }
         temporaries.push_back(tmpl);
+        Step(SafeSaveStep::temporaryMade);
         // Keep the old file's permissions where there is one; mkstemp creates 0600.
         struct stat st{};
         mode_t mode = (::stat(file.target.c_str(), &st) == 0) ? (st.st_mode & 07777) : 0644;
         ::fchmod(fd, mode);
+        savingFd = fd;
         bool written = file.write(fd) && ::fsync(fd) == 0;
+        savingFd = -1;
         written = (::close(fd) == 0) && written;
         if (!written) {
             ok = false;
             break;
         }
+        Step(SafeSaveStep::flushed);
     }
     // A rename within one folder fails only when something other than a file stands at the
     // target; the files renamed before it then stay new.
     size_t renamed = 0;
     while (ok && renamed < files.size()) {
         ok = ::rename(temporaries[renamed].c_str(), files[renamed].target.c_str()) == 0;
-        if (ok)
+        if (ok) {
             ++renamed;
+            Step(SafeSaveStep::renamed);
+        }
     }
     for (size_t i = renamed; i < temporaries.size(); ++i)
         ::unlink(temporaries[i].c_str());

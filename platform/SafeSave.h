@@ -21,6 +21,19 @@ struct AtomicFileSave {
 };
 bool SaveFilesAtomically(const std::vector<AtomicFileSave>& files);
 
+// Test seam for interrupted saves: when a hook is set, it is called at every step of every
+// safe save, where a test may end the process. The content then goes out in pieces of at most
+// kSafeSavePieceBytes, so that steps fall inside it too. Never set in the program.
+enum class SafeSaveStep {
+    temporaryMade, // a temporary file was created beside its target
+    pieceWritten,  // a piece of a temporary file's content was written
+    flushed,       // a temporary file was written whole, flushed and closed
+    renamed,       // a temporary file replaced its target
+};
+using SafeSaveHook = void (*)(SafeSaveStep step);
+void SetSafeSaveHook(SafeSaveHook hook);
+constexpr size_t kSafeSavePieceBytes = 512;
+
 // Writes the whole buffer, retrying on EINTR and partial writes. False on failure.
 bool WriteAll(int fd, const void* data, size_t size);
 

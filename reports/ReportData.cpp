@@ -79,7 +79,8 @@ struct MemorySource {
     size_t operator()(uint8_t* buf, size_t n)
     {
         size_t got = std::min(n, size - pos);
-        std::memcpy(buf, data + pos, got);
+        if (got > 0) // an empty file has no bytes to point at
+            std::memcpy(buf, data + pos, got);
         pos += got;
         return got;
     }
@@ -143,7 +144,15 @@ void* LineArena::Allocate(size_t bytes)
 {
     constexpr size_t kAlign = alignof(std::max_align_t);
     constexpr size_t kHugePage = size_t(2) << 20;
-    constexpr size_t kBlock = size_t(64) << 20;
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+    constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
+#else
+    constexpr bool kAddressSanitizer = false;
+#endif
+    // The address sanitizer marks and fills a block whole, so checked runs take small blocks.
+    constexpr size_t kBlock = size_t(kAddressSanitizer ? 2 : 64) << 20;
     bytes = (bytes + kAlign - 1) / kAlign * kAlign;
     if (blocks_.empty() || blocks_.back().size - blocks_.back().used < bytes) {
         size_t size = std::max(kBlock, (bytes + kHugePage - 1) / kHugePage * kHugePage);

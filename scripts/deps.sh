@@ -6,6 +6,7 @@ CORVANE_PACKAGES=(
   libjpeg62-turbo-dev
   googletest libgtest-dev libgmock-dev
   fonts-dejavu-core
+  clang libclang-rt-14-dev # the fuzz build only (scripts/fuzz)
 )
 
 corvane_install_deps() {

@@ -1,6 +1,8 @@
 #include "platform/DateTime.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 
 TEST(DateTime, WholeSecondsNeverShowOneMillisecondEarly)
 {
@@ -78,4 +80,15 @@ TEST(DateTime, LenientParse)
     ASSERT_TRUE(ParseDateTimeLenient("3/8/2026 2:30 AM", gap));
     EXPECT_EQ(FormatDateTime("m/d/yyyy h:nn", gap), "3/8/2026 2:30");
     qunsetenv("TZ");
+}
+
+// Found by the fuzzer: a reading file's time of -2.75e169 days.
+TEST(DateTime, ValuesOfNoDayGiveNoDate)
+{
+    for (double value : {-2.75086e169, 1e300, std::nan(""), std::numeric_limits<double>::infinity()}) {
+        EXPECT_FALSE(ToQDateTime(value).isValid()) << value;
+        EXPECT_EQ(FormatDateTime("dddd, mmmm dd, yyyy hh:nn", value), ",  00, 0000 00:00") << value;
+        DayOfWeekOld(value);
+    }
+    EXPECT_EQ(FormatDateTime("mm/dd/yyyy", 2958465), "12/31/9999");
 }

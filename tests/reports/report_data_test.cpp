@@ -264,6 +264,7 @@ TEST_F(ReportDataTest, ReadingsThatCannotBeReadAreDropped)
     QByteArray full = readinggen::Bytes(At(kMar5 - 3, {}));
     Build({readinggen::Write(dir.path(), "short.cvd", full.left(1036)),
            readinggen::Write(dir.path(), "cut setup.cvd", full.left(2000)),
+           readinggen::Write(dir.path(), "empty.cvd", QByteArray()), // found by the fuzzer
            QDir(dir.path()).filePath("missing.cvd"), Add(good)});
     ASSERT_EQ(report.readingCount, 1);
     ASSERT_EQ(report.readings.size(), 1u);

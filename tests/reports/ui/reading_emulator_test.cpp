@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QFile>
+#include <QFileInfo>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -186,6 +187,34 @@ TEST_F(ReadingOnEmulator, ListedPodThatStaysSilentFailsTheSystemsStatusRequest)
     ReadingFileHeaderRecord header;
     EXPECT_EQ(ReadReadingFileHeader(Only("*.cvd"), header, false, data), 0);
     EXPECT_EQ(header.status, readingSystemUnreachable) << "a silent run keeps a failed reading";
+}
+
+// Two cases of the line-fault matrix over the pseudo-terminal: a line cut while the tallies are
+// read, and a controller that refuses every write header.
+TEST_F(ReadingOnEmulator, ACutLineFailsThePodAndClearsNothing)
+{
+    ASSERT_TRUE(emu.Start("node 1 pop outputs=2\nnode 2 pod outputs=3\ntally 2 1 12 0 7\n",
+                          {"--baud", "115200", "--cut-after", "9"}));
+    WriteSetup({2}, true);
+    EXPECT_EQ(form->TakeReading("Nightly", true), readingPodFailed);
+    EXPECT_TRUE(LogLines().contains(
+        "System A Node #2... node was checked, but communications while reading tallies failed!  Skipped!"));
+    EXPECT_EQ(QFileInfo(Only("*.cvd")).size(), qint64(ReadingFileHeaderRecord::kSize));
+    EXPECT_EQ(Lines("R27,1,72,6,1"), 0);
+}
+
+TEST_F(ReadingOnEmulator, RefusedWritesKeepTheTalliesAndSaySo)
+{
+    ASSERT_TRUE(emu.Start("node 1 pop outputs=2\nnode 2 pod outputs=3\ntally 2 1 12 0 7\n",
+                          {"--baud", "115200", "--refuse-headers", "100"}));
+    WriteSetup({2}, true);
+    EXPECT_EQ(form->TakeReading("Nightly", true), readingComplete);
+    EXPECT_TRUE(LogLines().contains("System A Node #2 Failed while attempting to reset tallies!  Tallies not cleared!"));
+    EXPECT_EQ(QFileInfo(Only("*.cvd")).size(), qint64(ReadingFileHeaderRecord::kSize + 3 * ReadingButtonRecord::kSize));
+    ASSERT_EQ(form->OpenCommLink(3, 115200), 0);
+    ASSERT_EQ(RunCommOperation(0, 1, 0, 3, commOpReadTallies, 0, nullptr), 0);
+    EXPECT_EQ(form->liveSystems[0].nodes[1].tallies[0][0], 12);
+    EXPECT_EQ(form->liveSystems[0].nodes[1].tallies[0][2], 7);
 }
 
 } // namespace

@@ -1,0 +1,99 @@
+// The whole-file writes of the reports stopped dead at any step: reading setups, report
+// configurations, report groups, a scheduled reading's job file and the dispatcher's state file
+// are each left whole, old or new.
+#include "SchedulerFakes.h"
+#include "reports/ReadingFiles.h"
+#include "reports/ReportConfig.h"
+#include "reports/ReportGroups.h"
+#include "reports/ScheduleDispatcher.h"
+#include "reports/ScheduledReadings.h"
+#include "tests/platform/InterruptedSave.h"
+
+namespace {
+
+using interrupted::ExpectWholeOldOrNew;
+
+ReadingSetupRecord ReadingSetup(int day, int startTime, const char* shift)
+{
+    ReadingSetupRecord setup;
+    setup.days[day] = 1;
+    setup.startTime = startTime;
+    setup.SetPriceShiftName(shift);
+    setup.SetReportConfigName("Nightly");
+    return setup;
+}
+
+ReportGroups Groups(int count, int members)
+{
+    ReportGroups groups;
+    for (int g = 0; g < count; ++g) {
+        groups.Add("Group " + std::to_string(g + 1));
+        for (int m = 0; m < members; ++m)
+            groups.Last().AddButton(1, 1 + m % 15, 1 + m);
+    }
+    return groups;
+}
+
+} // namespace
+
+TEST(InterruptedReportSaves, SetupsConfigurationsAndGroupsAreLeftOldOrNew)
+{
+    interrupted::Folder folder;
+    const auto red = folder.path / "Nightly.red";
+    const QString redPath = QFile::decodeName(red.c_str());
+    ExpectWholeOldOrNew({".red", [&] { SaveReadingSetupFile(redPath, ReadingSetup(0, 3004, "REGULAR")); },
+                         [&] { SaveReadingSetupFile(redPath, ReadingSetup(4, 2205, "HAPPY HOUR")); }, {red}});
+
+    const auto rep = folder.path / "Nightly.rep";
+    auto saveConfig = [&](int names, const char* prefix) {
+        ReportConfigRecord config = DefaultReportConfig();
+        ReportNameList buttonGroups, reportGroups;
+        for (int n = 0; n < names; ++n) {
+            buttonGroups.PushBack(prefix + std::to_string(n));
+            reportGroups.PushBack(prefix + std::to_string(n + 100));
+        }
+        SaveReportConfigurationFile(rep, config, buttonGroups, reportGroups);
+    };
+    ExpectWholeOldOrNew({".rep", [&] { saveConfig(5, "Old "); }, [&] { saveConfig(30, "New "); }, {rep}});
+
+    const auto db = folder.path / "report_groups.db";
+    ExpectWholeOldOrNew({"report_groups.db", [&] { Groups(3, 20).SaveToFile(db); },
+                         [&] { Groups(8, 60).SaveToFile(db); }, {db}});
+}
+
+TEST(InterruptedReportSaves, JobFilesAndTheDispatcherStateAreLeftOldOrNew)
+{
+    interrupted::Folder folder;
+    const QString dir = QFile::decodeName(folder.path.c_str());
+    scheduler_fakes::FakeCrontab crontab(dir);
+    SchedulerSettings settings;
+    settings.tasksFolder = dir + "/tasks";
+    settings.crontabProgram = crontab.program;
+    settings.dispatcherPath = dir + "/corvane-dispatch";
+    scheduler_fakes::WriteScript(settings.dispatcherPath, "exit 0\n");
+    const QDate monday(2024, 3, 4);
+    const std::filesystem::path job = QFile::encodeName(settings.tasksFolder + "/" + JobFileName("Nightly")).toStdString();
+    // An existing job has its first trigger replaced.
+    ExpectWholeOldOrNew({"job file",
+                         [&] { ScheduleReadingJob(settings, "Nightly", ReadingSetup(0, 3004, ""), "alice", monday); },
+                         [&] { ScheduleReadingJob(settings, "Nightly", ReadingSetup(5, 1522, ""), "alice", monday); },
+                         {job}});
+
+    DispatchEnvironment env;
+    env.tasksFolder = settings.tasksFolder;
+    env.program = dir + "/corvane";
+    scheduler_fakes::WriteScript(env.program, "exit 0\n");
+    env.run = [](const QString&, const QString&) { return 0; };
+    const QDateTime sunday(QDate(2024, 3, 10), QTime(12, 0));
+    const std::filesystem::path state = QFile::encodeName(settings.tasksFolder + "/.dispatcher-state").toStdString();
+    ExpectWholeOldOrNew({"dispatcher state",
+                         [&] {
+                             env.now = [&] { return sunday; };
+                             RunDispatcher(env);
+                         },
+                         [&] {
+                             env.now = [&] { return sunday.addSecs(120); };
+                             RunDispatcher(env);
+                         },
+                         {state}});
+}

@@ -1,0 +1,179 @@
+// The table store's whole-file writes stopped dead at any step: whole-table saves, deletes, the
+// pair of a POD's tables, a table rewritten to its output count, the systems, node status and
+// calibration files are each left whole, old or new.
+#include "store/CustomerTables.h"
+#include "tests/platform/InterruptedSave.h"
+
+#include <memory>
+
+namespace {
+
+using interrupted::ExpectWholeOldOrNew;
+
+template <class R>
+std::string Encoded(const std::vector<R>& records)
+{
+    std::string bytes;
+    for (const R& r : records) {
+        uint8_t buffer[R::kSize];
+        EncodeRecord(r, buffer);
+        bytes.append(reinterpret_cast<const char*>(buffer), R::kSize);
+    }
+    return bytes;
+}
+
+template <class R>
+std::vector<R> Named(int count, const std::string& prefix)
+{
+    std::vector<R> records(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        records[size_t(i)].id = i + 1;
+        SetRecordText(records[size_t(i)].name, prefix + std::to_string(i + 1));
+    }
+    return records;
+}
+
+std::vector<PumpRecord> Pumps(int count, int brand)
+{
+    std::vector<PumpRecord> pumps(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        pumps[size_t(i)] = {i + 1, brand, 750, 20, 0, {}};
+    return pumps;
+}
+
+class InterruptedTableSaves : public ::testing::Test {
+protected:
+    interrupted::Folder folder;
+    const std::filesystem::path dir = folder.path;
+
+    void Write(const std::string& name, const std::string& bytes) const
+    {
+        std::ofstream(dir / name, std::ios::binary | std::ios::trunc) << bytes;
+    }
+    // What a save in the child works on: a model and the tables of this data directory.
+    struct Store {
+        std::unique_ptr<SystemModel> model = std::make_unique<SystemModel>();
+        std::unique_ptr<CustomerTables> tables;
+        explicit Store(const std::filesystem::path& dir)
+        {
+            model->activeSystems = model->systems;
+            tables = std::make_unique<CustomerTables>(*model);
+            tables->RegisterTables();
+            tables->SetDataDir(dir.string());
+        }
+    };
+};
+
+} // namespace
+
+TEST_F(InterruptedTableSaves, TableSavesAndDeletesLeaveEachTableOldOrNew)
+{
+    ExpectWholeOldOrNew({"brands.db saved",
+                         [&] { Write(kBrandsFile, Encoded(Named<BrandRecord>(40, "OLD BRAND "))); },
+                         [&] {
+                             Store s(dir);
+                             const std::vector<BrandRecord> brands = Named<BrandRecord>(60, "NEW BRAND ");
+                             s.tables->SaveBrandList(brands.data(), int(brands.size()));
+                         },
+                         {dir / kBrandsFile}});
+    ExpectWholeOldOrNew({"first save of price styles", [&] { std::filesystem::remove(dir / kPriceStylesFile); },
+                         [&] {
+                             Store s(dir);
+                             const auto styles = Named<PriceStyleRecord>(30, "STYLE ");
+                             s.tables->SavePriceStyles(styles.data(), int(styles.size()));
+                         },
+                         {dir / kPriceStylesFile}, true});
+    ExpectWholeOldOrNew({"button group deleted",
+                         [&] { Write(kButtonGroupsFile, Encoded(Named<ButtonGroupRecord>(50, "GROUP "))); },
+                         [&] {
+                             Store s(dir);
+                             s.tables->LoadButtonGroups();
+                             s.tables->DeleteButtonGroup(7);
+                         },
+                         {dir / kButtonGroupsFile}});
+
+    // A POD's buttons and recipes (node index 1, files of node 2) are replaced as one; a stop between the renames leaves one of
+    // them new, never either cut.
+    const auto buttons = dir / ButtonsFileName(0, 2), recipes = dir / RecipesFileName(0, 2);
+    ExpectWholeOldOrNew({"buttons and recipes",
+                         [&] {
+                             std::vector<ButtonRecord> old(16);
+                             for (int b = 0; b < 16; ++b)
+                                 old[size_t(b)].number = b + 1;
+                             Write(ButtonsFileName(0, 2), Encoded(old));
+                             Write(RecipesFileName(0, 2), Encoded(Named<RecipeRecord>(10, "OLD SOUR ")));
+                         },
+                         [&] {
+                             Store s(dir);
+                             std::vector<ButtonRecord> b(24);
+                             for (int i = 0; i < 24; ++i) {
+                                 b[size_t(i)].number = i + 1;
+                                 SetRecordText(b[size_t(i)].name, "NEW");
+                             }
+                             const std::vector<RecipeRecord> r = Named<RecipeRecord>(12, "NEW SOUR ");
+                             s.tables->SaveButtonsAndRecipes(0, 1, b.data(), int(b.size()), r.data(), int(r.size()));
+                         },
+                         {buttons, recipes}});
+
+    // Loading a POP whose pump file is shorter than its output count writes it to that count.
+    ExpectWholeOldOrNew({"pumps rewritten to the output count",
+                         [&] { Write(PumpsFileName(0, 1), Encoded(Pumps(10, 3))); },
+                         [&] {
+                             Store s(dir);
+                             s.tables->LoadPumps(0, 0, 40);
+                         },
+                         {dir / PumpsFileName(0, 1)}});
+}
+
+TEST_F(InterruptedTableSaves, FileCopiesLeaveEachTargetOldOrNew)
+{
+    ExpectWholeOldOrNew({"a whole file copied",
+                         [&] {
+                             Write(ButtonsFileName(0, 1), Encoded(std::vector<ButtonRecord>(40)));
+                             Write(ButtonsFileName(1, 1), std::string(900, '\x11'));
+                         },
+                         [&] { Store(dir).tables->CopyDataFile((dir / ButtonsFileName(0, 1)).string(),
+                                                               (dir / ButtonsFileName(1, 1)).string()); },
+                         {dir / ButtonsFileName(1, 1)}});
+    // The pumps and then the NULL pumps of a POP, field groups copied onto another POP's.
+    ExpectWholeOldOrNew({"pump files copied by field",
+                         [&] {
+                             Write(PumpsFileName(0, 1), Encoded(Pumps(30, 4)));
+                             Write(NullPumpsFileName(0, 1), Encoded(Pumps(20, 5)));
+                             Write(PumpsFileName(0, 3), Encoded(Pumps(24, 7)));
+                             Write(NullPumpsFileName(0, 3), Encoded(Pumps(26, 8)));
+                         },
+                         [&] { Store(dir).tables->CopyNodePumpsFiles(0, 0, 0, 2, true, false, true); },
+                         {dir / PumpsFileName(0, 3), dir / NullPumpsFileName(0, 3)}});
+}
+
+TEST_F(InterruptedTableSaves, SystemsStatusAndCalibrationFilesAreLeftOldOrNew)
+{
+    auto fill = [](SystemModel& m, const char* name, int outputs) {
+        for (int s = 0; s < kMaxSystems; ++s) {
+            std::snprintf(m.systems[s].name, sizeof m.systems[s].name, "%s %c", name, char('A' + s));
+            m.systems[s].comPort = 1;
+            m.systems[s].baudRate = 2400;
+            for (int n = 0; n < kNodesPerSystem; ++n) {
+                m.systems[s].nodeSlots[n].type = n < 3 ? kNodePod : '0';
+                m.systems[s].nodes[n].outputCount = outputs;
+            }
+        }
+        for (int s = 0; s < kMaxSystems; ++s)
+            for (int n = 0; n < kNodesPerSystem; ++n)
+                for (int b = 0; b < kMaxOutputs; ++b)
+                    m.basePourTimes[s][n][b] = outputs * 1000 + b;
+    };
+    auto saveAll = [&](const char* name, int outputs) {
+        Store s(dir);
+        fill(*s.model, name, outputs);
+        s.tables->SaveSystems();
+        s.tables->SaveNodeStatus(0);
+        s.tables->SavePourTimes();
+    };
+    const std::vector<std::filesystem::path> files = {dir / kSystemsFile, dir / NodeStatusFileName(0),
+                                                      dir / kPourTimesFile};
+    ExpectWholeOldOrNew({"systems, status and calibration base", [&] { saveAll("Old", 16); },
+                         [&] { saveAll("New", 24); }, files},
+                        30);
+}
