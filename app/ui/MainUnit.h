@@ -764,3 +764,7 @@ extern TMainForm* MainForm;
 
 // Creates the main window and every dialog, in the order the program has always used.
 void CreateMainWindowAndDialogs();
+// The program's dialogs, owned by `owner` (the tests' windows get them too).
+void CreateDialogs(TMainForm* owner);
+// Drops the pointers to the dialogs of a window that is gone.
+void ForgetDialogs();
