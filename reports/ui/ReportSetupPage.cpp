@@ -1,4 +1,5 @@
 #include "app/ui/MainUnit.h"
+#include "platform/ui/Grid.h"
 
 #include "platform/Cp1252.h"
 #include "platform/Names.h"
@@ -107,6 +108,10 @@ QTableWidget* NewCheckGrid(QWidget* parent, const char* name, const QString& hea
     grid->horizontalHeader()->setStretchLastSection(true);
     grid->setSelectionMode(QAbstractItemView::NoSelection);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Six rows at least stay in view, and no name is cut.
+    grid->setMinimumHeight(grid->horizontalHeader()->sizeHint().height() +
+                           6 * grid->verticalHeader()->defaultSectionSize() + 2 * grid->frameWidth());
+    FitColumnsToText(grid);
     return grid;
 }
 

@@ -15,7 +15,9 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTabBar>
+#include <QStyle>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTextEdit>
 #include <QWidget>
 #include <string>
@@ -93,6 +95,31 @@ inline bool CaptionCut(QWidget* w)
     return false;
 }
 
+// Grid cells whose text is wider than the cell (the rows in view, spans and check boxes counted).
+inline void CutCells(QTableWidget* grid, std::vector<std::string>& faults)
+{
+    const QFontMetrics fm = grid->fontMetrics();
+    for (int r = 0; r < grid->rowCount(); ++r) {
+        if (grid->isRowHidden(r) || grid->rowViewportPosition(r) > grid->viewport()->height())
+            continue;
+        for (int c = 0; c < grid->columnCount(); ++c) {
+            const QTableWidgetItem* it = grid->item(r, c);
+            if (!it || it->text().isEmpty() || grid->isColumnHidden(c))
+                continue;
+            int width = 0;
+            for (int s = 0; s < grid->columnSpan(r, c); ++s)
+                width += grid->columnWidth(c + s);
+            int need = fm.horizontalAdvance(it->text()) + 6;
+            if (it->data(Qt::CheckStateRole).isValid())
+                need += grid->style()->pixelMetric(QStyle::PM_IndicatorWidth) + 6;
+            if (width < need)
+                faults.push_back(QString("%1 cell %2,%3 \"%4\" is cut short (%5 of %6 px)")
+                                     .arg(Name(grid)).arg(c).arg(r).arg(it->text()).arg(width).arg(need)
+                                     .toStdString());
+        }
+    }
+}
+
 // The faults of `top` (a window of its own) on a screen of `screen` size, one line each.
 inline void Walk(QWidget* w, QWidget* top, std::vector<std::string>& faults)
 {
@@ -106,6 +133,8 @@ inline void Walk(QWidget* w, QWidget* top, std::vector<std::string>& faults)
             faults.push_back((Name(k) + " is cut off by its parent").toStdString());
         if (CaptionCut(k))
             faults.push_back((Name(k) + " shows its caption cut short").toStdString());
+        if (auto* grid = qobject_cast<QTableWidget*>(k))
+            CutCells(grid, faults);
         for (size_t j = i + 1; j < kids.size() && !scrolls; ++j)
             if (place.intersects(kids[j]->geometry()))
                 faults.push_back((Name(k) + " overlaps " + Name(kids[j])).toStdString());
