@@ -251,6 +251,7 @@ void TMainForm::BuildReportSetupPanel()
 
     // Options.
     auto* options = new QGridLayout;
+    options->setVerticalSpacing(2);
     int row = 0;
     auto box = [&](QCheckBox*& b, const char* name, const char* caption, int indent) {
         b = new QCheckBox(caption, panel);
@@ -298,8 +299,13 @@ void TMainForm::BuildReportSetupPanel()
     ComboBoxReportsAdvancedOn->setObjectName("ComboBoxReportsAdvancedOn");
     options->addWidget(StaticTextReportsAdvancedOn, row, 0, Qt::AlignRight);
     options->addWidget(ComboBoxReportsAdvancedOn, row++, 1, 1, 2);
-    StaticTextReportsAdvancedOn->hide();
-    ComboBoxReportsAdvancedOn->hide();
+    // The row keeps its place while hidden, so that choosing Weekly moves no button.
+    for (QWidget* w : std::initializer_list<QWidget*>{StaticTextReportsAdvancedOn, ComboBoxReportsAdvancedOn}) {
+        QSizePolicy policy = w->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(policy);
+        w->hide();
+    }
     options->setRowStretch(row, 1);
     body->addLayout(options);
 
@@ -332,7 +338,7 @@ void TMainForm::BuildReportSetupPanel()
 
     frPreviewSmallReportAdvanced = new QWidget(panel);
     frPreviewSmallReportAdvanced->setObjectName("frPreviewSmallReportAdvanced");
-    frPreviewSmallReportAdvanced->setMinimumHeight(160);
+    frPreviewSmallReportAdvanced->setMinimumHeight(120);
     outer->addWidget(frPreviewSmallReportAdvanced, 1);
 
     // Handlers. A check box's handler runs when code changes the box too, as the page expects.
