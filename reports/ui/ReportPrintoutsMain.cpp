@@ -220,7 +220,8 @@ void TMainForm::FillReadingsToInclude()
         const ReadingFileHeaderRecord& h = reading.header;
         const int status = reading.readable ? h.status : kUnreadableReadingStatus;
         auto* check = new QTableWidgetItem;
-        check->setFlags(reading.readable ? Qt::ItemIsEnabled | Qt::ItemIsUserCheckable : Qt::ItemIsEnabled);
+        // The row's click handler ticks the box: the view toggling it too would undo the click.
+        check->setFlags(Qt::ItemIsEnabled);
         if (reading.readable)
             check->setCheckState(Qt::Unchecked);
         check->setData(kPathRole, QDir(dataDir).filePath(reading.fileName));

@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -93,6 +94,29 @@ TEST_F(PrintoutsUi, ShiftClickTicksTheRangeFromTheAnchorEitherWayAndRedMarksAFai
     EXPECT_EQ(Readings()->item(3, 1)->background().color(), QColor(255, 255, 225));
     EXPECT_EQ(Readings()->item(1, 1)->background().style(), Qt::NoBrush);
     EXPECT_FALSE(form->frPreviewSmallReport->document().empty());
+}
+
+// A user's click, on the box itself or on any other cell of the row, ticks or unticks it once.
+TEST_F(PrintoutsUi, AClickOnTheBoxOrTheRowTogglesTheReadingOnce)
+{
+    Add(kMar5, 0);
+    Add(kMar5 + 1, 0);
+    form->resize(1024, 768);
+    form->show();
+    QCoreApplication::processEvents();
+    form->dataDir = dir.path(); // the first show loaded the default customer
+    form->FillReadingsToInclude();
+    ASSERT_EQ(Readings()->rowCount(), 2);
+    auto click = [this](int row, int col) {
+        const QRect cell = Readings()->visualRect(Readings()->model()->index(row, col));
+        const QPoint at = col == 0 ? QPoint(cell.left() + 10, cell.center().y()) : cell.center();
+        QTest::mouseClick(Readings()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        return Readings()->item(row, 0)->checkState() == Qt::Checked;
+    };
+    EXPECT_TRUE(click(0, 0)) << "on the box";
+    EXPECT_FALSE(click(0, 0));
+    for (int col = 1; col < Readings()->columnCount(); ++col)
+        EXPECT_EQ(click(1, col), col % 2 == 1) << "column " << col;
 }
 
 TEST_F(PrintoutsUi, SaveReportRefusesAPathNameAndSavesAPreparedReportThatLoadsAgain)
