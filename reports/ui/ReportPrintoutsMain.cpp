@@ -373,17 +373,22 @@ void TMainForm::RefreshReportSetupPreview()
     RefreshEmbeddedPreview(frPreviewSmallReportAdvancedView);
 }
 
-void TMainForm::ButtonReportsViewReportClick()
+namespace {
+// Ticked readings with no POD or group chosen, and not Include All, would give a report of zeros.
+bool NothingToInclude(const TMainForm& f)
 {
-    if (reportPreviewBusy)
-        return;
-    Busy busy(reportPreviewBusy);
-    report::PreparedDocument doc;
-    if (PrepareReportDocument(doc))
-        report::ShowReportPreviewWindow(doc, this, true, "Preview");
+    if (f.TickedReadingPaths().empty() || f.reportConfig.includeAllGroups || !f.reportButtonGroupNames.Empty() ||
+        !f.reportReportGroupNames.Empty())
+        return false;
+    for (int s = 1; s <= kReportConfigSystems; ++s)
+        for (int p = 1; p <= kReportConfigPods; ++p)
+            if (f.reportConfig.PodSelected(s, p))
+                return false;
+    ShowMessageBox("Select the PODs or groups to include, or tick Include All.", "Create a Report",
+                   MessageButtons::Ok, MessageIcon::Information);
+    return true;
 }
 
-namespace {
 report::PrintOutcome Print(TMainForm& f, const report::PreparedDocument& doc, bool interactive, QString* error)
 {
     return f.printReport ? f.printReport(doc, interactive, error)
@@ -391,9 +396,20 @@ report::PrintOutcome Print(TMainForm& f, const report::PreparedDocument& doc, bo
 }
 } // namespace
 
+void TMainForm::ButtonReportsViewReportClick()
+{
+    if (reportPreviewBusy || NothingToInclude(*this))
+        return;
+    Busy busy(reportPreviewBusy);
+    report::PreparedDocument doc;
+    if (PrepareReportDocument(doc))
+        report::ShowReportPreviewWindow(doc, this, true, "Preview");
+}
+
+
 void TMainForm::ButtonReportsCreateReportPrintReportClick()
 {
-    if (reportPreviewBusy)
+    if (reportPreviewBusy || NothingToInclude(*this))
         return;
     Busy busy(reportPreviewBusy);
     report::PreparedDocument doc;
@@ -407,7 +423,7 @@ void TMainForm::ButtonReportsCreateReportPrintReportClick()
 void TMainForm::ButtonReportsCreateReportSaveReportClick()
 {
     TSaveDialogForm* prompt = SaveDialogForm;
-    if (!prompt || reportPreviewBusy)
+    if (!prompt || reportPreviewBusy || NothingToInclude(*this))
         return;
     prompt->ComboBoxName->clear();
     prompt->ComboBoxName->addItems(SavedReportNames(dataDir));
@@ -443,7 +459,7 @@ void TMainForm::ButtonReportsCreateReportViewSavedReportsClick()
 
 void TMainForm::ButtonExportReportClick()
 {
-    if (reportPreviewBusy)
+    if (reportPreviewBusy || NothingToInclude(*this))
         return;
     Busy busy(reportPreviewBusy);
     report::PreparedDocument doc;

@@ -163,6 +163,54 @@ TEST_F(PrintoutsUi, SaveReportRefusesAPathNameAndSavesAPreparedReportThatLoadsAg
     ViewSavedReportsForm = nullptr;
 }
 
+// A ticked reading with nothing chosen to include says so for each report button, rather than
+// giving a report of zeros; the sample report needs no choice, and its CSV says it is a sample.
+TEST_F(PrintoutsUi, NothingChosenToIncludeIsSaidAndTheSampleCsvIsMarked)
+{
+    Add(kMar5, 0);
+    ASSERT_TRUE(QFile::copy(QString(CORVANE_BINARY_DIR) + "/" + kSampleReadingFileName,
+                            dir.path() + "/" + kSampleReadingFileName));
+    form->reportConfig.includeAllGroups = 0;
+    form->FillReadingsToInclude();
+    SaveDialogForm = new TSaveDialogForm(form.get());
+    QString csvPath = dir.path() + "/sample.csv";
+    int exports = 0;
+    form->chooseExportFile = [&](const QString&, const QString&) { return ++exports, csvPath; };
+    int dialogs = 0;
+    DialogSeam::SetDialogHandler([&dialogs](QDialog*) { return ++dialogs, int(QDialog::Rejected); });
+
+    form->ButtonExportReportClick();
+    ASSERT_EQ(exports, 1) << "no reading ticked: the sample report is exported";
+    QFile f(csvPath);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray csv = f.readAll();
+    EXPECT_TRUE(csv.startsWith("\xEF\xBB\xBFSAMPLE DATA\r\n")) << csv.left(60).toStdString();
+
+    form->StringGridCheckSortReportsReadingsToIncludeClickCell(0, 1, false);
+    for (auto click : {&TMainForm::ButtonReportsViewReportClick, &TMainForm::ButtonReportsCreateReportPrintReportClick,
+                       &TMainForm::ButtonReportsCreateReportSaveReportClick, &TMainForm::ButtonExportReportClick}) {
+        DialogSeam::ClearShown();
+        DialogSeam::QueueAnswer(mrOk);
+        (form.get()->*click)();
+        ASSERT_EQ(DialogSeam::Shown().size(), 1u);
+        EXPECT_EQ(DialogSeam::Shown()[0].text, "Select the PODs or groups to include, or tick Include All.");
+        EXPECT_EQ(DialogSeam::Shown()[0].caption, "Create a Report");
+        EXPECT_EQ(DialogSeam::Shown()[0].icon, MessageIcon::Information);
+    }
+    EXPECT_EQ(exports, 1);
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_TRUE(printed.empty());
+
+    // One POD chosen is enough.
+    DialogSeam::ClearShown();
+    form->reportConfig.SetPodSelected(1, 1, true);
+    form->ButtonReportsCreateReportPrintReportClick();
+    EXPECT_TRUE(DialogSeam::Shown().empty());
+    EXPECT_EQ(printed.size(), 1u);
+    DialogSeam::SetDialogHandler({});
+    SaveDialogForm = nullptr;
+}
+
 TEST_F(PrintoutsUi, ExportProposesTheConfigurationNameWithTheTimeAndWritesTheCsvOnlyWhenConfirmed)
 {
     Add(kMar5, 0);
