@@ -621,6 +621,7 @@ public:
     QAction* Deselectallreadings1 = nullptr;
     QAction* Selectallreadings1 = nullptr;
     QPushButton* ButtonReportSelectRange = nullptr;
+    QPushButton* BitmapButtonSetupReportGroups = nullptr;
     void BuildReadingsPopupMenu();
     // False on the header: no popup menu there.
     bool StringGridCheckSortReportsReadingsToIncludeMouseDown(int row);

@@ -133,6 +133,7 @@ void TMainForm::BuildCreateReportPanel()
     button(ButtonReportsCreateReportSaveReport, "ButtonReportsCreateReportSaveReport", "Save Report");
     button(ButtonReportsCreateReportViewSavedReports, "ButtonReportsCreateReportViewSavedReports",
            "View/Print Saved Reports");
+    button(BitmapButtonSetupReportGroups, "BitmapButtonSetupReportGroups", "Setup Report Groups");
     button(ButtonReportsCreateReportAdvanced, "ButtonReportsCreateReportAdvanced", "Advanced");
     buttons->addStretch(1);
     body->addLayout(buttons);
@@ -161,6 +162,7 @@ void TMainForm::BuildCreateReportPanel()
             [this] { ButtonReportsCreateReportPrintReportClick(); });
     connect(ButtonReportsCreateReportSaveReport, &QPushButton::clicked, this,
             [this] { ButtonReportsCreateReportSaveReportClick(); });
+    connect(BitmapButtonSetupReportGroups, &QPushButton::clicked, this, [this] { BitmapButtonSetupReportGroupsClick(); });
     connect(ButtonReportsCreateReportViewSavedReports, &QPushButton::clicked, this,
             [this] { ButtonReportsCreateReportViewSavedReportsClick(); });
     connect(ButtonReportsCreateReportAdvanced, &QPushButton::clicked, this,

@@ -4,9 +4,12 @@
 #include "tests/link/ui/ScreenFit.h"
 
 #include "platform/ui/ColorButton.h"
+#include "reports/ui/ReportGroupsUnit.h"
 #include "platform/ui/Panel.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QPushButton>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -170,4 +173,37 @@ TEST_F(Screens, ScreenshotsAt1280x800WhenAsked)
     WalkDialogs();
 }
 
+} // namespace
+
+namespace {
+TEST_F(Screens, TheReportGroupsEditorOpensFromCreateAReport)
+{
+    ShowWindow({1024, 768});
+    form->ButtonReportsClick();
+    ASSERT_TRUE(form->BitmapButtonSetupReportGroups->isVisible());
+    form->BitmapButtonSetupReportGroups->click();
+    EXPECT_EQ(dialogsChecked.count(ReportGroupsForm), 1u);
+    EXPECT_TRUE(faults.empty()) << ScreenFit::Join(faults);
+}
+
+// Choosing Weekly or Monthly shows the "on" row in a place kept for it: no button moves.
+TEST_F(Screens, ChoosingAWeeklyReportMovesNoButton)
+{
+    ShowWindow({1024, 768});
+    form->ButtonReportsCreateReportAdvancedClick();
+    Pump();
+    auto places = [this] {
+        std::vector<QPoint> at;
+        for (QPushButton* b : form->PanelAdvancedReportSetup->findChildren<QPushButton*>())
+            at.push_back(b->mapTo(form, QPoint(0, 0)));
+        return at;
+    };
+    const std::vector<QPoint> before = places();
+    QComboBox* period = form->ComboBoxReportsPrintReport;
+    period->setCurrentIndex(period->findText("Weekly"));
+    emit period->activated(period->currentIndex());
+    Pump();
+    ASSERT_TRUE(form->ComboBoxReportsAdvancedOn->isVisible());
+    EXPECT_EQ(places(), before);
+}
 } // namespace
