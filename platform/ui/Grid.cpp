@@ -137,6 +137,8 @@ Grid::Grid(int colCount, int rowCount, QWidget* parent) : QTableWidget(rowCount,
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                     QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
     setItemDelegate(new GridDelegate(this));
+    // The keyboard focus shows on the whole grid, also before a cell is current.
+    setStyleSheet(QStringLiteral("Grid { border: 2px solid palette(mid); } Grid:focus { border: 2px solid palette(highlight); }"));
 }
 
 void Grid::SetColCount(int n) { setColumnCount(n); }
