@@ -7,6 +7,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QMenu>
+#include <QMetaMethod>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -95,6 +97,27 @@ inline bool CaptionCut(QWidget* w)
     return false;
 }
 
+// A push button a user can click that nothing listens to: it would do nothing.
+struct ButtonPeek : QAbstractButton {
+    static bool Handled(QAbstractButton* b)
+    {
+        auto* p = static_cast<ButtonPeek*>(b);
+        for (QMetaMethod m : {QMetaMethod::fromSignal(&QAbstractButton::clicked),
+                              QMetaMethod::fromSignal(&QAbstractButton::pressed),
+                              QMetaMethod::fromSignal(&QAbstractButton::released),
+                              QMetaMethod::fromSignal(&QAbstractButton::toggled)})
+            if (p->isSignalConnected(m))
+                return true;
+        return false;
+    }
+};
+
+inline bool DeadButton(QWidget* w)
+{
+    auto* b = qobject_cast<QPushButton*>(w);
+    return b && b->isEnabled() && !b->menu() && !ButtonPeek::Handled(b);
+}
+
 // Grid cells whose text is wider than the cell (the rows in view, spans and check boxes counted).
 inline void CutCells(QTableWidget* grid, std::vector<std::string>& faults)
 {
@@ -133,6 +156,8 @@ inline void Walk(QWidget* w, QWidget* top, std::vector<std::string>& faults)
             faults.push_back((Name(k) + " is cut off by its parent").toStdString());
         if (CaptionCut(k))
             faults.push_back((Name(k) + " shows its caption cut short").toStdString());
+        if (DeadButton(k))
+            faults.push_back((Name(k) + " can be clicked but does nothing").toStdString());
         if (auto* grid = qobject_cast<QTableWidget*>(k))
             CutCells(grid, faults);
         for (size_t j = i + 1; j < kids.size() && !scrolls; ++j)
