@@ -4,6 +4,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/SingleInstance.h"
+#include "platform/ui/WindowFit.h"
 
 #include <cstdio>
 
@@ -68,6 +69,7 @@ int main(int argc, char** argv)
         instance.onClose = [](std::function<void()> answer) { MainForm->RemoteClose(std::move(answer)); };
         if (!instance.Listen())
             std::fprintf(stderr, "corvane: %s\n", qPrintable(instance.Error()));
+        FitOnScreen(MainForm, MainForm->size());
         MainForm->show();
         int result = app.exec();
         if (result == 0)

@@ -19,6 +19,12 @@ QString CsvField(const QString& text)
 QByteArray CsvFromPreparedReport(const PreparedDocument& doc)
 {
     QString out;
+    // A mark across the pages (the sample reading's) stands once, first, so that the file
+    // cannot be taken for real figures either.
+    if (!doc.pages.empty())
+        for (const PreparedItem& it : doc.pages.front().items)
+            if (it.kind == ItemKind::Text && it.band == BandKind::Overlay && !it.text.isEmpty())
+                out += CsvField(it.text) + QLatin1String("\r\n");
     std::set<int> headerWritten;
     for (const PreparedPage& page : doc.pages) {
         const bool firstOfReport = headerWritten.insert(page.report).second;

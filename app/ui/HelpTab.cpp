@@ -36,6 +36,6 @@ QString TMainForm::helpFileName() const
 
 void TMainForm::ButtonHelpClick()
 {
-    // Opens on the contents, as the help finder did; a missing browser is not reported.
+    // Opens on the contents, as the help finder did.
     OpenOnDesktop(QUrl::fromLocalFile(helpFileName()));
 }

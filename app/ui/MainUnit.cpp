@@ -34,6 +34,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -47,6 +48,7 @@ TMainForm::TMainForm() : QMainWindow(nullptr), CustomerTables(static_cast<System
 {
     setObjectName("MainForm");
     setWindowTitle("Veltrand Software");
+    // Its size on a large screen; the program's start fits it to a smaller one.
     resize(1280, 800);
 
     auto* central = new QWidget(this);
@@ -78,7 +80,13 @@ TMainForm::TMainForm() : QMainWindow(nullptr), CustomerTables(static_cast<System
     addTab(Setup, "Setup", "Setup");
     addTab(Tools, "Tools", "Tools");
     addTab(Help, "Help", "Help");
-    outer->addWidget(PageControl1, 1);
+    // A page taller or wider than the screen scrolls, rather than growing the window past it.
+    auto* scroll = new QScrollArea(central);
+    scroll->setObjectName("ScrollBoxPages");
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(PageControl1);
+    outer->addWidget(scroll, 1);
     setCentralWidget(central);
 
     StatusBar = new QStatusBar(this);
@@ -238,24 +246,53 @@ void CreateMainWindowAndDialogs()
 {
     MainForm = new TMainForm;
     MainForm->FormCreate();
-    AboutForm = new TAboutForm(MainForm);
-    WaitPromptForm = new TWaitPromptForm(MainForm);
-    SaveDialogForm = new TSaveDialogForm(MainForm);
-    CalibrationWorksheetForm = new TCalibrationWorksheetForm(MainForm);
-    SystemEditForm = new TSystemEditForm(MainForm);
-    POPInfoReportForm = new TPOPInfoReportForm(MainForm);
-    StartButtonForm = new TStartButtonForm(MainForm);
-    ButtonRangeForm = new TButtonRangeForm(MainForm);
-    UsernamePasswordForm = new TUsernamePasswordForm(MainForm);
-    SynchronizeForm = new TSynchronizeForm(MainForm);
-    CommErrorForm = new TCommErrorForm(MainForm);
-    ReportsForm = new TReportsForm(MainForm);
-    ViewSavedReportsForm = new TViewSavedReportsForm(MainForm);
-    CopySystemForm = new TCopySystemForm(MainForm);
-    CustomerForm = new TCustomerForm(MainForm);
-    CustomerAddCopyForm = new TCustomerAddCopyForm(MainForm);
-    SelectNodesForm = new TSelectNodesForm(MainForm);
-    SelectRangeForm = new TSelectRangeForm(MainForm);
-    LogViewerForm = new TLogViewerForm(MainForm);
-    ReportGroupsForm = new TReportGroupsForm(MainForm);
+    CreateDialogs(MainForm);
+}
+
+void CreateDialogs(TMainForm* owner)
+{
+    AboutForm = new TAboutForm(owner);
+    WaitPromptForm = new TWaitPromptForm(owner);
+    SaveDialogForm = new TSaveDialogForm(owner);
+    CalibrationWorksheetForm = new TCalibrationWorksheetForm(owner);
+    SystemEditForm = new TSystemEditForm(owner);
+    POPInfoReportForm = new TPOPInfoReportForm(owner);
+    StartButtonForm = new TStartButtonForm(owner);
+    ButtonRangeForm = new TButtonRangeForm(owner);
+    UsernamePasswordForm = new TUsernamePasswordForm(owner);
+    SynchronizeForm = new TSynchronizeForm(owner);
+    CommErrorForm = new TCommErrorForm(owner);
+    ReportsForm = new TReportsForm(owner);
+    ViewSavedReportsForm = new TViewSavedReportsForm(owner);
+    CopySystemForm = new TCopySystemForm(owner);
+    CustomerForm = new TCustomerForm(owner);
+    CustomerAddCopyForm = new TCustomerAddCopyForm(owner);
+    SelectNodesForm = new TSelectNodesForm(owner);
+    SelectRangeForm = new TSelectRangeForm(owner);
+    LogViewerForm = new TLogViewerForm(owner);
+    ReportGroupsForm = new TReportGroupsForm(owner);
+}
+
+void ForgetDialogs()
+{
+    AboutForm = nullptr;
+    WaitPromptForm = nullptr;
+    SaveDialogForm = nullptr;
+    CalibrationWorksheetForm = nullptr;
+    SystemEditForm = nullptr;
+    POPInfoReportForm = nullptr;
+    StartButtonForm = nullptr;
+    ButtonRangeForm = nullptr;
+    UsernamePasswordForm = nullptr;
+    SynchronizeForm = nullptr;
+    CommErrorForm = nullptr;
+    ReportsForm = nullptr;
+    ViewSavedReportsForm = nullptr;
+    CopySystemForm = nullptr;
+    CustomerForm = nullptr;
+    CustomerAddCopyForm = nullptr;
+    SelectNodesForm = nullptr;
+    SelectRangeForm = nullptr;
+    LogViewerForm = nullptr;
+    ReportGroupsForm = nullptr;
 }

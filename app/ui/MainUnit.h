@@ -934,6 +934,7 @@ public:
     QAction* Deselectallreadings1 = nullptr;
     QAction* Selectallreadings1 = nullptr;
     QPushButton* ButtonReportSelectRange = nullptr;
+    QPushButton* BitmapButtonSetupReportGroups = nullptr;
     void BuildReadingsPopupMenu();
     // False on the header: no popup menu there.
     bool StringGridCheckSortReportsReadingsToIncludeMouseDown(int row);
@@ -1077,3 +1078,7 @@ extern TMainForm* MainForm;
 
 // Creates the main window and every dialog, in the order the program has always used.
 void CreateMainWindowAndDialogs();
+// The program's dialogs, owned by `owner` (the tests' windows get them too).
+void CreateDialogs(TMainForm* owner);
+// Drops the pointers to the dialogs of a window that is gone.
+void ForgetDialogs();

@@ -46,6 +46,7 @@ Grid* MakeGrid(QWidget* parent, const QString& name, const QStringList& headers,
         grid->SetCells(c, 0, headers[c]);
     grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
     grid->horizontalHeader()->setStretchLastSection(true);
+    FitColumnsToText(grid, false);
     return grid;
 }
 

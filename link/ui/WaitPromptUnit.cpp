@@ -175,5 +175,8 @@ int32_t RunCommOperation(int32_t system, int32_t node, int32_t firstRecord, int3
         ModalOperation modal(&main);
         ShowModalDialog(&prompt);
     }
+    // The user's own Cancel is no error of the link.
+    if (prompt.result == commWaitCancelled)
+        main.SetStatusPanelText(1, "Cancelled");
     return prompt.result;
 }

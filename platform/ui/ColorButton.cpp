@@ -25,6 +25,7 @@ void ColorButton::ApplyStyle()
     setStyleSheet(QStringLiteral("QPushButton { color: black; padding: 6px 10px; border: 1px solid %2;"
                                  " border-radius: 3px; background: qlineargradient(x1:0, y1:0, x2:0, y2:1,"
                                  " stop:0 %1, stop:0.8 %1, stop:1 %2); }"
+                                 " QPushButton:focus { border: 2px dotted black; padding: 5px 9px; }"
                                  " QPushButton:pressed { background: %2; color: white; }")
                       .arg(color_.name(), colorLo_.name()));
 }

@@ -1,4 +1,5 @@
 #include "platform/ui/DesktopOpen.h"
+#include "platform/ui/Dialogs.h"
 
 #include <QDesktopServices>
 
@@ -12,9 +13,11 @@ std::function<bool(const QUrl&)>& Handler()
 
 bool OpenOnDesktop(const QUrl& url)
 {
-    if (Handler())
-        return Handler()(url);
-    return QDesktopServices::openUrl(url);
+    const bool opened = Handler() ? Handler()(url) : QDesktopServices::openUrl(url);
+    if (!opened)
+        ShowMessageBox("No program is set up to open " + url.toDisplayString(QUrl::PreferLocalFile) + ".", "Corvane",
+                       MessageButtons::Ok, MessageIcon::Warning);
+    return opened;
 }
 
 void SetDesktopOpenHandler(std::function<bool(const QUrl&)> handler)

@@ -3,7 +3,8 @@
 #include <functional>
 
 // Opens a web address or a local file in the desktop's handler for it (the browser for the
-// web site and the help page). Returns false when the desktop could not open it.
+// web site and the help page). When the desktop could not open it, the user is told so and the
+// answer is false.
 bool OpenOnDesktop(const QUrl& url);
 // Tests replace the desktop by a handler that records what would have opened; an empty
 // handler restores the desktop.

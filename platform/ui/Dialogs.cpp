@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <cstdio>
 #include <deque>
 #include <vector>
@@ -28,6 +29,34 @@ int SafeAnswer(MessageButtons b)
     return mrCancel;
 }
 
+// The answers a box with these buttons can give.
+bool BoxHasAnswer(MessageButtons b, int answer)
+{
+    switch (b) {
+    case MessageButtons::Ok: return answer == mrOk;
+    case MessageButtons::OkCancel: return answer == mrOk || answer == mrCancel;
+    case MessageButtons::YesNo: return answer == mrYes || answer == mrNo;
+    case MessageButtons::YesNoCancel: return answer == mrYes || answer == mrNo || answer == mrCancel;
+    case MessageButtons::RetryCancel: return answer == mrRetry || answer == mrCancel;
+    }
+    return false;
+}
+
+// A dialog a user can accept has a button to do it with.
+bool DialogCanBeAccepted(const QDialog* dialog)
+{
+    for (const QPushButton* b : dialog->findChildren<QPushButton*>())
+        if (!b->isHidden() && b->isEnabled())
+            return true;
+    return false;
+}
+
+[[noreturn]] void SeamMisuse(const QString& what)
+{
+    std::fprintf(stderr, "DialogSeam: %s\n", qPrintable(what));
+    std::abort();
+}
+
 QString Shown(const QString& text)
 {
     QString t = text;
@@ -47,15 +76,18 @@ int ShowMessageBox(const QString& text, const QString& caption, MessageButtons b
         gShown.push_back(box);
         if (MessageBoxesSuppressed())
             return SafeAnswer(buttons);
-        if (gBoxHandler)
-            return gBoxHandler(box);
-        if (gAnswers.empty()) {
-            std::fprintf(stderr, "DialogSeam: unanswered message box \"%s\": %s\n",
-                         qPrintable(caption), qPrintable(Shown(text)));
-            std::abort();
+        if (!gBoxHandler && gAnswers.empty())
+            SeamMisuse(QString("unanswered message box \"%1\": %2").arg(caption, Shown(text)));
+        int r = 0;
+        if (gBoxHandler) {
+            r = gBoxHandler(box);
+        } else {
+            r = gAnswers.front();
+            gAnswers.pop_front();
         }
-        int r = gAnswers.front();
-        gAnswers.pop_front();
+        // A test answers only as a user could: with a button the box has.
+        if (!BoxHasAnswer(buttons, r))
+            SeamMisuse(QString("answer %1 is no button of the box \"%2\": %3").arg(r).arg(caption, Shown(text)));
         return r;
     }
     if (MessageBoxesSuppressed()) {
@@ -93,9 +125,13 @@ int ShowMessageBox(const QString& text, const QString& caption, MessageButtons b
 int ShowModalDialog(QDialog* dialog)
 {
     if (gSeamActive) {
-        if (gDialogHandler)
-            return gDialogHandler(dialog);
-        return QDialog::Rejected;
+        if (!gDialogHandler)
+            return QDialog::Rejected;
+        const int r = gDialogHandler(dialog);
+        if (r == QDialog::Accepted && !DialogCanBeAccepted(dialog))
+            SeamMisuse(QString("dialog \"%1\" was accepted, but it has no button to accept it with")
+                           .arg(dialog->objectName()));
+        return r;
     }
     return dialog->exec();
 }

@@ -39,7 +39,8 @@ struct ShownBox {
     MessageIcon icon;
 };
 // While active, boxes are not shown: each takes the next queued answer (or the handler's),
-// and is recorded in Shown(). A box with no answer left fails the test loudly (abort).
+// and is recorded in Shown(). A box with no answer left, an answer that is no button of the box,
+// or a dialog accepted that has no enabled button fails the test loudly (abort).
 void Activate();
 void Deactivate();
 bool Active();

@@ -8,7 +8,10 @@
 #include <QMouseEvent>
 #include <QRegularExpressionValidator>
 #include <QSpinBox>
+#include <QStyle>
 #include <QStyledItemDelegate>
+#include <QTimer>
+#include <algorithm>
 
 namespace {
 constexpr int kObjectRole = Qt::UserRole;
@@ -164,6 +167,8 @@ Grid::Grid(int colCount, int rowCount, QWidget* parent) : QTableWidget(rowCount,
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                     QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
     setItemDelegate(new GridDelegate(this));
+    // The keyboard focus shows on the whole grid, also before a cell is current.
+    setStyleSheet(QStringLiteral("Grid { border: 2px solid palette(mid); } Grid:focus { border: 2px solid palette(highlight); }"));
 }
 
 void Grid::SetColCount(int n) { setColumnCount(n); }
@@ -408,4 +413,49 @@ void Grid::mouseMoveEvent(QMouseEvent* event)
         }
     }
     QTableWidget::mouseMoveEvent(event);
+}
+
+namespace {
+void WidenColumnsToText(QTableView* view, bool widenView)
+{
+    view->setProperty("corvaneWidenPending", false);
+    QHeaderView* header = view->horizontalHeader();
+    const int cols = view->model() ? view->model()->columnCount() : 0;
+    int total = 0;
+    for (int c = 0; c < cols; ++c) {
+        if (view->isColumnHidden(c))
+            continue;
+        int need = static_cast<QAbstractItemView*>(view)->sizeHintForColumn(c);
+        if (!header->isHidden())
+            need = std::max(need, header->sectionSizeHint(c));
+        const bool stretched = header->stretchLastSection() && c == cols - 1;
+        if (!stretched && need > view->columnWidth(c))
+            view->setColumnWidth(c, need);
+        total += stretched ? need : view->columnWidth(c);
+    }
+    if (widenView && header->stretchLastSection()) {
+        int frame = 2 * view->frameWidth() + view->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        if (!view->verticalHeader()->isHidden())
+            frame += view->verticalHeader()->width();
+        if (total + frame > view->minimumWidth())
+            view->setMinimumWidth(total + frame);
+    }
+}
+} // namespace
+
+void FitColumnsToText(QTableView* view, bool widenView)
+{
+    auto later = [view, widenView] {
+        if (view->property("corvaneWidenPending").toBool())
+            return;
+        view->setProperty("corvaneWidenPending", true);
+        QTimer::singleShot(0, view, [view, widenView] { WidenColumnsToText(view, widenView); });
+    };
+    QAbstractItemModel* model = view->model();
+    QObject::connect(model, &QAbstractItemModel::dataChanged, view, later);
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, view, later);
+    QObject::connect(model, &QAbstractItemModel::columnsInserted, view, later);
+    QObject::connect(model, &QAbstractItemModel::modelReset, view, later);
+    QObject::connect(model, &QAbstractItemModel::headerDataChanged, view, later);
+    WidenColumnsToText(view, widenView);
 }

@@ -112,3 +112,8 @@ private:
     int spinMin_ = 0;
     int spinMax_ = 999999;
 };
+
+// Keeps every column of `view` as wide as its widest text from now on (the rows in view and the
+// header). With `widenView`, a stretched last column makes the view itself that much wider;
+// without, a view too narrow for its columns scrolls them.
+void FitColumnsToText(QTableView* view, bool widenView = true);

@@ -1,4 +1,5 @@
 #include "platform/ui/ReportPreview.h"
+#include "platform/ui/WindowFit.h"
 
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ReportPainter.h"
@@ -106,7 +107,7 @@ void ReportPreview::updatePageSize()
 ReportPreviewWindow::ReportPreviewWindow(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Preview"));
-    resize(860, 1000);
+    FitOnScreen(this, QSize(860, 1000));
     preview_ = new ReportPreview(this);
     first_ = new QPushButton(QStringLiteral("|<"), this);
     previous_ = new QPushButton(QStringLiteral("<"), this);

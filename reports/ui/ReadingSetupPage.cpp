@@ -64,6 +64,7 @@ Grid* MakeGrid(QWidget* parent, const char* name, int cols)
     grid->setObjectName(name);
     grid->SetFixedCols(0);
     grid->SetFixedRows(1);
+    FitColumnsToText(grid);
     return grid;
 }
 } // namespace

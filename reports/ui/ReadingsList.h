@@ -11,7 +11,7 @@ constexpr int kDatedRole = Qt::UserRole + 2;  // column 4: 1 when a "(...)" part
 inline bool HasCheckBox(const QTableWidget* grid, int r)
 {
     const QTableWidgetItem* item = grid->item(r, 0);
-    return item && (item->flags() & Qt::ItemIsUserCheckable);
+    return item && item->data(Qt::CheckStateRole).isValid();
 }
 
 inline bool IsTickedRow(const QTableWidget* grid, int r)

@@ -133,6 +133,7 @@ void TMainForm::BuildCreateReportPanel()
     button(ButtonReportsCreateReportSaveReport, "ButtonReportsCreateReportSaveReport", "Save Report");
     button(ButtonReportsCreateReportViewSavedReports, "ButtonReportsCreateReportViewSavedReports",
            "View/Print Saved Reports");
+    button(BitmapButtonSetupReportGroups, "BitmapButtonSetupReportGroups", "Setup Report Groups");
     button(ButtonReportsCreateReportAdvanced, "ButtonReportsCreateReportAdvanced", "Advanced");
     buttons->addStretch(1);
     body->addLayout(buttons);
@@ -161,6 +162,7 @@ void TMainForm::BuildCreateReportPanel()
             [this] { ButtonReportsCreateReportPrintReportClick(); });
     connect(ButtonReportsCreateReportSaveReport, &QPushButton::clicked, this,
             [this] { ButtonReportsCreateReportSaveReportClick(); });
+    connect(BitmapButtonSetupReportGroups, &QPushButton::clicked, this, [this] { BitmapButtonSetupReportGroupsClick(); });
     connect(ButtonReportsCreateReportViewSavedReports, &QPushButton::clicked, this,
             [this] { ButtonReportsCreateReportViewSavedReportsClick(); });
     connect(ButtonReportsCreateReportAdvanced, &QPushButton::clicked, this,
@@ -220,7 +222,8 @@ void TMainForm::FillReadingsToInclude()
         const ReadingFileHeaderRecord& h = reading.header;
         const int status = reading.readable ? h.status : kUnreadableReadingStatus;
         auto* check = new QTableWidgetItem;
-        check->setFlags(reading.readable ? Qt::ItemIsEnabled | Qt::ItemIsUserCheckable : Qt::ItemIsEnabled);
+        // The row's click handler ticks the box: the view toggling it too would undo the click.
+        check->setFlags(Qt::ItemIsEnabled);
         if (reading.readable)
             check->setCheckState(Qt::Unchecked);
         check->setData(kPathRole, QDir(dataDir).filePath(reading.fileName));
@@ -372,17 +375,22 @@ void TMainForm::RefreshReportSetupPreview()
     RefreshEmbeddedPreview(frPreviewSmallReportAdvancedView);
 }
 
-void TMainForm::ButtonReportsViewReportClick()
+namespace {
+// Ticked readings with no POD or group chosen, and not Include All, would give a report of zeros.
+bool NothingToInclude(const TMainForm& f)
 {
-    if (reportPreviewBusy)
-        return;
-    Busy busy(reportPreviewBusy);
-    report::PreparedDocument doc;
-    if (PrepareReportDocument(doc))
-        report::ShowReportPreviewWindow(doc, this, true, "Preview");
+    if (f.TickedReadingPaths().empty() || f.reportConfig.includeAllGroups || !f.reportButtonGroupNames.Empty() ||
+        !f.reportReportGroupNames.Empty())
+        return false;
+    for (int s = 1; s <= kReportConfigSystems; ++s)
+        for (int p = 1; p <= kReportConfigPods; ++p)
+            if (f.reportConfig.PodSelected(s, p))
+                return false;
+    ShowMessageBox("Select the PODs or groups to include, or tick Include All.", "Create a Report",
+                   MessageButtons::Ok, MessageIcon::Information);
+    return true;
 }
 
-namespace {
 report::PrintOutcome Print(TMainForm& f, const report::PreparedDocument& doc, bool interactive, QString* error)
 {
     return f.printReport ? f.printReport(doc, interactive, error)
@@ -390,9 +398,20 @@ report::PrintOutcome Print(TMainForm& f, const report::PreparedDocument& doc, bo
 }
 } // namespace
 
+void TMainForm::ButtonReportsViewReportClick()
+{
+    if (reportPreviewBusy || NothingToInclude(*this))
+        return;
+    Busy busy(reportPreviewBusy);
+    report::PreparedDocument doc;
+    if (PrepareReportDocument(doc))
+        report::ShowReportPreviewWindow(doc, this, true, "Preview");
+}
+
+
 void TMainForm::ButtonReportsCreateReportPrintReportClick()
 {
-    if (reportPreviewBusy)
+    if (reportPreviewBusy || NothingToInclude(*this))
         return;
     Busy busy(reportPreviewBusy);
     report::PreparedDocument doc;
@@ -406,7 +425,7 @@ void TMainForm::ButtonReportsCreateReportPrintReportClick()
 void TMainForm::ButtonReportsCreateReportSaveReportClick()
 {
     TSaveDialogForm* prompt = SaveDialogForm;
-    if (!prompt || reportPreviewBusy)
+    if (!prompt || reportPreviewBusy || NothingToInclude(*this))
         return;
     prompt->ComboBoxName->clear();
     prompt->ComboBoxName->addItems(SavedReportNames(dataDir));
@@ -442,7 +461,7 @@ void TMainForm::ButtonReportsCreateReportViewSavedReportsClick()
 
 void TMainForm::ButtonExportReportClick()
 {
-    if (reportPreviewBusy)
+    if (reportPreviewBusy || NothingToInclude(*this))
         return;
     Busy busy(reportPreviewBusy);
     report::PreparedDocument doc;

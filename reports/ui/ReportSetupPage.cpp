@@ -1,4 +1,5 @@
 #include "app/ui/MainUnit.h"
+#include "platform/ui/Grid.h"
 
 #include "platform/Cp1252.h"
 #include "platform/Names.h"
@@ -107,6 +108,10 @@ QTableWidget* NewCheckGrid(QWidget* parent, const char* name, const QString& hea
     grid->horizontalHeader()->setStretchLastSection(true);
     grid->setSelectionMode(QAbstractItemView::NoSelection);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Six rows at least stay in view, and no name is cut.
+    grid->setMinimumHeight(grid->horizontalHeader()->sizeHint().height() +
+                           6 * grid->verticalHeader()->defaultSectionSize() + 2 * grid->frameWidth());
+    FitColumnsToText(grid);
     return grid;
 }
 
@@ -246,6 +251,7 @@ void TMainForm::BuildReportSetupPanel()
 
     // Options.
     auto* options = new QGridLayout;
+    options->setVerticalSpacing(2);
     int row = 0;
     auto box = [&](QCheckBox*& b, const char* name, const char* caption, int indent) {
         b = new QCheckBox(caption, panel);
@@ -293,8 +299,13 @@ void TMainForm::BuildReportSetupPanel()
     ComboBoxReportsAdvancedOn->setObjectName("ComboBoxReportsAdvancedOn");
     options->addWidget(StaticTextReportsAdvancedOn, row, 0, Qt::AlignRight);
     options->addWidget(ComboBoxReportsAdvancedOn, row++, 1, 1, 2);
-    StaticTextReportsAdvancedOn->hide();
-    ComboBoxReportsAdvancedOn->hide();
+    // The row keeps its place while hidden, so that choosing Weekly moves no button.
+    for (QWidget* w : std::initializer_list<QWidget*>{StaticTextReportsAdvancedOn, ComboBoxReportsAdvancedOn}) {
+        QSizePolicy policy = w->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(policy);
+        w->hide();
+    }
     options->setRowStretch(row, 1);
     body->addLayout(options);
 
@@ -327,7 +338,7 @@ void TMainForm::BuildReportSetupPanel()
 
     frPreviewSmallReportAdvanced = new QWidget(panel);
     frPreviewSmallReportAdvanced->setObjectName("frPreviewSmallReportAdvanced");
-    frPreviewSmallReportAdvanced->setMinimumHeight(160);
+    frPreviewSmallReportAdvanced->setMinimumHeight(120);
     outer->addWidget(frPreviewSmallReportAdvanced, 1);
 
     // Handlers. A check box's handler runs when code changes the box too, as the page expects.

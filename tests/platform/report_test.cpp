@@ -289,10 +289,12 @@ TEST(ReportLayer, EveryBandKindInItsPlaceAndTheOverlayOnTop)
               "master footer\nfooter 2/3\n"
               "=== page 3 ===\n"
               "header p3 | SAMPLE\nsummary\nfooter 3/3\n");
-    // The overlay is drawn last, over the page; the CSV leaves it out with the footers.
+    // The overlay is drawn last, over the page; the CSV has it once, as its first row, and leaves
+    // out the footers.
     EXPECT_EQ(doc.pages[0].items.back().band, BandKind::Overlay);
     const QString csv = QString::fromUtf8(CsvFromPreparedReport(doc));
-    EXPECT_FALSE(csv.contains(QStringLiteral("SAMPLE")));
+    EXPECT_TRUE(csv.startsWith(QStringLiteral("SAMPLE\r\ntitle\r\n")));
+    EXPECT_EQ(Count(csv, QStringLiteral("SAMPLE")), 1);
     EXPECT_FALSE(csv.contains(QStringLiteral("footer 1")));
     EXPECT_EQ(Count(csv, QStringLiteral("master header")), 1);
 }

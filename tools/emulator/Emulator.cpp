@@ -184,6 +184,8 @@ bool Installation::LoadScenario(const std::string& text, std::string& error)
                 else if (key == "status" && f.size() == eq + 3) n.status = f.substr(eq + 1);
                 else if (key == "lan") n.memory[0x4802] = uint8_t(v);
                 else if (key == "purge" || key == "firstnull") n.memory[0x4803] = uint8_t(key == "firstnull" ? v - 1 : v);
+                else if (key == "delay" && (v < 32 || v > 8192 || v % 32 != 0))
+                    return fail("delay must be 32 to 8192 ms in steps of 32, as the node holds it: " + f);
                 else if (key == "lock" || key == "delay") n.memory[0x4804] = uint8_t(key == "delay" ? v / 32 - 1 : v);
                 else if (key == "ecr" || key == "poplock") n.memory[0x4805] = uint8_t(v);
                 else if (key == "shifta") n.memory[0x4806] = uint8_t(v);
@@ -405,6 +407,10 @@ int SelfTest()
     check(inst.controllers.size() == 2, "two systems");
     check(!inst.LoadScenario("node 16 pod\n", error) && error.find("line 1") == 0, "bad node refused");
     check(!inst.LoadScenario("node 1 pod bogus=1\n", error), "unknown word refused");
+    for (const char* delay : {"delay=20", "delay=0", "delay=8224", "delay=100"})
+        check(!inst.LoadScenario(std::string("node 2 pop ") + delay + "\n", error), "a delay the node cannot hold refused");
+    check(inst.LoadScenario("node 2 pop delay=8192\n", error) && inst.LoadScenario("node 2 pop delay=32\n", error),
+          "the longest and shortest delays load");
     inst.LoadScenario(scenario, error);
 
     check(inst.Feed("R15\r") == std::string("003004003").append(36, '0').append("005!"), "status table");

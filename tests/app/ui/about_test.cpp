@@ -188,3 +188,22 @@ TEST(HelpButtons, AboutShowsTheWindowModallyAndHelpOpensThePageBesideTheProgram)
 }
 
 } // namespace
+
+namespace {
+TEST(HelpButtons, NothingToOpenThePageWithIsSaid)
+{
+    auto main = std::make_unique<TMainForm>();
+    main->exeDir = "/opt/corvane/";
+    SetDesktopOpenHandler([](const QUrl&) { return false; });
+    DialogSeam::Activate();
+    DialogSeam::QueueAnswer(mrOk);
+    main->ButtonHelp->click();
+    const std::vector<DialogSeam::ShownBox> shown = DialogSeam::Shown();
+    DialogSeam::Deactivate();
+    SetDesktopOpenHandler({});
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, "No program is set up to open /opt/corvane/corvane_help.html.");
+    EXPECT_EQ(shown[0].caption, "Corvane");
+    EXPECT_EQ(shown[0].icon, MessageIcon::Warning);
+}
+} // namespace

@@ -492,3 +492,31 @@ TEST_F(OnlinePage, ChangingTheSystemAddressesTheNewSystemOnly)
 }
 
 } // namespace
+
+namespace {
+// A Cancel the user chose is said as such, and Read Data reads again afterwards, every time.
+TEST_F(OnlinePage, ReadDataWorksAfterACancel)
+{
+    Setup(9);
+    Start(QString(kScenario).arg(9));
+    EnterOnline();
+    ASSERT_NE(form->commThread, nullptr);
+    ASSERT_EQ(form->StringGridPODStatus->Cells(1, RowOfNode(form->StringGridPODStatus, kPod)), "Bar");
+    for (int round = 0; round < 2; ++round) {
+        cancelNextPrompt = true;
+        form->ButtonOnlineReadClick();
+        EXPECT_EQ(form->StatusPanelText(1), "Cancelled") << round;
+        for (int again = 0; again < 2; ++again) {
+            const int reads = Lines("R");
+            form->ButtonOnlineReadClick();
+            EXPECT_GT(Lines("R"), reads) << round << again;
+            EXPECT_TRUE(form->ButtonOnlinePLUs->isEnabled()) << round << again;
+            EXPECT_EQ(form->liveSystems[0].nodeSlots[kPod].type, kNodePod) << round << again;
+            Grid* pods = form->StringGridPODStatus;
+            const int row = RowOfNode(pods, kPod);
+            ASSERT_GT(row, 0) << round << again;
+            EXPECT_EQ(pods->Cells(2, row), "9") << round << again;
+        }
+    }
+}
+} // namespace

@@ -125,8 +125,7 @@ TEST_F(WaitPrompt, CancelAndEscapeGiveCancelled)
         EXPECT_EQ(RunCommOperation(0, 0, 0, 200, commOpWritePourTimes, 0, nullptr), commWaitCancelled) << escape;
         EXPECT_EQ(form->commThread, nullptr) << "Cancel closes the link";
         EXPECT_EQ(form->cursor().shape(), Qt::ArrowCursor) << escape;
-        EXPECT_EQ(form->StatusPanelText(1), "Error: Failed while writing pour times for node #1. (10)")
-            << "the terminated table reports as a failure; the close keeps the text";
+        EXPECT_EQ(form->StatusPanelText(1), "Cancelled") << "the user's own Cancel is no error of the link";
         PumpFor(600);
         EXPECT_EQ(errorDialogs, 0) << "a cancel is no communications error";
     }

@@ -17,6 +17,7 @@
 #include <QRegularExpression>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -96,6 +97,29 @@ TEST_F(PrintoutsUi, ShiftClickTicksTheRangeFromTheAnchorEitherWayAndRedMarksAFai
     EXPECT_FALSE(form->frPreviewSmallReport->document().empty());
 }
 
+// A user's click, on the box itself or on any other cell of the row, ticks or unticks it once.
+TEST_F(PrintoutsUi, AClickOnTheBoxOrTheRowTogglesTheReadingOnce)
+{
+    Add(kMar5, 0);
+    Add(kMar5 + 1, 0);
+    form->resize(1024, 768);
+    form->show();
+    QCoreApplication::processEvents();
+    form->dataDir = dir.path(); // the first show loaded the default customer
+    form->FillReadingsToInclude();
+    ASSERT_EQ(Readings()->rowCount(), 2);
+    auto click = [this](int row, int col) {
+        const QRect cell = Readings()->visualRect(Readings()->model()->index(row, col));
+        const QPoint at = col == 0 ? QPoint(cell.left() + 10, cell.center().y()) : cell.center();
+        QTest::mouseClick(Readings()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        return Readings()->item(row, 0)->checkState() == Qt::Checked;
+    };
+    EXPECT_TRUE(click(0, 0)) << "on the box";
+    EXPECT_FALSE(click(0, 0));
+    for (int col = 1; col < Readings()->columnCount(); ++col)
+        EXPECT_EQ(click(1, col), col % 2 == 1) << "column " << col;
+}
+
 TEST_F(PrintoutsUi, SaveReportRefusesAPathNameAndSavesAPreparedReportThatLoadsAgain)
 {
     Add(kMar5, 0);
@@ -138,6 +162,54 @@ TEST_F(PrintoutsUi, SaveReportRefusesAPathNameAndSavesAPreparedReportThatLoadsAg
     EXPECT_TRUE(ViewSavedReportsForm->ButtonPrint->isEnabled());
     DialogSeam::SetDialogHandler({});
     ViewSavedReportsForm = nullptr;
+}
+
+// A ticked reading with nothing chosen to include says so for each report button, rather than
+// giving a report of zeros; the sample report needs no choice, and its CSV says it is a sample.
+TEST_F(PrintoutsUi, NothingChosenToIncludeIsSaidAndTheSampleCsvIsMarked)
+{
+    Add(kMar5, 0);
+    ASSERT_TRUE(QFile::copy(QString(CORVANE_BINARY_DIR) + "/" + kSampleReadingFileName,
+                            dir.path() + "/" + kSampleReadingFileName));
+    form->reportConfig.includeAllGroups = 0;
+    form->FillReadingsToInclude();
+    SaveDialogForm = new TSaveDialogForm(form.get());
+    QString csvPath = dir.path() + "/sample.csv";
+    int exports = 0;
+    form->chooseExportFile = [&](const QString&, const QString&) { return ++exports, csvPath; };
+    int dialogs = 0;
+    DialogSeam::SetDialogHandler([&dialogs](QDialog*) { return ++dialogs, int(QDialog::Rejected); });
+
+    form->ButtonExportReportClick();
+    ASSERT_EQ(exports, 1) << "no reading ticked: the sample report is exported";
+    QFile f(csvPath);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray csv = f.readAll();
+    EXPECT_TRUE(csv.startsWith("\xEF\xBB\xBFSAMPLE DATA\r\n")) << csv.left(60).toStdString();
+
+    form->StringGridCheckSortReportsReadingsToIncludeClickCell(0, 1, false);
+    for (auto click : {&TMainForm::ButtonReportsViewReportClick, &TMainForm::ButtonReportsCreateReportPrintReportClick,
+                       &TMainForm::ButtonReportsCreateReportSaveReportClick, &TMainForm::ButtonExportReportClick}) {
+        DialogSeam::ClearShown();
+        DialogSeam::QueueAnswer(mrOk);
+        (form.get()->*click)();
+        ASSERT_EQ(DialogSeam::Shown().size(), 1u);
+        EXPECT_EQ(DialogSeam::Shown()[0].text, "Select the PODs or groups to include, or tick Include All.");
+        EXPECT_EQ(DialogSeam::Shown()[0].caption, "Create a Report");
+        EXPECT_EQ(DialogSeam::Shown()[0].icon, MessageIcon::Information);
+    }
+    EXPECT_EQ(exports, 1);
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_TRUE(printed.empty());
+
+    // One POD chosen is enough.
+    DialogSeam::ClearShown();
+    form->reportConfig.SetPodSelected(1, 1, true);
+    form->ButtonReportsCreateReportPrintReportClick();
+    EXPECT_TRUE(DialogSeam::Shown().empty());
+    EXPECT_EQ(printed.size(), 1u);
+    DialogSeam::SetDialogHandler({});
+    SaveDialogForm = nullptr;
 }
 
 TEST_F(PrintoutsUi, ExportProposesTheConfigurationNameWithTheTimeAndWritesTheCsvOnlyWhenConfirmed)

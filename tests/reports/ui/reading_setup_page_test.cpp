@@ -13,7 +13,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QApplication>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -407,4 +409,31 @@ TEST_F(ReadingSetupPage, PriceLevelIdsFromTheFileNeverDriveTheList)
     EXPECT_EQ(shift->itemData(1).toInt(), 3);
 }
 
+} // namespace
+
+namespace {
+// A user's click on the check box of a grid row, or on another cell of it, ticks or unticks it
+// once (the PODs grid's boxes are made and handled as the systems grid's).
+TEST_F(ReadingSetupPage, AClickOnABoxOrItsRowTogglesItOnce)
+{
+    form->resize(1024, 768);
+    form->show();
+    QCoreApplication::processEvents();
+    form->dataDir = dir.path(); // the first show loaded the default customer
+    Enter();
+    QCoreApplication::processEvents();
+    Grid* systems = form->StringGridCheckSortReportsAdvancedReadingSetupSystems;
+    auto click = [](Grid* grid, int row, int col) {
+        const QRect cell = grid->visualRect(grid->model()->index(row, col));
+        const QPoint at = col == 0 ? QPoint(cell.left() + 10, cell.center().y()) : cell.center();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::qWait(QApplication::doubleClickInterval() + 20);
+        return grid->CheckBoxState(0, row);
+    };
+    for (Grid* grid : {form->StringGridCheckSortReportsAdvancedReadingSetupDays, systems}) {
+        ASSERT_TRUE(grid->HasCheckBox(0, 1)) << grid->objectName().toStdString();
+        EXPECT_TRUE(click(grid, 1, 0)) << grid->objectName().toStdString() << " on the box";
+        EXPECT_FALSE(click(grid, 1, 1)) << grid->objectName().toStdString() << " on the row";
+    }
+}
 } // namespace

@@ -72,7 +72,7 @@ protected:
         QStringList out;
         for (int r = 0; r < List()->rowCount(); ++r) {
             const QTableWidgetItem* check = List()->item(r, 0);
-            QString row = !(check->flags() & Qt::ItemIsUserCheckable) ? "-"
+            QString row = !check->data(Qt::CheckStateRole).isValid() ? "-"
                           : check->checkState() == Qt::Checked         ? "[x]"
                                                                        : "[ ]";
             for (int c = 1; c < 5; ++c)
