@@ -710,6 +710,8 @@ public:
     void PrintCostInformation(Grid* costGrid);
     void PrintPriceInformation(Grid* pricesGrid, Grid* priceLevelsGrid, int32_t view); // view: pricingView
     void PrintDispenserInformation();
+    void ButtonSetupCostPrintCostInfoClick();
+    void ButtonSetupPricingPrintClick();
     void BuildCreateReportPanel();
     void FillReadingsToInclude();
     std::vector<QString> TickedReadingPaths() const;

@@ -93,3 +93,10 @@ void TMainForm::PrintDispenserInformation()
     QString error;
     PrintOrSay(*this, form->PrepareDispenser(doc, {}, &error), doc, error, "Print POD Information");
 }
+
+void TMainForm::ButtonSetupCostPrintCostInfoClick() { PrintCostInformation(AdvStringGridSetupCost); }
+
+void TMainForm::ButtonSetupPricingPrintClick()
+{
+    PrintPriceInformation(AdvStringGridSetupPricingPrices, AdvStringGridSetupPricingPriceLevels, pricingView);
+}
