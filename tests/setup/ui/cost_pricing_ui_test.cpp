@@ -159,6 +159,18 @@ protected:
             DecodeRecord(reinterpret_cast<const uint8_t*>(bytes.data()) + i * R::kSize, out[i]);
         return out;
     }
+    // Price style 1 "WELL" at 4.00, 0.00 and 12.00 on the REGULAR level.
+    void AddWellStyle()
+    {
+        PriceStyleRecord style;
+        SetRecordText(style.name, "WELL");
+        ASSERT_EQ(form->AddPriceStyle(&style), 1);
+        form->LoadPriceStyles();
+        form->LoadPrices();
+        PriceRecord price{.priceStyle = 1, .priceLevel = 1, .prices = {4, 0, 12}};
+        ASSERT_GT(form->AddPrice(&price), 0);
+        form->LoadPrices();
+    }
     PumpRecord StoredPump(int number, bool nullPump)
     {
         const std::string name = nullPump ? NullPumpsFileName(0, 1) : PumpsFileName(0, 1);
@@ -461,14 +473,7 @@ TEST_F(CostPricing, DeletingALevelRemovesAllItsPrices)
 
 TEST_F(CostPricing, PricesCostsAndCostPercentsOfBrandsAndCocktails)
 {
-    PriceStyleRecord style;
-    SetRecordText(style.name, "WELL");
-    ASSERT_EQ(form->AddPriceStyle(&style), 1);
-    form->LoadPriceStyles();
-    form->LoadPrices();
-    PriceRecord price{.priceStyle = 1, .priceLevel = 1, .prices = {4, 0, 12}};
-    ASSERT_GT(form->AddPrice(&price), 0);
-    form->LoadPrices();
+    AddWellStyle();
     for (int b = 0; b < 3; ++b) {
         form->buttons[1][size_t(b)].priceStyle = 1;
         ASSERT_EQ(form->UpdateButton(0, 1, form->buttons[1][size_t(b)]), 0);
@@ -512,14 +517,7 @@ TEST_F(CostPricing, PrintButtonsPrintThePagesAsShown)
                                     "4 | RUM | 23.67 | 7.00 | 0.30\n----"))
         << printed[0].toStdString();
 
-    PriceStyleRecord style;
-    SetRecordText(style.name, "WELL");
-    ASSERT_EQ(form->AddPriceStyle(&style), 1);
-    form->LoadPriceStyles();
-    form->LoadPrices();
-    PriceRecord price{.priceStyle = 1, .priceLevel = 1, .prices = {4, 0, 12}};
-    ASSERT_GT(form->AddPrice(&price), 0);
-    form->LoadPrices();
+    AddWellStyle();
     form->buttons[1][0].priceStyle = 1;
     ASSERT_EQ(form->UpdateButton(0, 1, form->buttons[1][0]), 0);
     EnterPricing();
