@@ -751,6 +751,7 @@ public:
     void PrintCostInformation(Grid* costGrid);
     void PrintPriceInformation(Grid* pricesGrid, Grid* priceLevelsGrid, int32_t view); // view: pricingView
     void PrintDispenserInformation();
+    void ButtonPumpRoomPrintPOPClick();
     void ButtonSetupCostPrintCostInfoClick();
     void ButtonSetupPricingPrintClick();
     void BuildCreateReportPanel();
