@@ -910,6 +910,17 @@ public:
     std::function<QString(const QString& directory, const QString& proposedName)> chooseExportFile;
     // The printer step; tests send the pages elsewhere.
     std::function<report::PrintOutcome(const report::PreparedDocument&, bool interactive, QString* error)> printReport;
+    // Prints a prepared document through the printer step; a failure is said under `caption`.
+    report::PrintOutcome PrintPreparedDocument(const report::PreparedDocument& doc, const QString& caption);
+    // The setup pages' printouts (reports/ui/SetupPrintoutsMain.cpp), of the selected POP or POD
+    // as its page's grid shows it; nothing without one.
+    void PrintPOPInformation(Grid* pumpsGrid);
+    void PrintCostInformation(Grid* costGrid);
+    void PrintPriceInformation(Grid* pricesGrid, Grid* priceLevelsGrid, int32_t view); // view: pricingView
+    void PrintDispenserInformation();
+    void ButtonPumpRoomPrintPOPClick();
+    void ButtonSetupCostPrintCostInfoClick();
+    void ButtonSetupPricingPrintClick();
     void BuildCreateReportPanel();
     void FillReadingsToInclude();
     std::vector<QString> TickedReadingPaths() const;

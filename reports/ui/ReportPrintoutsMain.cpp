@@ -417,9 +417,7 @@ void TMainForm::ButtonReportsCreateReportPrintReportClick()
     report::PreparedDocument doc;
     if (!PrepareReportDocument(doc))
         return;
-    QString error;
-    if (Print(*this, doc, true, &error) == report::PrintOutcome::Failed)
-        ShowMessageBox(error, "Print", MessageButtons::Ok, MessageIcon::Warning);
+    PrintPreparedDocument(doc, "Print");
 }
 
 void TMainForm::ButtonReportsCreateReportSaveReportClick()

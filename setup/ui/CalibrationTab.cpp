@@ -349,10 +349,7 @@ void TMainForm::ButtonSimplePrintWorksheetClick()
         ShowMessageBox(error, "Print Worksheet", MessageButtons::Ok, MessageIcon::Warning);
         return;
     }
-    const report::PrintOutcome outcome =
-        printReport ? printReport(doc, true, &error) : report::PrintPreparedReport(doc, this, true, &error);
-    if (outcome == report::PrintOutcome::Failed)
-        ShowMessageBox(error, "Print Worksheet", MessageButtons::Ok, MessageIcon::Warning);
+    PrintPreparedDocument(doc, "Print Worksheet");
 }
 
 void TMainForm::ButtonCalibrateSimpleCalibratePODClick()

@@ -84,7 +84,8 @@ void TMainForm::BuildCostPage()
 
     auto* buttons = new QHBoxLayout;
     ButtonCostCopyPOP = MakeUnavailableButton("ButtonCostCopyPOP", "Copy to other POPs", panel);
-    ButtonSetupCostPrintCostInfo = MakeUnavailableButton("ButtonSetupCostPrintCostInfo", "Print Cost Information", panel);
+    ButtonSetupCostPrintCostInfo = MakePageButton("ButtonSetupCostPrintCostInfo", "Print Cost Information", panel);
+    connect(ButtonSetupCostPrintCostInfo, &QPushButton::clicked, this, [this] { ButtonSetupCostPrintCostInfoClick(); });
     ButtonSetupCostRetailPrices = MakePageButton("ButtonSetupCostRetailPrices", "Go to Retail Price Info", panel);
     connect(ButtonSetupCostRetailPrices, &QPushButton::clicked, this, [this] { ButtonSetupCostRetailPricesClick(); });
     buttons->addWidget(ButtonCostCopyPOP);

@@ -139,7 +139,8 @@ void TMainForm::BuildPricingPage()
     connect(ButtonSetupPricingViewCostPercent, &QPushButton::clicked, this,
             [this] { ButtonSetupPricingViewCostPercentClick(); });
     ButtonSetupPricingCopyPOD = MakeUnavailableButton("ButtonSetupPricingCopyPOD", "Copy to other PODs", panel);
-    ButtonSetupPricingPrint = MakeUnavailableButton("ButtonSetupPricingPrint", "Print Price Information", panel);
+    ButtonSetupPricingPrint = MakePageButton("ButtonSetupPricingPrint", "Print Price Information", panel);
+    connect(ButtonSetupPricingPrint, &QPushButton::clicked, this, [this] { ButtonSetupPricingPrintClick(); });
     ButtonSetupPricingGotoCost = MakePageButton("ButtonSetupPricingGotoCost", "Go to Cost Information", panel);
     connect(ButtonSetupPricingGotoCost, &QPushButton::clicked, this, [this] { ButtonSetupPricingGotoCostClick(); });
     buttons->addWidget(ButtonSetupPricingViewPrices, 0, 0);

@@ -173,7 +173,7 @@ void TMainForm::BuildPumpRoomPage()
            &TMainForm::ButtonStandardRangeClick);
     side->addStretch(1);
     button(ButtonPumpRoomCopyPOP, "ButtonPumpRoomCopyPOP", "Copy This POP", nullptr);
-    button(ButtonPumpRoomPrintPOP, "ButtonPumpRoomPrintPOP", "Print POP Information", nullptr);
+    button(ButtonPumpRoomPrintPOP, "ButtonPumpRoomPrintPOP", "Print POP Information", &TMainForm::ButtonPumpRoomPrintPOPClick);
     button(ButtonPumpRoomGotoCost, "ButtonPumpRoomGotoCost", "Go to Cost Information",
            &TMainForm::ButtonPumpRoomGotoCostClick);
 }

@@ -4,6 +4,7 @@
 #include "SetupWindow.h"
 
 #include "app/Customers.h"
+#include "reports/ui/ReportsUnit.h"
 #include "store/Pricing.h"
 
 #include <QLabel>
@@ -158,6 +159,18 @@ protected:
             DecodeRecord(reinterpret_cast<const uint8_t*>(bytes.data()) + i * R::kSize, out[i]);
         return out;
     }
+    // Price style 1 "WELL" at 4.00, 0.00 and 12.00 on the REGULAR level.
+    void AddWellStyle()
+    {
+        PriceStyleRecord style;
+        SetRecordText(style.name, "WELL");
+        ASSERT_EQ(form->AddPriceStyle(&style), 1);
+        form->LoadPriceStyles();
+        form->LoadPrices();
+        PriceRecord price{.priceStyle = 1, .priceLevel = 1, .prices = {4, 0, 12}};
+        ASSERT_GT(form->AddPrice(&price), 0);
+        form->LoadPrices();
+    }
     PumpRecord StoredPump(int number, bool nullPump)
     {
         const std::string name = nullPump ? NullPumpsFileName(0, 1) : PumpsFileName(0, 1);
@@ -187,10 +200,9 @@ TEST_F(CostPricing, CostPageShowsTheBottlesOfThePop)
     EXPECT_EQ(Row(defs, 1), (QStringList{"FIFTH", "750.4", "25.4", "0.2"}));
     EXPECT_EQ(Row(defs, 2), (QStringList{"", "", "", ""}));
     EXPECT_EQ(defs->Row(), 2);
-    for (QPushButton* b : {form->ButtonCostCopyPOP, form->ButtonSetupCostPrintCostInfo}) {
-        EXPECT_FALSE(b->isEnabled());
-        EXPECT_EQ(b->toolTip(), "Not available yet");
-    }
+    EXPECT_FALSE(form->ButtonCostCopyPOP->isEnabled());
+    EXPECT_EQ(form->ButtonCostCopyPOP->toolTip(), "Not available yet");
+    EXPECT_TRUE(form->ButtonSetupCostPrintCostInfo->isEnabled());
     // Imperial ounces, and millilitres.
     form->measurementSystem = measurementSystemImperial;
     form->ButtonSetupCCPSystemClick();
@@ -351,7 +363,8 @@ TEST_F(CostPricing, LevelsStylesAndRulesOfANewCustomer)
     EXPECT_FALSE(styles->isEnabled()); // no level chosen yet
     EXPECT_FALSE(rules->isEnabled());
     EXPECT_EQ(form->LabelCurrentPriceLevel->text(), "");
-    for (QPushButton* b : {form->ButtonSetupPricingCopyPOD, form->ButtonSetupPricingPrint}) {
+    EXPECT_TRUE(form->ButtonSetupPricingPrint->isEnabled());
+    for (QPushButton* b : {form->ButtonSetupPricingCopyPOD}) {
         EXPECT_FALSE(b->isEnabled());
         EXPECT_EQ(b->toolTip(), "Not available yet");
     }
@@ -460,14 +473,7 @@ TEST_F(CostPricing, DeletingALevelRemovesAllItsPrices)
 
 TEST_F(CostPricing, PricesCostsAndCostPercentsOfBrandsAndCocktails)
 {
-    PriceStyleRecord style;
-    SetRecordText(style.name, "WELL");
-    ASSERT_EQ(form->AddPriceStyle(&style), 1);
-    form->LoadPriceStyles();
-    form->LoadPrices();
-    PriceRecord price{.priceStyle = 1, .priceLevel = 1, .prices = {4, 0, 12}};
-    ASSERT_GT(form->AddPrice(&price), 0);
-    form->LoadPrices();
+    AddWellStyle();
     for (int b = 0; b < 3; ++b) {
         form->buttons[1][size_t(b)].priceStyle = 1;
         ASSERT_EQ(form->UpdateButton(0, 1, form->buttons[1][size_t(b)]), 0);
@@ -491,6 +497,39 @@ TEST_F(CostPricing, PricesCostsAndCostPercentsOfBrandsAndCocktails)
     EXPECT_EQ(Row(prices, 3).mid(3), (QStringList{"22.50", "0.00", "7.50"}));
     form->ButtonSetupPricingViewPricesClick();
     EXPECT_EQ(Row(prices, 1).mid(3), (QStringList{"4.00", "0.00", "12.00"}));
+}
+
+TEST_F(CostPricing, PrintButtonsPrintThePagesAsShown)
+{
+    ReportsForm = new TReportsForm(form);
+    std::vector<QString> printed;
+    form->printReport = [&](const report::PreparedDocument& doc, bool interactive, QString*) {
+        EXPECT_TRUE(interactive);
+        printed.push_back(doc.pageText(0));
+        return report::PrintOutcome::Printed;
+    };
+    form->measurement = measurementOunces;
+    EnterCost();
+    QTest::mouseClick(form->ButtonSetupCostPrintCostInfo, Qt::LeftButton);
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_TRUE(printed[0].contains("Cost Information\nPOP 1: PUMPS\nPmp | Brand | Size | Cost | Cost/Oz\n----\n"
+                                    "1 | VODKA | FIFTH | 15.00 | 0.59\n2 | GIN | 33.81 | 20.00 | 0.59\n"
+                                    "4 | RUM | 23.67 | 7.00 | 0.30\n----"))
+        << printed[0].toStdString();
+
+    AddWellStyle();
+    form->buttons[1][0].priceStyle = 1;
+    ASSERT_EQ(form->UpdateButton(0, 1, form->buttons[1][0]), 0);
+    EnterPricing();
+    ChooseLevel("REGULAR");
+    form->ButtonSetupPricingViewCostPercentClick();
+    QTest::mouseClick(form->ButtonSetupPricingPrint, Qt::LeftButton);
+    ASSERT_EQ(printed.size(), 2u);
+    EXPECT_TRUE(printed[1].contains("Retail Price Information\nPOD 2: WELL\nPrice Level: REGULAR\n"
+                                    "Btn | Name | Price Style | PS1 Cost % | PS2 Cost % | PS3 Cost %\n----\n"
+                                    "1 | VODKA | WELL | 22.18 | 0.00 | 22.18\n"))
+        << printed[1].toStdString();
+    ReportsForm = nullptr;
 }
 
 TEST_F(CostPricing, APriceStyleIsAssignedToButtonsByDoubleClick)

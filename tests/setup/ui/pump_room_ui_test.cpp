@@ -4,6 +4,7 @@
 #include "SetupWindow.h"
 
 #include "platform/ui/ColorButton.h"
+#include "reports/ui/POPInfoReportUnit.h"
 #include "setup/ui/StartButtonUnit.h"
 #include "setup/ui/SystemEditUnit.h"
 #include "tests/link/ui/BulkDialogs.h"
@@ -155,8 +156,18 @@ TEST_F(PumpRoomPage, TheCheckBoxesListThePumpsAndTheBrandsWithoutPumpsInTheirCol
 
     EXPECT_FALSE(form->ButtonPumpRoomCopyPOP->isEnabled());
     EXPECT_EQ(form->ButtonPumpRoomCopyPOP->toolTip(), "Not available yet");
-    EXPECT_FALSE(form->ButtonPumpRoomPrintPOP->isEnabled());
-    EXPECT_EQ(form->ButtonPumpRoomPrintPOP->toolTip(), "Not available yet");
+    // The printout shows the pumps as listed.
+    POPInfoReportForm = new TPOPInfoReportForm(form);
+    std::vector<QString> printed;
+    form->printReport = [&](const report::PreparedDocument& doc, bool, QString*) {
+        printed.push_back(doc.pageText(0));
+        return report::PrintOutcome::Printed;
+    };
+    QTest::mouseClick(form->ButtonPumpRoomPrintPOP, Qt::LeftButton);
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_TRUE(printed[0].contains("POP Information\nPOP 1: PUMPS\nPump | Brand\n----\n129 | GIN\n----"))
+        << printed[0].toStdString();
+    POPInfoReportForm = nullptr;
     Pump();
     ExpectFits(form->PanelSetupPumpRoom);
 
