@@ -61,6 +61,7 @@ std::vector<NodeListRow> NodeListRows(const SystemModel& model, int32_t filter)
             NodeListRow row;
             row.system = s;
             row.node = n;
+            row.type = type;
             row.systemText = QStringLiteral("System ") + QChar('A' + s);
             row.nodeText = QStringLiteral("Node #") + QString::number(n + 1);
             row.typeText = TypeText(type);

@@ -30,6 +30,7 @@ struct NodeSelection {
 struct NodeListRow {
     int system = 0; // 0..25
     int node = 0;   // 0..15
+    char type = kNodeEmpty;
     QString systemText; // "System A"
     QString nodeText;   // "Node #3"
     QString typeText;   // "POD: Bar", "POD", "" for an unknown type

@@ -143,6 +143,28 @@ int TableStore::SaveSystems()
     });
 }
 
+int TableStore::WriteSystemsRecordInPlace(const SystemsDbRecord& record)
+{
+    const int n = record.systemIndex;
+    const std::string path = DataFilePath(kSystemsFile);
+    if (!SystemModel::IsValidSystem(n) || SaveRefused(path))
+        return -1;
+    TableFile file = OpenTableFile(path, 'w', kTableSystems);
+    if (!file)
+        return -1;
+    const int found = SeekTableRecord(file, n);
+    const int rc = found == 0 ? WriteSystemsDbRecord(file, record) : -1;
+    CloseTableFile(file);
+    if (found == 0)
+        return rc == 0 ? 0 : -1;
+    SystemRecord& system = model_.systems[n];
+    for (int j = 0; j < kNodesPerSystem; ++j) {
+        system.nodeSlots[j].type = record.nodeTypes[j];
+        CopyCut(system.nodes[j].name, RecordText(record.nodeNames[j]), 30);
+    }
+    return SaveSystems();
+}
+
 int TableStore::LoadNodeStatus(int system)
 {
     if (!SystemModel::IsValidSystem(system))

@@ -168,6 +168,12 @@ public:
     // Clears the model's blackBox setting. 0; -1 systems.db cannot be opened or could not be
     // read in this run; -2 a write failed.
     int SaveSystems();
+    // Writes one system's record in place (the node editor and the copies): 0 written; -1 not
+    // written (systems.db cannot be opened, or could not be read in this run). When the file
+    // does not hold that system's record, the record's node types and names go into the model
+    // and the whole file is saved instead (the result of SaveSystems), so that the next load
+    // does not take the systems the file lacks for new ones.
+    int WriteSystemsRecordInPlace(const SystemsDbRecord& record);
     // 0; -2 when the file cannot be opened (the model is not changed).
     int LoadNodeStatus(int system);
     // 0; -2 when the file cannot be opened or a write failed (the old file is then whole).
@@ -177,6 +183,23 @@ public:
     int LoadPourTimes();
     // 0; -1 cannot be opened (or could not be read in this run); -2 a write failed.
     int SavePourTimes();
+
+    // ---- Node file copies ---------------------------------------------------------------
+    // Carry chosen field groups of a node's table files into another node's files, record by
+    // record; the target keeps everything else, never shrinks, and is replaced through the
+    // safe save, so a failed copy leaves it as it was. Node indexes are 0-based. The in-memory
+    // tables are not touched: the caller reloads them.
+    // 0; -1 the source cannot be opened; -2 the target exists and cannot be opened or written;
+    // -3 the target does not exist and cannot be created.
+    int CopyNodeButtonsFile(int sourceSystem, int sourceNode, int targetSystem, int targetNode, bool copyButtonGroups,
+                            bool copyPlus, bool copyPourStyles, bool copyPumps, bool copySolenoids,
+                            bool copyPriceStyles, bool copyCocktails);
+    // The pumps file as above, then the NULL-pumps file with -4, -5, -6 for the same failures.
+    int CopyNodePumpsFiles(int sourceSystem, int sourceNode, int targetSystem, int targetNode, bool copyPumpBrands,
+                           bool copyCosts, bool copySizes);
+    // A whole file copied over another (created or replaced through the safe save). 0; -1 when
+    // the source cannot be opened or the destination cannot be written (it is then unchanged).
+    int CopyDataFile(const std::string& source, const std::string& destination);
 
 protected:
     SystemModel& model_;

@@ -14,7 +14,9 @@
 #include "store/CustomerTables.h"
 #include "store/SystemModel.h"
 #include "platform/ui/Grid.h"
+#include "setup/DispenserButtons.h"
 #include "setup/NodeGrids.h"
+#include "setup/PumpRoom.h"
 #include "setup/SystemsGrid.h"
 
 #include <QMainWindow>
@@ -40,6 +42,7 @@ class QMenu;
 class QAction;
 class QPainter;
 class QPushButton;
+class QRadioButton;
 class QRect;
 class QTableWidget;
 class SerialPort;
@@ -417,6 +420,10 @@ public:
     // first (when it refuses, nothing changes); the page focused already is not entered again.
     void ShowSetupPage(Panel* panel, ColorButton* button);
 
+    // "Copy System" of the Dispensers page: the current system onto the ticked systems
+    // (setup/ui/CopySystemUnit.cpp).
+    void ButtonSetupCopySystemClick();
+
     // CCP / System panel (setup/ui/SystemsPanel.cpp).
     void BuildSystemsPanel();
     void PanelSetupCCPSystemExit();
@@ -441,6 +448,78 @@ public:
     Grid* AdvStringGridSetupSystems = nullptr;
     QCheckBox* CheckBoxSelectInvalidPorts = nullptr;
     QLabel* StaticTextSetupPortHelp = nullptr;
+
+    // Cost page and bottle sizes (setup/ui/CostPage.cpp).
+    void BuildCostPage();
+    void ButtonSetupPricingGotoCostClick();
+    void ButtonSetupCostRetailPricesClick();
+    void FillCostGrid();
+    void FillSizeDefinitionsGrid();
+    void AdvStringGridSetupCostCanEditCell(int col, int row, bool& canEdit);
+    void AdvStringGridSetupCostSelectCell(int col, int row, bool& canSelect);
+    void AdvStringGridSetupCostGetEditorType(int col, int row, Grid::EditorType& type);
+    void AdvStringGridSetupCostCellValidate(int col, int row, QString& value, bool& valid);
+    void AdvStringGridSetupCostDblClickCell(int col, int row);
+    void AdvStringGridSetupCostSizeDefinitionsGetEditorType(int col, int row, Grid::EditorType& type);
+    void AdvStringGridSetupCostSizeDefinitionsSetEditText(int col, int row, const QString& text);
+    void AdvStringGridSetupCostSizeDefinitionsCellValidate(int col, int row, QString& value, bool& valid);
+    void AdvStringGridSetupCostSizeDefinitionsSelectCell(int col, int row, bool& canSelect);
+    void AdvStringGridSetupCostSizeDefinitionsDblClickCell(int col, int row);
+    // 0 done, 1 no definition selected, 2 no POP selected.
+    int AssignSizeToPump();
+    void ButtonSetupCostAssignClick();
+    void ButtonStandardAmountsClick();
+    // The pump record of a cost-grid row (pump numbers past the pump count are NULL pumps).
+    PumpRecord* CostRowPump(int row, bool& nullPump);
+    bool fillingCostPage = false;
+    QString sizeCellText;
+    int costGridTag = 0;        // the remembered cost cell: -row for column 2, row for column 3
+    int sizeDefinitionsTag = 0; // the remembered definition id
+    Grid* AdvStringGridSetupCost = nullptr;
+    Grid* AdvStringGridSetupCostSizeDefinitions = nullptr;
+    QPushButton* ButtonSetupCostAssign = nullptr;
+    QPushButton* ButtonStandardAmounts = nullptr;
+    QPushButton* ButtonCostCopyPOP = nullptr;
+    QPushButton* ButtonSetupCostPrintCostInfo = nullptr;
+    QPushButton* ButtonSetupCostRetailPrices = nullptr;
+
+    // Pricing page (setup/ui/PricingPage.cpp).
+    void BuildPricingPage();
+    void FillPriceLevelsGrid();
+    void FillPricesGridForLevel(int row);
+    void FillAutoAdjustGrid();
+    void FillPricingRow(const ButtonRecord& button, int row, int32_t priceLevel);
+    // 0 done, 1 no style selected.
+    int AssignPriceStyleToButton();
+    void ButtonSetupPricingViewPricesClick();
+    void ButtonSetupPricingViewCostClick();
+    void ButtonSetupPricingViewCostPercentClick();
+    void AdvStringGridSetupPricingPriceLevelsGetEditorType(int col, int row, Grid::EditorType& type);
+    void AdvStringGridSetupPricingPriceLevelsSelectCell(int col, int row, bool& canSelect);
+    void AdvStringGridSetupPricingPriceLevelsCellValidate(int col, int row, QString& value, bool& valid);
+    void AdvStringGridSetupPricingPriceStylesGetEditorType(int col, int row, Grid::EditorType& type);
+    void AdvStringGridSetupPricingPriceStylesCanEditCell(int col, int row, bool& canEdit);
+    void AdvStringGridSetupPricingPriceStylesGetCellColor(int col, int row, Grid::CellColors& colors);
+    void AdvStringGridSetupPricingPriceStylesSelectCell(int col, int row, bool& canSelect);
+    void AdvStringGridSetupPricingPriceStylesCellValidate(int col, int row, QString& value, bool& valid);
+    void AdvStringGridSetupPricingPriceStylesDblClickCell(int col, int row);
+    void AdvStringGridPriceAutoAdjustCellValidate(int col, int row, QString& value, bool& valid);
+    void AdvStringGridSetupPricingPricesCanEditCell(int col, int row, bool& canEdit);
+    void AdvStringGridSetupPricingPricesSelectCell(int col, int row, bool& canSelect);
+    void AdvStringGridSetupPricingPricesDblClickCell(int col, int row);
+    int32_t pricingView = 0; // 0 prices, 1 cost per pour, 2 pour cost percent
+    int priceLevelsTag = 0;  // the remembered level id
+    Grid* AdvStringGridSetupPricingPriceLevels = nullptr;
+    Grid* AdvStringGridSetupPricingPriceStyles = nullptr;
+    Grid* AdvStringGridPriceAutoAdjust = nullptr;
+    Grid* AdvStringGridSetupPricingPrices = nullptr;
+    QLabel* LabelCurrentPriceLevel = nullptr;
+    QPushButton* ButtonSetupPricingViewPrices = nullptr;
+    QPushButton* ButtonSetupPricingViewCost = nullptr;
+    QPushButton* ButtonSetupPricingViewCostPercent = nullptr;
+    QPushButton* ButtonSetupPricingCopyPOD = nullptr;
+    QPushButton* ButtonSetupPricingPrint = nullptr;
+    QPushButton* ButtonSetupPricingGotoCost = nullptr;
 
     // Node grids of the setup pages (setup/ui/NodeGrids.cpp). Each page's panel has a row
     // layout whose first item is its node column (the system pulldown above the node grid; on
@@ -492,9 +571,243 @@ public:
     QLabel* LabelSetupPricingPODNumber = nullptr;
     QLabel* LabelSetupPricingPODName = nullptr;
 
+    // Pump Room page (setup/ui/PumpRoomPage.cpp): the selected POP's pumps and brands without
+    // pumps, their brands and spout markers.
+    void BuildPumpRoomPage();
+    PumpRoomView PumpRoomViewShown() const;
+    void CheckBoxSetupPumpRoomPumpBrandsClick();
+    void CheckBoxSetupPumpRoomNullBrandsClick();
+    void CheckBoxPumpRoomOnlyUsedPumpsClick();
+    void StringGridPumpRoomPumpsCanEditCell(int col, int row, bool& canEdit);
+    void StringGridPumpRoomPumpsSelectCell(int col, int row, bool& canSelect);
+    void StringGridPumpRoomPumpsGetEditorType(int col, int row, Grid::EditorType& type);
+    void StringGridPumpRoomPumpsComboObjectChange(int col, int row, int index);
+    void StringGridPumpRoomPumpsCellValidate(int col, int row, QString& value, bool& valid);
+    void StringGridPumpRoomPumpsKeyDown(int key);
+    void StringGridPumpRoomPumpsGetCellColor(int col, int row, Grid::CellColors& colors);
+    // False on the header row: the grid offers no menu there.
+    bool StringGridPumpRoomPumpsMouseDown(int row);
+    void PopupMenuSpoutrixPopup();
+    void SpoutrixBrand1Click();
+    void StandardBrand1Click();
+    void ButtonSpoutrixRangeClick();
+    void ButtonStandardRangeClick();
+    void ButtonPumpRoomGotoCostClick();
+    void PumpRoomSpoutMarkerOfRow(uint8_t marker);
+    void PumpRoomSpoutMarkerRange(uint8_t marker);
+    Grid* StringGridPumpRoomPumps = nullptr;
+    QCheckBox* CheckBoxSetupPumpRoomPumpBrands = nullptr;
+    QCheckBox* CheckBoxSetupPumpRoomNullBrands = nullptr;
+    QCheckBox* CheckBoxPumpRoomOnlyUsedPumps = nullptr;
+    QLabel* LabelPumpRoomPOPNumber = nullptr;
+    QLabel* LabelPumpRoomPOPName = nullptr;
+    QPushButton* ButtonPumpRoomCopyPOP = nullptr;
+    QPushButton* ButtonPumpRoomPrintPOP = nullptr;
+    QPushButton* ButtonPumpRoomGotoCost = nullptr;
+    QPushButton* ButtonSpoutrixRange = nullptr;
+    QPushButton* ButtonStandardRange = nullptr;
+    QMenu* PopupMenuSpoutrix = nullptr;
+    QAction* SpoutrixBrand1 = nullptr;
+    QAction* StandardBrand1 = nullptr;
+    std::vector<BrandChoice> pumpRoomBrandChoices; // the brand editor's list, in its order
+
+    // Dispensers page: the buttons grids of the selected POD, the sub-pages beside them and
+    // the PLU settings (setup/ui/DispensersPage.cpp); assigning to buttons
+    // (setup/ui/DispensersAssign.cpp); the cocktail, pour style and button group lists
+    // (setup/ui/CocktailsUnit.cpp).
+    void BuildDispensersPage();
+    void ConnectDispensersLists(); // the handlers of the cocktail, pour style and group lists
+    void PanelSetupDispensersExit();
+    void PanelSetupDispensersResize();
+    void LayoutDispensersPage();
+    void ColorButtonDispensersSystemClick();
+    void ColorButtonDispensersPODClick();
+    void ButtonDispensersBrandsClick();
+    void ButtonDispensersSolenoidsClick();
+    void ButtonDispensersCocktailsClick();
+    void ButtonDispensersPourStylesClick();
+    void ButtonDispensersButtonGroupsClick();
+    void ButtonDispensersPLUClick();
+    void SwitchDispensersSubPage(int32_t page);
+    QFrame* SubPagePanel(int32_t page) const;
+    void FillDispensersButtonRow(int button); // both buttons grids, from the record in memory
+    void StringGridDispensersMainSelectCell(int col, int row, bool& canSelect);
+    void StringGridDispensersPullDownSelectCell(int col, int row, bool& canSelect);
+    void DispensersGridsFollow(Grid* other, int col, int row);
+    void StringGridDispensersMainCanEditCell(int col, int row, bool& canEdit);
+    void StringGridDispensersPullDownCanEditCell(int col, int row, bool& canEdit);
+    void StringGridDispensersMainGetEditorType(int col, int row, Grid::EditorType& type);
+    void StringGridDispensersPullDownGetEditorType(int col, int row, Grid::EditorType& type);
+    void StringGridDispensersMainCellValidate(int col, int row, QString& value, bool& valid);
+    void StringGridDispensersPullDownCellValidate(int col, int row, QString& value, bool& valid);
+    void DispensersPluCellValidate(Grid* other, int col, int row, QString& value, bool& valid);
+    void StringGridDispensersMainDblClickCell(int col, int row);
+    void StringGridDispensersMainKeyDown(int key);
+    void StringGridDispensersPullDownKeyDown(int key);
+    void StringGridDispensersMainGetCellColor(int col, int row, Grid::CellColors& colors);
+    void StringGridDispensersPullDownGetCellColor(int col, int row, Grid::CellColors& colors);
+    void StringGridDispensersBrandsGetCellColor(int col, int row, Grid::CellColors& colors);
+    void StringGridDispensersSolenoidsGetCellColor(int col, int row, Grid::CellColors& colors);
+    void CheckBoxDispensersPumpsClick();
+    void CheckBoxDispensersNullPumpsClick();
+    void CheckBoxSetupSolenoidsOnlyUsedClick();
+    void ButtonDispensersBrandsGoToPumpRoomClick();
+    void EditDispensersPLUPS1Exit();
+    void EditDispensersPLUPS2Exit();
+    void EditDispensersPLUPS3Exit();
+    void EditDispensersPLUECRDumpExit();
+    void DispensersPluSettingExit(QLineEdit* edit, int32_t PluOffsetsRecord::*member);
+    void ButtonSetupDispensersPrintPODClick();
+    void ButtonSetupDispensersCopyPODClick();
+    void ShowDispensersBrands();
+    void ShowDispensersSolenoids();
+    void FillDispensersSolenoids(); // whatever the page id; the selection back on the remembered solenoid
+    void ShowDispensersPLUOffsets();
+    void FillDispensersDetailGrid(int row);
+    // The box of a table write that failed; false then.
+    bool DispensersWriteSucceeded(int result);
+    int32_t dispensersGridRow = -1;
+    int32_t dispensersGridCol = -1;
+    uint8_t keepDispensersGridColumn = 0;
+    uint8_t dispensersButtonClick = 0;
+    int32_t dispensersSolenoid = 0; // the Solenoids list's remembered solenoid
+    QWidget* PanelSetupDispensersBody = nullptr;
+    QFrame* PanelDispensersMain = nullptr;
+    QFrame* PanelDispensersPODPullDown = nullptr;
+    QFrame* PanelSetupDispensersNavButtons = nullptr;
+    QFrame* PanelDispensersBrands = nullptr;
+    QFrame* PanelDispensersSolenoids = nullptr;
+    QFrame* PanelDispensersCocktails = nullptr;
+    QFrame* PanelDispensersPourStyles = nullptr;
+    QFrame* PanelDispensersButtonGroups = nullptr;
+    QFrame* PanelDispensersPLUOffsets = nullptr;
+    Grid* StringGridDispensersMain = nullptr;
+    Grid* StringGridDispensersPullDown = nullptr;
+    Grid* StringGridDispensersPullDownIngredients = nullptr;
+    Grid* StringGridDispensersBrands = nullptr;
+    Grid* StringGridDispensersSolenoids = nullptr;
+    ColorButton* ColorButtonDispensersSystem = nullptr;
+    ColorButton* ColorButtonDispensersPOD = nullptr;
+    ColorButton* ButtonDispensersBrands = nullptr;
+    ColorButton* ButtonDispensersSolenoids = nullptr;
+    ColorButton* ButtonDispensersCocktails = nullptr;
+    ColorButton* ButtonDispensersPourStyles = nullptr;
+    ColorButton* ButtonDispensersButtonGroups = nullptr;
+    ColorButton* ButtonDispensersPLU = nullptr;
+    QLabel* LabelSetupDispensersPOPTitle = nullptr;
+    QCheckBox* CheckBoxDispensersPumps = nullptr;
+    QCheckBox* CheckBoxDispensersNullPumps = nullptr;
+    QCheckBox* CheckBoxSetupSolenoidsOnlyUsed = nullptr;
+    QLineEdit* EditDispensersPLUPS1 = nullptr;
+    QLineEdit* EditDispensersPLUPS2 = nullptr;
+    QLineEdit* EditDispensersPLUPS3 = nullptr;
+    QLineEdit* EditDispensersPLUECRDump = nullptr;
+    QPushButton* ButtonDispensersBrandsGoToPumpRoom = nullptr;
+    QPushButton* ButtonDispensersBrandsAssign = nullptr;
+    QPushButton* ButtonDispensersSolenoidsAssign = nullptr;
+    QPushButton* ButtonDispenserCocktailsAssign = nullptr;
+    QPushButton* ButtonDispensersPourStylesAssign = nullptr;
+    QPushButton* ButtonDispensersButtonGroupsAssign = nullptr;
+    QPushButton* ButtonPLUAssign = nullptr;
+    QPushButton* ButtonSetupDispensersCopyPOD[2] = {}; // under the main grid, under the details
+    QPushButton* ButtonSetupDispensersPrintPOD[2] = {};
+    QPushButton* ButtonSetupCopySystem = nullptr;
+
+    // Assigning to buttons (setup/ui/DispensersAssign.cpp).
+    void AssignToButton(int button);
+    void ClearFromButton(int button);
+    // Writes a changed record of the selected POD and takes it into memory; false (after the
+    // box) when the write failed, the record in memory then unchanged.
+    bool WriteDispensersButton(const ButtonRecord& record);
+    void ReloadDispensersButtons(); // the POD's buttons table from its file, rows redrawn
+    void StringGridDispensersBrandsDblClickCell(int col, int row);
+    void StringGridDispensersSolenoidsDblClickCell(int col, int row);
+    void StringGridDispensersCocktailNamesDblClickCell(int col, int row);
+    void StringGridDispensersPourStylesDblClickCell(int col, int row);
+    void StringGridDispensersButtonGroupsDblClickCell(int col, int row);
+    void DispensersListDblClick(Grid* list, int row);
+    void ButtonDispensersBrandsAssignClick();
+    void ButtonDispensersSolenoidsAssignClick();
+    void ButtonDispensersPourStylesAssignClick();
+    void ButtonDispensersButtonGroupsAssignClick();
+    void ButtonDispenserCocktailsAssignClick();
+    void ButtonPLUAssignClick();
+    // The range dialog for the POD's buttons: false unless "Assign" with a range inside them.
+    bool AskDispensersRange(const QString& valueLabel, int presetValue, int& start, int& end, int& value);
+    bool dispensersWriteFailed = false; // the last assignment's write failed: a range stops
+    bool dispensersAssignAnswered = false; // "No" to the spout question: only that button skipped
+
+    // Cocktails, pour styles and button groups (setup/ui/CocktailsUnit.cpp).
+    void ShowDispensersCocktails();
+    void ShowDispensersPourStyles();
+    void ShowDispensersButtonGroups();
+    void FillDispensersCocktails();
+    void FillDispensersPourStyles();
+    void FillDispensersButtonGroups();
+    void RadioButtonCocktailsByOrderClick();
+    void RadioButtonCocktailsByNameClick();
+    void FillCocktailIngredientsGrid(int row);
+    void StringGridDispensersCocktailNamesSelectCell(int col, int row, bool& canSelect);
+    void StringGridDispensersCocktailNamesCellValidate(int col, int row, QString& value, bool& valid);
+    void StringGridDispensersCocktailNamesKeyDown(int key);
+    void StringGridDispensersCocktailIngredientsGetEditorType(int col, int row, Grid::EditorType& type);
+    void StringGridDispensersCocktailIngredientsComboObjectChange(int col, int row, int index);
+    void StringGridDispensersCocktailIngredientsCellValidate(int col, int row, QString& value, bool& valid);
+    void StringGridDispensersCocktailIngredientsKeyDown(int key);
+    void StringGridDispensersPourStylesSelectCell(int col, int row, bool& canSelect);
+    void StringGridDispensersPourStylesGetEditorType(int col, int row, Grid::EditorType& type);
+    void StringGridDispensersPourStylesCellValidate(int col, int row, QString& value, bool& valid);
+    void StringGridDispensersPourStylesKeyDown(int key);
+    void StringGridDispensersButtonGroupsSelectCell(int col, int row, bool& canSelect);
+    void StringGridDispensersButtonGroupsCellValidate(int col, int row, QString& value, bool& valid);
+    void StringGridDispensersButtonGroupsKeyDown(int key);
+    // After a list edit, once it is committed: the page entry again, the list refilled.
+    void QueueDispensersListRefill();
+    void DetachFromDispensersButtons(int col, int32_t id);
+    RecipeRecord* SelectedDispensersCocktail();
+    int32_t dispensersCocktailId = 0;    // the lists' remembered ids
+    int32_t dispensersPourStyleId = 0;
+    int32_t dispensersButtonGroupId = 0;
+    std::vector<IngredientChoice> ingredientChoices; // the open drop-down's items
+    Grid* StringGridDispensersCocktailNames = nullptr;
+    Grid* StringGridDispensersCocktailIngredients = nullptr;
+    Grid* StringGridDispensersPourStyles = nullptr;
+    Grid* StringGridDispensersButtonGroups = nullptr;
+    QRadioButton* RadioButtonCocktailsByOrder = nullptr;
+    QRadioButton* RadioButtonCocktailsByName = nullptr;
+
     // Node editor (setup/ui/SystemEditUnit.cpp): node index 0..14, kind '3' POD or '4' POP.
     int32_t EditNode(int node, char kind);
     void BuildCalibrationTab();
+
+    // Calibration tab (setup/ui/CalibrationTab.cpp).
+    void ComboBoxCalibrateSystemChange();
+    void AdvStringGridCalibrateNodesSelectCell(int col, int row, bool& canSelect);
+    void AdvStringGridCalibrateNodesGetCellColor(int col, int row, Grid::CellColors& colors);
+    void ComboBoxCalibratePourSizeChange();
+    void ComboBoxCalibrateMeasureChange();
+    void StringGridCalibrateSimpleSelectCell(int col, int row, bool& canSelect);
+    void StringGridCalibrateSimpleCanEditCell(int col, int row, bool& canEdit);
+    void StringGridCalibrateSimpleGetCellColor(int col, int row, Grid::CellColors& colors);
+    void ButtonCalibrateSimpleClearDataClick();
+    void ButtonCalibrateSimpleAutoFillClick();
+    void EditCalibrateSimpleAutoFillChange();
+    void ButtonSimplePrintWorksheetClick();
+    void ButtonCalibrateSimpleCalibratePODClick();
+    void FillCalibrateSimpleGrid();
+    void RefillCalibrateSimple(); // page id 55, then the fill, while the panel is shown
+    QComboBox* ComboBoxCalibrateSystem = nullptr;
+    Grid* AdvStringGridCalibrateNodes = nullptr;
+    QComboBox* ComboBoxCalibratePourSize = nullptr;
+    QComboBox* ComboBoxCalibrateMeasure = nullptr;
+    Grid* StringGridCalibrateSimple = nullptr;
+    QLineEdit* EditCalibrateSimpleAutoFill = nullptr;
+    QPushButton* ButtonCalibrateSimpleAutoFill = nullptr;
+    QPushButton* ButtonCalibrateSimpleClearData = nullptr;
+    QPushButton* ButtonSimplePrintWorksheet = nullptr;
+    QCheckBox* CheckBoxReadFirst = nullptr;
+    QPushButton* ButtonCalibrateSimpleCalibratePOD = nullptr;
+    QLabel* LabelCalibrateSimpleSkipped = nullptr;
 
     // ---- Readings and reports (reports/) ----------------------------------------------------
     void BuildReportsTab();

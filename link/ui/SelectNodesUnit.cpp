@@ -32,19 +32,7 @@ TSelectNodesForm::TSelectNodesForm(QWidget* parent) : QDialog(parent)
     LabelNote->setWordWrap(true);
     layout->addWidget(LabelNote);
 
-    AdvStringGridNodes = new Grid(4, 1, this);
-    AdvStringGridNodes->setObjectName("AdvStringGridNodes");
-    AdvStringGridNodes->SetFixedRows(0);
-    AdvStringGridNodes->SetFixedCols(0);
-    AdvStringGridNodes->editingEnabled = false;
-    AdvStringGridNodes->setSelectionMode(QAbstractItemView::NoSelection);
-    AdvStringGridNodes->horizontalHeader()->hide();
-    AdvStringGridNodes->verticalHeader()->hide();
-    AdvStringGridNodes->horizontalHeader()->setStretchLastSection(true);
-    AdvStringGridNodes->verticalHeader()->setDefaultSectionSize(AdvStringGridNodes->fontMetrics().height() + 6);
-    AdvStringGridNodes->setColumnWidth(0, 34);
-    AdvStringGridNodes->setColumnWidth(1, 80);
-    AdvStringGridNodes->setColumnWidth(2, 80);
+    AdvStringGridNodes = NewNodeListGrid(this);
     AdvStringGridNodes->setMinimumSize(440, 320);
     AdvStringGridNodes->onClickCell = [this](int c, int r) { AdvStringGridNodesClickCell(c, r); };
     AdvStringGridNodes->onGetCellColor = [this](int c, int r, Grid::CellColors& colors) {
@@ -89,14 +77,27 @@ void TSelectNodesForm::FormShow()
     FillNodeList(nodeTypeFilter);
 }
 
-void TSelectNodesForm::FillNodeList(int32_t filter)
+Grid* NewNodeListGrid(QWidget* parent)
 {
-    Grid* g = AdvStringGridNodes;
+    auto* g = new Grid(4, 1, parent);
+    g->setObjectName("AdvStringGridNodes");
+    g->SetFixedRows(0);
+    g->SetFixedCols(0);
+    g->editingEnabled = false;
+    g->setSelectionMode(QAbstractItemView::NoSelection);
+    g->horizontalHeader()->hide();
+    g->verticalHeader()->hide();
+    g->horizontalHeader()->setStretchLastSection(true);
+    g->verticalHeader()->setDefaultSectionSize(g->fontMetrics().height() + 6);
+    g->setColumnWidth(0, 34);
+    g->setColumnWidth(1, 80);
+    g->setColumnWidth(2, 80);
+    return g;
+}
+
+void FillNodeListGrid(Grid* g, const std::vector<NodeListRow>& rows)
+{
     g->ClearCells();
-    g->SetRowCount(1);
-    if (!MainForm)
-        return;
-    const std::vector<NodeListRow> rows = NodeListRows(*MainForm, filter);
     g->SetRowCount(std::max<int>(1, int(rows.size())));
     for (size_t i = 0; i < rows.size(); ++i) {
         const int r = int(i);
@@ -110,18 +111,29 @@ void TSelectNodesForm::FillNodeList(int32_t filter)
         g->SetCells(2, r, row.nodeText);
         g->SetObjects(2, r, row.node + 1);
         g->SetCells(3, r, row.typeText);
+        g->SetObjects(3, r, row.type);
     }
     g->viewport()->update();
 }
 
-void TSelectNodesForm::AdvStringGridNodesClickCell(int, int row)
+void ToggleNodeListRow(Grid* g, int row)
 {
-    Grid* g = AdvStringGridNodes;
     if (row < 0 || row >= g->RowCount() || !g->HasCheckBox(0, row))
         return;
     g->SetCheckBoxState(0, row, !g->CheckBoxState(0, row));
     g->viewport()->update();
 }
+
+void TSelectNodesForm::FillNodeList(int32_t filter)
+{
+    if (!MainForm) {
+        FillNodeListGrid(AdvStringGridNodes, {});
+        return;
+    }
+    FillNodeListGrid(AdvStringGridNodes, NodeListRows(*MainForm, filter));
+}
+
+void TSelectNodesForm::AdvStringGridNodesClickCell(int, int row) { ToggleNodeListRow(AdvStringGridNodes, row); }
 
 void TSelectNodesForm::AdvStringGridNodesGetCellColor(int, int row, QColor& background)
 {

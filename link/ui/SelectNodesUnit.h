@@ -44,6 +44,15 @@ private:
 
 extern TSelectNodesForm* SelectNodesForm;
 
+// The grid of a node list: four columns, no fixed rows or columns, not editable.
+Grid* NewNodeListGrid(QWidget* parent);
+// The rows of a node list put into its grid: an unticked check box, the system and node texts
+// with the system index + 1 and the node number as their objects, and the type text with the
+// type character as its object. The grid keeps one empty row when there are none.
+void FillNodeListGrid(Grid* grid, const std::vector<NodeListRow>& rows);
+// A click anywhere on a listed row ticks or unticks it.
+void ToggleNodeListRow(Grid* grid, int row);
+
 // Shows the dialog with the prompt and the filter; false when cancelled, else `selection` holds
 // the choice. Every bulk command asks through this.
 bool ChooseNodes(const QString& prompt, int32_t filter, NodeSelection& selection);

@@ -17,6 +17,21 @@ constexpr int kEditorRole = Qt::UserRole + 2;
 constexpr int kComboItemsRole = Qt::UserRole + 3;
 } // namespace
 
+namespace {
+// By CP1252 byte, as stored names are: no character changes its length.
+void UpperCaseAsTyped(QLineEdit* line)
+{
+    QObject::connect(line, &QLineEdit::textEdited, line, [line](const QString& text) {
+        const QString upper = FromCp1252(UpperCp1252(ToCp1252(text)));
+        if (upper != text) {
+            const int cursor = line->cursorPosition();
+            line->setText(upper);
+            line->setCursorPosition(cursor);
+        }
+    });
+}
+} // namespace
+
 class GridDelegate : public QStyledItemDelegate {
 public:
     explicit GridDelegate(Grid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
@@ -36,10 +51,16 @@ protected:
     {
         switch (grid_->openEditor_) {
         case Grid::EditorType::Combo:
-        case Grid::EditorType::ComboList: {
+        case Grid::EditorType::ComboList:
+        case Grid::EditorType::UpperCaseCombo: {
             auto* box = new QComboBox(parent);
-            box->setEditable(grid_->openEditor_ == Grid::EditorType::Combo);
+            box->setEditable(grid_->openEditor_ != Grid::EditorType::ComboList);
             box->addItems(grid_->comboItems_);
+            if (grid_->openEditor_ == Grid::EditorType::UpperCaseCombo) {
+                // A typed name is no entry of the list: the list stays what the page gave.
+                box->setInsertPolicy(QComboBox::NoInsert);
+                UpperCaseAsTyped(box->lineEdit());
+            }
             const int col = index.column(), row = index.row();
             // Connected after filling, so that only a user's choice reports.
             QObject::connect(box, &QComboBox::activated, grid_, [grid = grid_, col, row](int i) {
@@ -53,27 +74,33 @@ protected:
             spin->setRange(grid_->spinMin_, grid_->spinMax_);
             return spin;
         }
-        case Grid::EditorType::Numeric: {
-            auto* line = new QLineEdit(parent);
-            line->setValidator(new QRegularExpressionValidator(QRegularExpression("-?[0-9]*"), line));
+        case Grid::EditorType::Numeric:
+        case Grid::EditorType::Decimal: {
+            auto* line = NewLineEditor(parent, index);
+            const char* pattern = grid_->openEditor_ == Grid::EditorType::Numeric ? "-?[0-9]*" : "-?[0-9]*\\.?[0-9]*";
+            line->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), line));
             return line;
         }
         case Grid::EditorType::UpperCase: {
-            auto* line = new QLineEdit(parent);
-            // By CP1252 byte, as stored names are: no character changes its length.
-            QObject::connect(line, &QLineEdit::textEdited, line, [line](const QString& text) {
-                const QString upper = FromCp1252(UpperCp1252(ToCp1252(text)));
-                if (upper != text) {
-                    const int cursor = line->cursorPosition();
-                    line->setText(upper);
-                    line->setCursorPosition(cursor);
-                }
-            });
+            auto* line = NewLineEditor(parent, index);
+            UpperCaseAsTyped(line);
             return line;
         }
         default:
-            return new QLineEdit(parent);
+            return NewLineEditor(parent, index);
         }
+    }
+
+    QLineEdit* NewLineEditor(QWidget* parent, const QModelIndex& index) const
+    {
+        auto* line = new QLineEdit(parent);
+        const int col = index.column(), row = index.row();
+        // textEdited: only what the user types reports, not the editor's filling.
+        QObject::connect(line, &QLineEdit::textEdited, grid_, [grid = grid_, line, col, row] {
+            if (grid->onSetEditText)
+                grid->onSetEditText(col, row, line->text());
+        });
+        return line;
     }
 
     void setEditorData(QWidget* editor, const QModelIndex& index) const override
@@ -86,8 +113,11 @@ protected:
         QString text = grid_->Cells(index.column(), index.row());
         if (auto* box = qobject_cast<QComboBox*>(editor)) {
             box->setCurrentIndex(box->findText(text));
-            if (box->isEditable())
+            if (box->isEditable()) {
                 box->setEditText(text);
+                // As a line editor does: a key that opens the editor types over the old text.
+                box->lineEdit()->selectAll();
+            }
         } else if (auto* spin = qobject_cast<QSpinBox*>(editor))
             spin->setValue(text.trimmed().toInt());
         else if (auto* line = qobject_cast<QLineEdit*>(editor))

@@ -10,6 +10,7 @@
 #include "platform/ui/ReportPreview.h"
 #include "reports/ReportAfterReading.h"
 #include "reports/StoredReadings.h"
+#include "reports/TakeReading.h"
 #include "reports/ui/ReadingsList.h"
 #include "reports/ui/SaveDialogUnit.h"
 #include "reports/ui/ViewSavedReportsUnit.h"
@@ -27,7 +28,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QTextStream>
 #include <QVBoxLayout>
 
 QTableWidget* NewGroupsToIncludeGrid(QWidget* parent, const char* name, const QString& header);
@@ -62,7 +62,7 @@ void AppendLogLine(const QString& logPath, const QString& text)
     QFile log(logPath);
     if (!log.open(QIODevice::WriteOnly | QIODevice::Append))
         return;
-    QTextStream(&log) << FormatDateTime("mm/dd/yyyy hh:nn:ss", NowDateTime()) << "  " << text << "\r\n";
+    WriteLogLine(log, FormatDateTime("mm/dd/yyyy hh:nn:ss", NowDateTime()) + "  " + text);
 }
 
 QStringList SavedReportNames(const QString& dataDir) { return ListNamesByExtension(dataDir, "frp"); }

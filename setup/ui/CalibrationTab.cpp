@@ -1,12 +1,377 @@
+// The Calibration tab: its one panel, on which the user measures what the buttons of a POD
+// pour, calibrates the POD's pour times over the link and prints the worksheet.
 #include "app/ui/MainUnit.h"
-#include "platform/ui/Panel.h"
 
+#include "link/OnlineBulk.h"
+#include "link/ui/WaitPromptUnit.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Panel.h"
+#include "setup/Calibration.h"
+#include "setup/ui/CalibrationWorksheetUnit.h"
+#include "setup/ui/NodesGrid.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
-// The panels of the Calibration tab.
+namespace {
+
+const QColor kSelectedPodRow(151, 255, 160);
+
+QString CalibrateButtonCaption(int pod)
+{
+    return pod >= 0 ? QStringLiteral("Calibrate POD #%1 Now").arg(pod + 1) : QStringLiteral("Calibrate POD Now");
+}
+
+// `calibrating` for the whole run, which is also a modal operation: a close asked for meanwhile
+// waits for it.
+class CalibrationRun : public ModalOperation {
+public:
+    explicit CalibrationRun(TMainForm* form) : ModalOperation(form), form_(form) { form_->calibrating = true; }
+    ~CalibrationRun() { form_->calibrating = false; }
+
+private:
+    TMainForm* form_;
+};
+
+class MainCalibrationHost : public CalibrationHost {
+public:
+    explicit MainCalibrationHost(TMainForm& form) : form_(form) {}
+    bool Ask(const QString& text, const QString& caption, bool warning) override
+    {
+        return ShowMessageBox(text, caption, MessageButtons::YesNo,
+                              warning ? MessageIcon::Warning : MessageIcon::Question) == mrYes;
+    }
+    void Tell(const QString& text, const QString& caption, bool error) override
+    {
+        ShowMessageBox(text, caption, MessageButtons::Ok, error ? MessageIcon::Error : MessageIcon::Warning);
+    }
+    void CloseCommLink() override { form_.CloseCommLink(); }
+    int OpenCommLink(int32_t port, int32_t baudRate) override { return form_.OpenCommLink(port, baudRate); }
+    bool LinkUp() override
+    {
+        form_.StaticTextSetupErrorMessageTitle->setVisible(false);
+        form_.StaticTextSetupErrorMessage->setVisible(false);
+        return form_.WaitForLinkReady();
+    }
+    void LinkFailed() override
+    {
+        form_.ShowSetupConnectError();
+        form_.GoToSystemSetup();
+    }
+    int32_t RunCommOperation(int32_t system, int32_t node, int32_t first, int32_t count, uint32_t ops,
+                             uint8_t wordSelect, const uint8_t* skipMap) override
+    {
+        return ::RunCommOperation(system, node, first, count, ops, wordSelect, skipMap);
+    }
+    void SavePourTimes() override { form_.SavePourTimesOnClose(); }
+
+private:
+    TMainForm& form_;
+};
+
+} // namespace
+
 void TMainForm::BuildCalibrationTab()
 {
     auto* layout = new QVBoxLayout(Calibration);
     layout->setContentsMargins(0, 0, 0, 0);
     PanelCalibrateSimple = AddPanel(Calibration, layout, "PanelCalibrateSimple", &TMainForm::PanelCalibrateSimpleEnter);
+    QWidget* panel = PanelCalibrateSimple;
+    auto* row = new QHBoxLayout(panel);
+    row->setContentsMargins(4, 4, 4, 4);
+
+    auto* nodes = new QVBoxLayout;
+    ComboBoxCalibrateSystem = new QComboBox(panel);
+    ComboBoxCalibrateSystem->setObjectName("ComboBoxCalibrateSystem");
+    ComboBoxCalibrateSystem->hide();
+    nodes->addWidget(ComboBoxCalibrateSystem);
+    AdvStringGridCalibrateNodes = MakeNodesGrid(panel, "AdvStringGridCalibrateNodes");
+    nodes->addWidget(AdvStringGridCalibrateNodes);
+    nodes->addStretch(1);
+    row->addLayout(nodes);
+
+    auto* work = new QVBoxLayout;
+    auto* choices = new QHBoxLayout;
+    ComboBoxCalibratePourSize = new QComboBox(panel);
+    ComboBoxCalibratePourSize->setObjectName("ComboBoxCalibratePourSize");
+    ComboBoxCalibratePourSize->addItems({"Pour Size 1", "Pour Size 2", "Pour Size 3"});
+    ComboBoxCalibrateMeasure = new QComboBox(panel);
+    ComboBoxCalibrateMeasure->setObjectName("ComboBoxCalibrateMeasure");
+    ComboBoxCalibrateMeasure->addItems({"Use MLs", "Use OZs"});
+    choices->addWidget(ComboBoxCalibratePourSize);
+    choices->addWidget(ComboBoxCalibrateMeasure);
+    choices->addStretch(1);
+    work->addLayout(choices);
+
+    Grid* grid = new Grid(5, 1, panel);
+    StringGridCalibrateSimple = grid;
+    grid->setObjectName("StringGridCalibrateSimple");
+    grid->SetFixedRows(1);
+    grid->SetFixedCols(0);
+    grid->horizontalHeader()->hide();
+    grid->verticalHeader()->hide();
+    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
+    const QStringList heads{"Btn #", "Pump #", "Brand", "Set MLs", "MLs Poured"};
+    for (int c = 0; c < 5; ++c)
+        grid->SetCells(c, 0, heads[c]);
+    const int widths[] = {50, 60, 0, 80, 90};
+    for (int c = 0; c < 5; ++c)
+        if (widths[c])
+            grid->setColumnWidth(c, widths[c]);
+    grid->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    work->addWidget(grid, 1);
+
+    auto* fill = new QHBoxLayout;
+    EditCalibrateSimpleAutoFill = new QLineEdit(panel);
+    EditCalibrateSimpleAutoFill->setObjectName("EditCalibrateSimpleAutoFill");
+    EditCalibrateSimpleAutoFill->setMaximumWidth(80);
+    ButtonCalibrateSimpleAutoFill = new QPushButton("Auto Fill Value", panel);
+    ButtonCalibrateSimpleAutoFill->setObjectName("ButtonCalibrateSimpleAutoFill");
+    ButtonCalibrateSimpleClearData = new QPushButton("Clear Data", panel);
+    ButtonCalibrateSimpleClearData->setObjectName("ButtonCalibrateSimpleClearData");
+    ButtonSimplePrintWorksheet = new QPushButton("Print Worksheet", panel);
+    ButtonSimplePrintWorksheet->setObjectName("ButtonSimplePrintWorksheet");
+    fill->addWidget(EditCalibrateSimpleAutoFill);
+    fill->addWidget(ButtonCalibrateSimpleAutoFill);
+    fill->addSpacing(12);
+    fill->addWidget(ButtonCalibrateSimpleClearData);
+    fill->addStretch(1);
+    fill->addWidget(ButtonSimplePrintWorksheet);
+    work->addLayout(fill);
+
+    CheckBoxReadFirst = new QCheckBox("Read current pour times before calibrating", panel);
+    CheckBoxReadFirst->setObjectName("CheckBoxReadFirst");
+    CheckBoxReadFirst->setToolTip(
+        "Warning: This will use the last imported pour times and assume those are current pour times in the POD(s).");
+    work->addWidget(CheckBoxReadFirst);
+    ButtonCalibrateSimpleCalibratePOD = new QPushButton(CalibrateButtonCaption(-1), panel);
+    ButtonCalibrateSimpleCalibratePOD->setObjectName("ButtonCalibrateSimpleCalibratePOD");
+    ButtonCalibrateSimpleCalibratePOD->setEnabled(false);
+    work->addWidget(ButtonCalibrateSimpleCalibratePOD, 0, Qt::AlignLeft);
+    LabelCalibrateSimpleSkipped = new QLabel(
+        "If a field is left blank that button will be skipped.  Nothing will be written out or changed for that button.",
+        panel);
+    LabelCalibrateSimpleSkipped->setObjectName("LabelCalibrateSimpleSkipped");
+    LabelCalibrateSimpleSkipped->setWordWrap(true);
+    work->addWidget(LabelCalibrateSimpleSkipped);
+    row->addLayout(work, 1);
+
+    connect(ComboBoxCalibrateSystem, &QComboBox::activated, this, [this](int) { ComboBoxCalibrateSystemChange(); });
+    connect(ComboBoxCalibratePourSize, &QComboBox::activated, this, [this](int) { ComboBoxCalibratePourSizeChange(); });
+    connect(ComboBoxCalibrateMeasure, &QComboBox::activated, this, [this](int) { ComboBoxCalibrateMeasureChange(); });
+    AdvStringGridCalibrateNodes->onSelectCell = [this](int c, int r, bool& can) {
+        AdvStringGridCalibrateNodesSelectCell(c, r, can);
+    };
+    AdvStringGridCalibrateNodes->onGetCellColor = [this](int c, int r, Grid::CellColors& colors) {
+        AdvStringGridCalibrateNodesGetCellColor(c, r, colors);
+    };
+    grid->onSelectCell = [this](int c, int r, bool& can) { StringGridCalibrateSimpleSelectCell(c, r, can); };
+    grid->onCanEditCell = [this](int c, int r, bool& can) { StringGridCalibrateSimpleCanEditCell(c, r, can); };
+    grid->onGetCellColor = [this](int c, int r, Grid::CellColors& colors) {
+        StringGridCalibrateSimpleGetCellColor(c, r, colors);
+    };
+    connect(EditCalibrateSimpleAutoFill, &QLineEdit::textEdited, this, [this] { EditCalibrateSimpleAutoFillChange(); });
+    connect(ButtonCalibrateSimpleAutoFill, &QPushButton::clicked, this, [this] { ButtonCalibrateSimpleAutoFillClick(); });
+    connect(ButtonCalibrateSimpleClearData, &QPushButton::clicked, this,
+            [this] { ButtonCalibrateSimpleClearDataClick(); });
+    connect(ButtonSimplePrintWorksheet, &QPushButton::clicked, this, [this] { ButtonSimplePrintWorksheetClick(); });
+    connect(ButtonCalibrateSimpleCalibratePOD, &QPushButton::clicked, this,
+            [this] { ButtonCalibrateSimpleCalibratePODClick(); });
+}
+
+// ---- Filling the tab ----------------------------------------------------------------------------
+
+void TMainForm::PanelCalibrateSimpleEnter()
+{
+    if (!EnterPanelPage(kCalibrationPage))
+        return;
+    LoadSystemNodeArrays(currentSystem);
+    FillSystemPulldown(ComboBoxCalibrateSystem);
+    if (selectedPop < 0)
+        selectedPop = FindFirstPopNode();
+    if (selectedPod < 0)
+        selectedPod = FindPodOfPop(selectedPop);
+    // Labels and the station image come from the POD's own POP, also on a system of several.
+    if (const int pop = ValidConnectedPop(*this, currentSystem, selectedPod); pop >= 0)
+        selectedPop = pop;
+    FillNodesGrid(AdvStringGridCalibrateNodes);
+    FillCalibrateSimpleGrid();
+}
+
+void TMainForm::FillCalibrateSimpleGrid()
+{
+    Grid* grid = StringGridCalibrateSimple;
+    grid->SetRowCount(1);
+    const bool ready = selectedPop >= 0 && selectedPod >= 0;
+    ButtonCalibrateSimpleCalibratePOD->setEnabled(ready);
+    if (!ready)
+        return;
+    ButtonCalibrateSimpleCalibratePOD->setText(CalibrateButtonCaption(selectedPod));
+    const std::vector<CalibrationRow> rows = CalibrationRows(*this, *this, ComboBoxCalibratePourSize->currentIndex(),
+                                                             ComboBoxCalibrateMeasure->currentIndex() == 1);
+    grid->SetRowCount(1 + int(rows.size()));
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const int r = int(i) + 1;
+        for (int c = 0; c < 5; ++c)
+            grid->SetCells(c, r, rows[i].cells[size_t(c)]);
+        grid->SetObjects(calibButton, r, rows[i].button);
+        grid->SetObjects(calibPump, r, rows[i].pump);
+    }
+    if (!rows.empty())
+        grid->setCurrentCell(1, calibPoured);
+}
+
+void TMainForm::RefillCalibrateSimple()
+{
+    // A modal box in between may have sent the user to another page.
+    if (PanelCalibrateSimple->isHidden())
+        return;
+    SetCurrentPage(kCalibrationRefreshPage);
+    PanelCalibrateSimpleEnter();
+}
+
+// ---- Selections ---------------------------------------------------------------------------------
+
+void TMainForm::ComboBoxCalibrateSystemChange()
+{
+    const int index = ComboBoxCalibrateSystem->currentIndex();
+    if (index < 0 || index >= numberOfCCPs || index >= kMaxSystems)
+        return;
+    currentSystem = index;
+    selectedPop = -1;
+    selectedPod = -1;
+    RefillCalibrateSimple();
+}
+
+void TMainForm::AdvStringGridCalibrateNodesSelectCell(int, int row, bool& canSelect)
+{
+    canSelect = row >= 0 && row < kNodesPerSystem && activeSystems[currentSystem].nodeSlots[row].type == kNodePod;
+    if (!canSelect || (row == selectedPod && currentPage == kCalibrationPage))
+        return;
+    selectedPod = row;
+    if (const int pop = ValidConnectedPop(*this, currentSystem, row); pop >= 0)
+        selectedPop = pop;
+    AdvStringGridCalibrateNodes->viewport()->update();
+    // Out of the grid's own event: the refill moves the grid.
+    QTimer::singleShot(0, this, [this] { RefillCalibrateSimple(); });
+}
+
+void TMainForm::AdvStringGridCalibrateNodesGetCellColor(int, int row, Grid::CellColors& colors)
+{
+    if (row == selectedPod && activeSystems[currentSystem].nodeSlots[row].type == kNodePod)
+        colors.background = kSelectedPodRow;
+}
+
+void TMainForm::ComboBoxCalibratePourSizeChange() { RefillCalibrateSimple(); }
+
+void TMainForm::ComboBoxCalibrateMeasureChange()
+{
+    const bool ounces = ComboBoxCalibrateMeasure->currentIndex() == 1;
+    StringGridCalibrateSimple->SetCells(calibSet, 0, ounces ? "Set OZs" : "Set MLs");
+    StringGridCalibrateSimple->SetCells(calibPoured, 0, ounces ? "OZs Poured" : "MLs Poured");
+    RefillCalibrateSimple();
+}
+
+// ---- The measuring grid -------------------------------------------------------------------------
+
+void TMainForm::StringGridCalibrateSimpleSelectCell(int col, int row, bool& canSelect)
+{
+    canSelect = col == calibPoured && row > 0 && StringGridCalibrateSimple->Objects(calibPump, row) > 0;
+}
+
+void TMainForm::StringGridCalibrateSimpleCanEditCell(int col, int row, bool& canEdit)
+{
+    StringGridCalibrateSimpleSelectCell(col, row, canEdit);
+}
+
+void TMainForm::StringGridCalibrateSimpleGetCellColor(int col, int row, Grid::CellColors& colors)
+{
+    Grid* grid = StringGridCalibrateSimple;
+    if (row < 1)
+        return;
+    if (grid->Objects(calibPump, row) <= 0) {
+        colors.text = grid->palette().color(QPalette::Dark);
+        colors.background = grid->palette().color(QPalette::Button);
+    } else if (col == grid->Col() && row == grid->Row() && col == calibPoured) {
+        colors.background = grid->palette().color(QPalette::ToolTipBase);
+    }
+}
+
+void TMainForm::ButtonCalibrateSimpleClearDataClick()
+{
+    for (int r = 1; r < StringGridCalibrateSimple->RowCount(); ++r)
+        StringGridCalibrateSimple->SetCells(calibPoured, r, QString());
+}
+
+void TMainForm::ButtonCalibrateSimpleAutoFillClick()
+{
+    const QString value = EditCalibrateSimpleAutoFill->text();
+    for (int r = 1; r < StringGridCalibrateSimple->RowCount(); ++r)
+        if (StringGridCalibrateSimple->Cells(calibPump, r) != "-")
+            StringGridCalibrateSimple->SetCells(calibPoured, r, value);
+}
+
+void TMainForm::EditCalibrateSimpleAutoFillChange()
+{
+    const QString text = EditCalibrateSimpleAutoFill->text();
+    QString kept;
+    for (QChar c : text)
+        if (c.isDigit() || c == '.')
+            kept += c;
+    if (kept != text) {
+        const int cursor = EditCalibrateSimpleAutoFill->cursorPosition() - int(text.size() - kept.size());
+        EditCalibrateSimpleAutoFill->setText(kept);
+        EditCalibrateSimpleAutoFill->setCursorPosition(std::max(0, cursor));
+    }
+}
+
+// ---- The worksheet and the calibration ----------------------------------------------------------
+
+void TMainForm::ButtonSimplePrintWorksheetClick()
+{
+    TCalibrationWorksheetForm* sheet = CalibrationWorksheetForm;
+    if (!sheet)
+        return;
+    StringGridCalibrateSimple->CommitEditor();
+    sheet->sourceGrid = StringGridCalibrateSimple;
+    sheet->podName = QString();
+    sheet->units = ComboBoxCalibrateMeasure->currentIndex() == 1 ? "OZs" : "MLs";
+    report::PreparedDocument doc;
+    QString error;
+    if (!sheet->PrepareWorksheet(doc, {}, &error)) {
+        ShowMessageBox(error, "Print Worksheet", MessageButtons::Ok, MessageIcon::Warning);
+        return;
+    }
+    const report::PrintOutcome outcome =
+        printReport ? printReport(doc, true, &error) : report::PrintPreparedReport(doc, this, true, &error);
+    if (outcome == report::PrintOutcome::Failed)
+        ShowMessageBox(error, "Print Worksheet", MessageButtons::Ok, MessageIcon::Warning);
+}
+
+void TMainForm::ButtonCalibrateSimpleCalibratePODClick()
+{
+    if (calibrating)
+        return;
+    CalibrationRun run(this);
+    Grid* grid = StringGridCalibrateSimple;
+    grid->CommitEditor();
+    CalibrationInput input;
+    input.pourSize = ComboBoxCalibratePourSize->currentIndex();
+    input.useOunces = ComboBoxCalibrateMeasure->currentIndex() == 1;
+    input.readFirst = CheckBoxReadFirst->isChecked();
+    for (int r = 1; r < grid->RowCount(); ++r)
+        input.rows.push_back({grid->Objects(calibButton, r), grid->Objects(calibPump, r), grid->Cells(calibPoured, r)});
+    MainCalibrationHost host(*this);
+    if (RunCalibration(*this, *this, host, input) != CalibrationEnd::done)
+        return;
+    ButtonCalibrateSimpleClearDataClick();
+    lastCalibrated = NowDateTime();
+    ShowDataFileInformation();
 }

@@ -45,6 +45,10 @@ void TMainForm::BuildSetupTab()
 
     BuildSystemsPanel();
     BuildNodeGrids();
+    BuildPumpRoomPage();
+    BuildDispensersPage();
+    BuildCostPage();
+    BuildPricingPage();
 }
 
 void TMainForm::HighlightSetupNavButton(ColorButton* button)
@@ -68,5 +72,9 @@ void TMainForm::ShowSetupPage(Panel* panel, ColorButton* button)
 
 void TMainForm::ButtonSetupCCPSystemClick() { ShowSetupPage(PanelSetupCCPSystem, ButtonSetupCCPSystem); }
 void TMainForm::ButtonSetupPumpRoomClick() { ShowSetupPage(PanelSetupPumpRoom, ButtonSetupPumpRoom); }
-void TMainForm::ButtonSetupDispensersClick() { ShowSetupPage(PanelSetupDispensers, ButtonSetupDispensers); }
+void TMainForm::ButtonSetupDispensersClick()
+{
+    ShowSetupPage(PanelSetupDispensers, ButtonSetupDispensers);
+    LayoutDispensersPage();
+}
 void TMainForm::ButtonPricingSetupClick() { ShowSetupPage(PanelSetupPricing, ButtonPricingSetup); }

@@ -1,37 +1,403 @@
 #include "setup/ui/SystemEditUnit.h"
 
 #include "app/ui/MainUnit.h"
+#include "link/NodeSelection.h"
+#include "link/ui/SelectNodesUnit.h"
+#include "platform/Cp1252.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Grid.h"
+#include "store/NodeEdits.h"
 
-#include <QDialogButtonBox>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <cmath>
 
 TSystemEditForm* SystemEditForm = nullptr;
+
+namespace {
+
+const QColor kInfoBackground(255, 255, 225);
+constexpr int kDialogWidth = 460;
+
+int ScaledHeight(int pixels)
+{
+    const double scale = MainForm ? double(MainForm->screenScale) : 1.0;
+    return int(std::trunc(pixels * scale));
+}
+
+QCheckBox* AddOption(QGridLayout* grid, QWidget* panel, QCheckBox*& box, const char* name, const char* caption,
+                     int row, int col)
+{
+    box = new QCheckBox(caption, panel);
+    box->setObjectName(name);
+    box->setChecked(true);
+    grid->addWidget(box, row, col);
+    return box;
+}
+
+QGridLayout* OptionsGrid(QWidget* panel)
+{
+    auto* grid = new QGridLayout(panel);
+    grid->setContentsMargins(6, 2, 6, 2);
+    grid->setVerticalSpacing(2);
+    return grid;
+}
+
+void SetEditColour(QLineEdit* edit, QPalette::ColorRole role)
+{
+    QPalette p = edit->palette();
+    p.setColor(QPalette::Base, QApplication::palette().color(role));
+    edit->setPalette(p);
+}
+
+QString OldTypeWord(char type)
+{
+    switch (type) {
+    case kNodePod: return "POD";
+    case kNodePop: return "POP";
+    case kNodeController: return "CCP";
+    default: return "Unknown";
+    }
+}
+
+} // namespace
 
 TSystemEditForm::TSystemEditForm(QWidget* parent) : QDialog(parent)
 {
     setObjectName("SystemEditForm");
     setWindowTitle("Node");
     setModal(true);
+
     auto* layout = new QVBoxLayout(this);
-    auto* text = new QLabel("Nodes cannot be added or edited here yet.", this);
-    text->setObjectName("LabelMessage");
-    layout->addWidget(text);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    layout->setContentsMargins(10, 8, 10, 8);
+    LabelMessage = new QLabel(this);
+    LabelMessage->setObjectName("LabelMessage");
+    LabelMessage->setAlignment(Qt::AlignCenter);
+    QFont bold = LabelMessage->font();
+    bold.setBold(true);
+    LabelMessage->setFont(bold);
+    layout->addWidget(LabelMessage);
+
+    auto* fields = new QGridLayout;
+    fields->setColumnStretch(1, 1);
+    auto addField = [&](QLabel*& label, const char* labelName, const char* caption, QWidget* field, int row) {
+        label = new QLabel(caption, this);
+        label->setObjectName(labelName);
+        fields->addWidget(label, row, 0);
+        fields->addWidget(field, row, 1);
+    };
+    EditNode = new QLineEdit(this);
+    EditNode->setObjectName("EditNode");
+    EditNode->setMaxLength(2);
+    EditNode->setMaximumWidth(50);
+    addField(LabelNode, "LabelNode", "Node #", EditNode, 0);
+    EditName = new QLineEdit(this);
+    EditName->setObjectName("EditName");
+    EditName->setMaxLength(30);
+    addField(LabelName, "LabelName", "Name", EditName, 1);
+    EditMaxPump = new QLineEdit(this);
+    EditMaxPump->setObjectName("EditMaxPump");
+    EditMaxPump->setMaxLength(30);
+    EditMaxPump->setMaximumWidth(80);
+    addField(LabelMaxPump, "LabelMaxPump", "Max # of Pumps", EditMaxPump, 2);
+    ComboBoxConnectedTo = new QComboBox(this);
+    ComboBoxConnectedTo->setObjectName("ComboBoxConnectedTo");
+    addField(LabelConnectedTo, "LabelConnectedTo", "Connected to:", ComboBoxConnectedTo, 3);
+    layout->addLayout(fields);
+    connect(EditNode, &QLineEdit::textChanged, this, [this] { EditNodeChange(); });
+
+    AdvStringGridNodes = NewNodeListGrid(this);
+    Grid* g = AdvStringGridNodes;
+    g->onClickCell = [this](int c, int r) { AdvStringGridNodesClickCell(c, r); };
+    g->onGetCellColor = [this](int c, int r, Grid::CellColors& colors) {
+        AdvStringGridNodesGetCellColor(c, r, colors.background);
+    };
+    g->hide();
+    layout->addWidget(g, 1);
+    layout->addStretch(0);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName("PopupMenu1");
+    SelectAll1 = PopupMenu1->addAction("Select All Used");
+    SelectAll1->setObjectName("SelectAll1");
+    SelectAll1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+    SelectAll1->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    g->addAction(SelectAll1);
+    SelectNone1 = PopupMenu1->addAction("Select None");
+    SelectNone1->setObjectName("SelectNone1");
+    connect(SelectAll1, &QAction::triggered, this, [this] { SelectAll1Click(); });
+    connect(SelectNone1, &QAction::triggered, this, [this] { SelectNone1Click(); });
+    g->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(g, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { PopupMenu1->exec(AdvStringGridNodes->viewport()->mapToGlobal(at)); });
+
+    PanelPOPAdvanced = new QWidget(this);
+    PanelPOPAdvanced->setObjectName("PanelPOPAdvanced");
+    QGridLayout* pop = OptionsGrid(PanelPOPAdvanced);
+    AddOption(pop, PanelPOPAdvanced, CheckBoxBrands, "CheckBoxBrands", "Copy Pump Brands", 0, 0);
+    AddOption(pop, PanelPOPAdvanced, CheckBoxSizes, "CheckBoxSizes", "Copy Sizes", 0, 1);
+    AddOption(pop, PanelPOPAdvanced, CheckBoxCosts, "CheckBoxCosts", "Copy Costs", 1, 0);
+    AddOption(pop, PanelPOPAdvanced, CheckBoxPumpMax, "CheckBoxPumpMax", "Copy Pump Max", 1, 1)->hide();
+    PanelPOPAdvanced->hide();
+    layout->addWidget(PanelPOPAdvanced);
+
+    PanelPODAdvanced = new QWidget(this);
+    PanelPODAdvanced->setObjectName("PanelPODAdvanced");
+    QGridLayout* pod = OptionsGrid(PanelPODAdvanced);
+    AddOption(pod, PanelPODAdvanced, CheckBoxPumps, "CheckBoxPumps", "Copy Pumps", 0, 0);
+    AddOption(pod, PanelPODAdvanced, CheckBoxSolenoids, "CheckBoxSolenoids", "Copy Solenoids", 1, 0);
+    AddOption(pod, PanelPODAdvanced, CheckBoxPLUs, "CheckBoxPLUs", "Copy PLUs", 2, 0);
+    AddOption(pod, PanelPODAdvanced, CheckBoxPourStyles, "CheckBoxPourStyles", "Copy Pour Styles", 0, 1);
+    AddOption(pod, PanelPODAdvanced, CheckBoxPourTimes, "CheckBoxPourTimes", "Copy Pour Times", 1, 1);
+    AddOption(pod, PanelPODAdvanced, CheckBoxButtonGroups, "CheckBoxButtonGroups", "Copy Button Groups", 2, 1);
+    AddOption(pod, PanelPODAdvanced, CheckBoxCocktails, "CheckBoxCocktails", "Copy Cocktails", 0, 2);
+    AddOption(pod, PanelPODAdvanced, CheckBoxPriceStyles, "CheckBoxPriceStyles", "Copy Price Styles", 1, 2);
+    AddOption(pod, PanelPODAdvanced, CheckBoxConnectedPOP, "CheckBoxConnectedPOP", "Copy POP Connection", 2, 2);
+    PanelPODAdvanced->hide();
+    layout->addWidget(PanelPODAdvanced);
+
+    auto* buttons = new QHBoxLayout;
+    auto addButton = [&](QPushButton*& button, const char* name, const char* caption) {
+        button = new QPushButton(caption, this);
+        button->setObjectName(name);
+        buttons->addWidget(button);
+    };
+    addButton(ButtonAdvanced, "ButtonAdvanced", "Advanced >>");
+    buttons->addStretch(1);
+    addButton(ButtonDeleteNode, "ButtonDeleteNode", "Delete Node");
+    addButton(ButtonSave, "ButtonSave", "Save");
+    addButton(ButtonCancel, "ButtonCancel", "Cancel");
+    ButtonSave->setDefault(true);
+    layout->addLayout(buttons);
+    connect(ButtonSave, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ButtonDeleteNode, &QPushButton::clicked, this, [this] {
+        ButtonDeleteNodeClick();
+        accept();
+    });
+    connect(ButtonAdvanced, &QPushButton::clicked, this, [this] { ButtonAdvancedClick(); });
+
+    setFixedWidth(kDialogWidth);
+    setFixedHeight(SimpleHeight());
 }
 
-void TSystemEditForm::ToggleLayout() { advancedLayout = !advancedLayout; }
+int TSystemEditForm::SimpleHeight() { return ScaledHeight(344); }
+int TSystemEditForm::AdvancedHeight() { return ScaledHeight(416); }
+
+void TSystemEditForm::ShowLayout()
+{
+    QWidget* own = nodeType == kNodePop ? PanelPOPAdvanced : PanelPODAdvanced;
+    QWidget* other = own == PanelPOPAdvanced ? PanelPODAdvanced : PanelPOPAdvanced;
+    other->hide();
+    own->setVisible(advancedLayout);
+    ButtonAdvanced->setText(advancedLayout ? "<< Simple" : "Advanced >>");
+    setFixedHeight(advancedLayout ? AdvancedHeight() : SimpleHeight());
+}
+
+void TSystemEditForm::ButtonAdvancedClick()
+{
+    advancedLayout = !advancedLayout;
+    ShowLayout();
+}
+
+void TSystemEditForm::FormShow()
+{
+    deleteRequested = 0;
+    if (EditNode->isHidden())
+        return;
+    if (!reshowing)
+        EditNodeChange();
+    (EditNode->isReadOnly() ? EditName : EditNode)->setFocus();
+}
+
+void TSystemEditForm::ButtonDeleteNodeClick() { deleteRequested = 1; }
+
+void TSystemEditForm::EditNodeChange()
+{
+    const int k = NodeCountFromText(EditNode->text());
+    if (!MainForm || k < 1 || k > kNodesPerSystem || !SystemModel::IsValidSystem(MainForm->currentSystem)) {
+        EditName->clear();
+        return;
+    }
+    const SystemRecord& system = MainForm->systems[MainForm->currentSystem];
+    if (system.nodeSlots[k - 1].type == char(nodeType))
+        EditName->setText(FromCp1252(RecordText(system.nodes[k - 1].name)));
+    else
+        EditName->clear();
+}
+
+void TSystemEditForm::FillNodeSelectGrid(int sourceSystem, int sourceNode, int32_t filter)
+{
+    std::vector<NodeListRow> rows;
+    if (MainForm)
+        rows = NodeListRows(*MainForm, filter);
+    std::erase_if(rows, [&](const NodeListRow& r) { return r.system == sourceSystem && r.node == sourceNode; });
+    FillNodeListGrid(AdvStringGridNodes, rows);
+}
+
+void TSystemEditForm::AdvStringGridNodesClickCell(int, int row) { ToggleNodeListRow(AdvStringGridNodes, row); }
+
+void TSystemEditForm::AdvStringGridNodesGetCellColor(int, int row, QColor& background)
+{
+    if (AdvStringGridNodes->CheckBoxState(0, row))
+        background = kInfoBackground;
+}
+
+void TSystemEditForm::SelectAll1Click()
+{
+    Grid* g = AdvStringGridNodes;
+    for (int r = 0; r < g->RowCount(); ++r)
+        if (g->HasCheckBox(0, r) && g->Objects(3, r) != kNodeEmpty)
+            g->SetCheckBoxState(0, r, true);
+    g->viewport()->update();
+}
+
+void TSystemEditForm::SelectNone1Click()
+{
+    Grid* g = AdvStringGridNodes;
+    for (int r = 0; r < g->RowCount(); ++r)
+        if (g->HasCheckBox(0, r))
+            g->SetCheckBoxState(0, r, false);
+    g->viewport()->update();
+}
+
+void TSystemEditForm::ArrangeForCopy(int sourceSystem, int sourceNode, char kind)
+{
+    const QString a = QString::number(sourceNode + 1);
+    for (QWidget* w : std::initializer_list<QWidget*>{EditName, LabelName, EditNode, LabelNode, ButtonDeleteNode,
+                                                      ComboBoxConnectedTo, LabelConnectedTo, EditMaxPump, LabelMaxPump})
+        w->hide();
+    AdvStringGridNodes->show();
+    setWindowTitle("Copying node #" + a + "...");
+    LabelMessage->setText("Copy node #" + a + " to:");
+    EditName->clear();
+    EditNode->clear();
+    EditNode->setReadOnly(false);
+    SetEditColour(EditNode, QPalette::Base);
+    FillNodeSelectGrid(sourceSystem, sourceNode, kind == kNodePod ? nodeFilterPod | nodeFilterEmpty
+                                                                  : nodeFilterPop | nodeFilterEmpty);
+    nodeType = kind;
+    ButtonAdvanced->show();
+    ShowLayout();
+}
+
+// ---- The node editor ----------------------------------------------------------------------------
 
 int32_t TMainForm::EditNode(int node, char kind)
 {
     if (node < 0 || node >= kWorkingNodes)
         return 1;
-    if (!SystemEditForm)
+    TSystemEditForm* f = SystemEditForm;
+    if (!f || !IsValidSystem(currentSystem))
         return 0;
-    SystemEditForm->nodeType = kind;
-    ShowModalDialog(SystemEditForm);
+    f->nodeType = kind;
+    const QString word = kind == kNodePop ? "POP" : "POD";
+    f->AdvStringGridNodes->hide();
+    for (QWidget* w : std::initializer_list<QWidget*>{f->LabelName, f->EditName, f->LabelNode, f->EditNode})
+        w->show();
+
+    const SystemRecord& shown = activeSystems[currentSystem];
+    const char type = shown.nodeSlots[node].type;
+    const QString n = QString::number(node + 1);
+    if (type == kNodeEmpty) {
+        f->setWindowTitle("Adding " + word + " node " + n + "...");
+        f->LabelMessage->setText("Adding new " + word + " node...");
+        f->ButtonDeleteNode->hide();
+        f->EditName->clear();
+        f->EditMaxPump->setText("0");
+    } else {
+        if (type != kind &&
+            ShowMessageBox("Would you like to change Node #" + n + " from a " + OldTypeWord(type) + " node to a " +
+                               word + " node?",
+                           "Change node to a " + word + " node?", MessageButtons::YesNo,
+                           MessageIcon::Question) != mrYes)
+            return 2;
+        const NodeRecord& stored = systems[currentSystem].nodes[node];
+        f->setWindowTitle("Editing node " + n + "...");
+        f->LabelMessage->setText("Editing node...");
+        f->ButtonDeleteNode->show();
+        f->EditName->setText(FromCp1252(RecordText(stored.name)));
+        f->EditMaxPump->setText(QString::number(stored.outputCount));
+    }
+    f->EditMaxPump->show();
+    f->LabelMaxPump->show();
+
+    if (kind == kNodePod) {
+        f->LabelMaxPump->setText("Max # of Btns");
+        f->LabelConnectedTo->show();
+        f->ComboBoxConnectedTo->show();
+        QComboBox* combo = f->ComboBoxConnectedTo;
+        const QSignalBlocker quiet(combo);
+        combo->clear();
+        for (int slot = 0; slot < kNodesPerSystem; ++slot)
+            if (slot != node && shown.nodeSlots[slot].type == kNodePop)
+                combo->addItem("POP #" + QString::number(slot + 1) + " - " +
+                                   FromCp1252(RecordText(shown.nodes[slot].name)),
+                               slot + 1);
+        if (combo->count() == 0) {
+            ShowMessageBox("No POP nodes exist!\r\n\r\nYou must first create a POP node in the Pump Room.",
+                           "No POP nodes exist!", MessageButtons::Ok, MessageIcon::Warning);
+            ButtonSetupPumpRoomClick();
+            return 3;
+        }
+        combo->setCurrentIndex(std::max(0, combo->findData(selectedPop + 1)));
+    } else {
+        f->LabelMaxPump->setText("Max # of Pumps");
+        f->LabelConnectedTo->hide();
+        f->ComboBoxConnectedTo->hide();
+    }
+
+    SetEditColour(f->EditNode, QPalette::Button);
+    f->EditNode->setReadOnly(true);
+    f->EditNode->setText(n);
+
+    // The layout flag is the height the dialog had: the copies show it again.
+    const int rememberedHeight = f->advancedLayout ? TSystemEditForm::AdvancedHeight() : TSystemEditForm::SimpleHeight();
+    f->PanelPOPAdvanced->hide();
+    f->PanelPODAdvanced->hide();
+    f->ButtonAdvanced->hide();
+    f->setFixedHeight(TSystemEditForm::SimpleHeight());
+
+    auto show = [f](bool again) {
+        f->reshowing = again;
+        f->FormShow();
+        f->reshowing = false;
+        return ShowModalDialog(f);
+    };
+    bool saved = show(false) == QDialog::Accepted;
+    const bool pop = kind == kNodePop;
+    // A zero count is asked about; "No" shows the dialog again with what was typed.
+    while (saved && !f->deleteRequested && NodeCountFromText(f->EditMaxPump->text()) == 0) {
+        const QString what = pop ? "pumps" : "buttons";
+        if (ShowMessageBox("You have entered 0 for the max number of " + what + "!\r\nAre you sure you want 0 for "
+                               "the max number of " + what + "?",
+                           QString("Are you sure you want 0 max ") + (pop ? "pumps" : "buttons") + "?",
+                           MessageButtons::YesNo, MessageIcon::Question) == mrYes)
+            break;
+        saved = show(true) == QDialog::Accepted;
+    }
+    if (saved) {
+        NodeEditEntry entry;
+        entry.node = node;
+        entry.kind = kind;
+        entry.deleteNode = f->deleteRequested != 0;
+        entry.name = ToCp1252(f->EditName->text());
+        entry.typedCount = NodeCountFromText(f->EditMaxPump->text());
+        entry.connectedPop = f->ComboBoxConnectedTo->currentData().toInt();
+        SaveNodeEdit(*this, *this, entry);
+    }
+
+    f->setFixedHeight(rememberedHeight);
+    f->ButtonAdvanced->setVisible(rememberedHeight != TSystemEditForm::SimpleHeight());
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "../ReadingFileGen.h"
 #include "app/ui/MainUnit.h"
+#include "platform/Cp1252.h"
 #include "platform/PreparedReportFile.h"
 #include "platform/ReportCsv.h"
 #include "platform/ui/Dialogs.h"
@@ -288,8 +289,8 @@ TEST_F(ReportStep, AFailedExportOrPreparationIsLoggedAndShownInteractively)
         QString line;
     } cases[] = {
         {"export into a folder that cannot be made",
-         [&](ReportConfigRecord& c) { c.SetExportDirectory(dir.path() + "/not a folder/exports"); },
-         "The report could not be exported to"},
+         [&](ReportConfigRecord& c) { c.SetExportDirectory(dir.path() + "/not a folder/exportés"); },
+         "not a folder/exportés"},
         {"nothing chosen to report",
          [](ReportConfigRecord& c) { c.grandTotal = 0; },
          "ERROR: The report could not be prepared: There is no report to prepare."},
@@ -318,7 +319,8 @@ TEST_F(ReportStep, AFailedExportOrPreparationIsLoggedAndShownInteractively)
             EXPECT_TRUE(Csvs().isEmpty());
             QFile f(log);
             ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-            EXPECT_TRUE(QString::fromUtf8(f.readAll()).contains(c.line));
+            // The log is CP1252 like every other text file of a customer's data, so its viewer can read it.
+            EXPECT_TRUE(FromCp1252(f.readAll().toStdString()).contains(c.line));
             if (silent) {
                 EXPECT_TRUE(DialogSeam::Shown().empty());
             } else {

@@ -108,10 +108,16 @@ TEST_F(SystemsPanel, SideButtonsShowTheirPagesAndLightTheirButton)
     EXPECT_EQ(ShownPanels(), std::vector<Panel*>{form->PanelSetupPricing});
     EXPECT_EQ(form->currentPage, 110);
     EXPECT_EQ(form->ButtonPricingSetup->text(), "Cost && Pricing");
+    // Without a POP the Dispensers page warns and sends the user to the Pump Room.
+    const size_t boxes = DialogSeam::Shown().size();
+    DialogSeam::QueueAnswer(mrOk);
     form->ButtonSetupDispensersClick();
-    EXPECT_EQ(ShownPanels(), std::vector<Panel*>{form->PanelSetupDispensers});
-    EXPECT_EQ(form->currentPage, 105);
-    EXPECT_EQ(form->ButtonSetupDispensers->ColorLo(), QColor(0, 128, 0));
+    ASSERT_EQ(DialogSeam::Shown().size(), boxes + 1);
+    EXPECT_EQ(DialogSeam::Shown().back().caption, "No POP nodes exist!");
+    EXPECT_EQ(ShownPanels(), std::vector<Panel*>{form->PanelSetupPumpRoom});
+    EXPECT_EQ(form->currentPage, 91);
+    EXPECT_EQ(form->ButtonSetupPumpRoom->ColorLo(), QColor(0, 128, 0));
+    EXPECT_EQ(form->ButtonSetupDispensers->Color(), skyBlue);
     EXPECT_EQ(form->ButtonPricingSetup->Color(), skyBlue);
     EXPECT_TRUE(form->ButtonCocktails->isHidden());
 }
@@ -299,20 +305,7 @@ TEST_F(SystemsPanel, FitsTheScreenWithTheErrorsShownAndTwentySixSystems)
     form->ShowSetupConnectError();
     Pump();
     QWidget* panel = form->PanelSetupCCPSystem;
-    EXPECT_EQ(form->size(), QSize(1024, 768)); // nothing made the window grow
-    std::vector<QWidget*> shown;
-    for (QWidget* w : panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (w->isVisible())
-            shown.push_back(w);
-    for (QWidget* w : shown) {
-        EXPECT_TRUE(panel->rect().contains(w->geometry())) << w->objectName().toStdString();
-        for (QWidget* other : shown) {
-            if (other == w)
-                continue;
-            EXPECT_FALSE(w->geometry().intersects(other->geometry()))
-                << w->objectName().toStdString() << " / " << other->objectName().toStdString();
-        }
-    }
+    ExpectPanelFits(panel);
     EXPECT_GT(grid->verticalScrollBar()->maximum(), 0); // the rows scroll inside the grid
     EXPECT_GE(grid->height(), 4 * grid->rowHeight(1));
 }

@@ -1,0 +1,37 @@
+#pragma once
+// What the node dialog's Save and Delete Node do to the files and the model: a node of the
+// current system added, edited, given another type or deleted. No window here.
+#include "store/CustomerTables.h"
+
+#include <QString>
+#include <cstdint>
+#include <string>
+
+struct NodeEditEntry {
+    int node = 0;              // 0..14 of the current system
+    char kind = kNodePop;      // '3' POD or '4' POP: what the slot becomes
+    bool deleteNode = false;   // the slot becomes empty and the node's files go
+    std::string name;          // CP1252 bytes; at most 30 are kept
+    int32_t typedCount = 0;    // the count as typed, before its limits
+    int32_t connectedPop = 0;  // POD: node number of its POP
+};
+
+// The count box read as the dialog reads it: 0 for text that is not a whole number.
+int32_t NodeCountFromText(const QString& text);
+// The output count kept for a typed count: 0..128 pumps for a POP, 0..256 buttons for a POD.
+int32_t LimitedOutputCount(int32_t typed, char kind);
+// The first NULL pump that goes with an output count: count + 1, or 0 past 256.
+int32_t FirstNullPumpFor(int32_t outputCount);
+
+// Saves an entry of the node dialog: the node status of the current system, its record of
+// systems.db (built by BuildSystemsDbRecord, so the system keeps its Black Box address), the
+// setup copy reloaded from that file, the node's files (deleted with the node) and its tables
+// of the dialog's kind loaded again. Nothing for a node index outside 0..14.
+void SaveNodeEdit(CustomerTables& tables, SystemModel& model, const NodeEditEntry& entry);
+
+// A POP's pump and NULL-pump tables of the current system loaded again, sized by the node's
+// output count. A pump table that cannot be read leaves the NULL pumps empty, since their
+// count follows from it.
+void ReloadPopTables(CustomerTables& tables, const SystemModel& model, int node);
+// A POD's button table of the current system loaded again, sized by its output count.
+void ReloadPodTables(CustomerTables& tables, const SystemModel& model, int node);
