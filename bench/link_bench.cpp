@@ -1,5 +1,5 @@
 // Link benchmark, run by hand: the tally read (in blocks) and the pour-time write of a
-// 256-button POD against the emulator with its replies paced at the line's speed. Prints the
+// 256-button POD against the emulator with both directions paced at the line's speed. Prints the
 // elapsed time beside the line-time limit: the characters exchanged at 10 bits each over the
 // baud rate, plus the waits the protocol itself prescribes (drains of 100 ms, 250 ms per record).
 //   bench_link [baud ...]        (default: 2400 115200)
@@ -41,18 +41,15 @@ private:
     CommLink& inner_;
 };
 
-// A pseudo-terminal carries the program's own characters at once; only the emulator's replies
-// are paced. So the limit is given twice: for both directions, and for the paced one alone.
+// The emulator paces both directions, so the whole exchange is held against the line's limit.
 void Report(const char* what, int baud, double elapsedS, const CountingLink& c, double waitsS)
 {
     const double lineS = double(c.characters) * 10.0 / baud;
     const double limit = lineS + waitsS;
-    const double pacedLimit = double(c.received) * 10.0 / baud + waitsS;
-    std::printf("%-18s %6d baud: %7.2f s elapsed; limit %7.2f s (%lld chars, waits %.2f s), "
-                "overhead %+.1f%%; paced-direction limit %7.2f s (%lld chars), overhead %+.1f%%\n",
-                what, baud, elapsedS, limit, static_cast<long long>(c.characters), waitsS,
-                100.0 * (elapsedS - limit) / limit, pacedLimit, static_cast<long long>(c.received),
-                100.0 * (elapsedS - pacedLimit) / pacedLimit);
+    std::printf("%-18s %6d baud: %7.2f s elapsed; limit %7.2f s (%lld chars both ways, %lld received, "
+                "waits %.2f s): %.3f x the limit\n",
+                what, baud, elapsedS, limit, static_cast<long long>(c.characters),
+                static_cast<long long>(c.received), waitsS, elapsedS / limit);
 }
 
 bool RunAt(int baud)

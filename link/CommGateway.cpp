@@ -41,10 +41,13 @@ const OpBit kOpBits[] = {
     {commOpClearMemory, CommStep::clearMemory, "Clearing memory, please wait...", true},
 };
 
-// The operations the prompt waits for, after the reads and the status steps.
+// The operations the prompt waits for, after the reads and the status steps. The model walk
+// that every status request ends with is waited for too: until it is done the worker still
+// uses the line and writes the live copy.
 constexpr CommStep kReads[] = {CommStep::readTalliesInBlocks, CommStep::readTallies, CommStep::readValveConnects,
                                CommStep::readPourTimes, CommStep::readPLUs};
-constexpr CommStep kStatus[] = {CommStep::readNodeStatus, CommStep::readStatus, CommStep::switchSystem};
+constexpr CommStep kStatus[] = {CommStep::readNodeStatus, CommStep::readStatus, CommStep::switchSystem,
+                                CommStep::readModels};
 constexpr CommStep kWrites[] = {
     CommStep::writeValveConnects, CommStep::writePourTimes, CommStep::writePourTimesFromOnline,
     CommStep::writePLUs,          CommStep::clearTallies,   CommStep::clearLANErrors,

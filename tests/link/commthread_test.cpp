@@ -110,16 +110,17 @@ TEST_F(Worker, StatusRequestRunsSwitchStatusNodeStatusThenModelsAndShowsOnline)
     EXPECT_EQ(host.panels[1], "Viewing Corvane System A on Com 3");
 }
 
-TEST_F(Worker, PromptClosesOnceStatusBytesAreClearWhileModelsStillRun)
+TEST_F(Worker, StatusRequestEndsOnlyAfterTheModelWalk)
 {
     SetSlot(0, kNodePop);
     SetSlot(1, kNodePop);
     SetSlot(2, kNodePop);
+    ctl.replies["R11,2,72,9,1"] = "32";
     EXPECT_EQ(RunToOutcome(commOpReadStatus | commOpReadNodeStatus), CommWait::Outcome::done);
-    EXPECT_EQ(thread->request.readModels.load(), 1);
-    EXPECT_EQ(ctl.Count("R11,0,72,9,1"), 0);
-    Idle();
+    // The walk reads one model a pass and is done a pass after the last read went out.
+    EXPECT_FALSE(thread->request.AnyRequestByteSet());
     EXPECT_EQ(ctl.Count("R11,2,72,9,1"), 1);
+    EXPECT_EQ(live().nodeSlots[2].model, 1);
     EXPECT_EQ(thread->request.nodeCursor.load(), 0);
 }
 

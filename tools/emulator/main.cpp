@@ -30,7 +30,8 @@ const char kUsage[] =
     "  --scenario FILE     nodes and table contents (see below); default: one POD of 16 buttons\n"
     "  --baud N            line speed the controller is set to (2400, 4800, 115200); the ping\n"
     "                      \">C\" is answered only at 115200\n"
-    "  --pace              send replies at the line speed (10 bits a character)\n"
+    "  --pace              both directions at the line speed (10 bits a character): a command\n"
+    "                      is answered once its last character would have arrived\n"
     "  --transcript FILE   time-stamped record of everything on the line\n"
     "  --silent            never answer anything\n"
     "  --silent-node S:N   node N (1..15) of system S (A..H) is listed but never answers\n"
@@ -203,7 +204,8 @@ int main(int argc, char** argv)
     };
     std::deque<Out> queue;
     const int64_t charUs = pace ? 10'000'000 / std::max(inst.baud, 1) : 0;
-    int64_t lastOut = 0, lastNoise = NowUs();
+    // inAt: when the last character read so far would have crossed the line at its speed.
+    int64_t lastOut = 0, inAt = 0, lastNoise = NowUs();
     while (!stopRequested && !inst.cut) {
         const int64_t now = NowUs();
         int timeoutMs = 10;
@@ -218,7 +220,8 @@ int main(int argc, char** argv)
                 const std::string in(buf, size_t(n));
                 transcript.Note("<", in);
                 const std::string reply = inst.Feed(in);
-                int64_t at = std::max(NowUs() + int64_t(inst.faults.delayMs) * 1000, lastOut);
+                inAt = std::max(NowUs(), inAt) + int64_t(n) * charUs;
+                int64_t at = std::max(inAt + int64_t(inst.faults.delayMs) * 1000, lastOut);
                 for (char c : reply) {
                     at += charUs;
                     queue.push_back({at, c});
