@@ -5,7 +5,6 @@
 
 // Side pages and panel entries of the later pages: each sets its page id and refills nothing.
 void TMainForm::ButtonViewScheduledReadingsClick() { ShowSidePanel(PanelSchedule); }
-// The Dispensers page's copy and print commands, disabled until copying and printouts exist.
+// The Dispensers page's copy command, disabled until copying exists.
 void TMainForm::ButtonSetupDispensersCopyPODClick() {}
-void TMainForm::ButtonSetupDispensersPrintPODClick() {}
 

@@ -94,6 +94,8 @@ void TMainForm::PrintDispenserInformation()
     PrintOrSay(*this, form->PrepareDispenser(doc, {}, &error), doc, error, "Print POD Information");
 }
 
+void TMainForm::ButtonSetupDispensersPrintPODClick() { PrintDispenserInformation(); }
+
 void TMainForm::ButtonPumpRoomPrintPOPClick() { PrintPOPInformation(StringGridPumpRoomPumps); }
 
 void TMainForm::ButtonSetupCostPrintCostInfoClick() { PrintCostInformation(AdvStringGridSetupCost); }

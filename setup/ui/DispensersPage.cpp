@@ -142,7 +142,7 @@ void TMainForm::BuildDispensersPage()
         v->addWidget(StringGridDispensersMain, 1);
         ButtonSetupDispensersCopyPOD[0] = MakeUnavailableButton("ButtonSetupDispensersCopyPOD", "Copy This POD", PanelDispensersMain);
         ButtonSetupDispensersPrintPOD[0] =
-            MakeUnavailableButton("ButtonSetupDispensersPrintPOD", "Print POD Information", PanelDispensersMain);
+            MakePageButton("ButtonSetupDispensersPrintPOD", "Print POD Information", PanelDispensersMain);
         v->addLayout(CentredPair(ButtonSetupDispensersCopyPOD[0], ButtonSetupDispensersPrintPOD[0], gap));
     }
     PanelDispensersPODPullDown = new QFrame(PanelSetupDispensers);
@@ -173,7 +173,7 @@ void TMainForm::BuildDispensersPage()
         ButtonSetupDispensersCopyPOD[1] =
             MakeUnavailableButton("ButtonSetupDispensersCopyPOD2", "Copy This POD", PanelDispensersPODPullDown);
         ButtonSetupDispensersPrintPOD[1] =
-            MakeUnavailableButton("ButtonSetupDispensersPrintPOD2", "Print POD Information", PanelDispensersPODPullDown);
+            MakePageButton("ButtonSetupDispensersPrintPOD2", "Print POD Information", PanelDispensersPODPullDown);
         v->addLayout(CentredPair(ButtonSetupDispensersCopyPOD[1], ButtonSetupDispensersPrintPOD[1], gap));
     }
     centre->addWidget(PanelDispensersMain, 1);

@@ -5,6 +5,7 @@
 
 #include "platform/Cp1252.h"
 #include "platform/ui/ColorButton.h"
+#include "reports/ui/ReportsUnit.h"
 #include "setup/ui/StartButtonUnit.h"
 
 #include <QCheckBox>
@@ -174,10 +175,23 @@ TEST_F(DispensersPage, ShowsTheButtonsTheListsAndTheirColours)
     EXPECT_EQ(Main()->Cells(0, 0), "Btn");
     EXPECT_EQ(Main()->Cells(7, 0), "Btn Group");
     EXPECT_EQ(Main()->Cells(0, 10), "10");
-    for (QPushButton* b : {form->ButtonSetupDispensersCopyPOD[0], form->ButtonSetupDispensersPrintPOD[1]}) {
-        EXPECT_FALSE(b->isEnabled());
-        EXPECT_EQ(b->toolTip(), "Not available yet");
+    EXPECT_FALSE(form->ButtonSetupDispensersCopyPOD[0]->isEnabled());
+    EXPECT_EQ(form->ButtonSetupDispensersCopyPOD[0]->toolTip(), "Not available yet");
+    // Both "Print POD Information" buttons print the selected POD's buttons.
+    ReportsForm = new TReportsForm(form);
+    std::vector<QString> printed;
+    form->printReport = [&](const report::PreparedDocument& doc, bool, QString*) {
+        printed.push_back(doc.pageText(0));
+        return report::PrintOutcome::Printed;
+    };
+    for (QPushButton* b : form->ButtonSetupDispensersPrintPOD) {
+        EXPECT_TRUE(b->isEnabled());
+        b->click();
     }
+    ASSERT_EQ(printed.size(), 2u);
+    EXPECT_TRUE(printed[0].contains("POD 2: WELL")) << printed[0].toStdString();
+    EXPECT_TRUE(printed[0].contains("\n10 | - | - | 0 | 0 | - | -\n")) << printed[0].toStdString();
+    ReportsForm = nullptr;
 
     Grid* brands = form->StringGridDispensersBrands;
     ASSERT_EQ(brands->RowCount(), 5);
