@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <new>
 #include <cerrno>
 #include <sys/stat.h>
@@ -495,14 +497,20 @@ int CustomerTables::UpdatePump(int s, int n, const PumpRecord& r, bool nullPump)
     return UpdateRecord(nullPump ? NullPumpsFileName(s, n + 1) : PumpsFileName(s, n + 1), kTablePumps, r.number, r);
 }
 
-template <class R>
-int CustomerTables::DeleteRecord(TableRef<R> table, const std::string& fileName, std::string_view tableName, int32_t id)
+template <class R, class Drop>
+int CustomerTables::DropRecords(TableRef<R> table, const std::string& fileName, std::string_view tableName, Drop drop)
 {
     return SaveTableFile(DataFilePath(fileName), tableName, TableSave::Replace, [&](TableFile f) {
         for (const R& r : table.records)
-            if (KeyOf(r) != id && WriteTableRecord(f, r) != 0)
+            if (!drop(r) && WriteTableRecord(f, r) != 0)
                 return;
     });
+}
+
+template <class R>
+int CustomerTables::DeleteRecord(TableRef<R> table, const std::string& fileName, std::string_view tableName, int32_t id)
+{
+    return DropRecords(table, fileName, tableName, [id](const R& r) { return KeyOf(r) == id; });
 }
 
 int CustomerTables::DeleteButtonGroup(int32_t id)
@@ -518,6 +526,14 @@ int CustomerTables::DeletePriceLevel(int32_t id)
     return DeleteRecord(PriceLevelTable(), kPriceLevelsFile, kTablePriceLevels, id);
 }
 int CustomerTables::DeletePrice(int32_t id) { return DeleteRecord(PriceTable(), kPricesFile, kTablePrices, id); }
+int CustomerTables::DeletePricesOfLevel(int32_t level)
+{
+    return DropRecords(PriceTable(), kPricesFile, kTablePrices, [level](const PriceRecord& r) { return r.priceLevel == level; });
+}
+int CustomerTables::DeletePricesOfStyle(int32_t style)
+{
+    return DropRecords(PriceTable(), kPricesFile, kTablePrices, [style](const PriceRecord& r) { return r.priceStyle == style; });
+}
 int CustomerTables::DeletePourStyle(int32_t id)
 {
     return DeleteRecord(PourStyleTable(), kPourStylesFile, kTablePourStyles, id);
@@ -526,6 +542,27 @@ int CustomerTables::DeleteSize(int32_t id) { return DeleteRecord(SizeTable(), kS
 int CustomerTables::DeleteRecipe(int s, int n, int32_t id)
 {
     return NodeTableIndex(s, n) ? DeleteRecord(RecipeTable(n), RecipesFileName(s, n + 1), kTableRecipes, id) : 0;
+}
+
+int CustomerTables::RevertSizes(const std::string& starterPath)
+{
+    std::ifstream in(starterPath, std::ios::binary);
+    if (!in)
+        return 1;
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        return 1;
+    // The starter's whole records, byte for byte: a record written unchanged keeps its bytes.
+    std::vector<SizeRecord> standard(bytes.size() / SizeRecord::kSize);
+    for (size_t i = 0; i < standard.size(); ++i)
+        DecodeRecord(reinterpret_cast<const uint8_t*>(bytes.data()) + i * SizeRecord::kSize, standard[i]);
+    const int saved = SaveTableFile(DataFilePath(kSizesFile), kTableSizes, TableSave::Replace, [&](TableFile f) {
+        for (const SizeRecord& r : standard)
+            if (WriteTableRecord(f, r) != 0)
+                return;
+    });
+    LoadSizes();
+    return saved;
 }
 
 // ---- Table sets ---------------------------------------------------------------------------------

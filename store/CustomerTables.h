@@ -163,6 +163,13 @@ public:
     int DeletePourStyle(int32_t id);
     int DeleteSize(int32_t id);
     int DeleteRecipe(int system, int node, int32_t id);
+    // Every price of one level, or of one style, dropped in one rewrite of prices.db from the
+    // table in memory. Results as the whole-table savers.
+    int DeletePricesOfLevel(int32_t priceLevel);
+    int DeletePricesOfStyle(int32_t priceStyle);
+    // sizes.db replaced through the whole-table save by the records of a starter file, then
+    // loaded again. 0; 1 when the starter cannot be read (nothing changed); else as the savers.
+    int RevertSizes(const std::string& starterPath);
 
     // ---- Table sets -------------------------------------------------------------------------
     // 0, or 1 when the system index is not 0..25.
@@ -206,6 +213,8 @@ private:
     int UpdateRecord(const std::string& fileName, std::string_view tableName, int32_t key, const R& record);
     template <class R>
     int DeleteRecord(TableRef<R> table, const std::string& fileName, std::string_view tableName, int32_t id);
+    template <class R, class Drop>
+    int DropRecords(TableRef<R> table, const std::string& fileName, std::string_view tableName, Drop drop);
     void BuildPumpIndex(const std::vector<PumpRecord>& records, int32_t& maxBrand, std::vector<PumpRecord*>& index);
     void BuildPriceGrid();
     static bool NodeTableIndex(int system, int node);

@@ -8,7 +8,5 @@ void TMainForm::ButtonViewScheduledReadingsClick() { ShowSidePanel(PanelSchedule
 // The setup pages fill their node grids (setup/ui/NodeGrids.cpp) until they fill the rest.
 void TMainForm::PanelSetupPumpRoomEnter() { EnterNodesPage(NodeGridKind::PumpRoom); }
 void TMainForm::PanelSetupDispensersEnter() { EnterNodesPage(NodeGridKind::Dispensers); }
-void TMainForm::PanelSetupPricingEnter() { EnterNodesPage(NodeGridKind::Pricing); }
-void TMainForm::PanelSetupCostEnter() { EnterNodesPage(NodeGridKind::Cost); }
 void TMainForm::ClearDispensersButtonGrids() {}
 

@@ -446,6 +446,78 @@ public:
     QCheckBox* CheckBoxSelectInvalidPorts = nullptr;
     QLabel* StaticTextSetupPortHelp = nullptr;
 
+    // Cost page and bottle sizes (setup/ui/CostPage.cpp).
+    void BuildCostPage();
+    void ButtonSetupPricingGotoCostClick();
+    void ButtonSetupCostRetailPricesClick();
+    void FillCostGrid();
+    void FillSizeDefinitionsGrid();
+    void AdvStringGridSetupCostCanEditCell(int col, int row, bool& canEdit);
+    void AdvStringGridSetupCostSelectCell(int col, int row, bool& canSelect);
+    void AdvStringGridSetupCostGetEditorType(int col, int row, Grid::EditorType& type);
+    void AdvStringGridSetupCostCellValidate(int col, int row, QString& value, bool& valid);
+    void AdvStringGridSetupCostDblClickCell(int col, int row);
+    void AdvStringGridSetupCostSizeDefinitionsGetEditorType(int col, int row, Grid::EditorType& type);
+    void AdvStringGridSetupCostSizeDefinitionsSetEditText(int col, int row, const QString& text);
+    void AdvStringGridSetupCostSizeDefinitionsCellValidate(int col, int row, QString& value, bool& valid);
+    void AdvStringGridSetupCostSizeDefinitionsSelectCell(int col, int row, bool& canSelect);
+    void AdvStringGridSetupCostSizeDefinitionsDblClickCell(int col, int row);
+    // 0 done, 1 no definition selected, 2 no POP selected.
+    int AssignSizeToPump();
+    void ButtonSetupCostAssignClick();
+    void ButtonStandardAmountsClick();
+    // The pump record of a cost-grid row (pump numbers past the pump count are NULL pumps).
+    PumpRecord* CostRowPump(int row, bool& nullPump);
+    bool fillingCostPage = false;
+    QString sizeCellText;
+    int costGridTag = 0;        // the remembered cost cell: -row for column 2, row for column 3
+    int sizeDefinitionsTag = 0; // the remembered definition id
+    Grid* AdvStringGridSetupCost = nullptr;
+    Grid* AdvStringGridSetupCostSizeDefinitions = nullptr;
+    QPushButton* ButtonSetupCostAssign = nullptr;
+    QPushButton* ButtonStandardAmounts = nullptr;
+    QPushButton* ButtonCostCopyPOP = nullptr;
+    QPushButton* ButtonSetupCostPrintCostInfo = nullptr;
+    QPushButton* ButtonSetupCostRetailPrices = nullptr;
+
+    // Pricing page (setup/ui/PricingPage.cpp).
+    void BuildPricingPage();
+    void FillPriceLevelsGrid();
+    void FillPricesGridForLevel(int row);
+    void FillAutoAdjustGrid();
+    void FillPricingRow(const ButtonRecord& button, int row, int32_t priceLevel);
+    // 0 done, 1 no style selected.
+    int AssignPriceStyleToButton();
+    void ButtonSetupPricingViewPricesClick();
+    void ButtonSetupPricingViewCostClick();
+    void ButtonSetupPricingViewCostPercentClick();
+    void AdvStringGridSetupPricingPriceLevelsGetEditorType(int col, int row, Grid::EditorType& type);
+    void AdvStringGridSetupPricingPriceLevelsSelectCell(int col, int row, bool& canSelect);
+    void AdvStringGridSetupPricingPriceLevelsCellValidate(int col, int row, QString& value, bool& valid);
+    void AdvStringGridSetupPricingPriceStylesGetEditorType(int col, int row, Grid::EditorType& type);
+    void AdvStringGridSetupPricingPriceStylesCanEditCell(int col, int row, bool& canEdit);
+    void AdvStringGridSetupPricingPriceStylesGetCellColor(int col, int row, Grid::CellColors& colors);
+    void AdvStringGridSetupPricingPriceStylesSelectCell(int col, int row, bool& canSelect);
+    void AdvStringGridSetupPricingPriceStylesCellValidate(int col, int row, QString& value, bool& valid);
+    void AdvStringGridSetupPricingPriceStylesDblClickCell(int col, int row);
+    void AdvStringGridPriceAutoAdjustCellValidate(int col, int row, QString& value, bool& valid);
+    void AdvStringGridSetupPricingPricesCanEditCell(int col, int row, bool& canEdit);
+    void AdvStringGridSetupPricingPricesSelectCell(int col, int row, bool& canSelect);
+    void AdvStringGridSetupPricingPricesDblClickCell(int col, int row);
+    int32_t pricingView = 0; // 0 prices, 1 cost per pour, 2 pour cost percent
+    int priceLevelsTag = 0;  // the remembered level id
+    Grid* AdvStringGridSetupPricingPriceLevels = nullptr;
+    Grid* AdvStringGridSetupPricingPriceStyles = nullptr;
+    Grid* AdvStringGridPriceAutoAdjust = nullptr;
+    Grid* AdvStringGridSetupPricingPrices = nullptr;
+    QLabel* LabelCurrentPriceLevel = nullptr;
+    QPushButton* ButtonSetupPricingViewPrices = nullptr;
+    QPushButton* ButtonSetupPricingViewCost = nullptr;
+    QPushButton* ButtonSetupPricingViewCostPercent = nullptr;
+    QPushButton* ButtonSetupPricingCopyPOD = nullptr;
+    QPushButton* ButtonSetupPricingPrint = nullptr;
+    QPushButton* ButtonSetupPricingGotoCost = nullptr;
+
     // Node grids of the setup pages (setup/ui/NodeGrids.cpp). Each page's panel has a row
     // layout whose first item is its node column (the system pulldown above the node grid; on
     // the Dispensers page inside PanelDispensersSystemPullDown), then a stretch: a page puts

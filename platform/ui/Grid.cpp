@@ -53,13 +53,15 @@ protected:
             spin->setRange(grid_->spinMin_, grid_->spinMax_);
             return spin;
         }
-        case Grid::EditorType::Numeric: {
-            auto* line = new QLineEdit(parent);
-            line->setValidator(new QRegularExpressionValidator(QRegularExpression("-?[0-9]*"), line));
+        case Grid::EditorType::Numeric:
+        case Grid::EditorType::Decimal: {
+            auto* line = NewLineEditor(parent, index);
+            const char* pattern = grid_->openEditor_ == Grid::EditorType::Numeric ? "-?[0-9]*" : "-?[0-9]*\\.?[0-9]*";
+            line->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), line));
             return line;
         }
         case Grid::EditorType::UpperCase: {
-            auto* line = new QLineEdit(parent);
+            auto* line = NewLineEditor(parent, index);
             // By CP1252 byte, as stored names are: no character changes its length.
             QObject::connect(line, &QLineEdit::textEdited, line, [line](const QString& text) {
                 const QString upper = FromCp1252(UpperCp1252(ToCp1252(text)));
@@ -72,8 +74,20 @@ protected:
             return line;
         }
         default:
-            return new QLineEdit(parent);
+            return NewLineEditor(parent, index);
         }
+    }
+
+    QLineEdit* NewLineEditor(QWidget* parent, const QModelIndex& index) const
+    {
+        auto* line = new QLineEdit(parent);
+        const int col = index.column(), row = index.row();
+        // textEdited: only what the user types reports, not the editor's filling.
+        QObject::connect(line, &QLineEdit::textEdited, grid_, [grid = grid_, line, col, row] {
+            if (grid->onSetEditText)
+                grid->onSetEditText(col, row, line->text());
+        });
+        return line;
     }
 
     void setEditorData(QWidget* editor, const QModelIndex& index) const override

@@ -11,8 +11,9 @@
 class Grid : public QTableWidget {
     Q_OBJECT
 public:
-    // Numeric takes digits and a leading minus only; UpperCase upper-cases what is typed.
-    enum class EditorType { Edit, Combo, ComboList, Spin, None, Numeric, UpperCase };
+    // Numeric takes digits and a leading minus only; Decimal also one decimal point;
+    // UpperCase upper-cases what is typed.
+    enum class EditorType { Edit, Combo, ComboList, Spin, None, Numeric, UpperCase, Decimal };
 
     Grid(int colCount, int rowCount, QWidget* parent = nullptr);
 
@@ -86,6 +87,8 @@ public:
     std::function<void(int col, int row)> onClickCell; // fixed cells too
     // Any cell, also one whose selection was refused by onSelectCell.
     std::function<void(int col, int row)> onDblClickCell;
+    // Every change a user makes to the text of an open line editor, before it is committed.
+    std::function<void(int col, int row, const QString& text)> onSetEditText;
     // A user's choice in an open combo editor, before the edit is committed.
     std::function<void(int col, int row, int index)> onComboChange;
 

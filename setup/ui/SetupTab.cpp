@@ -45,6 +45,8 @@ void TMainForm::BuildSetupTab()
 
     BuildSystemsPanel();
     BuildNodeGrids();
+    BuildCostPage();
+    BuildPricingPage();
 }
 
 void TMainForm::HighlightSetupNavButton(ColorButton* button)

@@ -113,6 +113,27 @@ TEST_F(GridFixture, EditorTypesAndEditPermission)
     EXPECT_EQ(grid.indexWidget(grid.model()->index(0, 1)), nullptr);
 }
 
+TEST_F(GridFixture, DecimalEditorAndTheTextAsItIsTyped)
+{
+    std::vector<QString> seen;
+    grid.onSetEditText = [&](int col, int row, const QString& text) {
+        EXPECT_EQ(col, 2);
+        EXPECT_EQ(row, 3);
+        seen.push_back(text);
+    };
+    grid.SetCellEditor(2, 3, Grid::EditorType::Decimal);
+    grid.SetCells(2, 3, "1.5");
+    auto* line = qobject_cast<QLineEdit*>(OpenEditor(2, 3));
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(seen.empty()); // the editor's own filling is not typing
+    line->selectAll();
+    QTest::keyClicks(line, "-1a.2.5");
+    EXPECT_EQ(line->text(), "-1.25");
+    EXPECT_EQ(seen, (std::vector<QString>{"-", "-1", "-1.", "-1.2", "-1.25"}));
+    grid.CommitEditor();
+    EXPECT_EQ(grid.Cells(2, 3), "-1.25");
+}
+
 TEST_F(GridFixture, SelectionSkipsFixedAndHiddenCellsAndHonoursTheVeto)
 {
     EXPECT_FALSE(grid.SetCurrentCell(0, 2)); // fixed column

@@ -51,6 +51,25 @@ protected:
     // Runs what the handlers queued.
     static void Pump(int ms = 50) { PumpFor(ms); }
 
+    // The window kept at 1024x768, and every control shown on `panel` inside it, none on another.
+    void ExpectPanelFits(QWidget* panel)
+    {
+        EXPECT_EQ(form->size(), QSize(1024, 768)); // nothing made the window grow
+        std::vector<QWidget*> shown;
+        for (QWidget* w : panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (w->isVisible())
+                shown.push_back(w);
+        for (QWidget* w : shown) {
+            EXPECT_TRUE(panel->rect().contains(w->geometry())) << w->objectName().toStdString();
+            for (QWidget* other : shown) {
+                if (other == w)
+                    continue;
+                EXPECT_FALSE(w->geometry().intersects(other->geometry()))
+                    << w->objectName().toStdString() << " / " << other->objectName().toStdString();
+            }
+        }
+    }
+
     std::vector<Panel*> ShownPanels() const
     {
         std::vector<Panel*> shown;

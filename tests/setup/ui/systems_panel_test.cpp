@@ -299,20 +299,7 @@ TEST_F(SystemsPanel, FitsTheScreenWithTheErrorsShownAndTwentySixSystems)
     form->ShowSetupConnectError();
     Pump();
     QWidget* panel = form->PanelSetupCCPSystem;
-    EXPECT_EQ(form->size(), QSize(1024, 768)); // nothing made the window grow
-    std::vector<QWidget*> shown;
-    for (QWidget* w : panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (w->isVisible())
-            shown.push_back(w);
-    for (QWidget* w : shown) {
-        EXPECT_TRUE(panel->rect().contains(w->geometry())) << w->objectName().toStdString();
-        for (QWidget* other : shown) {
-            if (other == w)
-                continue;
-            EXPECT_FALSE(w->geometry().intersects(other->geometry()))
-                << w->objectName().toStdString() << " / " << other->objectName().toStdString();
-        }
-    }
+    ExpectPanelFits(panel);
     EXPECT_GT(grid->verticalScrollBar()->maximum(), 0); // the rows scroll inside the grid
     EXPECT_GE(grid->height(), 4 * grid->rowHeight(1));
 }

@@ -1,0 +1,420 @@
+// The Cost page: the bottle size and cost of every brand the selected POP pours, and the
+// customer's named bottle sizes with their live conversion between ML, OZ and GAL.
+#include "app/Customers.h"
+#include "app/ui/MainUnit.h"
+
+#include "platform/Cp1252.h"
+#include "platform/ui/ColorButton.h"
+#include "platform/ui/Panel.h"
+#include "setup/ui/CostPricingParts.h"
+#include "store/Pricing.h"
+#include "store/VolumeConversions.h"
+
+#include <QFile>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace {
+
+enum CostColumn { colPump, colBrand, colSize, colCost, colCostPerOunce };
+enum DefinitionColumn { colName, colMl, colOz, colGal };
+constexpr int kCostPage = 111;
+constexpr int kSetupRefreshPage = 115;
+
+QString OneDecimal(double value) { return QString::asprintf("%.1f", value); }
+
+
+} // namespace
+
+void TMainForm::BuildCostPage()
+{
+    Panel* panel = PanelSetupCost;
+    auto* content = new QVBoxLayout;
+    AddPageContent(panel, content);
+    content->addWidget(MakePageTitle("Cost Information", panel));
+
+    Grid* cost = AdvStringGridSetupCost = MakeHeaderGrid(panel, "AdvStringGridSetupCost",
+                                                         {"Pmp", "Brand", "Size", "Cost", "Cost/Oz"},
+                                                         {40, 180, 110, 70, 70});
+    cost->horizontalHeader()->setStretchLastSection(true);
+    cost->onCanEditCell = [this](int c, int r, bool& can) { AdvStringGridSetupCostCanEditCell(c, r, can); };
+    cost->onSelectCell = [this](int c, int r, bool& can) { AdvStringGridSetupCostSelectCell(c, r, can); };
+    cost->onGetEditorType = [this](int c, int r, Grid::EditorType& t) { AdvStringGridSetupCostGetEditorType(c, r, t); };
+    cost->onCellValidate = [this](int c, int r, QString& v, bool& ok) { AdvStringGridSetupCostCellValidate(c, r, v, ok); };
+    cost->onDblClickCell = [this](int c, int r) { AdvStringGridSetupCostDblClickCell(c, r); };
+    content->addWidget(cost, 3);
+
+    auto* sizes = new QHBoxLayout;
+    Grid* defs = AdvStringGridSetupCostSizeDefinitions =
+        MakeHeaderGrid(panel, "AdvStringGridSetupCostSizeDefinitions", {"Definition", "ML", "OZ", "GAL"},
+                       {150, 70, 70, 70});
+    // A double click assigns the definition; typing opens the editor.
+    defs->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed |
+                          QAbstractItemView::SelectedClicked);
+    defs->setFixedWidth(150 + 3 * 70 + 2 * defs->frameWidth() + defs->verticalScrollBar()->sizeHint().width());
+    defs->onGetEditorType = [this](int c, int r, Grid::EditorType& t) {
+        AdvStringGridSetupCostSizeDefinitionsGetEditorType(c, r, t);
+    };
+    defs->onSetEditText = [this](int c, int r, const QString& text) {
+        AdvStringGridSetupCostSizeDefinitionsSetEditText(c, r, text);
+    };
+    defs->onCellValidate = [this](int c, int r, QString& v, bool& ok) {
+        AdvStringGridSetupCostSizeDefinitionsCellValidate(c, r, v, ok);
+    };
+    defs->onSelectCell = [this](int c, int r, bool& can) { AdvStringGridSetupCostSizeDefinitionsSelectCell(c, r, can); };
+    defs->onDblClickCell = [this](int c, int r) { AdvStringGridSetupCostSizeDefinitionsDblClickCell(c, r); };
+    sizes->addWidget(defs);
+
+    auto* sizeButtons = new QVBoxLayout;
+    ButtonSetupCostAssign = MakePageButton("ButtonSetupCostAssign", "Assign to all pumps", panel);
+    connect(ButtonSetupCostAssign, &QPushButton::clicked, this, [this] { ButtonSetupCostAssignClick(); });
+    ButtonStandardAmounts = MakePageButton("ButtonStandardAmounts", "Revert to Standard Amounts", panel);
+    connect(ButtonStandardAmounts, &QPushButton::clicked, this, [this] { ButtonStandardAmountsClick(); });
+    sizeButtons->addWidget(ButtonSetupCostAssign);
+    sizeButtons->addWidget(ButtonStandardAmounts);
+    sizeButtons->addStretch(1);
+    sizes->addLayout(sizeButtons, 1);
+    content->addLayout(sizes, 2);
+
+    auto* buttons = new QHBoxLayout;
+    ButtonCostCopyPOP = MakeUnavailableButton("ButtonCostCopyPOP", "Copy to other POPs", panel);
+    ButtonSetupCostPrintCostInfo = MakeUnavailableButton("ButtonSetupCostPrintCostInfo", "Print Cost Information", panel);
+    ButtonSetupCostRetailPrices = MakePageButton("ButtonSetupCostRetailPrices", "Go to Retail Price Info", panel);
+    connect(ButtonSetupCostRetailPrices, &QPushButton::clicked, this, [this] { ButtonSetupCostRetailPricesClick(); });
+    buttons->addWidget(ButtonCostCopyPOP);
+    buttons->addWidget(ButtonSetupCostPrintCostInfo);
+    buttons->addStretch(1);
+    buttons->addWidget(ButtonSetupCostRetailPrices);
+    content->addLayout(buttons);
+
+    panel->onExit = [this] {
+        AdvStringGridSetupCost->CommitEditor();
+        AdvStringGridSetupCostSizeDefinitions->CommitEditor();
+    };
+}
+
+void TMainForm::ButtonSetupPricingGotoCostClick() { ShowSetupPage(PanelSetupCost, ButtonPricingSetup); }
+void TMainForm::ButtonSetupCostRetailPricesClick() { ShowSetupPage(PanelSetupPricing, ButtonPricingSetup); }
+
+void TMainForm::PanelSetupCostEnter()
+{
+    if (!EnterNodesPage(NodeGridKind::Cost))
+        return;
+    fillingCostPage = true;
+    FillSizeDefinitionsGrid();
+    fillingCostPage = false;
+
+    Grid* grid = AdvStringGridSetupCost;
+    if (selectedPop < 0) {
+        LabelSetupCostPOPNumber->clear();
+        LabelSetupCostPOPName->clear();
+        // The pumps of another system's POP would be edited as this one's.
+        grid->SetRowCount(1);
+        return;
+    }
+    LabelSetupCostPOPNumber->setText(QString::number(selectedPop + 1));
+    LabelSetupCostPOPName->setText(FromCp1252(RecordText(activeSystems[currentSystem].nodes[selectedPop].name)));
+    FillCostGrid();
+    const int row = std::abs(costGridTag);
+    if (costGridTag != 0 && row < grid->RowCount())
+        grid->setCurrentCell(row, costGridTag < 0 ? colSize : colCost);
+    else if (grid->RowCount() > 1)
+        grid->setCurrentCell(1, colSize);
+}
+
+void TMainForm::FillCostGrid()
+{
+    Grid* grid = AdvStringGridSetupCost;
+    grid->ClearCells();
+    grid->SetRowCount(1);
+    for (int c = 0; c < 5; ++c)
+        grid->SetCells(c, 0, QStringList{"Pmp", "Brand", "Size", "Cost", "Cost/Oz"}[c]);
+    const int pop = selectedPop;
+    if (!SystemModel::IsWorkingNode(pop))
+        return;
+    const bool millilitres = measurement == measurementMillilitres;
+    auto addRow = [&](const PumpRecord& p, int shownNumber, bool nullPump) {
+        if (p.brand < 1 || p.brand > brandMaxId)
+            return;
+        const int row = grid->RowCount();
+        grid->SetRowCount(row + 1);
+        grid->SetCells(colPump, row, QString::number(shownNumber));
+        grid->SetObjects(colPump, row, shownNumber);
+        grid->SetCells(colBrand, row, GetPumpLabel(pop, p.number, nullPump));
+        if (const SizeRecord* def = MatchingSizeDefinition(*this, p.bottleSize)) {
+            grid->SetCells(colSize, row, FromCp1252(RecordText(def->name)));
+            grid->SetObjects(colSize, row, def->id);
+        } else {
+            grid->SetCells(colSize, row,
+                           TwoDecimals(millilitres ? p.bottleSize : MillilitresToOunces(p.bottleSize, measurementSystem)));
+            grid->SetObjects(colSize, row, 0);
+        }
+        grid->SetCells(colCost, row, TwoDecimals(p.bottleCost));
+        grid->SetCells(colCostPerOunce, row, TwoDecimals(CostPerOunce(p, measurementSystem)));
+    };
+    for (int i = 0; i < pumpCount[pop] && size_t(i) < pumps[pop].size(); ++i)
+        addRow(pumps[pop][size_t(i)], i + 1, false);
+    for (int i = 0; i < nullPumpCount[pop] && size_t(i) < nullPumps[pop].size(); ++i)
+        addRow(nullPumps[pop][size_t(i)], pumpCount[pop] + i + 1, true);
+}
+
+void TMainForm::FillSizeDefinitionsGrid()
+{
+    Grid* grid = AdvStringGridSetupCostSizeDefinitions;
+    const int keepCol = std::max(grid->Col(), 0);
+    grid->ClearCells();
+    const std::vector<const SizeRecord*> defs = RecordsInIdOrder(SizeTable());
+    grid->SetRowCount(int(defs.size()) + 2);
+    for (int c = 0; c < 4; ++c)
+        grid->SetCells(c, 0, QStringList{"Definition", "ML", "OZ", "GAL"}[c]);
+    int selected = grid->RowCount() - 1;
+    for (size_t i = 0; i < defs.size(); ++i) {
+        const int row = int(i) + 1;
+        const SizeRecord& d = *defs[i];
+        grid->SetCells(colName, row, FromCp1252(RecordText(d.name)));
+        grid->SetObjects(colName, row, d.id);
+        grid->SetCells(colMl, row, OneDecimal(d.size));
+        grid->SetCells(colOz, row, OneDecimal(MillilitresToOunces(d.size, measurementSystem)));
+        grid->SetCells(colGal, row, OneDecimal(MillilitresToGallons(d.size, measurementSystem)));
+        if (d.id == sizeDefinitionsTag)
+            selected = row;
+    }
+    grid->setCurrentCell(selected, selected == grid->RowCount() - 1 ? colName : keepCol);
+}
+
+PumpRecord* TMainForm::CostRowPump(int row, bool& nullPump)
+{
+    const int pop = selectedPop;
+    if (!SystemModel::IsWorkingNode(pop) || row < 1 || row >= AdvStringGridSetupCost->RowCount())
+        return nullptr;
+    int number = AdvStringGridSetupCost->Objects(colPump, row);
+    nullPump = number > pumpCount[pop];
+    if (nullPump)
+        number -= pumpCount[pop];
+    std::vector<PumpRecord>& table = nullPump ? nullPumps[pop] : pumps[pop];
+    return number >= 1 && size_t(number) <= table.size() ? &table[size_t(number) - 1] : nullptr;
+}
+
+void TMainForm::AdvStringGridSetupCostCanEditCell(int col, int, bool& canEdit) { canEdit = col == colCost; }
+
+void TMainForm::AdvStringGridSetupCostGetEditorType(int, int, Grid::EditorType& type) { type = Grid::EditorType::Decimal; }
+
+void TMainForm::AdvStringGridSetupCostSelectCell(int col, int row, bool& canSelect)
+{
+    canSelect = col == colSize || col == colCost;
+    if (!canSelect || row < 1)
+        return;
+    costGridTag = col == colSize ? -row : row;
+    if (currentPage != kCostPage)
+        QTimer::singleShot(0, this, [this] { RefillNodesPage(NodeGridKind::Cost); });
+}
+
+void TMainForm::AdvStringGridSetupCostCellValidate(int col, int row, QString& value, bool& valid)
+{
+    if (col != colCost || row < 1)
+        return;
+    if (selectedPop < 0) {
+        value = "0";
+        return;
+    }
+    const std::optional<double> cost = TypedNumber(value);
+    if (!cost) {
+        valid = false;
+        return;
+    }
+    bool nullPump = false;
+    PumpRecord* pump = CostRowPump(row, nullPump);
+    if (!pump)
+        return;
+    PumpRecord changed = *pump;
+    // The size the row shows as a number is the stored one; only a definition gives another.
+    const int32_t def = AdvStringGridSetupCost->Objects(colSize, row);
+    if (const SizeRecord* size = def <= sizeMaxId ? FindById(sizeById, def) : nullptr)
+        changed.bottleSize = size->size;
+    changed.bottleCost = float(*cost);
+    UpdatePump(currentSystem, selectedPop, changed, nullPump);
+    *pump = changed;
+    value = TwoDecimals(changed.bottleCost);
+    AdvStringGridSetupCost->SetCells(colCostPerOunce, row, TwoDecimals(CostPerOunce(changed, measurementSystem)));
+    costGridTag = row;
+    SetCurrentPage(kSetupRefreshPage);
+}
+
+int TMainForm::AssignSizeToPump()
+{
+    Grid* defs = AdvStringGridSetupCostSizeDefinitions;
+    const int defRow = defs->Row();
+    const int32_t id = defRow >= 1 ? defs->Objects(colName, defRow) : 0;
+    const SizeRecord* def = id >= 1 && id <= sizeMaxId ? FindById(sizeById, id) : nullptr;
+    if (!def)
+        return 1;
+    if (selectedPop < 0)
+        return 2;
+    Grid* grid = AdvStringGridSetupCost;
+    const int row = grid->Row();
+    bool nullPump = false;
+    PumpRecord* pump = CostRowPump(row, nullPump);
+    if (!pump)
+        return 1;
+    grid->SetCells(colSize, row, FromCp1252(RecordText(def->name)));
+    grid->SetObjects(colSize, row, def->id);
+    PumpRecord changed = *pump;
+    changed.bottleSize = def->size; // the stored cost stays as it is
+    UpdatePump(currentSystem, selectedPop, changed, nullPump);
+    *pump = changed;
+    grid->SetCells(colCostPerOunce, row, TwoDecimals(CostPerOunce(changed, measurementSystem)));
+    costGridTag = row;
+    return 0;
+}
+
+void TMainForm::AdvStringGridSetupCostDblClickCell(int col, int row)
+{
+    if (col == colSize && row >= 1 && AdvStringGridSetupCostSizeDefinitions->Row() >= 1 &&
+        AdvStringGridSetupCost->SetCurrentCell(col, row))
+        AssignSizeToPump();
+}
+
+void TMainForm::AdvStringGridSetupCostSizeDefinitionsDblClickCell(int col, int row)
+{
+    if (col == colName)
+        GiveAndMoveOn(AdvStringGridSetupCostSizeDefinitions, col, row, AdvStringGridSetupCost, colSize,
+                      [this] { AssignSizeToPump(); });
+}
+
+void TMainForm::ButtonSetupCostAssignClick()
+{
+    Grid* defs = AdvStringGridSetupCostSizeDefinitions;
+    const int defRow = defs->Row();
+    const int32_t id = defRow >= 1 ? defs->Objects(colName, defRow) : 0;
+    const SizeRecord* def = id >= 1 && id <= sizeMaxId ? FindById(sizeById, id) : nullptr;
+    const int pop = selectedPop;
+    if (!def || !SystemModel::IsWorkingNode(pop))
+        return;
+    for (PumpRecord& p : pumps[pop])
+        p.bottleSize = def->size;
+    for (PumpRecord& p : nullPumps[pop])
+        p.bottleSize = def->size;
+    SavePumps(currentSystem, pop, pumps[pop].data(), pumpCount[pop]);
+    SaveNullPumps(currentSystem, pop, nullPumps[pop].data(), nullPumpCount[pop]);
+    const int count = pumpCount[pop];
+    if (LoadPumps(currentSystem, pop, count) == 0)
+        LoadNullPumps(currentSystem, pop);
+    RefillNodesPage(NodeGridKind::Cost);
+}
+
+void TMainForm::ButtonStandardAmountsClick()
+{
+    if (RevertSizes(QFile::encodeName(exeDir + kStarterSizes).toStdString()) == 1)
+        return;
+    RefillNodesPage(NodeGridKind::Cost);
+}
+
+// ---- Size definitions -------------------------------------------------------------------------
+
+void TMainForm::AdvStringGridSetupCostSizeDefinitionsGetEditorType(int col, int row, Grid::EditorType& type)
+{
+    sizeCellText = AdvStringGridSetupCostSizeDefinitions->Cells(col, row);
+    type = col == colName ? Grid::EditorType::UpperCase : Grid::EditorType::Decimal;
+}
+
+void TMainForm::AdvStringGridSetupCostSizeDefinitionsSetEditText(int col, int row, const QString& text)
+{
+    if (row < 1 || col < colMl || col > colGal || text == sizeCellText)
+        return;
+    Grid* grid = AdvStringGridSetupCostSizeDefinitions;
+    const QString t = text.trimmed();
+    if (t.isEmpty()) {
+        for (int c = colMl; c <= colGal; ++c)
+            if (c != col)
+                grid->SetCells(c, row, QString());
+        return;
+    }
+    bool ok = false;
+    const double x = t.toDouble(&ok);
+    if (!ok)
+        return; // a lone sign or point while it is typed
+    const uint8_t m = measurementSystem;
+    double ml = x, oz = x, gal = x;
+    if (col == colMl) {
+        oz = MillilitresToOunces(x, m);
+        gal = MillilitresToGallons(x, m);
+    } else if (col == colOz) {
+        ml = OuncesToMillilitres(x, m);
+        gal = OuncesToGallons(x, m);
+    } else {
+        ml = GallonsToMillilitres(x, m);
+        oz = GallonsToOunces(x, m);
+    }
+    const double values[] = {ml, oz, gal};
+    for (int c = colMl; c <= colGal; ++c)
+        if (c != col)
+            grid->SetCells(c, row, SizeConversionText(values[c - colMl]));
+}
+
+void TMainForm::AdvStringGridSetupCostSizeDefinitionsCellValidate(int col, int row, QString& value, bool& valid)
+{
+    if (fillingCostPage || row < 1)
+        return;
+    Grid* grid = AdvStringGridSetupCostSizeDefinitions;
+    auto text = [&](int c) { return c == col ? value : grid->Cells(c, row); };
+    double values[3];
+    for (int c = colMl; c <= colGal; ++c) {
+        const std::optional<double> v = TypedNumber(text(c), 0.0);
+        if (!v) {
+            valid = false;
+            return;
+        }
+        values[c - colMl] = *v;
+    }
+    const std::string name = UpperCp1252(ToCp1252(text(colName)));
+    if (col == colName)
+        value = FromCp1252(name);
+    const int32_t id = grid->Objects(colName, row);
+    SizeRecord* existing = id >= 1 && id <= sizeMaxId ? FindById(sizeById, id) : nullptr;
+    if (name.empty() && values[0] == 0 && values[1] == 0 && values[2] == 0) {
+        if (id == 0)
+            return;
+        DeleteSize(id);
+        LoadSizes();
+        SetCurrentPage(kSetupRefreshPage);
+        // No row may keep the id of the definition that is gone.
+        QTimer::singleShot(0, this, [this] { RefillNodesPage(NodeGridKind::Cost); });
+        return;
+    }
+    if (existing) {
+        SizeRecord changed = *existing;
+        SetRecordText(changed.name, name);
+        changed.size = float(values[0]);
+        UpdateSize(changed);
+        *existing = changed;
+        sizeDefinitionsTag = id;
+        SetCurrentPage(kSetupRefreshPage);
+        return;
+    }
+    if (id != 0)
+        return;
+    SizeRecord added;
+    SetRecordText(added.name, name);
+    added.size = float(values[0]);
+    const int newId = AddSize(&added);
+    if (newId > 0)
+        grid->SetObjects(colName, row, newId);
+    LoadSizes();
+    if (row == grid->RowCount() - 1)
+        grid->SetRowCount(grid->RowCount() + 1);
+}
+
+void TMainForm::AdvStringGridSetupCostSizeDefinitionsSelectCell(int, int row, bool&)
+{
+    if (row < 1)
+        return;
+    sizeDefinitionsTag = AdvStringGridSetupCostSizeDefinitions->Objects(colName, row);
+    if (currentPage != kCostPage)
+        QTimer::singleShot(0, this, [this] { RefillNodesPage(NodeGridKind::Cost); });
+}

@@ -1,0 +1,592 @@
+// The Pricing page: price levels with their auto-adjust rules, price styles with the prices
+// of REGULAR and of the selected level, and the buttons of the selected POD with their price
+// styles and their prices, pour costs or cost percentages.
+#include "app/ui/MainUnit.h"
+
+#include "platform/Cp1252.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Panel.h"
+#include "setup/ui/CostPricingParts.h"
+#include "store/Pricing.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+enum StyleColumn { colStyleName, colRegular1, colRegular3 = 3, colLevel1, colLevel3 = 6 };
+enum PricesColumn { colButton, colItem, colStyle, colFigure1 };
+constexpr int kPricingPage = 110;
+constexpr int kSetupRefreshPage = 115;
+
+const char* const kFigureHeaders[3][3] = {
+    {"Price 1", "Price 2", "Price 3"}, {"Cost 1", "Cost 2", "Cost 3"}, {"Cost % 1", "Cost % 2", "Cost % 3"}};
+
+
+QLabel* BoldLabel(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    QFont bold = label->font();
+    bold.setBold(true);
+    label->setFont(bold);
+    return label;
+}
+
+int GridWidth(Grid* grid)
+{
+    int width = 2 * grid->frameWidth() + grid->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < grid->ColCount(); ++c)
+        width += grid->columnWidth(c);
+    return width;
+}
+
+} // namespace
+
+void TMainForm::BuildPricingPage()
+{
+    Panel* panel = PanelSetupPricing;
+    auto* content = new QVBoxLayout;
+    AddPageContent(panel, content);
+    content->addWidget(MakePageTitle("Retail Price Information", panel));
+
+    auto* top = new QHBoxLayout;
+    auto* levelsColumn = new QVBoxLayout;
+    levelsColumn->addWidget(BoldLabel("Price Levels", panel));
+    Grid* levels = AdvStringGridSetupPricingPriceLevels =
+        MakeHeaderGrid(panel, "AdvStringGridSetupPricingPriceLevels", {"Price Level (shift)"}, {125});
+    levels->horizontalHeader()->setStretchLastSection(true);
+    levels->setFixedWidth(GridWidth(levels));
+    levels->onGetEditorType = [this](int c, int r, Grid::EditorType& t) {
+        AdvStringGridSetupPricingPriceLevelsGetEditorType(c, r, t);
+    };
+    levels->onSelectCell = [this](int c, int r, bool& can) { AdvStringGridSetupPricingPriceLevelsSelectCell(c, r, can); };
+    // A click on the row that is current already (a level just typed) chooses it too.
+    levels->onClickCell = [this](int c, int r) {
+        bool can = true;
+        AdvStringGridSetupPricingPriceLevelsSelectCell(c, r, can);
+    };
+    levels->onCellValidate = [this](int c, int r, QString& v, bool& ok) {
+        AdvStringGridSetupPricingPriceLevelsCellValidate(c, r, v, ok);
+    };
+    levelsColumn->addWidget(levels, 1);
+    levelsColumn->addWidget(BoldLabel("Auto Adjust Values", panel));
+    Grid* rules = AdvStringGridPriceAutoAdjust = new Grid(3, 1, panel);
+    rules->setObjectName("AdvStringGridPriceAutoAdjust");
+    rules->SetFixedRows(0);
+    rules->SetFixedCols(0);
+    rules->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    rules->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    rules->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    rules->setFixedSize(levels->width(), rules->verticalHeader()->defaultSectionSize() + 2 * rules->frameWidth());
+    rules->onCellValidate = [this](int c, int r, QString& v, bool& ok) { AdvStringGridPriceAutoAdjustCellValidate(c, r, v, ok); };
+    levelsColumn->addWidget(rules);
+    top->addLayout(levelsColumn);
+
+    auto* stylesColumn = new QVBoxLayout;
+    auto* captions = new QHBoxLayout;
+    captions->addWidget(BoldLabel("Regular", panel));
+    captions->addWidget(new QLabel("(Base Prices)", panel));
+    captions->addStretch(1);
+    LabelCurrentPriceLevel = BoldLabel(QString(), panel);
+    LabelCurrentPriceLevel->setObjectName("LabelCurrentPriceLevel");
+    captions->addWidget(LabelCurrentPriceLevel);
+    stylesColumn->addLayout(captions);
+    Grid* styles = AdvStringGridSetupPricingPriceStyles =
+        MakeHeaderGrid(panel, "AdvStringGridSetupPricingPriceStyles", {"Price Style", "PS1", "PS2", "PS3", "PS1", "PS2", "PS3"},
+                       {100, 46, 46, 46, 46, 46, 46});
+    // A double click on a style gives it to the selected button; typing opens the editor.
+    styles->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed |
+                            QAbstractItemView::SelectedClicked);
+    styles->setFixedWidth(GridWidth(styles));
+    styles->onGetEditorType = [this](int c, int r, Grid::EditorType& t) {
+        AdvStringGridSetupPricingPriceStylesGetEditorType(c, r, t);
+    };
+    styles->onCanEditCell = [this](int c, int r, bool& can) { AdvStringGridSetupPricingPriceStylesCanEditCell(c, r, can); };
+    styles->onGetCellColor = [this](int c, int r, Grid::CellColors& colors) {
+        AdvStringGridSetupPricingPriceStylesGetCellColor(c, r, colors);
+    };
+    styles->onSelectCell = [this](int c, int r, bool& can) { AdvStringGridSetupPricingPriceStylesSelectCell(c, r, can); };
+    styles->onCellValidate = [this](int c, int r, QString& v, bool& ok) {
+        AdvStringGridSetupPricingPriceStylesCellValidate(c, r, v, ok);
+    };
+    styles->onDblClickCell = [this](int c, int r) { AdvStringGridSetupPricingPriceStylesDblClickCell(c, r); };
+    stylesColumn->addWidget(styles, 1);
+    top->addLayout(stylesColumn);
+    top->addStretch(1);
+    content->addLayout(top, 1);
+
+    Grid* prices = AdvStringGridSetupPricingPrices =
+        MakeHeaderGrid(panel, "AdvStringGridSetupPricingPrices", {"Btn", "Name", "Price Style", "Price 1", "Price 2", "Price 3"},
+                       {40, 160, 150, 70, 70, 70});
+    prices->horizontalHeader()->setStretchLastSection(true);
+    prices->onCanEditCell = [this](int c, int r, bool& can) { AdvStringGridSetupPricingPricesCanEditCell(c, r, can); };
+    prices->onSelectCell = [this](int c, int r, bool& can) { AdvStringGridSetupPricingPricesSelectCell(c, r, can); };
+    prices->onDblClickCell = [this](int c, int r) { AdvStringGridSetupPricingPricesDblClickCell(c, r); };
+    content->addWidget(prices, 1);
+
+    auto* buttons = new QGridLayout;
+    ButtonSetupPricingViewPrices = MakePageButton("ButtonSetupPricingViewPrices", "View Prices", panel);
+    ButtonSetupPricingViewCost = MakePageButton("ButtonSetupPricingViewCost", "View Cost", panel);
+    ButtonSetupPricingViewCostPercent = MakePageButton("ButtonSetupPricingViewCostPercent", "View Cost %", panel);
+    connect(ButtonSetupPricingViewPrices, &QPushButton::clicked, this, [this] { ButtonSetupPricingViewPricesClick(); });
+    connect(ButtonSetupPricingViewCost, &QPushButton::clicked, this, [this] { ButtonSetupPricingViewCostClick(); });
+    connect(ButtonSetupPricingViewCostPercent, &QPushButton::clicked, this,
+            [this] { ButtonSetupPricingViewCostPercentClick(); });
+    ButtonSetupPricingCopyPOD = MakeUnavailableButton("ButtonSetupPricingCopyPOD", "Copy to other PODs", panel);
+    ButtonSetupPricingPrint = MakeUnavailableButton("ButtonSetupPricingPrint", "Print Price Information", panel);
+    ButtonSetupPricingGotoCost = MakePageButton("ButtonSetupPricingGotoCost", "Go to Cost Information", panel);
+    connect(ButtonSetupPricingGotoCost, &QPushButton::clicked, this, [this] { ButtonSetupPricingGotoCostClick(); });
+    buttons->addWidget(ButtonSetupPricingViewPrices, 0, 0);
+    buttons->addWidget(ButtonSetupPricingViewCost, 0, 1);
+    buttons->addWidget(ButtonSetupPricingViewCostPercent, 0, 2);
+    buttons->addWidget(ButtonSetupPricingCopyPOD, 1, 0);
+    buttons->addWidget(ButtonSetupPricingPrint, 1, 1);
+    buttons->addWidget(ButtonSetupPricingGotoCost, 1, 2);
+    content->addLayout(buttons);
+
+    panel->onExit = [this] {
+        for (Grid* grid : {AdvStringGridSetupPricingPriceLevels, AdvStringGridSetupPricingPriceStyles, AdvStringGridPriceAutoAdjust})
+            grid->CommitEditor();
+    };
+}
+
+void TMainForm::PanelSetupPricingEnter()
+{
+    Grid* levels = AdvStringGridSetupPricingPriceLevels;
+    // A click on the empty row chose no level; the refill keeps the user there to type one.
+    const bool onEmptyLevelRow = levels->Row() >= 1 && levels->Row() == levels->RowCount() - 1;
+    const int levelCol = std::max(levels->Col(), 0);
+    if (!EnterNodesPage(NodeGridKind::Pricing))
+        return;
+    levels->ClearCells();
+    levels->SetRowCount(1);
+    levels->SetCells(0, 0, "Price Level (shift)");
+    Grid* prices = AdvStringGridSetupPricingPrices;
+    prices->ClearCells();
+    prices->SetRowCount(1);
+    if (selectedPod < 0 || selectedPop < 0) {
+        LabelSetupPricingPODNumber->clear();
+        LabelSetupPricingPODName->clear();
+        FillPricesGridForLevel(0);
+        FillAutoAdjustGrid();
+        return;
+    }
+    LabelSetupPricingPODNumber->setText(QString::number(selectedPod + 1));
+    LabelSetupPricingPODName->setText(FromCp1252(RecordText(activeSystems[currentSystem].nodes[selectedPod].name)));
+
+    FillPriceLevelsGrid();
+    int levelRow = 0;
+    if (priceLevelsTag != 0) {
+        levelRow = 1;
+        for (int r = 1; r < levels->RowCount(); ++r)
+            if (levels->Objects(0, r) == priceLevelsTag)
+                levelRow = r;
+    }
+    if (levelRow >= 1)
+        levels->setCurrentCell(levelRow, levelCol);
+    else if (onEmptyLevelRow)
+        levels->setCurrentCell(levels->RowCount() - 1, 0);
+    else
+        levels->setCurrentIndex(QModelIndex());
+    FillPricesGridForLevel(levelRow);
+    FillAutoAdjustGrid();
+
+    const int pod = selectedPod;
+    for (int c = 0; c < 3; ++c)
+        prices->SetCells(colFigure1 + c, 0, kFigureHeaders[std::clamp(pricingView, 0, 2)][c]);
+    prices->SetCells(colButton, 0, "Btn");
+    prices->SetCells(colItem, 0, "Name");
+    prices->SetCells(colStyle, 0, "Price Style");
+    for (int b = 0; b < buttonCount[pod] && size_t(b) < buttons[pod].size(); ++b) {
+        const ButtonRecord& button = buttons[pod][size_t(b)];
+        if (!HasPricingRow(*this, selectedPop, pod, button))
+            continue;
+        const int row = prices->RowCount();
+        prices->SetRowCount(row + 1);
+        prices->SetCells(colButton, row, QString::number(button.number));
+        prices->SetObjects(colButton, row, button.number);
+        if (button.pourStyle == -1)
+            prices->SetCells(colItem, row, FromCp1252(RecordText(ButtonRecipe(*this, pod, button)->name)));
+        else
+            prices->SetCells(colItem, row, GetPumpLabel(selectedPop, button.pump, button.nullPump != 0));
+        const PriceStyleRecord* style = FindById(priceStyleById, button.priceStyle);
+        if (priceStyleCount == 0)
+            prices->SetCells(colStyle, row, "NO STYLES DEFINED");
+        else if (button.priceStyle > priceStyleMaxId || (button.priceStyle != 0 && !style))
+            prices->SetCells(colStyle, row, "INVALID");
+        else if (style) {
+            prices->SetCells(colStyle, row, FromCp1252(RecordText(style->name)));
+            prices->SetObjects(colStyle, row, style->id);
+        }
+        FillPricingRow(button, row, priceLevelsTag);
+    }
+    if (prices->RowCount() > 1)
+        prices->setCurrentCell(1, colStyle);
+}
+
+void TMainForm::FillPriceLevelsGrid()
+{
+    Grid* levels = AdvStringGridSetupPricingPriceLevels;
+    const std::vector<const PriceLevelRecord*> list = RecordsInIdOrder(PriceLevelTable());
+    levels->SetRowCount(int(list.size()) + 2);
+    for (size_t i = 0; i < list.size(); ++i) {
+        levels->SetCells(0, int(i) + 1, FromCp1252(RecordText(list[i]->name)));
+        levels->SetObjects(0, int(i) + 1, list[i]->id);
+    }
+}
+
+void TMainForm::FillPricesGridForLevel(int row)
+{
+    Grid* levels = AdvStringGridSetupPricingPriceLevels;
+    const int32_t level = row >= 1 && row < levels->RowCount() ? levels->Objects(0, row) : 0;
+    priceLevelsTag = level;
+    const bool hasLevel = level >= 1 && level <= priceLevelMaxId && FindById(priceLevelById, level);
+    Grid* styles = AdvStringGridSetupPricingPriceStyles;
+    const int keepRow = styles->Row(), keepCol = styles->Col();
+    styles->ClearCells();
+    const std::vector<const PriceStyleRecord*> list = RecordsInIdOrder(PriceStyleTable());
+    styles->SetRowCount(int(list.size()) + 2);
+    const char* headers[] = {"Price Style", "PS1", "PS2", "PS3", "PS1", "PS2", "PS3"};
+    for (int c = 0; c < 7; ++c)
+        styles->SetCells(c, 0, headers[c]);
+    const int32_t regular = RegularLevelId(*this);
+    for (size_t i = 0; i < list.size(); ++i) {
+        const int r = int(i) + 1;
+        const PriceStyleRecord& style = *list[i];
+        styles->SetCells(colStyleName, r, FromCp1252(RecordText(style.name)));
+        styles->SetObjects(colStyleName, r, style.id);
+        const PriceRecord* base = FindPrice(regular, style.id);
+        const PriceRecord* own = hasLevel ? FindPrice(level, style.id) : nullptr;
+        for (int k = 0; k < 3; ++k) {
+            styles->SetCells(colRegular1 + k, r, TwoDecimals(base ? base->prices[k] : 0));
+            styles->SetCells(colLevel1 + k, r, TwoDecimals(own ? own->prices[k] : 0));
+        }
+        styles->SetObjects(colLevel1, r, own ? own->id : 0);
+    }
+    styles->setEnabled(hasLevel);
+    if (keepRow >= 1 && keepRow < styles->RowCount())
+        styles->setCurrentCell(keepRow, std::max(keepCol, 0));
+    styles->viewport()->update();
+}
+
+void TMainForm::FillAutoAdjustGrid()
+{
+    Grid* rules = AdvStringGridPriceAutoAdjust;
+    const int32_t level = priceLevelsTag;
+    const PriceLevelRecord* record = level >= 1 && level <= priceLevelMaxId ? FindById(priceLevelById, level) : nullptr;
+    const QColor grey = palette().color(QPalette::Button);
+    if (record)
+        LabelCurrentPriceLevel->setText(FromCp1252(RecordText(record->name)));
+    else
+        LabelCurrentPriceLevel->clear();
+    const bool regular = record && IsRegularLevelName(RecordText(record->name));
+    for (int k = 0; k < 3; ++k) {
+        QString text;
+        if (regular)
+            text = "NO";
+        else if (record)
+            text = AdjustRuleText(record->adjustMode[k], record->adjustValue[k]);
+        rules->SetCells(k, 0, text);
+        rules->SetCellColor(k, 0, record && !regular ? QColor(Qt::white) : grey);
+    }
+    rules->setEnabled(record && !regular);
+}
+
+void TMainForm::FillPricingRow(const ButtonRecord& button, int row, int32_t priceLevel)
+{
+    const PricingFigures figures = PricingRowFigures(*this, selectedPop, selectedPod, button, priceLevel, pricingView);
+    for (int k = 0; k < 3; ++k)
+        AdvStringGridSetupPricingPrices->SetCells(colFigure1 + k, row, figures.shown ? TwoDecimals(figures.values[k]) : QString());
+}
+
+void TMainForm::ButtonSetupPricingViewPricesClick()
+{
+    pricingView = pricingViewPrices;
+    RefillNodesPage(NodeGridKind::Pricing);
+}
+void TMainForm::ButtonSetupPricingViewCostClick()
+{
+    pricingView = pricingViewCost;
+    RefillNodesPage(NodeGridKind::Pricing);
+}
+void TMainForm::ButtonSetupPricingViewCostPercentClick()
+{
+    pricingView = pricingViewCostPercent;
+    RefillNodesPage(NodeGridKind::Pricing);
+}
+
+// ---- Price levels -----------------------------------------------------------------------------
+
+void TMainForm::AdvStringGridSetupPricingPriceLevelsGetEditorType(int, int, Grid::EditorType& type)
+{
+    type = Grid::EditorType::UpperCase;
+}
+
+void TMainForm::AdvStringGridSetupPricingPriceLevelsSelectCell(int, int row, bool&)
+{
+    if (row < 1)
+        return;
+    const int32_t id = AdvStringGridSetupPricingPriceLevels->Objects(0, row);
+    if (id == priceLevelsTag)
+        return;
+    priceLevelsTag = id;
+    SetCurrentPage(kSetupRefreshPage);
+    QTimer::singleShot(0, this, [this] { RefillNodesPage(NodeGridKind::Pricing); });
+}
+
+void TMainForm::AdvStringGridSetupPricingPriceLevelsCellValidate(int, int row, QString& value, bool&)
+{
+    if (row < 1)
+        return;
+    Grid* levels = AdvStringGridSetupPricingPriceLevels;
+    const std::string name = UpperCp1252(ToCp1252(value));
+    value = FromCp1252(name);
+    const int32_t id = levels->Objects(0, row);
+    PriceLevelRecord* level = id >= 1 && id <= priceLevelMaxId ? FindById(priceLevelById, id) : nullptr;
+    auto refill = [this] { QTimer::singleShot(0, this, [this] { RefillNodesPage(NodeGridKind::Pricing); }); };
+    if (name.empty()) {
+        if (!level)
+            return;
+        // One rewrite drops every price of the level, so that none is left to a later level.
+        DeletePricesOfLevel(id);
+        DeletePriceLevel(id);
+        LoadPriceLevels();
+        LoadPrices();
+        SetCurrentPage(kSetupRefreshPage);
+        refill();
+        return;
+    }
+    if (level) {
+        PriceLevelRecord changed = *level;
+        SetRecordText(changed.name, name);
+        UpdatePriceLevel(changed);
+        *level = changed;
+        priceLevelsTag = id;
+        SetCurrentPage(kSetupRefreshPage);
+        refill();
+        return;
+    }
+    if (id != 0)
+        return;
+    PriceLevelRecord added;
+    SetRecordText(added.name, name);
+    const int newId = AddPriceLevel(&added);
+    LoadPriceLevels();
+    if (newId > 0) {
+        levels->SetObjects(0, row, newId);
+        LoadPrices();
+        AddPricesOfLevel(*this, newId);
+    }
+    LoadPrices();
+    if (row == levels->RowCount() - 1)
+        levels->SetRowCount(levels->RowCount() + 1);
+    SetCurrentPage(kSetupRefreshPage);
+}
+
+// ---- Price styles -----------------------------------------------------------------------------
+
+void TMainForm::AdvStringGridSetupPricingPriceStylesGetEditorType(int col, int, Grid::EditorType& type)
+{
+    type = col == colStyleName ? Grid::EditorType::UpperCase : Grid::EditorType::Decimal;
+}
+
+void TMainForm::AdvStringGridSetupPricingPriceStylesCanEditCell(int col, int row, bool& canEdit)
+{
+    if (col == colStyleName)
+        canEdit = true;
+    else if (col >= colLevel1 && col <= colLevel3)
+        canEdit = AdvStringGridSetupPricingPriceStyles->Objects(colStyleName, row) != 0;
+    else
+        canEdit = false;
+}
+
+void TMainForm::AdvStringGridSetupPricingPriceStylesGetCellColor(int col, int row, Grid::CellColors& colors)
+{
+    if (row < 1)
+        return;
+    Grid* styles = AdvStringGridSetupPricingPriceStyles;
+    const bool grey = !styles->isEnabled() || (col >= colRegular1 && col <= colRegular3) ||
+                      (col >= colLevel1 && styles->Objects(colStyleName, row) == 0);
+    if (grey)
+        colors.background = palette().color(QPalette::Button);
+}
+
+void TMainForm::AdvStringGridSetupPricingPriceStylesSelectCell(int, int row, bool&)
+{
+    if (row >= 1 && currentPage != kPricingPage)
+        QTimer::singleShot(0, this, [this] { RefillNodesPage(NodeGridKind::Pricing); });
+}
+
+void TMainForm::AdvStringGridSetupPricingPriceStylesCellValidate(int col, int row, QString& value, bool& valid)
+{
+    if (row < 1)
+        return;
+    Grid* styles = AdvStringGridSetupPricingPriceStyles;
+    const int32_t id = styles->Objects(colStyleName, row);
+    PriceStyleRecord* style = id >= 1 && id <= priceStyleMaxId ? FindById(priceStyleById, id) : nullptr;
+    if (col == colStyleName) {
+        const std::string name = UpperCp1252(ToCp1252(value));
+        value = FromCp1252(name);
+        if (name.empty()) {
+            if (!style)
+                return;
+            DeletePricesOfStyle(id);
+            DeletePriceStyle(id);
+            LoadPriceStyles();
+            LoadPrices();
+            SetCurrentPage(kSetupRefreshPage);
+            QTimer::singleShot(0, this, [this] { RefillNodesPage(NodeGridKind::Pricing); });
+            return;
+        }
+        if (style) {
+            PriceStyleRecord changed = *style;
+            SetRecordText(changed.name, name);
+            UpdatePriceStyle(changed);
+            *style = changed;
+            SetCurrentPage(kSetupRefreshPage);
+            return;
+        }
+        if (id != 0)
+            return;
+        PriceStyleRecord added;
+        SetRecordText(added.name, name);
+        const int newId = AddPriceStyle(&added);
+        LoadPriceStyles();
+        LoadPrices();
+        if (newId > 0) {
+            styles->SetObjects(colStyleName, row, newId);
+            AddPricesOfStyle(*this, newId);
+            const PriceRecord* own = FindPrice(priceLevelsTag, newId);
+            styles->SetObjects(colLevel1, row, own ? own->id : 0);
+        }
+        if (row == styles->RowCount() - 1)
+            styles->SetRowCount(styles->RowCount() + 1);
+        SetCurrentPage(kSetupRefreshPage);
+        return;
+    }
+    if (col < colLevel1 || col > colLevel3 || !style)
+        return;
+    const int32_t levelId = priceLevelsTag;
+    PriceLevelRecord* level = levelId >= 1 && levelId <= priceLevelMaxId ? FindById(priceLevelById, levelId) : nullptr;
+    if (!level)
+        return;
+    const std::optional<double> typed = TypedNumber(value);
+    if (!typed) {
+        valid = false;
+        return;
+    }
+    value = TwoDecimals(*typed);
+    const int k = col - colLevel1;
+    // A price typed by hand no longer follows REGULAR.
+    if (AdvStringGridPriceAutoAdjust->Cells(k, 0) != "NO") {
+        AdvStringGridPriceAutoAdjust->SetCells(k, 0, "NO");
+        PriceLevelRecord changed = *level;
+        changed.adjustMode[k] = priceAdjustNone;
+        changed.adjustValue[k] = 0;
+        UpdatePriceLevel(changed);
+        LoadPriceLevels();
+        LoadPrices();
+    }
+    float shown[3];
+    for (int c = 0; c < 3; ++c)
+        shown[c] = float(ShownNumber(colLevel1 + c == col ? value : styles->Cells(colLevel1 + c, row)));
+    const int32_t priceId = styles->Objects(colLevel1, row);
+    PriceRecord* price = priceId >= 1 && priceId <= priceMaxId ? FindById(priceById, priceId) : nullptr;
+    if (!price)
+        price = FindPrice(levelId, id);
+    PriceRecord changed;
+    if (price) {
+        changed = *price;
+        std::copy(shown, shown + 3, changed.prices);
+        UpdatePrice(changed);
+    } else {
+        // A level and style without a price record (REGULAR made anew) get one.
+        changed.priceStyle = id;
+        changed.priceLevel = levelId;
+        std::copy(shown, shown + 3, changed.prices);
+        if (AddPrice(&changed) > 0)
+            styles->SetObjects(colLevel1, row, changed.id);
+    }
+    LoadPrices();
+    if (changed.priceLevel == RegularLevelId(*this))
+        FollowRegularPrices(*this, id);
+    SetCurrentPage(kSetupRefreshPage);
+}
+
+void TMainForm::AdvStringGridSetupPricingPriceStylesDblClickCell(int col, int row)
+{
+    if (col == colStyleName)
+        GiveAndMoveOn(AdvStringGridSetupPricingPriceStyles, col, row, AdvStringGridSetupPricingPrices, colStyle,
+                      [this] { AssignPriceStyleToButton(); });
+}
+
+void TMainForm::AdvStringGridPriceAutoAdjustCellValidate(int col, int, QString& value, bool& valid)
+{
+    const int32_t levelId = priceLevelsTag;
+    PriceLevelRecord* level = levelId >= 1 && levelId <= priceLevelMaxId ? FindById(priceLevelById, levelId) : nullptr;
+    if (!level || col < 0 || col > 2)
+        return;
+    const std::optional<AdjustRule> rule = ParseAdjustRule(value);
+    if (!rule) {
+        ShowMessageBox("The value entered is not a valid number.", "Invalid entry", MessageButtons::Ok,
+                       MessageIcon::Warning);
+        valid = false;
+        return;
+    }
+    value = AdjustRuleText(rule->mode, rule->value);
+    PriceLevelRecord changed = *level;
+    changed.adjustMode[col] = rule->mode;
+    changed.adjustValue[col] = rule->value;
+    UpdatePriceLevel(changed);
+    LoadPriceLevels();
+    LoadPrices();
+    if (rule->mode != priceAdjustNone)
+        ApplyLevelRule(*this, levelId, col);
+    SetCurrentPage(kSetupRefreshPage);
+    QTimer::singleShot(0, this, [this] { RefillNodesPage(NodeGridKind::Pricing); });
+}
+
+// ---- Buttons of the POD -----------------------------------------------------------------------
+
+void TMainForm::AdvStringGridSetupPricingPricesCanEditCell(int, int, bool& canEdit) { canEdit = false; }
+
+void TMainForm::AdvStringGridSetupPricingPricesSelectCell(int col, int, bool& canSelect) { canSelect = col == colStyle; }
+
+int TMainForm::AssignPriceStyleToButton()
+{
+    Grid* styles = AdvStringGridSetupPricingPriceStyles;
+    const int styleRow = styles->Row();
+    const int32_t id = styleRow >= 1 ? styles->Objects(colStyleName, styleRow) : 0;
+    const PriceStyleRecord* style = id >= 1 && id <= priceStyleMaxId ? FindById(priceStyleById, id) : nullptr;
+    if (!style)
+        return 1;
+    Grid* prices = AdvStringGridSetupPricingPrices;
+    const int row = prices->Row();
+    const int pod = selectedPod;
+    const int number = row >= 1 ? prices->Objects(colButton, row) : 0;
+    if (!SystemModel::IsWorkingNode(pod) || number < 1 || size_t(number) > buttons[pod].size())
+        return 1;
+    prices->SetCells(colStyle, row, FromCp1252(RecordText(style->name)));
+    prices->SetObjects(colStyle, row, style->id);
+    ButtonRecord& button = buttons[pod][size_t(number) - 1];
+    ButtonRecord changed = button;
+    changed.priceStyle = style->id;
+    UpdateButton(currentSystem, pod, changed);
+    button = changed;
+    Grid* levels = AdvStringGridSetupPricingPriceLevels;
+    FillPricingRow(button, row, levels->Row() >= 1 ? levels->Objects(0, levels->Row()) : 0);
+    return 0;
+}
+
+void TMainForm::AdvStringGridSetupPricingPricesDblClickCell(int col, int row)
+{
+    if (col == colStyle && row >= 1 && AdvStringGridSetupPricingPriceStyles->Row() >= 1 &&
+        AdvStringGridSetupPricingPrices->SetCurrentCell(col, row))
+        AssignPriceStyleToButton();
+}

@@ -1,0 +1,279 @@
+#include "store/Pricing.h"
+
+#include "platform/Cp1252.h"
+#include "store/VolumeConversions.h"
+
+#include <cmath>
+
+const SizeRecord* MatchingSizeDefinition(const CustomerTables& tables, float bottleSize)
+{
+    const float whole = std::trunc(bottleSize);
+    for (const SizeRecord& s : tables.sizes)
+        if (std::trunc(s.size) == whole)
+            return &s;
+    return nullptr;
+}
+
+double CostPerOunce(const PumpRecord& bottle, uint8_t measurementSystem)
+{
+    if (!(bottle.bottleSize > 0))
+        return 0;
+    const double ounces = MillilitresToOunces(bottle.bottleSize, measurementSystem);
+    return ounces > 0 ? bottle.bottleCost / ounces : 0;
+}
+
+QString SizeConversionText(double amount)
+{
+    if (!std::isfinite(amount))
+        return QString();
+    const double rounded = QString::number(amount, 'g', 7).toDouble();
+    if (std::fabs(rounded) >= 1e7)
+        return QString::number(rounded, 'E', 6);
+    return QString::number(rounded, 'f', 1);
+}
+
+// ---- Buttons ---------------------------------------------------------------------------------
+
+const PumpRecord* ButtonBottle(const CustomerTables& tables, int pop, const ButtonRecord& button)
+{
+    if (!SystemModel::IsWorkingNode(pop))
+        return nullptr;
+    const bool nullPump = button.nullPump != 0;
+    const std::vector<PumpRecord>& list = nullPump ? tables.nullPumps[pop] : tables.pumps[pop];
+    const int32_t count = nullPump ? tables.nullPumpCount[pop] : tables.pumpCount[pop];
+    if (button.pump < 1 || button.pump > count || size_t(button.pump) > list.size())
+        return nullptr;
+    return &list[size_t(button.pump) - 1];
+}
+
+const RecipeRecord* ButtonRecipe(const CustomerTables& tables, int pod, const ButtonRecord& button)
+{
+    if (!SystemModel::IsWorkingNode(pod) || button.recipe < 1 || button.recipe > tables.recipeMaxId[pod])
+        return nullptr;
+    return FindById(tables.recipeById[pod], button.recipe);
+}
+
+const PourStyleRecord* LoadedPourStyle(const CustomerTables& tables, int32_t id)
+{
+    return id >= 1 && id <= tables.pourStyleMaxId ? FindById(tables.pourStyleById, id) : nullptr;
+}
+
+bool HasPricingRow(const CustomerTables& tables, int pop, int pod, const ButtonRecord& button)
+{
+    if (button.pourStyle == -1)
+        return ButtonRecipe(tables, pod, button) != nullptr;
+    return ButtonBottle(tables, pop, button) != nullptr;
+}
+
+namespace {
+
+// A cocktail's cost per pour size, or its cost percentage of `price` when one is given; the
+// sums are kept in single precision as they always were.
+PricingFigures CocktailFigures(const CustomerTables& tables, int pop, int pod, const RecipeRecord& recipe,
+                               const PriceRecord* price)
+{
+    PricingFigures out;
+    out.shown = true;
+    for (int k = 0; k < 3; ++k) {
+        float sum = 0;
+        for (int i = 0; i < 5; ++i) {
+            const int32_t e = recipe.ingredientButtons[i];
+            if (e < 1 || e > tables.buttonCount[pod] || size_t(e) > tables.buttons[pod].size())
+                continue;
+            const PumpRecord* bottle = ButtonBottle(tables, pop, tables.buttons[pod][size_t(e) - 1]);
+            if (!bottle || !(bottle->bottleSize > 0))
+                continue;
+            float term = bottle->bottleCost / bottle->bottleSize * recipe.amounts[i][k];
+            if (price) {
+                if (!(price->prices[k] > 0))
+                    continue;
+                term = term / price->prices[k] * 100.0f;
+            }
+            sum += term;
+        }
+        out.values[k] = sum;
+    }
+    return out;
+}
+
+} // namespace
+
+PricingFigures PricingRowFigures(const CustomerTables& tables, int pop, int pod, const ButtonRecord& button,
+                                 int32_t priceLevel, int32_t view)
+{
+    PricingFigures out;
+    const PriceRecord* price = tables.FindPrice(priceLevel, button.priceStyle);
+    if (view == pricingViewPrices) {
+        if (price) {
+            out.shown = true;
+            for (int k = 0; k < 3; ++k)
+                out.values[k] = price->prices[k];
+        }
+        return out;
+    }
+    const bool percent = view == pricingViewCostPercent;
+    if (view != pricingViewCost && !percent)
+        return out;
+    if (button.pourStyle == -1) {
+        const RecipeRecord* recipe = ButtonRecipe(tables, pod, button);
+        if (!recipe)
+            return out;
+        if (percent && !price) {
+            out.shown = true;
+            return out;
+        }
+        return CocktailFigures(tables, pop, pod, *recipe, percent ? price : nullptr);
+    }
+    const PourStyleRecord* style = LoadedPourStyle(tables, button.pourStyle);
+    const PumpRecord* bottle = ButtonBottle(tables, pop, button);
+    if (!style || !bottle || (percent && !price))
+        return out;
+    out.shown = true;
+    if (!(bottle->bottleSize > 0))
+        return out;
+    const double perMl = double(bottle->bottleCost) / bottle->bottleSize;
+    for (int k = 0; k < 3; ++k) {
+        const double cost = perMl * style->amounts[k];
+        if (!percent)
+            out.values[k] = cost;
+        else if (price->prices[k] > 0)
+            out.values[k] = cost / price->prices[k] * 100;
+    }
+    return out;
+}
+
+// ---- Levels and rules -------------------------------------------------------------------------
+
+bool IsRegularLevelName(std::string_view name) { return EqualsNoCaseAscii(name, "REGULAR"); }
+
+int32_t RegularLevelId(const CustomerTables& tables)
+{
+    auto& t = const_cast<CustomerTables&>(tables);
+    for (const PriceLevelRecord* level : CustomerTables::RecordsInIdOrder(t.PriceLevelTable()))
+        if (IsRegularLevelName(RecordText(level->name)))
+            return level->id;
+    return 0;
+}
+
+std::optional<AdjustRule> ParseAdjustRule(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    AdjustRule rule;
+    if (t.compare("NO", Qt::CaseInsensitive) == 0)
+        return rule;
+    bool ok = false;
+    if (t.endsWith('%')) {
+        rule.mode = priceAdjustPercent;
+        const int whole = t.chopped(1).toInt(&ok);
+        rule.value = ok ? float(whole) : 100.0f;
+        return rule;
+    }
+    rule.mode = priceAdjustAmount;
+    const double amount = t.toDouble(&ok);
+    rule.value = ok && std::isfinite(amount) ? float(amount) : 0.0f;
+    return rule;
+}
+
+QString AdjustRuleText(int32_t mode, float value)
+{
+    switch (mode) {
+    case priceAdjustNone: return QStringLiteral("NO");
+    case priceAdjustPercent: return QString::number(std::lround(value)) + "%";
+    case priceAdjustAmount: return QString::asprintf("%.2f", double(value));
+    default: return QString();
+    }
+}
+
+std::optional<float> FollowRegular(int32_t mode, float value, float regularPrice)
+{
+    float price;
+    if (mode == priceAdjustPercent)
+        price = float(regularPrice * (value * 0.01));
+    else if (mode == priceAdjustAmount)
+        price = regularPrice + value;
+    else
+        return std::nullopt;
+    return price < 0 ? 0.0f : price;
+}
+
+int ApplyLevelRule(CustomerTables& tables, int32_t priceLevel, int size)
+{
+    const PriceLevelRecord* level = FindById(tables.priceLevelById, priceLevel);
+    const int32_t regular = RegularLevelId(tables);
+    if (!level || regular == 0 || size < 0 || size > 2)
+        return 0;
+    int result = 0;
+    for (const PriceRecord& p : tables.prices) {
+        if (p.priceLevel != priceLevel)
+            continue;
+        const PriceRecord* base = tables.FindPrice(regular, p.priceStyle);
+        if (!base)
+            continue;
+        const std::optional<float> price =
+            FollowRegular(level->adjustMode[size], level->adjustValue[size], base->prices[size]);
+        if (!price)
+            continue;
+        PriceRecord changed = p;
+        changed.prices[size] = *price;
+        if (const int r = tables.UpdatePrice(changed); r != 0 && result == 0)
+            result = r;
+    }
+    tables.LoadPrices();
+    return result;
+}
+
+int FollowRegularPrices(CustomerTables& tables, int32_t priceStyle)
+{
+    const int32_t regular = RegularLevelId(tables);
+    const PriceRecord* base = tables.FindPrice(regular, priceStyle);
+    if (!base)
+        return 0;
+    int result = 0;
+    for (const PriceRecord& p : tables.prices) {
+        if (p.priceStyle != priceStyle || p.priceLevel == regular)
+            continue;
+        const PriceLevelRecord* level = FindById(tables.priceLevelById, p.priceLevel);
+        if (!level)
+            continue;
+        PriceRecord changed = p;
+        for (int k = 0; k < 3; ++k)
+            if (const std::optional<float> price = FollowRegular(level->adjustMode[k], level->adjustValue[k], base->prices[k]))
+                changed.prices[k] = *price;
+        if (const int r = tables.UpdatePrice(changed); r != 0 && result == 0)
+            result = r;
+    }
+    tables.LoadPrices();
+    return result;
+}
+
+namespace {
+// One record per entry of `others`, each added once the one before is in the table, so that
+// each takes its own lowest free id.
+template <class R>
+int AddZeroPrices(CustomerTables& tables, TableRef<R> others, int32_t PriceRecord::*fixed, int32_t fixedId,
+                  int32_t PriceRecord::*each)
+{
+    int result = 0;
+    for (const R* other : CustomerTables::RecordsInIdOrder(others)) {
+        PriceRecord price;
+        price.*fixed = fixedId;
+        price.*each = other->id;
+        if (const int r = tables.AddPrice(&price); r < 0 && result == 0)
+            result = r;
+        tables.LoadPrices();
+    }
+    return result;
+}
+} // namespace
+
+int AddPricesOfLevel(CustomerTables& tables, int32_t priceLevel)
+{
+    return AddZeroPrices(tables, tables.PriceStyleTable(), &PriceRecord::priceLevel, priceLevel, &PriceRecord::priceStyle);
+}
+
+int AddPricesOfStyle(CustomerTables& tables, int32_t priceStyle)
+{
+    return AddZeroPrices(tables, tables.PriceLevelTable(), &PriceRecord::priceStyle, priceStyle, &PriceRecord::priceLevel);
+}

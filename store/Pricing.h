@@ -1,0 +1,72 @@
+#pragma once
+// Costs and prices without a window: the bottle sizes and costs of a POP's pumps, the figures
+// of the Pricing page's views, the auto-adjust rules of price levels and the price records
+// that follow the REGULAR level.
+#include "store/CustomerTables.h"
+
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+// ---- Bottle sizes and costs -------------------------------------------------------------------
+
+// The first size definition in file order whose size, cut to whole millilitres, is the
+// bottle's cut the same way; null when none is.
+const SizeRecord* MatchingSizeDefinition(const CustomerTables& tables, float bottleSize);
+// Bottle cost per fluid ounce; 0 when the bottle has no size.
+double CostPerOunce(const PumpRecord& bottle, uint8_t measurementSystem);
+// A size in the definitions grid's live conversion: one decimal place of the value rounded to
+// seven significant digits.
+QString SizeConversionText(double amount);
+
+// ---- Buttons of a POD -------------------------------------------------------------------------
+
+// The pump or NULL-pump record of the POP that a brand button pours from, when its number is
+// one of the POP's; else null.
+const PumpRecord* ButtonBottle(const CustomerTables& tables, int pop, const ButtonRecord& button);
+const RecipeRecord* ButtonRecipe(const CustomerTables& tables, int pod, const ButtonRecord& button);
+const PourStyleRecord* LoadedPourStyle(const CustomerTables& tables, int32_t id);
+// A cocktail with a recipe of the POD, or a brand button with a pump of the POP.
+bool HasPricingRow(const CustomerTables& tables, int pop, int pod, const ButtonRecord& button);
+
+constexpr int32_t pricingViewPrices = 0;
+constexpr int32_t pricingViewCost = 1;
+constexpr int32_t pricingViewCostPercent = 2;
+
+// The three figures of a prices-grid row for one view; `shown` false leaves the cells empty.
+struct PricingFigures {
+    bool shown = false;
+    double values[3] = {};
+};
+PricingFigures PricingRowFigures(const CustomerTables& tables, int pop, int pod, const ButtonRecord& button,
+                                 int32_t priceLevel, int32_t view);
+
+// ---- Price levels and their rules -------------------------------------------------------------
+
+bool IsRegularLevelName(std::string_view name);
+// The first level in id order named REGULAR in any letter case; 0 when none is.
+int32_t RegularLevelId(const CustomerTables& tables);
+
+struct AdjustRule {
+    int32_t mode = priceAdjustNone;
+    float value = 0;
+};
+// "NO", "<whole number>%" (100 when it is none) or an amount (0 when it is no number);
+// nothing for an empty text.
+std::optional<AdjustRule> ParseAdjustRule(const QString& text);
+// What the auto-adjust grid shows; empty for a mode it does not know.
+QString AdjustRuleText(int32_t mode, float value);
+// A price that follows the REGULAR price by a rule, never below 0; nothing for no rule.
+std::optional<float> FollowRegular(int32_t mode, float value, float regularPrice);
+
+// Each writes the price records it changes and loads the prices again; 0, or the first failed
+// write's result.
+// Pour size `size` of every price of `priceLevel` whose style has a REGULAR price, by the
+// level's rule for that size.
+int ApplyLevelRule(CustomerTables& tables, int32_t priceLevel, int size);
+// Every other level's price of `priceStyle` recomputed from its REGULAR price by the levels' rules.
+int FollowRegularPrices(CustomerTables& tables, int32_t priceStyle);
+// A price record of 0 for every style (of a new level), or for every level (of a new style).
+int AddPricesOfLevel(CustomerTables& tables, int32_t priceLevel);
+int AddPricesOfStyle(CustomerTables& tables, int32_t priceStyle);

@@ -1,0 +1,537 @@
+// The Cost and Pricing pages driven as a user does: cost edits that keep the size, the size
+// definitions with their live conversion, the standard sizes, price levels and their rules,
+// deleting a level with its prices, the three views and assigning price styles to buttons.
+#include "SetupWindow.h"
+
+#include "app/Customers.h"
+#include "store/Pricing.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <cstring>
+#include <fstream>
+
+namespace {
+
+class CostPricing : public SetupWindow {
+protected:
+    void SetUp() override
+    {
+        SetupWindow::SetUp();
+        Open(dir.path() + "/none3");
+        // POP 1 "PUMPS" with 3 pumps, POD 2 "WELL" on it with 4 buttons.
+        form->numberOfCCPs = 1;
+        SystemRecord& s = form->systems[0];
+        s.nodeSlots[0].type = kNodePop;
+        std::strcpy(s.nodes[0].name, "PUMPS");
+        s.nodes[0].outputCount = 3;
+        s.nodeSlots[1].type = kNodePod;
+        std::strcpy(s.nodes[1].name, "WELL");
+        s.nodes[1].connectedPop = 1;
+        s.nodes[1].outputCount = 4;
+        ASSERT_EQ(form->SaveNodeStatus(0), 0);
+        ASSERT_EQ(form->SaveSystems(), 0);
+
+        BrandRecord brands[3] = {{.id = 1}, {.id = 2}, {.id = 3}};
+        SetRecordText(brands[0].name, "VODKA");
+        SetRecordText(brands[1].name, "GIN");
+        SetRecordText(brands[2].name, "RUM");
+        ASSERT_EQ(form->SaveBrandList(brands, 3), 0);
+        form->LoadBrandList();
+        SizeRecord fifth{.id = 1};
+        SetRecordText(fifth.name, "FIFTH");
+        fifth.size = 750.4f;
+        ASSERT_GT(form->AddSize(&fifth), 0);
+        form->LoadSizes();
+        PourStyleRecord shot{.id = 1};
+        for (int k = 0; k < 3; ++k)
+            shot.amounts[k] = 44.36f * float(k + 1);
+        ASSERT_GT(form->AddPourStyle(&shot), 0);
+        form->LoadPourStyles();
+
+        ASSERT_EQ(form->LoadSystemNodeArrays(0), 0);
+        // Pump 1 VODKA 750 ml at 15.00, pump 2 GIN 1000 ml at 20.00, pump 3 without a brand;
+        // NULL pump 1 RUM, a Spoutrix spout, 700 ml at 7.00.
+        form->pumps[0][0] = {.number = 1, .brand = 1, .bottleSize = 750, .bottleCost = 15};
+        form->pumps[0][1] = {.number = 2, .brand = 2, .bottleSize = 1000, .bottleCost = 20};
+        form->nullPumps[0][0] = {.number = 1, .brand = 3, .bottleSize = 700, .bottleCost = 7, .spoutMarker = 1};
+        ASSERT_EQ(form->SavePumps(0, 0, form->pumps[0].data(), form->pumpCount[0]), 0);
+        ASSERT_EQ(form->SaveNullPumps(0, 0, form->nullPumps[0].data(), form->nullPumpCount[0]), 0);
+        // Buttons: 1 VODKA, 2 GIN, 3 a cocktail of both, 4 nothing.
+        RecipeRecord mix;
+        SetRecordText(mix.name, "MARTINI");
+        mix.ingredientButtons[0] = 1;
+        mix.ingredientButtons[1] = 2;
+        for (int k = 0; k < 3; ++k) {
+            mix.amounts[0][k] = 30;
+            mix.amounts[1][k] = 15;
+        }
+        ASSERT_EQ(form->AddRecipe(0, 1, &mix), 1);
+        std::vector<ButtonRecord>& b = form->buttons[1];
+        b[0].pump = 1;
+        b[0].pourStyle = 1;
+        b[1].pump = 2;
+        b[1].pourStyle = 1;
+        b[2].recipe = 1;
+        b[2].pourStyle = -1;
+        ASSERT_EQ(form->SaveButtons(0, 1, b.data(), 4), 0);
+        SelectTab(form->Setup);
+    }
+
+    QWidget* OpenEditor(Grid* grid, int col, int row)
+    {
+        grid->setFocus();
+        grid->setCurrentCell(row, col);
+        grid->EditCell(col, row);
+        return grid->indexWidget(grid->model()->index(row, col));
+    }
+    // Typed key by key, so that the live conversion sees each change.
+    void Type(Grid* grid, int col, int row, const QString& text, bool commit = true)
+    {
+        auto* line = qobject_cast<QLineEdit*>(OpenEditor(grid, col, row));
+        ASSERT_NE(line, nullptr) << col << "," << row;
+        line->selectAll();
+        if (text.isEmpty())
+            QTest::keyClick(line, Qt::Key_Delete);
+        else
+            QTest::keyClicks(line, text);
+        if (commit)
+            grid->CommitEditor();
+        Pump();
+    }
+    QPoint CellCentre(Grid* grid, int col, int row) { return grid->visualRect(grid->model()->index(row, col)).center(); }
+    void DoubleClick(Grid* grid, int col, int row)
+    {
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, CellCentre(grid, col, row));
+        Pump();
+    }
+    void Click(Grid* grid, int col, int row)
+    {
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, CellCentre(grid, col, row));
+        Pump();
+    }
+    QStringList Row(Grid* grid, int row)
+    {
+        QStringList cells;
+        for (int c = 0; c < grid->ColCount(); ++c)
+            cells << grid->Cells(c, row);
+        return cells;
+    }
+    void EnterCost()
+    {
+        form->ButtonSetupPricingGotoCostClick();
+        Pump();
+    }
+    void EnterPricing()
+    {
+        form->ButtonPricingSetupClick();
+        Pump();
+    }
+    // The level of the levels grid named `name` chosen with the mouse.
+    void ChooseLevel(const QString& name)
+    {
+        Grid* levels = form->AdvStringGridSetupPricingPriceLevels;
+        for (int r = 1; r < levels->RowCount(); ++r)
+            if (levels->Cells(0, r) == name) {
+                Click(levels, 0, r);
+                return;
+            }
+        ADD_FAILURE() << "no level " << name.toStdString();
+    }
+    int StyleRow(const QString& name)
+    {
+        Grid* styles = form->AdvStringGridSetupPricingPriceStyles;
+        for (int r = 1; r < styles->RowCount(); ++r)
+            if (styles->Cells(0, r) == name)
+                return r;
+        return -1;
+    }
+    template <class R>
+    std::vector<R> Stored(const char* name)
+    {
+        std::ifstream in((form->dataDir + "/" + name).toStdString(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<R> out(bytes.size() / R::kSize);
+        for (size_t i = 0; i < out.size(); ++i)
+            DecodeRecord(reinterpret_cast<const uint8_t*>(bytes.data()) + i * R::kSize, out[i]);
+        return out;
+    }
+    PumpRecord StoredPump(int number, bool nullPump)
+    {
+        const std::string name = nullPump ? NullPumpsFileName(0, 1) : PumpsFileName(0, 1);
+        const auto records = Stored<PumpRecord>(name.c_str());
+        return size_t(number) <= records.size() ? records[size_t(number) - 1] : PumpRecord{};
+    }
+};
+
+TEST_F(CostPricing, CostPageShowsTheBottlesOfThePop)
+{
+    form->measurement = measurementOunces;
+    EnterCost();
+    EXPECT_EQ(ShownPanels(), std::vector<Panel*>{form->PanelSetupCost});
+    EXPECT_EQ(form->LabelSetupCostPOPNumber->text(), "1");
+    EXPECT_EQ(form->LabelSetupCostPOPName->text(), "PUMPS");
+    Grid* cost = form->AdvStringGridSetupCost;
+    ASSERT_EQ(cost->RowCount(), 4); // pump 3 has no brand
+    EXPECT_EQ(Row(cost, 0), (QStringList{"Pmp", "Brand", "Size", "Cost", "Cost/Oz"}));
+    EXPECT_EQ(Row(cost, 1), (QStringList{"1", "VODKA", "FIFTH", "15.00", "0.59"}));
+    EXPECT_EQ(cost->Objects(2, 1), 1);
+    EXPECT_EQ(Row(cost, 2), (QStringList{"2", "GIN", "33.81", "20.00", "0.59"}));
+    EXPECT_EQ(Row(cost, 3), (QStringList{"4", "RUM", "23.67", "7.00", "0.30"}));
+    EXPECT_EQ(cost->Row(), 1);
+    EXPECT_EQ(cost->Col(), 2);
+    Grid* defs = form->AdvStringGridSetupCostSizeDefinitions;
+    ASSERT_EQ(defs->RowCount(), 3);
+    EXPECT_EQ(Row(defs, 1), (QStringList{"FIFTH", "750.4", "25.4", "0.2"}));
+    EXPECT_EQ(Row(defs, 2), (QStringList{"", "", "", ""}));
+    EXPECT_EQ(defs->Row(), 2);
+    for (QPushButton* b : {form->ButtonCostCopyPOP, form->ButtonSetupCostPrintCostInfo}) {
+        EXPECT_FALSE(b->isEnabled());
+        EXPECT_EQ(b->toolTip(), "Not available yet");
+    }
+    // Imperial ounces, and millilitres.
+    form->measurementSystem = measurementSystemImperial;
+    form->ButtonSetupCCPSystemClick();
+    EnterCost();
+    EXPECT_EQ(cost->Cells(2, 2), "35.20");
+    form->measurement = measurementMillilitres;
+    form->ButtonSetupCCPSystemClick();
+    EnterCost();
+    EXPECT_EQ(cost->Cells(2, 2), "1000.00");
+
+    form->ButtonSetupCostRetailPricesClick();
+    EXPECT_EQ(ShownPanels(), std::vector<Panel*>{form->PanelSetupPricing});
+}
+
+TEST_F(CostPricing, ACostEditKeepsTheStoredSize)
+{
+    form->measurement = measurementOunces;
+    EnterCost();
+    Grid* cost = form->AdvStringGridSetupCost;
+    // GIN shows 33.81 oz; its 1000 ml stay 1000 ml.
+    Type(cost, 3, 2, "21.5");
+    EXPECT_EQ(cost->Cells(3, 2), "21.50");
+    EXPECT_EQ(cost->Cells(4, 2), "0.64");
+    PumpRecord gin = StoredPump(2, false);
+    EXPECT_EQ(gin.bottleSize, 1000.0f);
+    EXPECT_EQ(gin.bottleCost, 21.5f);
+    EXPECT_EQ(form->currentPage, 115);
+    // The next selection fills the page again.
+    Click(cost, 2, 3);
+    EXPECT_EQ(form->currentPage, 111);
+    EXPECT_EQ(cost->Row(), 3);
+    EXPECT_EQ(cost->Col(), 2);
+    // A size shown by its definition takes the definition's size; a brand without pump keeps its spout.
+    Type(cost, 3, 1, "16");
+    EXPECT_EQ(StoredPump(1, false).bottleSize, 750.4f);
+    Type(cost, 3, 3, "8.25");
+    PumpRecord rum = StoredPump(1, true);
+    EXPECT_EQ(rum.bottleCost, 8.25f);
+    EXPECT_EQ(rum.bottleSize, 700.0f);
+    EXPECT_EQ(rum.spoutMarker, 1);
+    // A lone point is no number: told, and nothing stored.
+    DialogSeam::ClearShown();
+    DialogSeam::QueueAnswer(mrOk);
+    Type(cost, 3, 2, ".");
+    ASSERT_EQ(DialogSeam::Shown().size(), 1u);
+    EXPECT_EQ(DialogSeam::Shown()[0].text, "The value entered is not a valid number.");
+    EXPECT_EQ(DialogSeam::Shown()[0].caption, "Invalid entry");
+    EXPECT_EQ(cost->Cells(3, 2), "21.50");
+    EXPECT_EQ(StoredPump(2, false).bottleCost, 21.5f);
+}
+
+TEST_F(CostPricing, SizesAreAssignedByDoubleClickAndToAllPumps)
+{
+    EnterCost();
+    Grid* cost = form->AdvStringGridSetupCost;
+    Grid* defs = form->AdvStringGridSetupCostSizeDefinitions;
+    // A definition chosen, then GIN's size double-clicked: the size changes, the cost stays.
+    Click(defs, 0, 1);
+    DoubleClick(cost, 2, 2);
+    EXPECT_EQ(cost->Cells(2, 2), "FIFTH");
+    EXPECT_EQ(cost->Objects(2, 2), 1);
+    EXPECT_EQ(StoredPump(2, false).bottleSize, 750.4f);
+    EXPECT_EQ(StoredPump(2, false).bottleCost, 20.0f);
+    // Double-clicking the definition gives it to the current row and moves on.
+    Click(cost, 2, 3);
+    DoubleClick(defs, 0, 1);
+    EXPECT_EQ(StoredPump(1, true).bottleSize, 750.4f);
+    EXPECT_EQ(StoredPump(1, true).spoutMarker, 1);
+    EXPECT_EQ(cost->Row(), 3); // the last row: nowhere to move to
+
+    // Every pump and NULL pump, listed or not.
+    PumpRecord unlisted = StoredPump(3, false);
+    EXPECT_EQ(unlisted.bottleSize, 0.0f);
+    Click(defs, 0, 1);
+    form->ButtonSetupCostAssignClick();
+    Pump();
+    EXPECT_EQ(StoredPump(3, false).bottleSize, 750.4f);
+    EXPECT_EQ(StoredPump(200, true).bottleSize, 750.4f);
+    EXPECT_EQ(StoredPump(1, false).bottleCost, 15.0f);
+    EXPECT_EQ(form->pumps[0][2].bottleSize, 750.4f);
+    EXPECT_EQ(cost->Cells(2, 1), "FIFTH");
+}
+
+TEST_F(CostPricing, SizeDefinitionsConvertLiveAndAreAddedChangedAndDeleted)
+{
+    form->measurementSystem = measurementSystemUS;
+    EnterCost();
+    Grid* defs = form->AdvStringGridSetupCostSizeDefinitions;
+    // Typing 750 in ML of the empty row shows the other units at once; committing adds it.
+    Type(defs, 1, 2, "750", false);
+    EXPECT_EQ(defs->Cells(2, 2), "25.4");
+    EXPECT_EQ(defs->Cells(3, 2), "0.2");
+    defs->CommitEditor();
+    Pump();
+    ASSERT_EQ(form->sizeCount, 2);
+    EXPECT_EQ(defs->Objects(0, 2), 2);
+    EXPECT_EQ(defs->RowCount(), 4);
+    // Gallons convert the other way; a name is upper-cased, stored with the ML value.
+    Type(defs, 3, 2, "1", false);
+    EXPECT_EQ(defs->Cells(1, 2), "3785.4");
+    EXPECT_EQ(defs->Cells(2, 2), "128.0");
+    defs->CommitEditor();
+    Type(defs, 0, 2, "gallon");
+    auto stored = Stored<SizeRecord>("sizes.db");
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(RecordText(stored[1].name), "GALLON");
+    EXPECT_FLOAT_EQ(stored[1].size, 3785.4f);
+    // The cost grid matches GIN's 1000 ml to nothing; clearing only the name keeps the definition.
+    Type(defs, 0, 2, "");
+    EXPECT_EQ(Stored<SizeRecord>("sizes.db").size(), 2u);
+    // Clearing a value empties the other two; with no name it is deleted, and the page refills.
+    Type(defs, 1, 2, "");
+    EXPECT_EQ(defs->Cells(2, 2), "");
+    EXPECT_EQ(Stored<SizeRecord>("sizes.db").size(), 1u);
+    EXPECT_EQ(defs->RowCount(), 3);
+    EXPECT_EQ(defs->Objects(0, 2), 0);
+}
+
+TEST_F(CostPricing, RevertToStandardAmountsRestoresTheStarterSizes)
+{
+    EnterCost();
+    Grid* defs = form->AdvStringGridSetupCostSizeDefinitions;
+    // No starter file beside the program: nothing changes.
+    form->ButtonStandardAmountsClick();
+    Pump();
+    EXPECT_EQ(form->sizeCount, 1);
+    ASSERT_TRUE(QFile::copy(QString(CORVANE_BINARY_DIR) + "/" + kStarterSizes, form->exeDir + kStarterSizes));
+    form->ButtonStandardAmountsClick();
+    Pump();
+    EXPECT_EQ(form->sizeCount, 8);
+    ASSERT_EQ(defs->RowCount(), 10);
+    EXPECT_EQ(Row(defs, 5), (QStringList{"750 ml", "750.0", "25.4", "0.2"}));
+    // The starter's bytes, and nothing left beside the table.
+    QFile starter(form->exeDir + kStarterSizes), table(form->dataDir + "/sizes.db");
+    ASSERT_TRUE(starter.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(table.open(QIODevice::ReadOnly));
+    EXPECT_EQ(table.readAll(), starter.readAll());
+    EXPECT_EQ(QDir(form->dataDir).entryList({"sizes*"}, QDir::Files), QStringList{"sizes.db"});
+    // VODKA's 750 ml now shows the standard name, GIN's the liter.
+    EXPECT_EQ(form->AdvStringGridSetupCost->Cells(2, 1), "750 ml");
+    EXPECT_EQ(form->AdvStringGridSetupCost->Cells(2, 2), "1 Liter");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CostPricing, LevelsStylesAndRulesOfANewCustomer)
+{
+    EnterPricing();
+    EXPECT_EQ(ShownPanels(), std::vector<Panel*>{form->PanelSetupPricing});
+    EXPECT_EQ(form->LabelSetupPricingPODName->text(), "WELL");
+    Grid* levels = form->AdvStringGridSetupPricingPriceLevels;
+    Grid* styles = form->AdvStringGridSetupPricingPriceStyles;
+    Grid* rules = form->AdvStringGridPriceAutoAdjust;
+    ASSERT_EQ(levels->RowCount(), 3);
+    EXPECT_EQ(levels->Cells(0, 1), "REGULAR");
+    EXPECT_FALSE(styles->isEnabled()); // no level chosen yet
+    EXPECT_FALSE(rules->isEnabled());
+    EXPECT_EQ(form->LabelCurrentPriceLevel->text(), "");
+    for (QPushButton* b : {form->ButtonSetupPricingCopyPOD, form->ButtonSetupPricingPrint}) {
+        EXPECT_FALSE(b->isEnabled());
+        EXPECT_EQ(b->toolTip(), "Not available yet");
+    }
+
+    ChooseLevel("REGULAR");
+    EXPECT_EQ(form->LabelCurrentPriceLevel->text(), "REGULAR");
+    EXPECT_EQ(Row(rules, 0), (QStringList{"NO", "NO", "NO"}));
+    EXPECT_FALSE(rules->isEnabled());
+    ASSERT_TRUE(styles->isEnabled());
+    // A style typed on the empty row: a price of 0 for every level, the selected one in column 4.
+    Type(styles, 0, 1, "well");
+    EXPECT_EQ(styles->Cells(0, 1), "WELL");
+    ASSERT_EQ(form->priceCount, 1);
+    EXPECT_EQ(styles->Objects(4, 1), form->prices[0].id);
+    EXPECT_EQ(styles->RowCount(), 3);
+    Type(styles, 4, 1, "4");
+    Type(styles, 6, 1, "12");
+    Click(styles, 0, 1);
+    EXPECT_EQ(Row(styles, 1), (QStringList{"WELL", "4.00", "0.00", "12.00", "4.00", "0.00", "12.00"}));
+
+    // A level typed on the empty row gets a price of 0 for every style.
+    Type(levels, 0, 2, "happy");
+    ASSERT_EQ(form->priceLevelCount, 2);
+    const PriceRecord* happy = form->FindPrice(2, 1);
+    ASSERT_NE(happy, nullptr);
+    EXPECT_EQ(happy->prices[0], 0.0f);
+    ChooseLevel("HAPPY");
+    EXPECT_TRUE(rules->isEnabled());
+    EXPECT_EQ(Row(rules, 0), (QStringList{"NO", "NO", "NO"}));
+
+    // The three modes: a percentage, an amount (never below 0) and none.
+    Type(rules, 0, 0, "110%");
+    Type(rules, 1, 0, "-5");
+    Type(rules, 2, 0, "2.5");
+    EXPECT_EQ(Row(rules, 0), (QStringList{"110%", "-5.00", "2.50"}));
+    EXPECT_EQ(Row(styles, 1), (QStringList{"WELL", "4.00", "0.00", "12.00", "4.40", "0.00", "14.50"}));
+    Type(rules, 2, 0, "no");
+    EXPECT_EQ(rules->Cells(2, 0), "NO");
+    EXPECT_EQ(form->FindPrice(2, 1)->prices[2], 14.5f);
+    // An empty rule is refused and stores nothing.
+    DialogSeam::ClearShown();
+    DialogSeam::QueueAnswer(mrOk);
+    Type(rules, 0, 0, "");
+    ASSERT_EQ(DialogSeam::Shown().size(), 1u);
+    EXPECT_EQ(DialogSeam::Shown()[0].caption, "Invalid entry");
+    EXPECT_EQ(rules->Cells(0, 0), "110%");
+    EXPECT_EQ(FindById(form->priceLevelById, 2)->adjustMode[0], priceAdjustPercent);
+
+    // A REGULAR price typed: HAPPY follows by its rule.
+    ChooseLevel("REGULAR");
+    Type(styles, 4, 1, "5");
+    EXPECT_FLOAT_EQ(form->FindPrice(2, 1)->prices[0], 5.5f);
+    // A price typed for HAPPY: that pour size follows no rule any more.
+    ChooseLevel("HAPPY");
+    Type(styles, 4, 1, "3");
+    EXPECT_EQ(rules->Cells(0, 0), "NO");
+    EXPECT_EQ(FindById(form->priceLevelById, 2)->adjustMode[0], priceAdjustNone);
+    EXPECT_FLOAT_EQ(form->FindPrice(2, 1)->prices[0], 3.0f);
+    EXPECT_FLOAT_EQ(form->FindPrice(1, 1)->prices[0], 5.0f);
+}
+
+TEST_F(CostPricing, DeletingALevelRemovesAllItsPrices)
+{
+    for (const char* name : {"WELL", "CALL", "TOP"}) {
+        PriceStyleRecord style;
+        SetRecordText(style.name, name);
+        ASSERT_GT(form->AddPriceStyle(&style), 0);
+        form->LoadPriceStyles();
+    }
+    PriceLevelRecord late;
+    SetRecordText(late.name, "LATE");
+    ASSERT_EQ(form->AddPriceLevel(&late), 2);
+    form->LoadPriceLevels();
+    form->LoadPrices();
+    ASSERT_EQ(AddPricesOfLevel(*form, 1), 0);
+    ASSERT_EQ(AddPricesOfLevel(*form, 2), 0);
+    ASSERT_EQ(form->priceCount, 6);
+    EnterPricing();
+    Grid* levels = form->AdvStringGridSetupPricingPriceLevels;
+    ChooseLevel("LATE");
+    Type(levels, 0, 2, "");
+    for (const PriceRecord& p : Stored<PriceRecord>("prices.db"))
+        EXPECT_EQ(p.priceLevel, 1) << p.id;
+    EXPECT_EQ(Stored<PriceRecord>("prices.db").size(), 3u);
+    ASSERT_EQ(levels->RowCount(), 3);
+    EXPECT_EQ(levels->Cells(0, 1), "REGULAR");
+    EXPECT_EQ(levels->Objects(0, 2), 0);
+    // The remembered level is gone: the first row is taken.
+    EXPECT_EQ(form->LabelCurrentPriceLevel->text(), "REGULAR");
+
+    // REGULAR deleted: made anew without prices, and a price typed for it is stored all the same.
+    Type(levels, 0, 1, "");
+    EXPECT_TRUE(Stored<PriceRecord>("prices.db").empty());
+    ASSERT_EQ(levels->Cells(0, 1), "REGULAR");
+    ChooseLevel("REGULAR");
+    Grid* styles = form->AdvStringGridSetupPricingPriceStyles;
+    Type(styles, 5, 2, "6.5");
+    const int32_t regular = RegularLevelId(*form);
+    const PriceRecord* call = form->FindPrice(regular, 2);
+    ASSERT_NE(call, nullptr);
+    EXPECT_FLOAT_EQ(call->prices[1], 6.5f);
+    EXPECT_EQ(styles->Objects(4, 2), call->id);
+    Click(styles, 0, 1);
+    EXPECT_EQ(styles->Cells(2, 2), "6.50");
+}
+
+TEST_F(CostPricing, PricesCostsAndCostPercentsOfBrandsAndCocktails)
+{
+    PriceStyleRecord style;
+    SetRecordText(style.name, "WELL");
+    ASSERT_EQ(form->AddPriceStyle(&style), 1);
+    form->LoadPriceStyles();
+    form->LoadPrices();
+    PriceRecord price{.priceStyle = 1, .priceLevel = 1, .prices = {4, 0, 12}};
+    ASSERT_GT(form->AddPrice(&price), 0);
+    form->LoadPrices();
+    for (int b = 0; b < 3; ++b) {
+        form->buttons[1][size_t(b)].priceStyle = 1;
+        ASSERT_EQ(form->UpdateButton(0, 1, form->buttons[1][size_t(b)]), 0);
+    }
+    EnterPricing();
+    ChooseLevel("REGULAR");
+    Grid* prices = form->AdvStringGridSetupPricingPrices;
+    ASSERT_EQ(prices->RowCount(), 4); // button 4 pours nothing
+    EXPECT_EQ(Row(prices, 0), (QStringList{"Btn", "Name", "Price Style", "Price 1", "Price 2", "Price 3"}));
+    EXPECT_EQ(Row(prices, 1), (QStringList{"1", "VODKA", "WELL", "4.00", "0.00", "12.00"}));
+    EXPECT_EQ(Row(prices, 3), (QStringList{"3", "MARTINI", "WELL", "4.00", "0.00", "12.00"}));
+    // 750 ml at 15.00 poured 44.36 ml; the cocktail 30 ml of it and 15 ml of GIN at 20.00 a litre.
+    form->ButtonSetupPricingViewCostClick();
+    EXPECT_EQ(Row(prices, 0).mid(3), (QStringList{"Cost 1", "Cost 2", "Cost 3"}));
+    EXPECT_EQ(Row(prices, 1).mid(3), (QStringList{"0.89", "1.77", "2.66"}));
+    EXPECT_EQ(Row(prices, 2).mid(3), (QStringList{"0.89", "1.77", "2.66"}));
+    EXPECT_EQ(Row(prices, 3).mid(3), (QStringList{"0.90", "0.90", "0.90"}));
+    form->ButtonSetupPricingViewCostPercentClick();
+    EXPECT_EQ(Row(prices, 0).mid(3), (QStringList{"Cost % 1", "Cost % 2", "Cost % 3"}));
+    EXPECT_EQ(Row(prices, 1).mid(3), (QStringList{"22.18", "0.00", "22.18"}));
+    EXPECT_EQ(Row(prices, 3).mid(3), (QStringList{"22.50", "0.00", "7.50"}));
+    form->ButtonSetupPricingViewPricesClick();
+    EXPECT_EQ(Row(prices, 1).mid(3), (QStringList{"4.00", "0.00", "12.00"}));
+}
+
+TEST_F(CostPricing, APriceStyleIsAssignedToButtonsByDoubleClick)
+{
+    EnterPricing();
+    Grid* prices = form->AdvStringGridSetupPricingPrices;
+    EXPECT_EQ(prices->Cells(2, 1), "NO STYLES DEFINED");
+    ChooseLevel("REGULAR");
+    Grid* styles = form->AdvStringGridSetupPricingPriceStyles;
+    Type(styles, 0, 1, "WELL");
+    Type(styles, 0, 2, "CALL");
+    Click(styles, 0, 1);
+    EXPECT_EQ(prices->Cells(2, 1), "");
+    // A style chosen, then a button's style double-clicked.
+    DoubleClick(prices, 2, 2);
+    EXPECT_EQ(prices->Cells(2, 2), "WELL");
+    EXPECT_EQ(prices->Objects(2, 2), 1);
+    const std::string file = ButtonsFileName(0, 2);
+    EXPECT_EQ(Stored<ButtonRecord>(file.c_str())[1].priceStyle, 1);
+    EXPECT_EQ(form->buttons[1][1].priceStyle, 1);
+    // A style's name double-clicked gives it to the current button and moves to the next one.
+    Click(prices, 2, 1);
+    DoubleClick(styles, 0, 2);
+    EXPECT_EQ(prices->Cells(2, 1), "CALL");
+    EXPECT_EQ(Stored<ButtonRecord>(file.c_str())[0].priceStyle, 2);
+    EXPECT_EQ(prices->Row(), 2);
+    // A style that is gone shows as invalid.
+    form->buttons[1][2].priceStyle = 7;
+    ASSERT_EQ(form->UpdateButton(0, 1, form->buttons[1][2]), 0);
+    form->ButtonSetupPricingViewPricesClick();
+    EXPECT_EQ(prices->Cells(2, 3), "INVALID");
+}
+
+} // namespace
+
+namespace {
+TEST_F(CostPricing, PagesFitTheScreen)
+{
+    EnterCost();
+    ExpectPanelFits(form->PanelSetupCost);
+    EnterPricing();
+    ExpectPanelFits(form->PanelSetupPricing);
+}
+} // namespace
