@@ -83,7 +83,8 @@ void TMainForm::BuildCostPage()
     content->addLayout(sizes, 2);
 
     auto* buttons = new QHBoxLayout;
-    ButtonCostCopyPOP = MakeUnavailableButton("ButtonCostCopyPOP", "Copy to other POPs", panel);
+    ButtonCostCopyPOP = MakePageButton("ButtonCostCopyPOP", "Copy to other POPs", panel);
+    connect(ButtonCostCopyPOP, &QPushButton::clicked, this, [this] { ButtonCostCopyPOPClick(); });
     ButtonSetupCostPrintCostInfo = MakeUnavailableButton("ButtonSetupCostPrintCostInfo", "Print Cost Information", panel);
     ButtonSetupCostRetailPrices = MakePageButton("ButtonSetupCostRetailPrices", "Go to Retail Price Info", panel);
     connect(ButtonSetupCostRetailPrices, &QPushButton::clicked, this, [this] { ButtonSetupCostRetailPricesClick(); });

@@ -138,7 +138,8 @@ void TMainForm::BuildPricingPage()
     connect(ButtonSetupPricingViewCost, &QPushButton::clicked, this, [this] { ButtonSetupPricingViewCostClick(); });
     connect(ButtonSetupPricingViewCostPercent, &QPushButton::clicked, this,
             [this] { ButtonSetupPricingViewCostPercentClick(); });
-    ButtonSetupPricingCopyPOD = MakeUnavailableButton("ButtonSetupPricingCopyPOD", "Copy to other PODs", panel);
+    ButtonSetupPricingCopyPOD = MakePageButton("ButtonSetupPricingCopyPOD", "Copy to other PODs", panel);
+    connect(ButtonSetupPricingCopyPOD, &QPushButton::clicked, this, [this] { ButtonSetupPricingCopyPODClick(); });
     ButtonSetupPricingPrint = MakeUnavailableButton("ButtonSetupPricingPrint", "Print Price Information", panel);
     ButtonSetupPricingGotoCost = MakePageButton("ButtonSetupPricingGotoCost", "Go to Cost Information", panel);
     connect(ButtonSetupPricingGotoCost, &QPushButton::clicked, this, [this] { ButtonSetupPricingGotoCostClick(); });

@@ -187,7 +187,8 @@ TEST_F(CostPricing, CostPageShowsTheBottlesOfThePop)
     EXPECT_EQ(Row(defs, 1), (QStringList{"FIFTH", "750.4", "25.4", "0.2"}));
     EXPECT_EQ(Row(defs, 2), (QStringList{"", "", "", ""}));
     EXPECT_EQ(defs->Row(), 2);
-    for (QPushButton* b : {form->ButtonCostCopyPOP, form->ButtonSetupCostPrintCostInfo}) {
+    EXPECT_TRUE(form->ButtonCostCopyPOP->isEnabled());
+    for (QPushButton* b : {form->ButtonSetupCostPrintCostInfo}) {
         EXPECT_FALSE(b->isEnabled());
         EXPECT_EQ(b->toolTip(), "Not available yet");
     }
@@ -351,7 +352,8 @@ TEST_F(CostPricing, LevelsStylesAndRulesOfANewCustomer)
     EXPECT_FALSE(styles->isEnabled()); // no level chosen yet
     EXPECT_FALSE(rules->isEnabled());
     EXPECT_EQ(form->LabelCurrentPriceLevel->text(), "");
-    for (QPushButton* b : {form->ButtonSetupPricingCopyPOD, form->ButtonSetupPricingPrint}) {
+    EXPECT_TRUE(form->ButtonSetupPricingCopyPOD->isEnabled());
+    for (QPushButton* b : {form->ButtonSetupPricingPrint}) {
         EXPECT_FALSE(b->isEnabled());
         EXPECT_EQ(b->toolTip(), "Not available yet");
     }

@@ -91,7 +91,8 @@ protected:
         EXPECT_FALSE(button->isHidden()) << button->objectName().toStdString();
         EXPECT_TRUE(button->isEnabled()) << button->objectName().toStdString();
         QTest::mouseClick(button, Qt::LeftButton);
-        return static_cast<QDialog*>(button->window())->result();
+        auto* dialog = qobject_cast<QDialog*>(button->window());
+        return dialog ? dialog->result() : 0;
     }
     // Ticks the rows of the copy list that stand for the slots (system, node index).
     static void TickTargets(std::initializer_list<std::pair<int, int>> picks)
@@ -169,15 +170,21 @@ TEST_F(NodeCopyWindow, ThePresetsOfTheOtherCopyButtonsAndCancel)
 {
     struct Case {
         const char* what;
-        void (TMainForm::*click)();
-        int selected;
+        std::function<void(TMainForm*)> press;
         std::map<QString, bool> ticked;
     } cases[] = {
-        {"Copy This POP", &TMainForm::ButtonPumpRoomCopyPOPClick, 0,
+        {"Copy This POP", [](TMainForm* m) { m->ButtonPumpRoomCopyPOPClick(); },
          {{"Copy Pump Brands", true}, {"Copy Sizes", true}, {"Copy Costs", true}}},
-        {"Copy to other POPs", &TMainForm::ButtonCostCopyPOPClick, 0,
+        {"Copy to other POPs", [](TMainForm* m) {
+             m->ButtonPricingSetupClick();
+             Press(m->ButtonSetupPricingGotoCost);
+             Press(m->ButtonCostCopyPOP);
+         },
          {{"Copy Pump Brands", false}, {"Copy Sizes", true}, {"Copy Costs", true}}},
-        {"Copy to other PODs", &TMainForm::ButtonSetupPricingCopyPODClick, 1,
+        {"Copy to other PODs", [](TMainForm* m) {
+             m->ButtonPricingSetupClick();
+             Press(m->ButtonSetupPricingCopyPOD);
+         },
          {{"Copy Pumps", false},
           {"Copy Solenoids", false},
           {"Copy PLUs", false},
@@ -197,15 +204,14 @@ TEST_F(NodeCopyWindow, ThePresetsOfTheOtherCopyButtonsAndCancel)
         for (QCheckBox* box : f->findChildren<QCheckBox*>())
             if (c.ticked.count(box->text()))
                 box->setChecked(box == f->CheckBoxPourTimes ? c.ticked.at(box->text()) : !c.ticked.at(box->text()));
-        form->selectedPop = 0;
-        form->selectedPod = 1;
         answer = [&](QDialog*) {
             EXPECT_EQ(Boxes(c.ticked.size() == 3 ? f->PanelPOPAdvanced : f->PanelPODAdvanced), c.ticked);
             TickTargets({{1, 5}});
             return Press(f->ButtonCancel);
         };
         showings = 0;
-        (form->*c.click)();
+        c.press(form);
+        Pump();
         EXPECT_EQ(showings, 1);
         EXPECT_TRUE(DialogSeam::Shown().empty());
         EXPECT_EQ(ReadData("systems.db"), systemsBefore) << "Cancel copies nothing";
