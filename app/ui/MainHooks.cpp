@@ -6,7 +6,6 @@
 // Side pages and panel entries of the later pages: each sets its page id and refills nothing.
 void TMainForm::ButtonViewScheduledReadingsClick() { ShowSidePanel(PanelSchedule); }
 // The setup pages fill their node grids (setup/ui/NodeGrids.cpp) until they fill the rest.
-void TMainForm::PanelSetupPumpRoomEnter() { EnterNodesPage(NodeGridKind::PumpRoom); }
 void TMainForm::PanelSetupDispensersEnter() { EnterNodesPage(NodeGridKind::Dispensers); }
 void TMainForm::ClearDispensersButtonGrids() {}
 

@@ -15,6 +15,7 @@
 #include "store/SystemModel.h"
 #include "platform/ui/Grid.h"
 #include "setup/NodeGrids.h"
+#include "setup/PumpRoom.h"
 #include "setup/SystemsGrid.h"
 
 #include <QMainWindow>
@@ -567,6 +568,46 @@ public:
     QLabel* LabelSetupCostPOPName = nullptr;
     QLabel* LabelSetupPricingPODNumber = nullptr;
     QLabel* LabelSetupPricingPODName = nullptr;
+
+    // Pump Room page (setup/ui/PumpRoomPage.cpp): the selected POP's pumps and brands without
+    // pumps, their brands and spout markers.
+    void BuildPumpRoomPage();
+    PumpRoomView PumpRoomViewShown() const;
+    void CheckBoxSetupPumpRoomPumpBrandsClick();
+    void CheckBoxSetupPumpRoomNullBrandsClick();
+    void CheckBoxPumpRoomOnlyUsedPumpsClick();
+    void StringGridPumpRoomPumpsCanEditCell(int col, int row, bool& canEdit);
+    void StringGridPumpRoomPumpsSelectCell(int col, int row, bool& canSelect);
+    void StringGridPumpRoomPumpsGetEditorType(int col, int row, Grid::EditorType& type);
+    void StringGridPumpRoomPumpsComboObjectChange(int col, int row, int index);
+    void StringGridPumpRoomPumpsCellValidate(int col, int row, QString& value, bool& valid);
+    void StringGridPumpRoomPumpsKeyDown(int key);
+    void StringGridPumpRoomPumpsGetCellColor(int col, int row, Grid::CellColors& colors);
+    // False on the header row: the grid offers no menu there.
+    bool StringGridPumpRoomPumpsMouseDown(int row);
+    void PopupMenuSpoutrixPopup();
+    void SpoutrixBrand1Click();
+    void StandardBrand1Click();
+    void ButtonSpoutrixRangeClick();
+    void ButtonStandardRangeClick();
+    void ButtonPumpRoomGotoCostClick();
+    void PumpRoomSpoutMarkerOfRow(uint8_t marker);
+    void PumpRoomSpoutMarkerRange(uint8_t marker);
+    Grid* StringGridPumpRoomPumps = nullptr;
+    QCheckBox* CheckBoxSetupPumpRoomPumpBrands = nullptr;
+    QCheckBox* CheckBoxSetupPumpRoomNullBrands = nullptr;
+    QCheckBox* CheckBoxPumpRoomOnlyUsedPumps = nullptr;
+    QLabel* LabelPumpRoomPOPNumber = nullptr;
+    QLabel* LabelPumpRoomPOPName = nullptr;
+    QPushButton* ButtonPumpRoomCopyPOP = nullptr;
+    QPushButton* ButtonPumpRoomPrintPOP = nullptr;
+    QPushButton* ButtonPumpRoomGotoCost = nullptr;
+    QPushButton* ButtonSpoutrixRange = nullptr;
+    QPushButton* ButtonStandardRange = nullptr;
+    QMenu* PopupMenuSpoutrix = nullptr;
+    QAction* SpoutrixBrand1 = nullptr;
+    QAction* StandardBrand1 = nullptr;
+    std::vector<BrandChoice> pumpRoomBrandChoices; // the brand editor's list, in its order
 
     // Node editor (setup/ui/SystemEditUnit.cpp): node index 0..14, kind '3' POD or '4' POP.
     int32_t EditNode(int node, char kind);

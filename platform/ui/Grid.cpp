@@ -17,6 +17,21 @@ constexpr int kEditorRole = Qt::UserRole + 2;
 constexpr int kComboItemsRole = Qt::UserRole + 3;
 } // namespace
 
+namespace {
+// By CP1252 byte, as stored names are: no character changes its length.
+void UpperCaseAsTyped(QLineEdit* line)
+{
+    QObject::connect(line, &QLineEdit::textEdited, line, [line](const QString& text) {
+        const QString upper = FromCp1252(UpperCp1252(ToCp1252(text)));
+        if (upper != text) {
+            const int cursor = line->cursorPosition();
+            line->setText(upper);
+            line->setCursorPosition(cursor);
+        }
+    });
+}
+} // namespace
+
 class GridDelegate : public QStyledItemDelegate {
 public:
     explicit GridDelegate(Grid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
@@ -36,10 +51,16 @@ protected:
     {
         switch (grid_->openEditor_) {
         case Grid::EditorType::Combo:
-        case Grid::EditorType::ComboList: {
+        case Grid::EditorType::ComboList:
+        case Grid::EditorType::UpperCaseCombo: {
             auto* box = new QComboBox(parent);
-            box->setEditable(grid_->openEditor_ == Grid::EditorType::Combo);
+            box->setEditable(grid_->openEditor_ != Grid::EditorType::ComboList);
             box->addItems(grid_->comboItems_);
+            if (grid_->openEditor_ == Grid::EditorType::UpperCaseCombo) {
+                // A typed name is no entry of the list: the list stays what the page gave.
+                box->setInsertPolicy(QComboBox::NoInsert);
+                UpperCaseAsTyped(box->lineEdit());
+            }
             const int col = index.column(), row = index.row();
             // Connected after filling, so that only a user's choice reports.
             QObject::connect(box, &QComboBox::activated, grid_, [grid = grid_, col, row](int i) {
@@ -62,15 +83,7 @@ protected:
         }
         case Grid::EditorType::UpperCase: {
             auto* line = NewLineEditor(parent, index);
-            // By CP1252 byte, as stored names are: no character changes its length.
-            QObject::connect(line, &QLineEdit::textEdited, line, [line](const QString& text) {
-                const QString upper = FromCp1252(UpperCp1252(ToCp1252(text)));
-                if (upper != text) {
-                    const int cursor = line->cursorPosition();
-                    line->setText(upper);
-                    line->setCursorPosition(cursor);
-                }
-            });
+            UpperCaseAsTyped(line);
             return line;
         }
         default:
@@ -100,8 +113,11 @@ protected:
         QString text = grid_->Cells(index.column(), index.row());
         if (auto* box = qobject_cast<QComboBox*>(editor)) {
             box->setCurrentIndex(box->findText(text));
-            if (box->isEditable())
+            if (box->isEditable()) {
                 box->setEditText(text);
+                // As a line editor does: a key that opens the editor types over the old text.
+                box->lineEdit()->selectAll();
+            }
         } else if (auto* spin = qobject_cast<QSpinBox*>(editor))
             spin->setValue(text.trimmed().toInt());
         else if (auto* line = qobject_cast<QLineEdit*>(editor))

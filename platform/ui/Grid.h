@@ -12,8 +12,8 @@ class Grid : public QTableWidget {
     Q_OBJECT
 public:
     // Numeric takes digits and a leading minus only; Decimal also one decimal point;
-    // UpperCase upper-cases what is typed.
-    enum class EditorType { Edit, Combo, ComboList, Spin, None, Numeric, UpperCase, Decimal };
+    // UpperCase upper-cases what is typed, and UpperCaseCombo is a Combo that does so.
+    enum class EditorType { Edit, Combo, ComboList, Spin, None, Numeric, UpperCase, UpperCaseCombo, Decimal };
 
     Grid(int colCount, int rowCount, QWidget* parent = nullptr);
 

@@ -45,6 +45,7 @@ void TMainForm::BuildSetupTab()
 
     BuildSystemsPanel();
     BuildNodeGrids();
+    BuildPumpRoomPage();
     BuildCostPage();
     BuildPricingPage();
 }

@@ -1,5 +1,6 @@
 #include "store/CustomerTables.h"
 #include "tests/store/StoreFixture.h"
+#include "tests/store/TablesFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -15,62 +16,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class Tables : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        dir = fs::temp_directory_path() / ("corvane_tables_" + std::to_string(::getpid()) + "_" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        model = std::make_unique<SystemModel>();
-        model->activeSystems = model->systems;
-        tables = std::make_unique<CustomerTables>(*model);
-        tables->RegisterTables();
-        tables->SetDataDir(dir.string());
-        tables->currentTime = [] { return 46000.5; };
-    }
-    void TearDown() override
-    {
-        tables.reset();
-        fs::remove_all(dir);
-    }
-
-    template <class R>
-    void WriteTable(const std::string& name, const std::vector<R>& records)
-    {
-        std::string bytes;
-        for (const R& r : records) {
-            uint8_t buffer[R::kSize];
-            EncodeRecord(r, buffer);
-            bytes.append(reinterpret_cast<const char*>(buffer), R::kSize);
-        }
-        std::ofstream(dir / name, std::ios::binary) << bytes;
-    }
-    template <class R>
-    std::vector<R> ReadTable(const std::string& name)
-    {
-        std::ifstream in(dir / name, std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::vector<R> out(bytes.size() / R::kSize);
-        for (size_t i = 0; i < out.size(); ++i)
-            DecodeRecord(reinterpret_cast<const uint8_t*>(bytes.data()) + i * R::kSize, out[i]);
-        return out;
-    }
-    bool Exists(const std::string& name) { return fs::exists(dir / name); }
-
-    static BrandRecord Brand(int32_t id, const char* name = "")
-    {
-        BrandRecord b;
-        b.id = id;
-        SetRecordText(b.name, name);
-        return b;
-    }
-
-    fs::path dir;
-    std::unique_ptr<SystemModel> model;
-    std::unique_ptr<CustomerTables> tables;
-};
+class Tables : public TablesTest {};
 
 TEST_F(Tables, IdsIndexesAndTheNextFreeId)
 {

@@ -1,0 +1,169 @@
+#include "setup/PumpRoom.h"
+
+#include "platform/Cp1252.h"
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+bool IsPopIndex(int pop) { return pop >= 0 && pop < kWorkingNodes; }
+
+// Names compared as the editor shows them: by CP1252 byte, upper-cased.
+std::string Folded(const QString& text) { return UpperCp1252(ToCp1252(text)); }
+
+void ReloadPumpTable(CustomerTables& tables, int system, int pop, bool nullPump)
+{
+    if (nullPump)
+        tables.LoadNullPumps(system, pop);
+    else
+        tables.LoadPumps(system, pop, tables.pumpCount[pop]);
+}
+
+} // namespace
+
+int32_t ValidBrandOf(const CustomerTables& tables, int32_t brand)
+{
+    return brand > 0 && brand <= tables.brandMaxId && FindById(tables.brandById, brand) ? brand : 0;
+}
+
+std::vector<PumpRoomRow> PumpRoomRows(const CustomerTables& tables, int pop, const PumpRoomView& view)
+{
+    std::vector<PumpRoomRow> rows;
+    if (!IsPopIndex(pop))
+        return rows;
+    auto add = [&](const std::vector<PumpRecord>& table, int32_t count, int first) {
+        for (int32_t i = 0; i < count && size_t(i) < table.size(); ++i) {
+            PumpRoomRow row;
+            row.number = first + i;
+            row.brand = ValidBrandOf(tables, table[size_t(i)].brand);
+            if (row.brand == 0 && view.usedOnly)
+                continue;
+            if (row.brand)
+                row.name = FromCp1252(RecordText(FindById(tables.brandById, row.brand)->name));
+            rows.push_back(row);
+        }
+    };
+    if (view.pumpBrands)
+        add(tables.pumps[pop], tables.pumpCount[pop], 1);
+    if (view.nullBrands)
+        add(tables.nullPumps[pop], tables.nullPumpCount[pop], tables.pumpCount[pop] + 1);
+    return rows;
+}
+
+PumpRecord* PumpOfNumber(CustomerTables& tables, int pop, int number, bool& nullPump)
+{
+    nullPump = false;
+    if (!IsPopIndex(pop) || number < 1)
+        return nullptr;
+    const int32_t pumps = tables.pumpCount[pop];
+    if (number <= pumps)
+        return size_t(number) <= tables.pumps[pop].size() ? &tables.pumps[pop][size_t(number) - 1] : nullptr;
+    nullPump = true;
+    const int32_t record = number - pumps;
+    if (record > tables.nullPumpCount[pop] || size_t(record) > tables.nullPumps[pop].size())
+        return nullptr;
+    return &tables.nullPumps[pop][size_t(record) - 1];
+}
+
+std::vector<BrandChoice> BrandChoices(const CustomerTables& tables)
+{
+    // The brands the index holds, in id order; equal names keep that order once sorted.
+    std::vector<BrandChoice> choices;
+    for (const BrandRecord& brand : tables.brands)
+        if (ValidBrandOf(tables, brand.id) && FindById(tables.brandById, brand.id) == &brand)
+            choices.push_back({FromCp1252(RecordText(brand.name)), brand.id});
+    std::sort(choices.begin(), choices.end(), [](const BrandChoice& a, const BrandChoice& b) { return a.id < b.id; });
+    std::stable_sort(choices.begin(), choices.end(), [](const BrandChoice& a, const BrandChoice& b) {
+        return Folded(a.name) < Folded(b.name);
+    });
+    return choices;
+}
+
+PumpBrandEdit StorePumpBrand(CustomerTables& tables, int system, int pop, int number, const PumpRoomView& view,
+                             const QString& text)
+{
+    PumpBrandEdit edit;
+    edit.text = text;
+    bool nullPump = false;
+    PumpRecord* found = PumpOfNumber(tables, pop, number, nullPump);
+    if (!found || (nullPump ? !view.nullBrands : !view.pumpBrands))
+        return edit;
+    PumpRecord record = *found;
+
+    if (!text.isEmpty()) {
+        // Cut to the field first, so that a long name finds the brand it was stored as.
+        BrandRecord typed;
+        SetRecordText(typed.name, UpperCp1252(ToCp1252(text)));
+        const std::string key(RecordText(typed.name));
+        for (const BrandChoice& choice : BrandChoices(tables))
+            if (Folded(choice.name) == key) {
+                edit.brand = choice.id;
+                edit.text = choice.name;
+                break;
+            }
+        if (edit.brand == 0) {
+            const int id = tables.AddBrand(&typed);
+            if (id < 1) {
+                edit.outcome = PumpBrandEdit::AddFailed;
+                edit.text.clear();
+                return edit;
+            }
+            tables.LoadBrandList();
+            edit.brand = id;
+            edit.text = FromCp1252(key);
+        }
+    }
+    record.brand = edit.brand;
+    tables.UpdatePump(system, pop, record, nullPump);
+    ReloadPumpTable(tables, system, pop, nullPump);
+    edit.outcome = PumpBrandEdit::Stored;
+    return edit;
+}
+
+bool ClearPumpBrand(CustomerTables& tables, int system, int pop, int number)
+{
+    bool nullPump = false;
+    PumpRecord* found = PumpOfNumber(tables, pop, number, nullPump);
+    if (!found)
+        return false;
+    found->brand = 0;
+    tables.UpdatePump(system, pop, *found, nullPump);
+    // Loaded again, so that the index by brand no longer points at this pump.
+    ReloadPumpTable(tables, system, pop, nullPump);
+    return true;
+}
+
+bool SetSpoutMarker(CustomerTables& tables, int system, int pop, int number, uint8_t marker)
+{
+    bool nullPump = false;
+    PumpRecord* found = PumpOfNumber(tables, pop, number, nullPump);
+    if (!found || !nullPump)
+        return false;
+    found->spoutMarker = marker;
+    tables.UpdatePump(system, pop, *found, true);
+    ReloadPumpTable(tables, system, pop, true);
+    return true;
+}
+
+int SetSpoutMarkerRange(CustomerTables& tables, int system, int pop, int start, int end, uint8_t marker)
+{
+    if (!IsPopIndex(pop))
+        return -1;
+    const int32_t pumps = tables.pumpCount[pop];
+    if (start <= pumps || start > kMaxOutputs || end < start || end > kMaxOutputs)
+        return -1;
+    int written = 0;
+    // Bounded by the table as loaded too: a NULL-pumps file read only in part holds fewer records.
+    for (int n = start; n <= end; ++n) {
+        const int32_t record = n - pumps;
+        if (record > tables.nullPumpCount[pop] || size_t(record) > tables.nullPumps[pop].size())
+            break;
+        PumpRecord& pump = tables.nullPumps[pop][size_t(record) - 1];
+        pump.spoutMarker = marker;
+        tables.UpdatePump(system, pop, pump, true);
+        ++written;
+    }
+    ReloadPumpTable(tables, system, pop, true);
+    return written;
+}

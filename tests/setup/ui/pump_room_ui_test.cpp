@@ -1,0 +1,382 @@
+// The Pump Room page driven as a user would: the rows of the check boxes and their colours, the
+// brand editor with its list, the Delete key, the spout-marker menu and range dialog, the failed
+// brand add, and a page and dialog that fit 1024x768.
+#include "SetupWindow.h"
+
+#include "platform/ui/ColorButton.h"
+#include "setup/ui/StartButtonUnit.h"
+#include "setup/ui/SystemEditUnit.h"
+#include "tests/link/ui/BulkDialogs.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <cstring>
+
+namespace {
+
+const QColor kBlue(0, 0, 255), kFuchsia(255, 0, 255);
+
+// System A: POP 1 "PUMPS" with 128 pumps, pump 1 RUM, NULL pump 1 (129) GIN; POD 2 on it.
+// System B: no POP. Brands 1 GIN, 2 RUM, 4 VODKA.
+class PumpRoomPage : public SetupWindow {
+protected:
+    void SetUp() override
+    {
+        SetupWindow::SetUp();
+        Open(dir.path() + "/none3");
+        SystemEditForm = new TSystemEditForm(form);
+        StartButtonForm = new TStartButtonForm(form);
+        form->numberOfCCPs = 2;
+        SystemRecord& a = form->systems[0];
+        a.nodeSlots[0].type = kNodePop;
+        std::strcpy(a.nodes[0].name, "PUMPS");
+        a.nodes[0].outputCount = 128;
+        a.nodeSlots[1].type = kNodePod;
+        std::strcpy(a.nodes[1].name, "WELL");
+        a.nodes[1].connectedPop = 1;
+        for (int s = 0; s < 2; ++s)
+            ASSERT_EQ(form->SaveNodeStatus(s), 0);
+        ASSERT_EQ(form->SaveSystems(), 0);
+        SaveBrands({{1, "GIN"}, {2, "RUM"}, {4, "VODKA"}});
+        std::vector<PumpRecord> pumps(128), nulls(128);
+        for (int i = 0; i < 128; ++i)
+            pumps[size_t(i)].number = nulls[size_t(i)].number = i + 1;
+        pumps[0].brand = 2;
+        nulls[0].brand = 1;
+        ASSERT_EQ(form->SavePumps(0, 0, pumps.data(), 128), 0);
+        ASSERT_EQ(form->SaveNullPumps(0, 0, nulls.data(), 128), 0);
+        SelectTab(form->Setup);
+        pumpsGrid = form->StringGridPumpRoomPumps;
+    }
+    void TearDown() override
+    {
+        SetupWindow::TearDown();
+        SystemEditForm = nullptr;
+        StartButtonForm = nullptr;
+    }
+    void SaveBrands(const std::vector<std::pair<int32_t, const char*>>& list)
+    {
+        std::vector<BrandRecord> brands(list.size());
+        for (size_t i = 0; i < list.size(); ++i) {
+            brands[i].id = list[i].first;
+            SetRecordText(brands[i].name, list[i].second);
+        }
+        ASSERT_EQ(form->SaveBrandList(brands.data(), int(brands.size())), 0);
+        ASSERT_EQ(form->LoadBrandList(), 0);
+    }
+    PumpRecord FilePump(int number)
+    {
+        CustomerTables reader(static_cast<SystemModel&>(*form));
+        reader.RegisterTables();
+        reader.SetDataDir(form->TableDataDir());
+        reader.LoadPumps(0, 0, 128);
+        reader.LoadNullPumps(0, 0);
+        bool nullPump = false;
+        const PumpRecord* p = PumpOfNumber(reader, 0, number, nullPump);
+        return p ? *p : PumpRecord{};
+    }
+    // Opens the brand editor of a row as a double click does.
+    QComboBox* OpenEditor(int row)
+    {
+        pumpsGrid->setCurrentCell(row, 1);
+        pumpsGrid->EditCell(1, row);
+        return qobject_cast<QComboBox*>(pumpsGrid->indexWidget(pumpsGrid->model()->index(row, 1)));
+    }
+    static QStringList Items(QComboBox* box)
+    {
+        QStringList items;
+        for (int i = 0; i < box->count(); ++i)
+            items << box->itemText(i);
+        return items;
+    }
+    Grid* pumpsGrid = nullptr;
+};
+
+TEST_F(PumpRoomPage, TheCheckBoxesListThePumpsAndTheBrandsWithoutPumpsInTheirColours)
+{
+    EXPECT_EQ(ShownPanels(), std::vector<Panel*>{form->PanelSetupPumpRoom});
+    EXPECT_EQ(form->currentPage, 91);
+    EXPECT_EQ(form->LabelPumpRoomPOPNumber->text(), "1");
+    EXPECT_EQ(form->LabelPumpRoomPOPName->text(), "PUMPS");
+    EXPECT_EQ(pumpsGrid->Cells(0, 0), "Pump");
+    EXPECT_EQ(pumpsGrid->Cells(1, 0), "Name");
+    ASSERT_EQ(pumpsGrid->RowCount(), 129);
+    EXPECT_EQ(pumpsGrid->Cells(0, 1), "1");
+    EXPECT_EQ(pumpsGrid->Cells(1, 1), "RUM");
+    EXPECT_EQ(pumpsGrid->Objects(1, 1), 2);
+    EXPECT_EQ(pumpsGrid->Row(), 1);
+    EXPECT_EQ(pumpsGrid->Col(), 1);
+    EXPECT_FALSE(pumpsGrid->ColorsOf(1, 1).text.isValid());
+    // The pump column cannot be selected.
+    EXPECT_FALSE(pumpsGrid->SetCurrentCell(0, 2));
+
+    form->CheckBoxSetupPumpRoomNullBrands->setChecked(true);
+    ASSERT_EQ(pumpsGrid->RowCount(), 257);
+    EXPECT_EQ(pumpsGrid->Cells(0, 129), "129");
+    EXPECT_EQ(pumpsGrid->Cells(1, 129), "GIN");
+    EXPECT_EQ(pumpsGrid->ColorsOf(1, 256).text, kBlue);
+    EXPECT_EQ(pumpsGrid->ColorsOf(0, 129).text, kBlue);
+
+    // The menu of a brand without pump marks it as a spout, in fuchsia.
+    EXPECT_FALSE(form->StringGridPumpRoomPumpsMouseDown(0)); // no menu on the header
+    ASSERT_TRUE(form->StringGridPumpRoomPumpsMouseDown(130));
+    EXPECT_EQ(pumpsGrid->Row(), 130);
+    form->PopupMenuSpoutrixPopup();
+    EXPECT_TRUE(form->SpoutrixBrand1->isEnabled());
+    EXPECT_TRUE(form->StandardBrand1->isChecked());
+    form->SpoutrixBrand1->trigger();
+    EXPECT_EQ(FilePump(130).spoutMarker, 1);
+    EXPECT_EQ(pumpsGrid->ColorsOf(1, 130).text, kFuchsia);
+    form->PopupMenuSpoutrixPopup();
+    EXPECT_TRUE(form->SpoutrixBrand1->isChecked());
+    EXPECT_FALSE(form->StandardBrand1->isChecked());
+    form->StandardBrand1->trigger();
+    EXPECT_EQ(FilePump(130).spoutMarker, 0);
+    EXPECT_EQ(pumpsGrid->ColorsOf(1, 130).text, kBlue);
+    // On a pump both items are disabled, "Standard Brand" checked.
+    ASSERT_TRUE(form->StringGridPumpRoomPumpsMouseDown(5));
+    form->PopupMenuSpoutrixPopup();
+    EXPECT_FALSE(form->SpoutrixBrand1->isEnabled());
+    EXPECT_FALSE(form->StandardBrand1->isEnabled());
+    EXPECT_TRUE(form->StandardBrand1->isChecked());
+
+    // Used pumps only; brands without pumps only.
+    form->CheckBoxPumpRoomOnlyUsedPumps->setChecked(true);
+    ASSERT_EQ(pumpsGrid->RowCount(), 3);
+    EXPECT_EQ(pumpsGrid->Cells(0, 2), "129");
+    form->CheckBoxSetupPumpRoomPumpBrands->setChecked(false);
+    ASSERT_EQ(pumpsGrid->RowCount(), 2);
+    EXPECT_EQ(pumpsGrid->Cells(1, 1), "GIN");
+
+    EXPECT_FALSE(form->ButtonPumpRoomCopyPOP->isEnabled());
+    EXPECT_EQ(form->ButtonPumpRoomCopyPOP->toolTip(), "Not available yet");
+    EXPECT_FALSE(form->ButtonPumpRoomPrintPOP->isEnabled());
+    EXPECT_EQ(form->ButtonPumpRoomPrintPOP->toolTip(), "Not available yet");
+    Pump();
+    ExpectFits(form->PanelSetupPumpRoom);
+
+    // A system without a POP: no labels, no rows, and the range buttons do nothing.
+    form->ComboBoxPumpRoomSystem->setCurrentIndex(1);
+    emit form->ComboBoxPumpRoomSystem->activated(1);
+    Pump();
+    EXPECT_EQ(form->selectedPop, -1);
+    EXPECT_EQ(form->LabelPumpRoomPOPNumber->text(), "");
+    EXPECT_EQ(form->LabelPumpRoomPOPName->text(), "");
+    EXPECT_EQ(pumpsGrid->RowCount(), 1);
+    dialogs.clear();
+    form->ButtonSpoutrixRange->click();
+    EXPECT_TRUE(dialogs.empty());
+    EXPECT_FALSE(form->StringGridPumpRoomPumpsMouseDown(1));
+
+    form->ButtonPumpRoomGotoCost->click();
+    EXPECT_EQ(ShownPanels(), std::vector<Panel*>{form->PanelSetupCost});
+    EXPECT_EQ(form->ButtonPricingSetup->Color(), QColor(172, 241, 165));
+}
+
+TEST_F(PumpRoomPage, TheBrandEditorChoosesAddsAndFollowsTheBrandTable)
+{
+    QComboBox* box = OpenEditor(2);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(Items(box), QStringList({"GIN", "RUM", "VODKA"}));
+    // Typed in lower case: upper case in the editor, added under the lowest free id.
+    QTest::keyClicks(box->lineEdit(), "dry sherry");
+    EXPECT_EQ(box->currentText(), "DRY SHERRY");
+    ASSERT_TRUE(pumpsGrid->CommitEditor());
+    EXPECT_EQ(pumpsGrid->Cells(1, 2), "DRY SHERRY");
+    EXPECT_EQ(pumpsGrid->Objects(1, 2), 3);
+    EXPECT_EQ(FilePump(2).brand, 3);
+    EXPECT_EQ(form->brandCount, 4);
+
+    // Chosen from the list: the entry's id.
+    box = OpenEditor(3);
+    EXPECT_EQ(Items(box), QStringList({"DRY SHERRY", "GIN", "RUM", "VODKA"}));
+    box->setCurrentIndex(3);
+    emit box->activated(3);
+    EXPECT_EQ(pumpsGrid->Objects(1, 3), 4);
+    ASSERT_TRUE(pumpsGrid->CommitEditor());
+    EXPECT_EQ(FilePump(3).brand, 4);
+
+    // A key on a named pump opens the editor and types over the name.
+    pumpsGrid->setFocus();
+    pumpsGrid->setCurrentCell(1, 1);
+    QTest::keyClick(pumpsGrid, Qt::Key_V);
+    box = qobject_cast<QComboBox*>(pumpsGrid->indexWidget(pumpsGrid->model()->index(1, 1)));
+    ASSERT_NE(box, nullptr);
+    QTest::keyClicks(box->lineEdit(), "odka");
+    EXPECT_EQ(box->currentText(), "VODKA");
+    ASSERT_TRUE(pumpsGrid->CommitEditor());
+    EXPECT_EQ(FilePump(1).brand, 4);
+
+    // Another customer's brands, as many as before: the list offers them with their own ids.
+    SaveBrands({{1, "ALE"}, {2, "PORT"}, {3, "CIDER"}, {7, "MEAD"}});
+    box = OpenEditor(4);
+    EXPECT_EQ(Items(box), QStringList({"ALE", "CIDER", "MEAD", "PORT"}));
+    box->setCurrentIndex(2);
+    emit box->activated(2);
+    ASSERT_TRUE(pumpsGrid->CommitEditor());
+    EXPECT_EQ(FilePump(4).brand, 7);
+
+    // Used pumps only: the id 4 of pumps 1 and 3 names no brand now. An emptied name clears the
+    // brand and hides the row; the other rows keep their numbers.
+    form->CheckBoxPumpRoomOnlyUsedPumps->setChecked(true);
+    ASSERT_EQ(pumpsGrid->RowCount(), 3);
+    EXPECT_EQ(pumpsGrid->Cells(1, 1), "CIDER");
+    EXPECT_EQ(pumpsGrid->Cells(0, 2), "4");
+    box = OpenEditor(1);
+    box->lineEdit()->clear();
+    ASSERT_TRUE(pumpsGrid->CommitEditor());
+    EXPECT_EQ(FilePump(2).brand, 0);
+    EXPECT_EQ(pumpsGrid->Objects(1, 1), 0);
+    EXPECT_TRUE(pumpsGrid->IsRowHidden(1));
+    EXPECT_EQ(pumpsGrid->Cells(0, 2), "4");
+
+    // A name still in its editor when the window closes is stored.
+    box = OpenEditor(2);
+    box->lineEdit()->setText("PORT");
+    form->CommitPendingEdit();
+    EXPECT_EQ(FilePump(4).brand, 2);
+    EXPECT_EQ(pumpsGrid->indexWidget(pumpsGrid->model()->index(2, 1)), nullptr);
+}
+
+TEST_F(PumpRoomPage, DeleteClearsTheBrandOfThePumpOrTheBrandWithoutPump)
+{
+    form->CheckBoxPumpRoomOnlyUsedPumps->setChecked(true);
+    ASSERT_EQ(pumpsGrid->RowCount(), 2);
+    pumpsGrid->setFocus();
+    pumpsGrid->setCurrentCell(1, 1);
+    QTest::keyClick(pumpsGrid, Qt::Key_Delete);
+    EXPECT_EQ(FilePump(1).brand, 0);
+    EXPECT_EQ(form->pumps[0][0].brand, 0);
+    EXPECT_TRUE(pumpsGrid->IsRowHidden(1));
+    EXPECT_EQ(pumpsGrid->Cells(1, 1), "");
+
+    // Only brands without pumps shown: Delete stores the cleared brand of NULL pump 1.
+    form->CheckBoxSetupPumpRoomPumpBrands->setChecked(false);
+    form->CheckBoxSetupPumpRoomNullBrands->setChecked(true);
+    form->CheckBoxPumpRoomOnlyUsedPumps->setChecked(false);
+    ASSERT_EQ(pumpsGrid->Cells(1, 1), "GIN");
+    pumpsGrid->setCurrentCell(1, 1);
+    QTest::keyClick(pumpsGrid, Qt::Key_Delete);
+    EXPECT_EQ(FilePump(129).brand, 0);
+    EXPECT_EQ(FindById(form->nullPumpByBrand[0], 1), nullptr);
+}
+
+TEST_F(PumpRoomPage, AFailedBrandAddWarnsAndKeepsThePumpsBrand)
+{
+    CustomerTables other(static_cast<SystemModel&>(*form));
+    other.RegisterTables();
+    other.SetDataDir(form->TableDataDir());
+    TableFile held = other.OpenTableFile(form->DataFilePath(kBrandsFile), 'w', kTableBrandList);
+    ASSERT_TRUE(held);
+    QComboBox* box = OpenEditor(1);
+    box->lineEdit()->clear();
+    QTest::keyClicks(box->lineEdit(), "tequila");
+    DialogSeam::QueueAnswer(mrOk);
+    pumpsGrid->CommitEditor();
+    other.CloseTableFile(held);
+    ASSERT_EQ(DialogSeam::Shown().size(), 1u);
+    EXPECT_EQ(DialogSeam::Shown()[0].text, "The brand could not be saved!\r\n\r\nYour computer is either out of disk "
+                                           "space or you do not have proper permissions.");
+    EXPECT_EQ(DialogSeam::Shown()[0].caption, "Error saving file!");
+    EXPECT_EQ(DialogSeam::Shown()[0].icon, MessageIcon::Warning);
+    EXPECT_EQ(pumpsGrid->Cells(1, 1), "RUM");
+    EXPECT_EQ(pumpsGrid->Objects(1, 1), 2);
+    EXPECT_EQ(FilePump(1).brand, 2);
+    EXPECT_EQ(form->brandCount, 3);
+}
+
+TEST_F(PumpRoomPage, TheRangeDialogMarksBrandsWithoutPumpsAndIsPutBack)
+{
+    TStartButtonForm* d = StartButtonForm;
+    struct Seen {
+        QString caption, start, end, button;
+        bool valueShown;
+    };
+    std::vector<Seen> seen;
+    QString startText, endText;
+    int answer = QDialog::Accepted;
+    dialogHandler = [&](QDialog* shown) {
+        if (shown != d)
+            return int(QDialog::Rejected);
+        seen.push_back({d->windowTitle(), d->StaticTextStartButton->text(), d->StaticTextEndButton->text(),
+                        d->ButtonAssign->text(), d->EditValue->isVisibleTo(d)});
+        d->EditStartButton->setText(startText);
+        d->EditEndButton->setText(endText);
+        return answer;
+    };
+    auto marks = [&] {
+        std::vector<int> marked;
+        for (int n = 129; n <= 256; ++n)
+            if (FilePump(n).spoutMarker)
+                marked.push_back(n);
+        return marked;
+    };
+
+    startText = "130";
+    endText = "140";
+    form->ButtonSpoutrixRange->click();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].caption, "Assign to Pumps");
+    EXPECT_EQ(seen[0].start, "Start with which pump?");
+    EXPECT_EQ(seen[0].end, "End with which pump?");
+    EXPECT_EQ(seen[0].button, "Assign");
+    EXPECT_FALSE(seen[0].valueShown);
+    std::vector<int> expected;
+    for (int n = 130; n <= 140; ++n)
+        expected.push_back(n);
+    EXPECT_EQ(marks(), expected);
+    EXPECT_EQ(d->windowTitle(), "Assign to Buttons");
+    EXPECT_EQ(d->StaticTextStartButton->text(), "Start with which button?");
+    EXPECT_EQ(d->StaticTextEndButton->text(), "End with which button?");
+
+    // Clearing, its own caption and button; put back afterwards, also after Cancel.
+    startText = "135";
+    endText = "136";
+    form->ButtonStandardRange->click();
+    EXPECT_EQ(seen[1].caption, "Remove Spoutrix from Pumps");
+    EXPECT_EQ(seen[1].button, "Remove");
+    expected.erase(expected.begin() + 5, expected.begin() + 7);
+    EXPECT_EQ(marks(), expected);
+    EXPECT_EQ(d->ButtonAssign->text(), "Assign");
+    answer = QDialog::Rejected;
+    startText = "129";
+    form->ButtonStandardRange->click();
+    EXPECT_EQ(marks(), expected);
+    EXPECT_EQ(d->windowTitle(), "Assign to Buttons");
+    EXPECT_EQ(d->ButtonAssign->text(), "Assign");
+
+    // A range reaching into the pumps, or not a number, is ignored.
+    answer = QDialog::Accepted;
+    for (auto [s, e] : {std::pair{"100", "140"}, {"x", "140"}, {"200", "300"}}) {
+        startText = s;
+        endText = e;
+        form->ButtonStandardRange->click();
+        EXPECT_EQ(marks(), expected) << s << ".." << e;
+    }
+    // The edit boxes keep what was typed.
+    EXPECT_EQ(d->EditStartButton->text(), "200");
+}
+
+TEST_F(PumpRoomPage, TheRangeDialogFitsAndCentresOnTheWindow)
+{
+    TStartButtonForm* d = StartButtonForm;
+    EXPECT_EQ(d->windowTitle(), "Assign to Buttons");
+    EXPECT_EQ(d->EditStartButton->text(), "1");
+    EXPECT_EQ(d->EditValue->text(), "1");
+    EXPECT_EQ(d->StaticTextValue->text(), "Starting Value:");
+    EXPECT_EQ(d->EditValue->toolTip(), "This value will be auto-incremented for each button");
+    EXPECT_FALSE(d->windowFlags() & Qt::WindowCloseButtonHint);
+    d->show();
+    QCoreApplication::processEvents();
+    EXPECT_LE((d->frameGeometry().center() - form->frameGeometry().center()).manhattanLength(), 4);
+    ExpectFits(d);
+    d->ButtonCancel->click();
+    EXPECT_EQ(d->result(), QDialog::Rejected);
+}
+
+} // namespace
