@@ -173,7 +173,7 @@ TEST_F(NodeCopyWindow, ThePresetsOfTheOtherCopyButtonsAndCancel)
         std::function<void(TMainForm*)> press;
         std::map<QString, bool> ticked;
     } cases[] = {
-        {"Copy This POP", [](TMainForm* m) { m->ButtonPumpRoomCopyPOPClick(); },
+        {"Copy This POP", [](TMainForm* m) { Press(m->ButtonPumpRoomCopyPOP); },
          {{"Copy Pump Brands", true}, {"Copy Sizes", true}, {"Copy Costs", true}}},
         {"Copy to other POPs", [](TMainForm* m) {
              m->ButtonPricingSetupClick();
@@ -226,12 +226,13 @@ TEST_F(NodeCopyWindow, ThePresetsOfTheOtherCopyButtonsAndCancel)
 
 TEST_F(NodeCopyWindow, CopyThisPopOntoAnotherSystemThroughTheDialog)
 {
-    form->selectedPop = 0;
+    ASSERT_EQ(form->selectedPop, 0);
     answer = [](QDialog*) {
         TickTargets({{2, 0}});
         return Press(SystemEditForm->ButtonSave);
     };
-    form->ButtonPumpRoomCopyPOPClick();
+    Press(form->ButtonPumpRoomCopyPOP);
+    Pump();
     EXPECT_TRUE(DialogSeam::Shown().empty()) << "an empty slot is not asked about";
     EXPECT_EQ(ReadData("2pumps_node1.db"), ReadData("0pumps_node1.db"));
     EXPECT_EQ(StoredSystem(2).nodeTypes[0], kNodePop);

@@ -153,8 +153,7 @@ TEST_F(PumpRoomPage, TheCheckBoxesListThePumpsAndTheBrandsWithoutPumpsInTheirCol
     ASSERT_EQ(pumpsGrid->RowCount(), 2);
     EXPECT_EQ(pumpsGrid->Cells(1, 1), "GIN");
 
-    EXPECT_FALSE(form->ButtonPumpRoomCopyPOP->isEnabled());
-    EXPECT_EQ(form->ButtonPumpRoomCopyPOP->toolTip(), "Not available yet");
+    EXPECT_TRUE(form->ButtonPumpRoomCopyPOP->isEnabled());
     EXPECT_FALSE(form->ButtonPumpRoomPrintPOP->isEnabled());
     EXPECT_EQ(form->ButtonPumpRoomPrintPOP->toolTip(), "Not available yet");
     Pump();
