@@ -5,7 +5,7 @@
 
 // Side pages and panel entries of the later pages: each sets its page id and refills nothing.
 void TMainForm::ButtonViewScheduledReadingsClick() { ShowSidePanel(PanelSchedule); }
-// The setup pages fill their node grids (setup/ui/NodeGrids.cpp) until they fill the rest.
-void TMainForm::PanelSetupDispensersEnter() { EnterNodesPage(NodeGridKind::Dispensers); }
-void TMainForm::ClearDispensersButtonGrids() {}
+// The Dispensers page's copy and print commands, disabled until copying and printouts exist.
+void TMainForm::ButtonSetupDispensersCopyPODClick() {}
+void TMainForm::ButtonSetupDispensersPrintPODClick() {}
 

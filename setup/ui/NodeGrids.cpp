@@ -264,7 +264,7 @@ void TMainForm::NodesPulldownChange(NodeGridKind kind)
 void TMainForm::DispensersNoPodForPop()
 {
     if (PanelDispensersSystemPullDown->isHidden())
-        PanelDispensersSystemPullDown->show();
+        ColorButtonDispensersSystemClick();
     ShowMessageBox("No POD nodes exist, or none are currently connected to the current POP!\r\n\r\nYou must create or "
                    "edit a POD node (by double clicking on the node in the System pulldown).\r\n\r\nOr change POP "
                    "nodes by selecting a different POP node in the system pulldown.",

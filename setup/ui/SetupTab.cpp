@@ -46,6 +46,7 @@ void TMainForm::BuildSetupTab()
     BuildSystemsPanel();
     BuildNodeGrids();
     BuildPumpRoomPage();
+    BuildDispensersPage();
     BuildCostPage();
     BuildPricingPage();
 }
@@ -71,5 +72,9 @@ void TMainForm::ShowSetupPage(Panel* panel, ColorButton* button)
 
 void TMainForm::ButtonSetupCCPSystemClick() { ShowSetupPage(PanelSetupCCPSystem, ButtonSetupCCPSystem); }
 void TMainForm::ButtonSetupPumpRoomClick() { ShowSetupPage(PanelSetupPumpRoom, ButtonSetupPumpRoom); }
-void TMainForm::ButtonSetupDispensersClick() { ShowSetupPage(PanelSetupDispensers, ButtonSetupDispensers); }
+void TMainForm::ButtonSetupDispensersClick()
+{
+    ShowSetupPage(PanelSetupDispensers, ButtonSetupDispensers);
+    LayoutDispensersPage();
+}
 void TMainForm::ButtonPricingSetupClick() { ShowSetupPage(PanelSetupPricing, ButtonPricingSetup); }

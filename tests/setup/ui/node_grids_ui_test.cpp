@@ -99,7 +99,10 @@ TEST_F(NodeGridsPage, PumpRoomShowsTheSlotsAndMovesThePopWithTheMouse)
         EXPECT_EQ(grid->Row(), 4) << row;
     }
     // The selection is the other pages' too: the Dispensers page keeps POP 5, which has no POD.
+    DialogSeam::QueueAnswer(mrOk);
     form->ButtonSetupDispensersClick();
+    ASSERT_EQ(DialogSeam::Shown().size(), 1u);
+    EXPECT_EQ(DialogSeam::Shown()[0].caption, "No POD nodes exist for this POP!");
     EXPECT_EQ(form->selectedPop, 4);
     EXPECT_EQ(form->selectedPod, -1);
     EXPECT_EQ(form->AdvStringGridSetupDispensersNodes->Row(), 4);
@@ -122,6 +125,7 @@ TEST_F(NodeGridsPage, PulldownChangesTheSystemOfEveryPage)
     form->dispensersSubPage = 3;
     form->ButtonPricingSetupClick();
     EXPECT_EQ(form->ComboBoxSetupPricingSystems->currentIndex(), 1);
+    DialogSeam::QueueAnswer(mrOk); // system B's POP has no POD
     form->ButtonSetupDispensersClick();
     QComboBox* dispensers = form->ComboBoxSetupDispensersPullDownSystem;
     EXPECT_EQ(dispensers->currentIndex(), 1);
@@ -130,7 +134,9 @@ TEST_F(NodeGridsPage, PulldownChangesTheSystemOfEveryPage)
     Pump();
     EXPECT_EQ(form->currentSystem, 0);
     EXPECT_EQ(form->selectedPop, 0);
-    EXPECT_EQ(form->dispensersSubPage, -3);
+    // The refill showed the sub-page again.
+    EXPECT_EQ(form->dispensersSubPage, 3);
+    EXPECT_FALSE(form->PanelDispensersCocktails->isHidden());
     EXPECT_EQ(form->AdvStringGridSetupDispensersNodes->Cells(0, 1), "2 POD: WELL");
 
     // With one system the pulldowns are hidden.
@@ -172,6 +178,8 @@ TEST_F(NodeGridsPage, DispensersPodWithoutAValidPopOffersTheNodeEditor)
 {
     form->ButtonSetupDispensersClick();
     Grid* grid = form->AdvStringGridSetupDispensersNodes;
+    EXPECT_TRUE(form->PanelDispensersSystemPullDown->isHidden());
+    form->ColorButtonDispensersSystemClick();
     EXPECT_FALSE(form->PanelDispensersSystemPullDown->isHidden());
 
     // No: to the Pump Room.
@@ -219,8 +227,10 @@ TEST_F(NodeGridsPage, DoubleClickOpensTheNodeEditorAndRefillsThePage)
     form->dispensersSubPage = 2;
     DoubleClick(form->AdvStringGridSetupDispensersNodes, 1);
     EXPECT_EQ(editorKinds, (std::vector<int32_t>{kNodePop, kNodePod}));
-    EXPECT_EQ(form->dispensersSubPage, -2);
-    EXPECT_EQ(form->currentPage, 105);
+    // The refill after the editor showed the Solenoids again, whose count the editor may change.
+    EXPECT_EQ(form->dispensersSubPage, 2);
+    EXPECT_EQ(form->currentPage, 93);
+    EXPECT_FALSE(form->PanelDispensersSolenoids->isHidden());
     // The controller's slot is no node to edit.
     form->ButtonSetupPumpRoomClick();
     DoubleClick(grid, 15);

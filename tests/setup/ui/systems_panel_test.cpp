@@ -108,10 +108,16 @@ TEST_F(SystemsPanel, SideButtonsShowTheirPagesAndLightTheirButton)
     EXPECT_EQ(ShownPanels(), std::vector<Panel*>{form->PanelSetupPricing});
     EXPECT_EQ(form->currentPage, 110);
     EXPECT_EQ(form->ButtonPricingSetup->text(), "Cost && Pricing");
+    // Without a POP the Dispensers page warns and sends the user to the Pump Room.
+    const size_t boxes = DialogSeam::Shown().size();
+    DialogSeam::QueueAnswer(mrOk);
     form->ButtonSetupDispensersClick();
-    EXPECT_EQ(ShownPanels(), std::vector<Panel*>{form->PanelSetupDispensers});
-    EXPECT_EQ(form->currentPage, 105);
-    EXPECT_EQ(form->ButtonSetupDispensers->ColorLo(), QColor(0, 128, 0));
+    ASSERT_EQ(DialogSeam::Shown().size(), boxes + 1);
+    EXPECT_EQ(DialogSeam::Shown().back().caption, "No POP nodes exist!");
+    EXPECT_EQ(ShownPanels(), std::vector<Panel*>{form->PanelSetupPumpRoom});
+    EXPECT_EQ(form->currentPage, 91);
+    EXPECT_EQ(form->ButtonSetupPumpRoom->ColorLo(), QColor(0, 128, 0));
+    EXPECT_EQ(form->ButtonSetupDispensers->Color(), skyBlue);
     EXPECT_EQ(form->ButtonPricingSetup->Color(), skyBlue);
     EXPECT_TRUE(form->ButtonCocktails->isHidden());
 }

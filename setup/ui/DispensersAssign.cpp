@@ -1,0 +1,291 @@
+// Giving a POD button the value selected on the current sub-page of the Dispensers page, one
+// button by a double click or a range through the range dialog, and taking it away again.
+#include "app/ui/MainUnit.h"
+
+#include "platform/ui/Dialogs.h"
+#include "setup/ui/StartButtonUnit.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+bool TMainForm::WriteDispensersButton(const ButtonRecord& record)
+{
+    const int pod = selectedPod;
+    if (pod < 0 || record.number < 1 || record.number > buttonCount[pod])
+        return false;
+    if (!DispensersWriteSucceeded(UpdateButton(currentSystem, pod, record)))
+        return false;
+    buttons[pod][size_t(record.number) - 1] = record;
+    return true;
+}
+
+void TMainForm::ReloadDispensersButtons()
+{
+    const int pod = selectedPod;
+    if (pod < 0)
+        return;
+    LoadButtons(currentSystem, pod, systems[currentSystem].nodes[pod].outputCount);
+    for (int n = 1; n <= buttonCount[pod]; ++n)
+        FillDispensersButtonRow(n);
+}
+
+void TMainForm::AssignToButton(int n)
+{
+    dispensersWriteFailed = false;
+    const int pod = selectedPod;
+    if (selectedPop < 0 || n < 1 || pod < 0 || n > buttonCount[pod])
+        return;
+    ButtonRecord record = buttons[pod][size_t(n) - 1];
+    auto selectedId = [](Grid* list) { return list->Row() >= 1 ? list->Objects(0, list->Row()) : -1; };
+    switch (dispensersSubPage) {
+    case subPageBrands: {
+        const int32_t shown = selectedId(StringGridDispensersBrands);
+        if (shown < 1)
+            return;
+        AssignBrandToRecord(record, shown, pumpCount[selectedPop]);
+        break;
+    }
+    case subPageSolenoids: {
+        const int32_t solenoid = selectedId(StringGridDispensersSolenoids);
+        if (solenoid < 1)
+            return;
+        const SolenoidAssignment plan = PlanSolenoidAssignment(*this, selectedPop, pod, n, solenoid);
+        if (!plan.cocktail) {
+            if (plan.asks &&
+                ShowMessageBox("You are about to assign a button that is not attached to an spoutrix spout to a solenoid "
+                               "that is being used by 1 or more spoutrix spouts\r\n\r\nAre you sure you would like to "
+                               "assign remove this solenoid from all spoutrix buttons and assign it to the new "
+                               "button?!\r\n\r\nIf you answer 'Yes' you will remove this solenoid from all spoutrix "
+                               "buttons!",
+                               "Would you like to remove solenoid from all spoutrix buttons?", MessageButtons::YesNo,
+                               MessageIcon::Warning) != mrYes)
+                return;
+            // The other buttons first, then this one: the order the file has always been written in.
+            for (int32_t other : plan.freed) {
+                ButtonRecord freed = buttons[pod][size_t(other) - 1];
+                freed.solenoid = 0;
+                if (!WriteDispensersButton(freed)) {
+                    dispensersWriteFailed = true;
+                    ReloadDispensersButtons();
+                    FillDispensersSolenoids();
+                    return;
+                }
+            }
+            record.solenoid = solenoid;
+        }
+        dispensersSolenoid = solenoid;
+        dispensersWriteFailed = !WriteDispensersButton(record);
+        ReloadDispensersButtons();
+        FillDispensersSolenoids();
+        return;
+    }
+    case subPageCocktails: {
+        const int32_t recipe = selectedId(StringGridDispensersCocktailNames);
+        if (recipe < 1)
+            return;
+        AssignCocktailToRecord(record, recipe);
+        break;
+    }
+    case subPagePourStyles:
+        if (StringGridDispensersPourStyles->Row() < 1)
+            return;
+        AssignPourStyleToRecord(record, StringGridDispensersPourStyles->Objects(0, StringGridDispensersPourStyles->Row()));
+        break;
+    case subPageButtonGroups:
+        if (StringGridDispensersButtonGroups->Row() < 1)
+            return;
+        record.buttonGroup = StringGridDispensersButtonGroups->Objects(0, StringGridDispensersButtonGroups->Row());
+        break;
+    default: break;
+    }
+    if (!WriteDispensersButton(record)) {
+        dispensersWriteFailed = true;
+        return;
+    }
+    if (dispensersSubPage == subPageCocktails)
+        ReloadDispensersButtons();
+    else
+        FillDispensersButtonRow(n);
+    if (!PanelDispensersPODPullDown->isHidden())
+        FillDispensersDetailGrid(StringGridDispensersPullDown->Row());
+}
+
+void TMainForm::ClearFromButton(int n)
+{
+    const int pod = selectedPod;
+    if (n < 1 || pod < 0 || n > buttonCount[pod])
+        return;
+    ButtonRecord record = buttons[pod][size_t(n) - 1];
+    ClearFromRecord(record, dispensersSubPage, StringGridDispensersMain->Col());
+    if (!WriteDispensersButton(record))
+        return;
+    if (dispensersSubPage == subPageSolenoids || dispensersSubPage == subPageCocktails)
+        ReloadDispensersButtons();
+    else
+        FillDispensersButtonRow(n);
+    // A solenoid that other spout-marked buttons still share keeps its "SPOUTRIX".
+    if (dispensersSubPage == subPageSolenoids)
+        FillDispensersSolenoids();
+    if (!PanelDispensersPODPullDown->isHidden())
+        FillDispensersDetailGrid(StringGridDispensersPullDown->Row());
+}
+
+// ---- Double clicks on the lists -----------------------------------------------------------------
+
+void TMainForm::DispensersListDblClick(Grid* list, int row)
+{
+    if (row < 1 || row >= list->RowCount())
+        return;
+    if (list->Row() != row)
+        list->setCurrentCell(row, list->Col() >= 0 ? list->Col() : 0);
+    Grid* main = StringGridDispensersMain;
+    const int button = main->Row();
+    AssignToButton(button);
+    if (button >= 1 && button + 1 < main->RowCount())
+        main->SetCurrentCell(main->Col(), button + 1);
+}
+
+void TMainForm::StringGridDispensersBrandsDblClickCell(int, int row) { DispensersListDblClick(StringGridDispensersBrands, row); }
+void TMainForm::StringGridDispensersSolenoidsDblClickCell(int, int row)
+{
+    DispensersListDblClick(StringGridDispensersSolenoids, row);
+    CheckBoxSetupSolenoidsOnlyUsedClick();
+}
+void TMainForm::StringGridDispensersCocktailNamesDblClickCell(int, int row)
+{
+    if (row >= 1 && StringGridDispensersCocktailNames->Objects(0, row) > 0)
+        DispensersListDblClick(StringGridDispensersCocktailNames, row);
+}
+void TMainForm::StringGridDispensersPourStylesDblClickCell(int, int row)
+{
+    DispensersListDblClick(StringGridDispensersPourStyles, row);
+}
+void TMainForm::StringGridDispensersButtonGroupsDblClickCell(int, int row)
+{
+    DispensersListDblClick(StringGridDispensersButtonGroups, row);
+}
+
+// ---- Range commands -------------------------------------------------------------------------------
+
+bool TMainForm::AskDispensersRange(const QString& valueLabel, int presetValue, int& start, int& end, int& value)
+{
+    TStartButtonForm* form = StartButtonForm;
+    if (!form || selectedPod < 0)
+        return false;
+    const int count = buttonCount[selectedPod];
+    form->setWindowTitle("Assign to Buttons");
+    form->StaticTextStartButton->setText("Start with which button?");
+    form->StaticTextEndButton->setText("End with which button?");
+    form->ButtonAssign->setText("Assign");
+    form->EditEndButton->setText(QString::number(count));
+    form->SetValueLineVisible(!valueLabel.isEmpty());
+    if (!valueLabel.isEmpty()) {
+        form->StaticTextValue->setText(valueLabel);
+        form->EditValue->setText(QString::number(presetValue));
+    }
+    if (ShowModalDialog(form) != QDialog::Accepted)
+        return false;
+    start = TStartButtonForm::NumberOf(form->EditStartButton);
+    end = TStartButtonForm::NumberOf(form->EditEndButton);
+    value = TStartButtonForm::NumberOf(form->EditValue);
+    return start >= 1 && start <= count && end >= start && end <= count;
+}
+
+void TMainForm::ButtonDispensersBrandsAssignClick()
+{
+    Grid* list = StringGridDispensersBrands;
+    const int preset = list->Row() >= 1 ? list->Objects(0, list->Row()) : 0;
+    int start = 0, end = 0, value = 0;
+    if (selectedPop < 0 || !AskDispensersRange("Starting Pump:", preset, start, end, value))
+        return;
+    int row = 1;
+    while (row < list->RowCount() && list->Objects(0, row) < value)
+        ++row;
+    for (int button = start; button <= end && row < list->RowCount(); ++button, ++row) {
+        list->setCurrentCell(row, 0);
+        AssignToButton(button);
+        if (dispensersWriteFailed)
+            break;
+    }
+}
+
+void TMainForm::ButtonDispensersSolenoidsAssignClick()
+{
+    Grid* list = StringGridDispensersSolenoids;
+    const int preset = list->Row() >= 1 ? list->Objects(0, list->Row()) : 0;
+    int start = 0, end = 0, value = 0;
+    if (selectedPop < 0 || !AskDispensersRange("Starting Solenoid:", preset, start, end, value) || value < 1)
+        return;
+    list->ClearFilter();
+    for (int button = start, row = value; button <= end && row < list->RowCount(); ++button, ++row) {
+        list->setCurrentCell(row, 0);
+        AssignToButton(button);
+        if (dispensersWriteFailed)
+            break;
+    }
+    CheckBoxSetupSolenoidsOnlyUsedClick();
+}
+
+void TMainForm::ButtonDispenserCocktailsAssignClick()
+{
+    Grid* list = StringGridDispensersCocktailNames;
+    int start = 0, end = 0, value = 0;
+    if (selectedPop < 0 || !AskDispensersRange(QString(), 0, start, end, value))
+        return;
+    for (int button = start, row = 1; button <= end && row < list->RowCount() && list->Objects(0, row) > 0;
+         ++button, ++row) {
+        list->setCurrentCell(row, 0);
+        AssignToButton(button);
+        if (dispensersWriteFailed)
+            break;
+    }
+}
+
+void TMainForm::ButtonDispensersPourStylesAssignClick()
+{
+    int start = 0, end = 0, value = 0;
+    if (selectedPop < 0 || !AskDispensersRange(QString(), 0, start, end, value))
+        return;
+    for (int button = start; button <= end; ++button) {
+        if (buttons[selectedPod][size_t(button) - 1].pourStyle == -1)
+            continue;
+        AssignToButton(button);
+        if (dispensersWriteFailed)
+            break;
+    }
+}
+
+void TMainForm::ButtonDispensersButtonGroupsAssignClick()
+{
+    int start = 0, end = 0, value = 0;
+    if (selectedPop < 0 || !AskDispensersRange(QString(), 0, start, end, value))
+        return;
+    for (int button = start; button <= end; ++button) {
+        AssignToButton(button);
+        if (dispensersWriteFailed)
+            break;
+    }
+}
+
+void TMainForm::ButtonPLUAssignClick()
+{
+    int start = 0, end = 0, value = 0;
+    if (!AskDispensersRange("Starting PLU:", 1, start, end, value))
+        return;
+    // The node keeps a PLU in one 16-bit word: a number past it would reach the POD as another.
+    if (!PluNumberingFits(value, end - start + 1)) {
+        ShowMessageBox("The PLU numbers would exceed 65535.", "Assign PLU", MessageButtons::Ok, MessageIcon::Warning);
+        return;
+    }
+    for (int button = start; button <= end; ++button) {
+        ButtonRecord record = buttons[selectedPod][size_t(button) - 1];
+        record.basePlu = value + (button - start);
+        if (!WriteDispensersButton(record))
+            break;
+        FillDispensersButtonRow(button);
+    }
+}

@@ -1,0 +1,616 @@
+// The Dispensers page on a filled POD: the buttons grids and their lists, assigning to buttons
+// singly and over ranges, the solenoid rule, cocktails, pour styles, button groups, PLU
+// numbering and settings, and failed writes.
+#include "SetupWindow.h"
+
+#include "platform/Cp1252.h"
+#include "platform/ui/ColorButton.h"
+#include "setup/ui/StartButtonUnit.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <cstring>
+
+namespace {
+
+const QColor kBlue(0, 0, 255), kFuchsia(255, 0, 255);
+
+// System A: POP 1 with 2 pumps (VODKA, GIN) and brands without pumps 3 RUM (spout-marked) and
+// 4 TEQUILA; POD 2 with 10 buttons on it.
+class DispensersPage : public SetupWindow {
+protected:
+    void SetUp() override
+    {
+        SetupWindow::SetUp();
+        Open(dir.path() + "/none3");
+        StartButtonForm = new TStartButtonForm(form);
+        dialogHandler = [this](QDialog* d) {
+            if (d != StartButtonForm || !rangeAnswer)
+                return int(QDialog::Rejected);
+            EXPECT_EQ(StartButtonForm->ButtonAssign->text(), "Assign");
+            return rangeAnswer();
+        };
+        form->numberOfCCPs = 1;
+        Node(0, kNodePop, "PUMPS", 0, 2);
+        Node(1, kNodePod, "WELL", 1, 10);
+        ASSERT_EQ(form->SaveNodeStatus(0), 0);
+        ASSERT_EQ(form->SaveSystems(), 0);
+        for (const char* name : {"VODKA", "GIN", "RUM", "TEQUILA"}) {
+            BrandRecord brand;
+            SetRecordText(brand.name, name);
+            ASSERT_GT(form->AddBrand(&brand), 0);
+            form->LoadBrandList();
+        }
+        form->LoadSystemNodeArrays(0);
+        SetPump(false, 1, 1, 0);
+        SetPump(false, 2, 2, 0);
+        SetPump(true, 1, 3, 1);
+        SetPump(true, 2, 4, 0);
+        form->LoadSystemNodeArrays(0);
+        SelectTab(form->Setup);
+        EnterPage();
+    }
+    void TearDown() override
+    {
+        SetupWindow::TearDown();
+        StartButtonForm = nullptr;
+    }
+    void Node(int slot, char type, const char* name, int pop, int outputs)
+    {
+        SystemRecord& s = form->systems[0];
+        s.nodeSlots[slot].type = type;
+        std::strcpy(s.nodes[slot].name, name);
+        s.nodes[slot].connectedPop = pop;
+        s.nodes[slot].outputCount = outputs;
+        s.nodes[slot].firstNullPump = type == kNodePop ? outputs + 1 : 0;
+    }
+    void SetPump(bool nullPump, int number, int brand, uint8_t spout)
+    {
+        PumpRecord p = (nullPump ? form->nullPumps[0] : form->pumps[0])[size_t(number) - 1];
+        p.brand = brand;
+        p.spoutMarker = spout;
+        ASSERT_EQ(form->UpdatePump(0, 0, p, nullPump), 0);
+    }
+    void EnterPage()
+    {
+        form->ButtonSetupDispensersClick();
+        Pump();
+    }
+    Grid* Main() const { return form->StringGridDispensersMain; }
+    const ButtonRecord& Button(int n) const { return form->buttons[1][size_t(n) - 1]; }
+    // What the buttons file holds for button n.
+    ButtonRecord OnDisk(int n)
+    {
+        form->LoadButtons(0, 1, 10);
+        ButtonRecord b = form->buttons[1][size_t(n) - 1];
+        return b;
+    }
+    void SelectList(Grid* list, int row) { list->setCurrentCell(row, 0); }
+    void MainRow(int row) { Main()->SetCurrentCell(Main()->Col() >= 0 ? Main()->Col() : 0, row); }
+    // A double click on list row `row` while the main grid is on `button`.
+    void GiveFromList(Grid* list, int row, int button)
+    {
+        MainRow(button);
+        SelectList(list, row);
+        list->onDblClickCell(0, row);
+        Pump();
+    }
+    static QWidget* OpenEditor(Grid* grid, int col, int row)
+    {
+        grid->setFocus();
+        grid->setCurrentCell(row, col);
+        grid->EditCell(col, row);
+        return grid->indexWidget(grid->model()->index(row, col));
+    }
+    void Type(Grid* grid, int col, int row, const QString& text)
+    {
+        auto* line = qobject_cast<QLineEdit*>(OpenEditor(grid, col, row));
+        ASSERT_NE(line, nullptr) << col << "," << row;
+        line->selectAll();
+        line->del();
+        QTest::keyClicks(line, text);
+        grid->CommitEditor();
+        Pump();
+    }
+    void Choose(Grid* grid, int col, int row, const QString& item)
+    {
+        auto* box = qobject_cast<QComboBox*>(OpenEditor(grid, col, row));
+        ASSERT_NE(box, nullptr);
+        const int i = box->findText(item);
+        ASSERT_GE(i, 0) << item.toStdString();
+        box->setCurrentIndex(i);
+        emit box->activated(i);
+        grid->CommitEditor();
+        Pump();
+    }
+    void PressDelete(Grid* grid, int col, int row)
+    {
+        grid->setCurrentCell(row, col);
+        QTest::keyClick(grid, Qt::Key_Delete);
+        Pump();
+    }
+    // The range dialog answered with Assign and these texts.
+    void AnswerRange(int start, int end, int value = 0)
+    {
+        rangeAnswer = [start, end, value] {
+            StartButtonForm->EditStartButton->setText(QString::number(start));
+            StartButtonForm->EditEndButton->setText(QString::number(end));
+            if (!StartButtonForm->EditValue->isHidden())
+                StartButtonForm->EditValue->setText(QString::number(value));
+            return int(QDialog::Accepted);
+        };
+    }
+    std::function<int()> rangeAnswer;
+};
+
+TEST_F(DispensersPage, ShowsTheButtonsTheListsAndTheirColours)
+{
+    EXPECT_EQ(ShownPanels(), std::vector<Panel*>{form->PanelSetupDispensers});
+    EXPECT_EQ(form->currentPage, 92);
+    EXPECT_EQ(form->dispensersSubPage, 1);
+    EXPECT_EQ(form->LabelSetupDispensersPOPTitle->text(), "(POP 1)");
+    EXPECT_EQ(form->ColorButtonDispensersPOD->text(), "POD 2 WELL");
+    EXPECT_TRUE(form->PanelDispensersSystemPullDown->isHidden());
+    // "Copy System" is the technician's only.
+    form->viewType = viewTypeTechnician;
+    form->ColorButtonDispensersSystemClick();
+    EXPECT_EQ(form->ColorButtonDispensersSystem->text(), "Hide System Info");
+    EXPECT_TRUE(form->ButtonSetupCopySystem->isVisible());
+    form->ColorButtonDispensersSystemClick();
+    form->viewType = viewTypeSimple;
+    form->ColorButtonDispensersSystemClick();
+    EXPECT_FALSE(form->ButtonSetupCopySystem->isVisible());
+    form->ColorButtonDispensersSystemClick();
+    EXPECT_EQ(form->ColorButtonDispensersSystem->text(), "Select POD");
+    EXPECT_EQ(form->ButtonDispensersBrands->Color(), QColor(172, 241, 165));
+    EXPECT_EQ(form->ButtonDispensersSolenoids->Color(), QColor(166, 202, 240));
+    ASSERT_EQ(Main()->RowCount(), 11);
+    EXPECT_EQ(Main()->Cells(0, 0), "Btn");
+    EXPECT_EQ(Main()->Cells(7, 0), "Btn Group");
+    EXPECT_EQ(Main()->Cells(0, 10), "10");
+    for (QPushButton* b : {form->ButtonSetupDispensersCopyPOD[0], form->ButtonSetupDispensersPrintPOD[1]}) {
+        EXPECT_FALSE(b->isEnabled());
+        EXPECT_EQ(b->toolTip(), "Not available yet");
+    }
+
+    Grid* brands = form->StringGridDispensersBrands;
+    ASSERT_EQ(brands->RowCount(), 5);
+    EXPECT_EQ(brands->Cells(0, 3), "3");
+    EXPECT_EQ(brands->Cells(1, 3), "RUM");
+    EXPECT_EQ(brands->Objects(1, 4), 4);
+    EXPECT_FALSE(brands->ColorsOf(0, 2).text.isValid());
+    EXPECT_EQ(brands->ColorsOf(0, 3).text, kFuchsia);
+    EXPECT_EQ(brands->ColorsOf(0, 4).text, kBlue);
+    EXPECT_EQ(brands->Row(), 1);
+    form->CheckBoxDispensersNullPumps->click();
+    EXPECT_EQ(brands->RowCount(), 3);
+    form->CheckBoxDispensersNullPumps->click();
+    EXPECT_EQ(brands->RowCount(), 5);
+
+    // A brand without pump: its number after the pumps, in its colour, in both grids.
+    GiveFromList(brands, 3, 1);
+    EXPECT_EQ(Button(1).nullPump, 1);
+    EXPECT_EQ(Button(1).pump, 1);
+    EXPECT_EQ(OnDisk(1).pump, 1);
+    for (Grid* grid : {Main(), form->StringGridDispensersPullDown}) {
+        EXPECT_EQ(grid->Cells(1, 1), "RUM");
+        EXPECT_EQ(grid->Cells(2, 1), "3");
+        EXPECT_EQ(grid->ColorsOf(2, 1).text, kFuchsia);
+    }
+    // The details view follows the main grid and shows the button itself.
+    form->ColorButtonDispensersPODClick();
+    EXPECT_TRUE(form->PanelDispensersMain->isHidden());
+    MainRow(1);
+    EXPECT_EQ(form->StringGridDispensersPullDown->Row(), 1);
+    EXPECT_EQ(form->StringGridDispensersPullDownIngredients->Cells(1, 1), "RUM");
+    EXPECT_EQ(form->StringGridDispensersPullDownIngredients->Cells(2, 1), "3");
+
+    // Solenoids: SPOUTRIX for the spout-marked brand; "Only Used" hides the free ones.
+    form->ButtonDispensersSolenoidsClick();
+    Grid* solenoids = form->StringGridDispensersSolenoids;
+    GiveFromList(solenoids, 4, 1);
+    EXPECT_EQ(Button(1).solenoid, 4);
+    EXPECT_EQ(solenoids->Cells(1, 4), "SPOUTRIX");
+    EXPECT_EQ(solenoids->ColorsOf(0, 4).text, kFuchsia);
+    form->CheckBoxSetupSolenoidsOnlyUsed->click();
+    for (int r = 1; r <= 10; ++r)
+        EXPECT_EQ(solenoids->IsRowHidden(r), r != 4) << r;
+    form->CheckBoxSetupSolenoidsOnlyUsed->click();
+    EXPECT_FALSE(solenoids->IsRowHidden(1));
+}
+
+TEST_F(DispensersPage, AssignsInOrderOverARangeAndTakesAway)
+{
+    Grid* brands = form->StringGridDispensersBrands;
+    // Repeated double clicks fill consecutive buttons; on the last row the grid stays.
+    GiveFromList(brands, 1, 9);
+    EXPECT_EQ(Main()->Row(), 10);
+    brands->onDblClickCell(0, 2);
+    EXPECT_EQ(Main()->Row(), 10);
+    EXPECT_EQ(Button(9).pump, 1);
+    EXPECT_EQ(Button(10).pump, 2);
+
+    // From pump 2 over buttons 3..10: the list runs out after three.
+    AnswerRange(3, 10, 2);
+    form->ButtonDispensersBrandsAssign->click();
+    Pump();
+    EXPECT_EQ(StartButtonForm->StaticTextValue->text(), "Starting Pump:");
+    const int wantPump[] = {2, 1, 2}, wantNull[] = {0, 1, 1};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(OnDisk(3 + i).pump, wantPump[i]) << i;
+        EXPECT_EQ(OnDisk(3 + i).nullPump, wantNull[i]) << i;
+    }
+    EXPECT_EQ(OnDisk(6).pump, 0);
+    // A range outside the buttons does nothing; Cancel does nothing.
+    AnswerRange(0, 4, 1);
+    form->ButtonDispensersBrandsAssign->click();
+    EXPECT_EQ(OnDisk(1).pump, 0);
+
+    // Pour styles over a range skip cocktail buttons; Delete takes the brand away again.
+    PourStyleRecord shot;
+    SetRecordText(shot.name, "SHOT");
+    shot.amounts[0] = 30;
+    ASSERT_EQ(form->AddPourStyle(&shot), 1);
+    RecipeRecord mix;
+    SetRecordText(mix.name, "MIX");
+    ASSERT_EQ(form->AddRecipe(0, 1, &mix), 1);
+    ButtonRecord cocktail = Button(4);
+    cocktail.pourStyle = -1;
+    cocktail.recipe = 1;
+    ASSERT_EQ(form->UpdateButton(0, 1, cocktail), 0);
+    form->LoadPourStyles();
+    form->SetCurrentPage(115);
+    form->PanelSetupDispensersEnter();
+    EXPECT_EQ(Main()->Cells(1, 4), "MIX");
+    EXPECT_EQ(Main()->Cells(6, 4), "COCKTAIL");
+    form->ButtonDispensersPourStylesClick();
+    EXPECT_EQ(Main()->Col(), 6);
+    SelectList(form->StringGridDispensersPourStyles, 1);
+    AnswerRange(3, 5);
+    form->ButtonDispensersPourStylesAssign->click();
+    EXPECT_TRUE(StartButtonForm->EditValue->isHidden());
+    EXPECT_EQ(OnDisk(3).pourStyle, 1);
+    EXPECT_EQ(OnDisk(4).pourStyle, -1);
+    EXPECT_EQ(OnDisk(5).pourStyle, 1);
+    // A single double click on a cocktail button makes it an empty brand button of that style.
+    GiveFromList(form->StringGridDispensersPourStyles, 1, 4);
+    EXPECT_EQ(OnDisk(4).pourStyle, 1);
+    EXPECT_EQ(OnDisk(4).pump, 0);
+    EXPECT_EQ(Main()->Cells(1, 4), "");
+
+    form->ButtonDispensersBrandsClick();
+    PressDelete(Main(), 1, 3);
+    EXPECT_EQ(OnDisk(3).pump, 0);
+    EXPECT_EQ(Main()->Cells(1, 3), "");
+    EXPECT_EQ(OnDisk(3).pourStyle, 1);
+    // Delete on the Cocktails sub-page empties a brand button too.
+    form->ButtonDispensersCocktailsClick();
+    PressDelete(Main(), 0, 5);
+    EXPECT_EQ(OnDisk(5).pump, 0);
+    EXPECT_EQ(OnDisk(5).pourStyle, 0);
+}
+
+TEST_F(DispensersPage, SolenoidRuleWithSpoutMarkedButtons)
+{
+    Grid* brands = form->StringGridDispensersBrands;
+    GiveFromList(brands, 3, 1); // RUM, spout-marked
+    GiveFromList(brands, 3, 2); // RUM again
+    GiveFromList(brands, 1, 3); // VODKA
+    GiveFromList(brands, 2, 7); // GIN
+    form->ButtonDispensersSolenoidsClick();
+    Grid* solenoids = form->StringGridDispensersSolenoids;
+
+    // A standard button's solenoid goes to the button given it.
+    GiveFromList(solenoids, 5, 7);
+    GiveFromList(solenoids, 5, 3);
+    EXPECT_EQ(OnDisk(7).solenoid, 0);
+    EXPECT_EQ(OnDisk(3).solenoid, 5);
+    EXPECT_EQ(Main()->Cells(3, 7), "0");
+    EXPECT_EQ(solenoids->Cells(1, 5), "VODKA");
+
+    // Spout-marked buttons share one; a standard brand is asked about it first.
+    GiveFromList(solenoids, 6, 1);
+    GiveFromList(solenoids, 6, 2);
+    EXPECT_EQ(OnDisk(1).solenoid, 6);
+    EXPECT_EQ(OnDisk(2).solenoid, 6);
+    EXPECT_EQ(solenoids->Cells(1, 6), "SPOUTRIX");
+    EXPECT_TRUE(DialogSeam::Shown().empty());
+    DialogSeam::QueueAnswer(mrNo);
+    GiveFromList(solenoids, 6, 7);
+    ASSERT_EQ(DialogSeam::Shown().size(), 1u);
+    EXPECT_EQ(DialogSeam::Shown()[0].caption, "Would you like to remove solenoid from all spoutrix buttons?");
+    EXPECT_EQ(DialogSeam::Shown()[0].buttons, MessageButtons::YesNo);
+    EXPECT_EQ(OnDisk(7).solenoid, 0);
+    EXPECT_EQ(OnDisk(1).solenoid, 6);
+
+    // Clearing one of the sharers keeps SPOUTRIX for the other.
+    PressDelete(Main(), 3, 1);
+    EXPECT_EQ(OnDisk(1).solenoid, 0);
+    EXPECT_EQ(solenoids->Cells(1, 6), "SPOUTRIX");
+    GiveFromList(solenoids, 6, 1);
+
+    DialogSeam::QueueAnswer(mrYes);
+    GiveFromList(solenoids, 6, 7);
+    EXPECT_EQ(OnDisk(1).solenoid, 0);
+    EXPECT_EQ(OnDisk(2).solenoid, 0);
+    EXPECT_EQ(OnDisk(7).solenoid, 6);
+    EXPECT_EQ(solenoids->Cells(1, 6), "GIN");
+
+    // A cocktail button never gets a solenoid, singly or over a range.
+    RecipeRecord mix;
+    SetRecordText(mix.name, "MIX");
+    ASSERT_EQ(form->AddRecipe(0, 1, &mix), 1);
+    form->LoadRecipes(0, 1);
+    form->ButtonDispensersCocktailsClick();
+    Grid* cocktails = form->StringGridDispensersCocktailNames;
+    ASSERT_EQ(cocktails->RowCount(), 3);
+    GiveFromList(cocktails, 1, 4);
+    EXPECT_EQ(OnDisk(4).pourStyle, -1);
+    form->ButtonDispensersSolenoidsClick();
+    GiveFromList(solenoids, 8, 4);
+    AnswerRange(4, 5, 9);
+    form->ButtonDispensersSolenoidsAssign->click();
+    EXPECT_EQ(OnDisk(4).solenoid, 0);
+    EXPECT_EQ(OnDisk(5).solenoid, 10);
+}
+
+TEST_F(DispensersPage, CocktailOfThreeIngredients)
+{
+    Grid* brands = form->StringGridDispensersBrands;
+    GiveFromList(brands, 1, 1);
+    GiveFromList(brands, 2, 2);
+    GiveFromList(brands, 4, 3);
+    form->measurement = measurementMillilitres;
+    form->ButtonDispensersCocktailsClick();
+    Grid* names = form->StringGridDispensersCocktailNames;
+    Grid* ingredients = form->StringGridDispensersCocktailIngredients;
+    ASSERT_EQ(names->RowCount(), 2);
+    EXPECT_FALSE(ingredients->isEnabled());
+
+    Type(names, 0, 1, "gimlet");
+    ASSERT_EQ(form->recipeCount[1], 1);
+    EXPECT_EQ(RecordText(form->recipes[1][0].name), "GIMLET");
+    ASSERT_EQ(names->RowCount(), 3);
+    EXPECT_EQ(names->Objects(0, 1), 1);
+    EXPECT_EQ(names->Row(), 1);
+    EXPECT_TRUE(ingredients->isEnabled());
+
+    Choose(ingredients, 0, 1, "VODKA (BTN #1)");
+    Choose(ingredients, 0, 2, "GIN (BTN #2)");
+    Choose(ingredients, 0, 3, "TEQUILA (BTN #3)");
+    Type(ingredients, 1, 1, "30");
+    Type(ingredients, 1, 2, "15");
+    Type(ingredients, 2, 3, "20");
+    form->LoadRecipes(0, 1);
+    const RecipeRecord& gimlet = form->recipes[1][0];
+    EXPECT_EQ(gimlet.ingredientButtons[0], 1);
+    EXPECT_EQ(gimlet.ingredientButtons[1], 2);
+    EXPECT_EQ(gimlet.ingredientButtons[2], 3);
+    EXPECT_EQ(gimlet.amounts[0][0], 30.0f);
+    EXPECT_EQ(gimlet.amounts[2][1], 20.0f);
+
+    // On a button: COCKTAIL, and the details list the three ingredients.
+    GiveFromList(names, 1, 5);
+    EXPECT_EQ(Main()->Cells(1, 5), "GIMLET");
+    EXPECT_EQ(Main()->Cells(3, 5), "-");
+    EXPECT_EQ(Main()->Cells(6, 5), "COCKTAIL");
+    form->ColorButtonDispensersPODClick();
+    MainRow(5);
+    Grid* detail = form->StringGridDispensersPullDownIngredients;
+    EXPECT_EQ(detail->Cells(1, 3), "TEQUILA");
+    EXPECT_EQ(detail->Cells(2, 3), "4");
+    EXPECT_EQ(detail->Cells(5, 3), "20.00");
+
+    // Ingredient 2 removed: the third moves up with its amounts.
+    form->ButtonDispensersCocktailsClick();
+    PressDelete(ingredients, 0, 2);
+    EXPECT_EQ(ingredients->Cells(0, 2), "TEQUILA (BTN #3)");
+    EXPECT_EQ(ingredients->Cells(2, 2), "20");
+    EXPECT_EQ(ingredients->Cells(0, 3), "");
+    EXPECT_EQ(form->recipes[1][0].ingredientButtons[2], 0);
+
+    // Sorted by name, the empty row last; deleting the name deletes the cocktail.
+    Type(names, 0, 2, "BELLINI");
+    Type(names, 0, 3, "MOJITO");
+    form->RadioButtonCocktailsByName->click();
+    EXPECT_EQ(names->Cells(0, 1), "BELLINI");
+    EXPECT_EQ(names->Cells(0, 2), "GIMLET");
+    EXPECT_EQ(names->Cells(0, 3), "MOJITO");
+    EXPECT_EQ(names->Cells(0, 4), "");
+    form->RadioButtonCocktailsByOrder->click();
+    EXPECT_EQ(names->Cells(0, 1), "GIMLET");
+    PressDelete(names, 0, 1);
+    EXPECT_EQ(form->recipeCount[1], 2);
+    EXPECT_EQ(Main()->Cells(1, 5), "");
+    EXPECT_EQ(Main()->Cells(6, 5), "COCKTAIL");
+    // The empty row deletes nothing and writes nothing.
+    PressDelete(names, 0, names->RowCount() - 1);
+    EXPECT_EQ(form->recipeCount[1], 2);
+}
+
+TEST_F(DispensersPage, PourStylesAndButtonGroupsDetachOnlyThisPodsButtons)
+{
+    form->measurement = measurementMillilitres;
+    form->ButtonDispensersPourStylesClick();
+    Grid* styles = form->StringGridDispensersPourStyles;
+    ASSERT_EQ(styles->RowCount(), 2);
+    Type(styles, 0, 1, "single");
+    Type(styles, 1, 1, "44.9");
+    ASSERT_EQ(form->pourStyleCount, 1);
+    EXPECT_EQ(form->pourStyles[0].amounts[0], 44.0f);
+    EXPECT_EQ(styles->Cells(1, 1), "44");
+    Type(styles, 0, 2, "SPLASH");
+    ASSERT_EQ(form->pourStyleCount, 2);
+    GiveFromList(styles, 1, 1);
+    GiveFromList(styles, 2, 2);
+    EXPECT_EQ(Main()->Cells(6, 2), "SPLASH");
+
+    // With amounts it stays under an empty name; with none it goes, and leaves the buttons.
+    PressDelete(styles, 0, 1);
+    EXPECT_EQ(form->pourStyleCount, 2);
+    EXPECT_EQ(OnDisk(1).pourStyle, 1);
+    PressDelete(styles, 0, 2);
+    EXPECT_EQ(form->pourStyleCount, 1);
+    EXPECT_EQ(OnDisk(2).pourStyle, 0);
+    EXPECT_EQ(Main()->Cells(6, 2), "");
+
+    // In ounces the amount goes in converted and comes back with two decimals.
+    form->measurement = measurementOunces;
+    form->SetCurrentPage(115);
+    form->ButtonDispensersPLUClick();
+    form->ButtonDispensersPourStylesClick();
+    Type(styles, 2, 1, "1.5");
+    EXPECT_NEAR(form->pourStyles[0].amounts[1], 1.5 * 29.5735297, 1e-3);
+    EXPECT_EQ(styles->Cells(2, 1), "1.50");
+
+    // Groups: cut to 20; a deleted group's id comes back, and other PODs' buttons keep it.
+    form->ButtonDispensersButtonGroupsClick();
+    Grid* groups = form->StringGridDispensersButtonGroups;
+    Type(groups, 0, 1, "BAR");
+    Type(groups, 0, 2, "ABCDEFGHIJKLMNOPQRSTUVWXY");
+    ASSERT_EQ(form->buttonGroupCount, 2);
+    EXPECT_EQ(RecordText(form->buttonGroups[1].name), "ABCDEFGHIJKLMNOPQRST");
+    GiveFromList(groups, 2, 3);
+    EXPECT_EQ(OnDisk(3).buttonGroup, 2);
+    PressDelete(groups, 0, 2);
+    EXPECT_EQ(OnDisk(3).buttonGroup, 0);
+    EXPECT_EQ(Main()->Cells(7, 3), "");
+    Type(groups, 0, 2, "PATIO");
+    EXPECT_EQ(groups->Objects(0, 2), 2);
+}
+
+TEST_F(DispensersPage, PluNumbersCellsAndSettings)
+{
+    form->ButtonDispensersPLUClick();
+    EXPECT_EQ(form->currentPage, 99);
+    EXPECT_EQ(Main()->Col(), 4);
+    AnswerRange(1, 3, 65530);
+    form->ButtonPLUAssign->click();
+    EXPECT_EQ(StartButtonForm->StaticTextValue->text(), "Starting PLU:");
+    for (int n = 1; n <= 3; ++n) {
+        EXPECT_EQ(OnDisk(n).basePlu, 65529 + n);
+        EXPECT_EQ(form->StringGridDispensersPullDown->Cells(4, n), QString::number(65529 + n));
+    }
+    // Past the node's 16-bit word: refused before anything is written.
+    AnswerRange(4, 6, 65534);
+    DialogSeam::QueueAnswer(mrOk);
+    form->ButtonPLUAssign->click();
+    ASSERT_EQ(DialogSeam::Shown().size(), 1u);
+    EXPECT_EQ(DialogSeam::Shown()[0].caption, "Assign PLU");
+    EXPECT_EQ(OnDisk(4).basePlu, 0);
+
+    // The cells keep 0..65530; the other grid shows the same at once, whichever was edited.
+    Type(Main(), 4, 5, "70000");
+    EXPECT_EQ(OnDisk(5).basePlu, 65530);
+    EXPECT_EQ(Main()->Cells(4, 5), "65530");
+    EXPECT_EQ(form->StringGridDispensersPullDown->Cells(4, 5), "65530");
+    form->ColorButtonDispensersPODClick();
+    Type(form->StringGridDispensersPullDown, 4, 6, "-5");
+    Type(form->StringGridDispensersPullDown, 5, 6, "ab");
+    EXPECT_EQ(OnDisk(6).basePlu, 0);
+    EXPECT_EQ(OnDisk(6).subOffset, 0);
+    EXPECT_EQ(Main()->Cells(4, 6), "0");
+
+    // A setting left with a new value is in the status file; the same value writes nothing.
+    const TDateTime before = form->lastSetupChange;
+    form->EditDispensersPLUPS2->setText(QString::number(form->systems[0].nodes[1].pluOffsets.ps2Offset));
+    form->EditDispensersPLUPS2Exit();
+    EXPECT_EQ(form->lastSetupChange, before);
+    form->EditDispensersPLUPS2->setText("250");
+    form->EditDispensersPLUPS2Exit();
+    form->systems[0].nodes[1].pluOffsets.ps2Offset = 0;
+    ASSERT_EQ(form->LoadNodeStatus(0), 0);
+    EXPECT_EQ(form->systems[0].nodes[1].pluOffsets.ps2Offset, 250);
+}
+
+TEST_F(DispensersPage, AFailedWriteIsSeenAndStopsARange)
+{
+    GiveFromList(form->StringGridDispensersBrands, 1, 1);
+    // A folder where the buttons file was: no write can reach it.
+    const QString file = form->dataDir + "/" + QString::fromStdString(ButtonsFileName(0, 2));
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(QDir().mkdir(file));
+    DialogSeam::QueueAnswer(mrOk);
+    GiveFromList(form->StringGridDispensersBrands, 2, 1);
+    ASSERT_EQ(DialogSeam::Shown().size(), 1u);
+    EXPECT_EQ(DialogSeam::Shown()[0].caption, "Error saving file!");
+    EXPECT_EQ(DialogSeam::Shown()[0].icon, MessageIcon::Warning);
+    EXPECT_EQ(Button(1).pump, 1);
+    EXPECT_EQ(Main()->Cells(1, 1), "VODKA");
+
+    DialogSeam::QueueAnswer(mrOk);
+    AnswerRange(1, 10, 1);
+    form->ButtonDispensersBrandsAssign->click();
+    EXPECT_EQ(DialogSeam::Shown().size(), 2u);
+    DialogSeam::QueueAnswer(mrOk);
+    Type(Main(), 4, 2, "12");
+    EXPECT_EQ(DialogSeam::Shown().size(), 3u);
+    EXPECT_EQ(Main()->Cells(4, 2), "0");
+    EXPECT_EQ(Button(2).basePlu, 0);
+
+    // The status file likewise: the setting shows the stored value again.
+    const QString status = form->dataDir + "/" + QString::fromStdString(NodeStatusFileName(0));
+    ASSERT_TRUE(QFile::remove(status));
+    ASSERT_TRUE(QDir().mkdir(status));
+    form->ButtonDispensersPLUClick();
+    DialogSeam::QueueAnswer(mrOk);
+    form->EditDispensersPLUPS1->setText("7");
+    form->EditDispensersPLUPS1Exit();
+    EXPECT_EQ(DialogSeam::Shown().size(), 4u);
+    EXPECT_EQ(form->EditDispensersPLUPS1->text(), "0");
+    EXPECT_EQ(form->systems[0].nodes[1].pluOffsets.ps1Offset, 0);
+}
+
+TEST_F(DispensersPage, SubPagesFollowTheGridAndComeBackOnReentry)
+{
+    RecipeRecord mix;
+    SetRecordText(mix.name, "MIX");
+    ASSERT_EQ(form->AddRecipe(0, 1, &mix), 1);
+    form->LoadRecipes(0, 1);
+    form->ButtonDispensersCocktailsClick();
+    GiveFromList(form->StringGridDispensersCocktailNames, 1, 2);
+
+    // The Name column of a cocktail row opens Cocktails, of a brand row Brands.
+    Main()->SetCurrentCell(3, 1);
+    EXPECT_EQ(form->dispensersSubPage, 2);
+    Main()->SetCurrentCell(1, 2);
+    EXPECT_EQ(form->dispensersSubPage, 3);
+    Main()->SetCurrentCell(1, 1);
+    EXPECT_EQ(form->dispensersSubPage, 1);
+    Main()->SetCurrentCell(1, 2);
+    form->ButtonDispensersBrandsClick();
+    EXPECT_EQ(form->dispensersSubPage, 1);
+    EXPECT_FALSE(form->PanelDispensersBrands->isHidden());
+
+    // Left on Pour Styles and entered again: Pour Styles, the column as it was.
+    form->ButtonDispensersPourStylesClick();
+    Main()->SetCurrentCell(7, 4);
+    form->ButtonSetupCCPSystemClick();
+    EXPECT_EQ(form->dispensersSubPage, -5);
+    form->ButtonSetupDispensersClick();
+    EXPECT_EQ(form->dispensersSubPage, 5);
+    EXPECT_EQ(Main()->Col(), 7);
+    EXPECT_EQ(Main()->Row(), 4);
+    EXPECT_FALSE(form->PanelDispensersButtonGroups->isHidden());
+}
+
+TEST_F(DispensersPage, EverySubPageFitsTheScreen)
+{
+    form->ColorButtonDispensersSystemClick();
+    for (ColorButton* b : {form->ButtonDispensersBrands, form->ButtonDispensersSolenoids, form->ButtonDispensersCocktails,
+                           form->ButtonDispensersPourStyles, form->ButtonDispensersButtonGroups, form->ButtonDispensersPLU}) {
+        b->click();
+        Pump();
+        ExpectPanelFits(form->PanelSetupDispensers);
+        ExpectPanelFits(form->SubPagePanel(form->dispensersSubPage));
+        ExpectPanelFits(form->PanelDispensersMain);
+    }
+}
+
+} // namespace
