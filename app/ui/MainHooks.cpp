@@ -6,6 +6,5 @@
 // Side pages and panel entries of the later pages: each sets its page id and refills nothing.
 void TMainForm::ButtonViewScheduledReadingsClick() { ShowSidePanel(PanelSchedule); }
 // The Dispensers page's copy and print commands, disabled until copying and printouts exist.
-void TMainForm::ButtonSetupDispensersCopyPODClick() {}
 void TMainForm::ButtonSetupDispensersPrintPODClick() {}
 

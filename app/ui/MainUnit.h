@@ -658,7 +658,6 @@ public:
     void EditDispensersPLUECRDumpExit();
     void DispensersPluSettingExit(QLineEdit* edit, int32_t PluOffsetsRecord::*member);
     void ButtonSetupDispensersPrintPODClick();
-    void ButtonSetupDispensersCopyPODClick();
     void ShowDispensersBrands();
     void ShowDispensersSolenoids();
     void FillDispensersSolenoids(); // whatever the page id; the selection back on the remembered solenoid

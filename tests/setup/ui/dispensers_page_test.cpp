@@ -174,7 +174,9 @@ TEST_F(DispensersPage, ShowsTheButtonsTheListsAndTheirColours)
     EXPECT_EQ(Main()->Cells(0, 0), "Btn");
     EXPECT_EQ(Main()->Cells(7, 0), "Btn Group");
     EXPECT_EQ(Main()->Cells(0, 10), "10");
-    for (QPushButton* b : {form->ButtonSetupDispensersCopyPOD[0], form->ButtonSetupDispensersPrintPOD[1]}) {
+    EXPECT_TRUE(form->ButtonSetupDispensersCopyPOD[0]->isEnabled());
+    EXPECT_TRUE(form->ButtonSetupDispensersCopyPOD[1]->isEnabled());
+    for (QPushButton* b : {form->ButtonSetupDispensersPrintPOD[1]}) {
         EXPECT_FALSE(b->isEnabled());
         EXPECT_EQ(b->toolTip(), "Not available yet");
     }

@@ -146,7 +146,7 @@ TEST_F(NodeCopyWindow, CopyThisPodAsksOnceKeepsTheUntickedPourTimesAndRefreshesT
         return Press(f->ButtonSave);
     };
     DialogSeam::QueueAnswer(mrYes);
-    form->ButtonSetupDispensersCopyPODClick();
+    Press(form->ButtonSetupDispensersCopyPOD[0]);
     Pump();
     EXPECT_EQ(showings, 1);
     ASSERT_EQ(DialogSeam::Shown().size(), 1u) << "one question for the one node among the targets";
