@@ -5,6 +5,4 @@
 
 // Side pages and panel entries of the later pages: each sets its page id and refills nothing.
 void TMainForm::ButtonViewScheduledReadingsClick() { ShowSidePanel(PanelSchedule); }
-// The Dispensers page's copy command, disabled until copying exists.
-void TMainForm::ButtonSetupDispensersCopyPODClick() {}
 

@@ -658,7 +658,6 @@ public:
     void EditDispensersPLUECRDumpExit();
     void DispensersPluSettingExit(QLineEdit* edit, int32_t PluOffsetsRecord::*member);
     void ButtonSetupDispensersPrintPODClick();
-    void ButtonSetupDispensersCopyPODClick();
     void ShowDispensersBrands();
     void ShowDispensersSolenoids();
     void FillDispensersSolenoids(); // whatever the page id; the selection back on the remembered solenoid
@@ -778,6 +777,16 @@ public:
 
     // Node editor (setup/ui/SystemEditUnit.cpp): node index 0..14, kind '3' POD or '4' POP.
     int32_t EditNode(int node, char kind);
+    // Node copies (setup/ui/NodeCopyUnit.cpp): node index 0..15 of the current system onto
+    // the slots ticked in the node dialog's copy arrangement. 0 done or cancelled, 1 no such
+    // node, 2 the overwrite question was declined.
+    int32_t CopyNode(int node, char kind);
+    // The pages' copy buttons: each presets its options, copies the page's POP or POD and
+    // refreshes the page.
+    void ButtonPumpRoomCopyPOPClick();
+    void ButtonCostCopyPOPClick();
+    void ButtonSetupDispensersCopyPODClick();
+    void ButtonSetupPricingCopyPODClick();
     void BuildCalibrationTab();
 
     // Calibration tab (setup/ui/CalibrationTab.cpp).

@@ -124,6 +124,15 @@ void ToggleNodeListRow(Grid* g, int row)
     g->viewport()->update();
 }
 
+void TickedNodeListRows(const Grid* g, NodeSelection& selection)
+{
+    for (int r = 0; r < g->RowCount(); ++r) {
+        const int system = g->Objects(1, r), node = g->Objects(2, r);
+        if (g->CheckBoxState(0, r) && system > 0 && system <= kMaxSystems && node > 0 && node <= kNodesPerSystem)
+            selection.chosen[system - 1][node - 1] = 1;
+    }
+}
+
 void TSelectNodesForm::FillNodeList(int32_t filter)
 {
     if (!MainForm) {
@@ -154,12 +163,7 @@ void TSelectNodesForm::SelectNone1Click() { TickAll(false); }
 
 void TSelectNodesForm::ButtonContinueClick()
 {
-    Grid* g = AdvStringGridNodes;
-    for (int r = 0; r < g->RowCount(); ++r) {
-        const int system = g->Objects(1, r), node = g->Objects(2, r);
-        if (g->CheckBoxState(0, r) && system > 0 && system <= kMaxSystems && node > 0 && node <= kNodesPerSystem)
-            selection.chosen[system - 1][node - 1] = 1;
-    }
+    TickedNodeListRows(AdvStringGridNodes, selection);
     cancelled = 0;
     accept();
 }

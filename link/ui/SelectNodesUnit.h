@@ -52,6 +52,8 @@ Grid* NewNodeListGrid(QWidget* parent);
 void FillNodeListGrid(Grid* grid, const std::vector<NodeListRow>& rows);
 // A click anywhere on a listed row ticks or unticks it.
 void ToggleNodeListRow(Grid* grid, int row);
+// The nodes of the ticked rows marked in `selection` (nothing else is cleared).
+void TickedNodeListRows(const Grid* grid, NodeSelection& selection);
 
 // Shows the dialog with the prompt and the filter; false when cancelled, else `selection` holds
 // the choice. Every bulk command asks through this.

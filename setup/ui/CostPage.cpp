@@ -83,7 +83,8 @@ void TMainForm::BuildCostPage()
     content->addLayout(sizes, 2);
 
     auto* buttons = new QHBoxLayout;
-    ButtonCostCopyPOP = MakeUnavailableButton("ButtonCostCopyPOP", "Copy to other POPs", panel);
+    ButtonCostCopyPOP = MakePageButton("ButtonCostCopyPOP", "Copy to other POPs", panel);
+    connect(ButtonCostCopyPOP, &QPushButton::clicked, this, [this] { ButtonCostCopyPOPClick(); });
     ButtonSetupCostPrintCostInfo = MakePageButton("ButtonSetupCostPrintCostInfo", "Print Cost Information", panel);
     connect(ButtonSetupCostPrintCostInfo, &QPushButton::clicked, this, [this] { ButtonSetupCostPrintCostInfoClick(); });
     ButtonSetupCostRetailPrices = MakePageButton("ButtonSetupCostRetailPrices", "Go to Retail Price Info", panel);

@@ -140,7 +140,7 @@ void TMainForm::BuildDispensersPage()
         v->setContentsMargins(0, 0, 0, 0);
         StringGridDispensersMain = MakeDispensersGrid(PanelDispensersMain, "StringGridDispensersMain", buttonHeaders, 1);
         v->addWidget(StringGridDispensersMain, 1);
-        ButtonSetupDispensersCopyPOD[0] = MakeUnavailableButton("ButtonSetupDispensersCopyPOD", "Copy This POD", PanelDispensersMain);
+        ButtonSetupDispensersCopyPOD[0] = MakePageButton("ButtonSetupDispensersCopyPOD", "Copy This POD", PanelDispensersMain);
         ButtonSetupDispensersPrintPOD[0] =
             MakePageButton("ButtonSetupDispensersPrintPOD", "Print POD Information", PanelDispensersMain);
         v->addLayout(CentredPair(ButtonSetupDispensersCopyPOD[0], ButtonSetupDispensersPrintPOD[0], gap));
@@ -171,7 +171,7 @@ void TMainForm::BuildDispensersPage()
         detail->setFixedWidth(width);
         v->addWidget(detail, 0, Qt::AlignHCenter);
         ButtonSetupDispensersCopyPOD[1] =
-            MakeUnavailableButton("ButtonSetupDispensersCopyPOD2", "Copy This POD", PanelDispensersPODPullDown);
+            MakePageButton("ButtonSetupDispensersCopyPOD2", "Copy This POD", PanelDispensersPODPullDown);
         ButtonSetupDispensersPrintPOD[1] =
             MakePageButton("ButtonSetupDispensersPrintPOD2", "Print POD Information", PanelDispensersPODPullDown);
         v->addLayout(CentredPair(ButtonSetupDispensersCopyPOD[1], ButtonSetupDispensersPrintPOD[1], gap));

@@ -138,7 +138,8 @@ void TMainForm::BuildPricingPage()
     connect(ButtonSetupPricingViewCost, &QPushButton::clicked, this, [this] { ButtonSetupPricingViewCostClick(); });
     connect(ButtonSetupPricingViewCostPercent, &QPushButton::clicked, this,
             [this] { ButtonSetupPricingViewCostPercentClick(); });
-    ButtonSetupPricingCopyPOD = MakeUnavailableButton("ButtonSetupPricingCopyPOD", "Copy to other PODs", panel);
+    ButtonSetupPricingCopyPOD = MakePageButton("ButtonSetupPricingCopyPOD", "Copy to other PODs", panel);
+    connect(ButtonSetupPricingCopyPOD, &QPushButton::clicked, this, [this] { ButtonSetupPricingCopyPODClick(); });
     ButtonSetupPricingPrint = MakePageButton("ButtonSetupPricingPrint", "Print Price Information", panel);
     connect(ButtonSetupPricingPrint, &QPushButton::clicked, this, [this] { ButtonSetupPricingPrintClick(); });
     ButtonSetupPricingGotoCost = MakePageButton("ButtonSetupPricingGotoCost", "Go to Cost Information", panel);

@@ -172,7 +172,7 @@ void TMainForm::BuildPumpRoomPage()
     button(ButtonStandardRange, "ButtonStandardRange", "Remove Spoutrix from Range",
            &TMainForm::ButtonStandardRangeClick);
     side->addStretch(1);
-    button(ButtonPumpRoomCopyPOP, "ButtonPumpRoomCopyPOP", "Copy This POP", nullptr);
+    button(ButtonPumpRoomCopyPOP, "ButtonPumpRoomCopyPOP", "Copy This POP", &TMainForm::ButtonPumpRoomCopyPOPClick);
     button(ButtonPumpRoomPrintPOP, "ButtonPumpRoomPrintPOP", "Print POP Information", &TMainForm::ButtonPumpRoomPrintPOPClick);
     button(ButtonPumpRoomGotoCost, "ButtonPumpRoomGotoCost", "Go to Cost Information",
            &TMainForm::ButtonPumpRoomGotoCostClick);

@@ -6,6 +6,7 @@
 #include "platform/Cp1252.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Grid.h"
+#include "setup/NodeCopy.h"
 #include "store/NodeEdits.h"
 
 #include <QAction>
@@ -289,6 +290,24 @@ void TSystemEditForm::ArrangeForCopy(int sourceSystem, int sourceNode, char kind
     nodeType = kind;
     ButtonAdvanced->show();
     ShowLayout();
+}
+
+NodeCopyOptions TSystemEditForm::CopyOptions() const
+{
+    NodeCopyOptions o;
+    o.copyPumpBrands = CheckBoxBrands->isChecked();
+    o.copySizes = CheckBoxSizes->isChecked();
+    o.copyCosts = CheckBoxCosts->isChecked();
+    o.copyPumps = CheckBoxPumps->isChecked();
+    o.copySolenoids = CheckBoxSolenoids->isChecked();
+    o.copyPLUs = CheckBoxPLUs->isChecked();
+    o.copyPourStyles = CheckBoxPourStyles->isChecked();
+    o.copyButtonGroups = CheckBoxButtonGroups->isChecked();
+    o.copyCocktails = CheckBoxCocktails->isChecked();
+    o.copyPriceStyles = CheckBoxPriceStyles->isChecked();
+    o.copyPopConnection = CheckBoxConnectedPOP->isChecked();
+    o.copyPourTimes = CheckBoxPourTimes->isChecked();
+    return o;
 }
 
 // ---- The node editor ----------------------------------------------------------------------------

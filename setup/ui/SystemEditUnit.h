@@ -13,6 +13,7 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QWidget;
+struct NodeCopyOptions;
 
 class TSystemEditForm : public QDialog {
     Q_OBJECT
@@ -34,6 +35,8 @@ public:
     // The copy arrangement: the target list of the source slot (PODs or POPs, and empty
     // slots) in place of the node's fields, "Advanced >>" shown, then ShowLayout.
     void ArrangeForCopy(int sourceSystem, int sourceNode, char kind);
+    // The copy options as the check boxes hold them, whichever layout is shown.
+    NodeCopyOptions CopyOptions() const;
 
     QLabel* LabelMessage = nullptr;
     QLabel* LabelNode = nullptr;

@@ -200,8 +200,7 @@ TEST_F(CostPricing, CostPageShowsTheBottlesOfThePop)
     EXPECT_EQ(Row(defs, 1), (QStringList{"FIFTH", "750.4", "25.4", "0.2"}));
     EXPECT_EQ(Row(defs, 2), (QStringList{"", "", "", ""}));
     EXPECT_EQ(defs->Row(), 2);
-    EXPECT_FALSE(form->ButtonCostCopyPOP->isEnabled());
-    EXPECT_EQ(form->ButtonCostCopyPOP->toolTip(), "Not available yet");
+    EXPECT_TRUE(form->ButtonCostCopyPOP->isEnabled());
     EXPECT_TRUE(form->ButtonSetupCostPrintCostInfo->isEnabled());
     // Imperial ounces, and millilitres.
     form->measurementSystem = measurementSystemImperial;
@@ -364,10 +363,7 @@ TEST_F(CostPricing, LevelsStylesAndRulesOfANewCustomer)
     EXPECT_FALSE(rules->isEnabled());
     EXPECT_EQ(form->LabelCurrentPriceLevel->text(), "");
     EXPECT_TRUE(form->ButtonSetupPricingPrint->isEnabled());
-    for (QPushButton* b : {form->ButtonSetupPricingCopyPOD}) {
-        EXPECT_FALSE(b->isEnabled());
-        EXPECT_EQ(b->toolTip(), "Not available yet");
-    }
+    EXPECT_TRUE(form->ButtonSetupPricingCopyPOD->isEnabled());
 
     ChooseLevel("REGULAR");
     EXPECT_EQ(form->LabelCurrentPriceLevel->text(), "REGULAR");

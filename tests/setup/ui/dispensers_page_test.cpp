@@ -175,8 +175,8 @@ TEST_F(DispensersPage, ShowsTheButtonsTheListsAndTheirColours)
     EXPECT_EQ(Main()->Cells(0, 0), "Btn");
     EXPECT_EQ(Main()->Cells(7, 0), "Btn Group");
     EXPECT_EQ(Main()->Cells(0, 10), "10");
-    EXPECT_FALSE(form->ButtonSetupDispensersCopyPOD[0]->isEnabled());
-    EXPECT_EQ(form->ButtonSetupDispensersCopyPOD[0]->toolTip(), "Not available yet");
+    EXPECT_TRUE(form->ButtonSetupDispensersCopyPOD[0]->isEnabled());
+    EXPECT_TRUE(form->ButtonSetupDispensersCopyPOD[1]->isEnabled());
     // Both "Print POD Information" buttons print the selected POD's buttons.
     ReportsForm = new TReportsForm(form);
     std::vector<QString> printed;

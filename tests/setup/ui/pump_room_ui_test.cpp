@@ -154,8 +154,7 @@ TEST_F(PumpRoomPage, TheCheckBoxesListThePumpsAndTheBrandsWithoutPumpsInTheirCol
     ASSERT_EQ(pumpsGrid->RowCount(), 2);
     EXPECT_EQ(pumpsGrid->Cells(1, 1), "GIN");
 
-    EXPECT_FALSE(form->ButtonPumpRoomCopyPOP->isEnabled());
-    EXPECT_EQ(form->ButtonPumpRoomCopyPOP->toolTip(), "Not available yet");
+    EXPECT_TRUE(form->ButtonPumpRoomCopyPOP->isEnabled());
     // The printout shows the pumps as listed.
     POPInfoReportForm = new TPOPInfoReportForm(form);
     std::vector<QString> printed;

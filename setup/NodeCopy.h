@@ -1,0 +1,46 @@
+#pragma once
+// Copying a POP or POD of the current system onto other node slots of the systems in use,
+// without a window: the node's record, systems.db, the node status file, the node's table
+// files and, for a POD, its calibration base.
+#include "link/NodeSelection.h"
+#include "store/CustomerTables.h"
+
+#include <cstdint>
+#include <functional>
+
+// The choices of a node copy, as the copy dialog's check boxes hold them.
+struct NodeCopyOptions {
+    // A POP's pumps and NULL pumps.
+    bool copyPumpBrands = true; // brands and spout markers
+    bool copySizes = true;
+    bool copyCosts = true;
+    // A POD's buttons and node.
+    bool copyPumps = true;
+    bool copySolenoids = true;
+    bool copyPLUs = true; // also the node's PLU offsets
+    bool copyPourStyles = true;
+    bool copyButtonGroups = true;
+    bool copyCocktails = true; // also the node's recipes file
+    bool copyPriceStyles = true;
+    bool copyPopConnection = true;
+    bool copyPourTimes = true; // the node's calibration base
+};
+
+// Copies node index `sourceNode` of the current system, of `kind` ('4' POP, '3' POD), onto
+// slot `targetNode` of `targetSystem`. The target's record of systems.db takes the kind, and
+// the source's name when the slot was empty (the system keeps its Black Box address); the
+// setup copy takes the source's node record, but keeps the target's connected POP and PLU
+// offsets unless those are chosen, and is reloaded from systems.db. The table files are copied
+// whole when every option of the kind is chosen, else field group by field group; the tables
+// in memory are loaded again when the target is in the current system. A file that cannot be
+// read or written is passed over.
+void CopyNodeOnto(CustomerTables& tables, SystemModel& model, int sourceNode, char kind, int targetSystem,
+                  int targetNode, const NodeCopyOptions& options);
+
+// Copies the node onto every chosen target, system by system in node order. The first target
+// that holds a node is preceded by `confirmOverwrite`, asked once in the copy: false stops
+// there (targets before it stay copied) with 2. 0 when all were copied; 1 for a source index
+// outside 0..15 (nothing done).
+int32_t CopyNodeToTargets(CustomerTables& tables, SystemModel& model, int sourceNode, char kind,
+                          const NodeSelection& targets, const NodeCopyOptions& options,
+                          const std::function<bool()>& confirmOverwrite);
