@@ -145,6 +145,14 @@ TEST_F(InterruptedTableSaves, FileCopiesLeaveEachTargetOldOrNew)
                          },
                          [&] { Store(dir).tables->CopyNodePumpsFiles(0, 0, 0, 2, true, false, true); },
                          {dir / PumpsFileName(0, 3), dir / NullPumpsFileName(0, 3)}});
+    // The bottle sizes put back to the standard ones of a starter file.
+    ExpectWholeOldOrNew({"sizes reverted to the starter sizes",
+                         [&] {
+                             Write(kSizesFile, Encoded(Named<SizeRecord>(30, "OLD SIZE ")));
+                             Write("standard_sizes.db", Encoded(Named<SizeRecord>(8, "STANDARD ")));
+                         },
+                         [&] { Store(dir).tables->RevertSizes((dir / "standard_sizes.db").string()); },
+                         {dir / kSizesFile}});
 }
 
 TEST_F(InterruptedTableSaves, SystemsStatusAndCalibrationFilesAreLeftOldOrNew)
