@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QRadioButton>
 #include <QTimer>
+#include <functional>
 
 namespace {
 
@@ -37,6 +38,20 @@ void SelectRow(Grid* grid, int row)
 }
 
 } // namespace
+
+// Delete on a list's name cell is an emptied name: the list's own validation deletes the entry,
+// and the cell is emptied only when it did.
+static void DeleteListNameOnKey(Grid* grid, int key, const std::function<void(int row, QString&, bool&)>& validate)
+{
+    const int row = grid->Row();
+    if (key != Qt::Key_Delete || row < 1 || grid->Col() != 0)
+        return;
+    QString empty;
+    bool valid = true;
+    validate(row, empty, valid);
+    if (valid)
+        grid->SetCells(0, row, QString());
+}
 
 void TMainForm::ConnectDispensersLists()
 {
@@ -230,15 +245,9 @@ void TMainForm::StringGridDispensersCocktailNamesCellValidate(int, int row, QStr
 
 void TMainForm::StringGridDispensersCocktailNamesKeyDown(int key)
 {
-    Grid* grid = StringGridDispensersCocktailNames;
-    const int row = grid->Row();
-    if (key != Qt::Key_Delete || row < 1 || grid->Col() != 0)
-        return;
-    QString empty;
-    bool valid = true;
-    StringGridDispensersCocktailNamesCellValidate(0, row, empty, valid);
-    if (valid)
-        grid->SetCells(0, row, QString());
+    DeleteListNameOnKey(StringGridDispensersCocktailNames, key, [this](int row, QString& value, bool& valid) {
+        StringGridDispensersCocktailNamesCellValidate(0, row, value, valid);
+    });
 }
 
 void TMainForm::StringGridDispensersCocktailIngredientsGetEditorType(int col, int, Grid::EditorType& type)
@@ -401,15 +410,9 @@ void TMainForm::StringGridDispensersPourStylesCellValidate(int col, int row, QSt
 
 void TMainForm::StringGridDispensersPourStylesKeyDown(int key)
 {
-    Grid* grid = StringGridDispensersPourStyles;
-    const int row = grid->Row();
-    if (key != Qt::Key_Delete || row < 1 || grid->Col() != 0)
-        return;
-    QString empty;
-    bool valid = true;
-    StringGridDispensersPourStylesCellValidate(0, row, empty, valid);
-    if (valid)
-        grid->SetCells(0, row, QString());
+    DeleteListNameOnKey(StringGridDispensersPourStyles, key, [this](int row, QString& value, bool& valid) {
+        StringGridDispensersPourStylesCellValidate(0, row, value, valid);
+    });
 }
 
 // ---- Button groups --------------------------------------------------------------------------------
@@ -483,13 +486,7 @@ void TMainForm::StringGridDispensersButtonGroupsCellValidate(int, int row, QStri
 
 void TMainForm::StringGridDispensersButtonGroupsKeyDown(int key)
 {
-    Grid* grid = StringGridDispensersButtonGroups;
-    const int row = grid->Row();
-    if (key != Qt::Key_Delete || row < 1 || grid->Col() != 0)
-        return;
-    QString empty;
-    bool valid = true;
-    StringGridDispensersButtonGroupsCellValidate(0, row, empty, valid);
-    if (valid)
-        grid->SetCells(0, row, QString());
+    DeleteListNameOnKey(StringGridDispensersButtonGroups, key, [this](int row, QString& value, bool& valid) {
+        StringGridDispensersButtonGroupsCellValidate(0, row, value, valid);
+    });
 }
