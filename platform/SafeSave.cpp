@@ -24,6 +24,22 @@ void Step(SafeSaveStep step)
 
 void SetSafeSaveHook(SafeSaveHook hook) { stepHook.store(hook, std::memory_order_release); }
 
+bool ReadAll(int fd, std::string& data)
+{
+    data.clear();
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return true;
+        data.append(buffer, size_t(n));
+    }
+}
+
 bool WriteAll(int fd, const void* data, size_t size)
 {
     const bool stepped = fd == savingFd && stepHook.load(std::memory_order_acquire);

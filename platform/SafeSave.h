@@ -37,6 +37,10 @@ constexpr size_t kSafeSavePieceBytes = 512;
 // Writes the whole buffer, retrying on EINTR and partial writes. False on failure.
 bool WriteAll(int fd, const void* data, size_t size);
 
+// Reads the open file from where it stands to its end into `data`, retrying on EINTR. False on a
+// failed read (a folder, a failing disk), which a stream would take for an empty file.
+bool ReadAll(int fd, std::string& data);
+
 // Waits until the open file's data, and the folder entry of a file just created in `folder`,
 // are on the disk. False when the system says they may not be.
 bool SyncToDisk(int fd, const std::filesystem::path& folder);

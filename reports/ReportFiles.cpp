@@ -1,5 +1,7 @@
 #include "reports/ReportFiles.h"
 
+#include "platform/SafeSave.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -9,26 +11,12 @@
 
 bool ReadWholeFile(const std::filesystem::path& path, std::string& data)
 {
-    // Read by hand: a stream takes a folder or a failing disk for an empty file.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    data.clear();
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            ::close(fd);
-            return false;
-        }
-        if (n == 0)
-            break;
-        data.append(buffer, size_t(n));
-    }
+    const bool read = ReadAll(fd, data);
     ::close(fd);
-    return true;
+    return read;
 }
 
 namespace {

@@ -25,21 +25,9 @@ std::optional<std::string> ReadWholeTableFile(const std::string& path)
     if (fd < 0)
         return std::nullopt;
     std::string bytes;
-    char block[2048];
-    for (;;) {
-        const ssize_t n = ::read(fd, block, sizeof block);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0)
-            break;
-        bytes.append(block, size_t(n));
-    }
+    const bool read = ReadAll(fd, bytes);
     ::close(fd);
-    return bytes;
+    return read ? std::optional<std::string>(std::move(bytes)) : std::nullopt;
 }
 
 bool FileExists(const std::string& path)
