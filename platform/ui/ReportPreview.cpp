@@ -106,6 +106,7 @@ void ReportPreview::updatePageSize()
 
 ReportPreviewWindow::ReportPreviewWindow(QWidget* parent) : QDialog(parent)
 {
+    setObjectName(QStringLiteral("ReportPreviewWindow"));
     setWindowTitle(QStringLiteral("Preview"));
     FitOnScreen(this, QSize(860, 1000));
     preview_ = new ReportPreview(this);
