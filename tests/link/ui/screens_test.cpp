@@ -58,6 +58,7 @@ protected:
     std::set<QString> boxesChecked;
     std::set<QPushButton*> pressed;
     std::set<QString> opened; // the dialogs the walk opened, by name (Qt's own by class)
+    QString view; // the view type walked, when not the first
     QString via = "shown by the page"; // the button being pressed, for the faults' context
     QSize screen{1024, 768};
     QString shots = qEnvironmentVariable("CORVANE_SCREENSHOTS");
@@ -193,6 +194,58 @@ protected:
         form->dataDir = data;
     }
 
+    // What a page shows: its panels, by the name every panel of the window has.
+    static std::set<QWidget*> ShownPanels(QWidget* tab)
+    {
+        std::set<QWidget*> shown;
+        for (QWidget* w : tab->findChildren<QWidget*>())
+            if (w->objectName().startsWith("Panel") && w->isVisible())
+                shown.insert(w);
+        return shown;
+    }
+
+    // One state of tab `t`, reached from the tab by clicking the side buttons of `path`: it is
+    // checked, its buttons pressed, and each side button not clicked yet leads to a state of
+    // its own (a side button may show further side buttons, as a toggle does).
+    void Visit(int t, const QString& name, const std::vector<QPointer<ColorButton>>& path,
+               std::set<ColorButton*>& clicked, std::set<QWidget*>& seen)
+    {
+        QTabWidget* tabs = form->PageControl1;
+        QWidget* tab = tabs->widget(t);
+        Check(form, name);
+        const std::set<QWidget*> state = ShownPanels(tab);
+        seen.insert(state.begin(), state.end());
+        // Back to this state after a button led elsewhere; a toggle is not clicked again
+        // while what it opened still shows.
+        auto reach = [&, t, tab] {
+            tabs->setCurrentIndex(t);
+            Pump();
+            if (ShownPanels(tab) == state)
+                return;
+            for (const QPointer<ColorButton>& b : path)
+                if (b && b->isVisible()) {
+                    b->click();
+                    Pump();
+                }
+        };
+        PressButtons(tab, name, reach);
+        for (ColorButton* b : tab->findChildren<ColorButton*>()) {
+            if (clicked.count(b))
+                continue;
+            reach();
+            if (!b->isVisible() || !b->isEnabled())
+                continue;
+            clicked.insert(b);
+            b->click();
+            Pump();
+            if (tabs->currentWidget() != tab)
+                continue;
+            std::vector<QPointer<ColorButton>> next = path;
+            next.emplace_back(b);
+            Visit(t, view + tabs->tabText(t) + " " + b->text(), next, clicked, seen);
+        }
+    }
+
     // Every tab; on each, every side button a user can click, then every side page not reached.
     void WalkPages()
     {
@@ -201,33 +254,13 @@ protected:
             tabs->setCurrentIndex(t);
             Pump();
             QWidget* tab = tabs->widget(t);
-            const QString name = tabs->tabText(t);
-            Check(form, name);
-            PressButtons(tab, name, [&] { tabs->setCurrentIndex(t); Pump(); });
-            std::set<Panel*> seen;
-            auto shownPanels = [&] {
-                for (Panel* p : tab->findChildren<Panel*>())
-                    if (p->isVisible())
-                        seen.insert(p);
-            };
-            shownPanels();
-            for (ColorButton* b : tab->findChildren<ColorButton*>()) {
-                if (!b->isVisible() || !b->isEnabled() || tabs->currentWidget() != tab)
-                    continue;
-                b->click();
-                Pump();
-                shownPanels();
-                Check(form, name + " " + b->text());
-                QPointer<ColorButton> side(b);
-                PressButtons(tab, name + " " + b->text(), [&] {
-                    tabs->setCurrentIndex(t);
-                    if (side && side->isVisible())
-                        side->click();
-                    Pump();
-                });
-            }
+            const QString name = view + tabs->tabText(t);
+            std::set<ColorButton*> clicked;
+            std::set<QWidget*> seen;
+            Visit(t, name, {}, clicked, seen);
             for (Panel* p : tab->findChildren<Panel*>()) {
-                if (seen.count(p) || tabs->currentWidget() != tab)
+                tabs->setCurrentIndex(t);
+                if (seen.count(p))
                     continue;
                 form->ShowSidePanel(p);
                 Pump();
@@ -241,6 +274,21 @@ protected:
                 });
             }
         }
+    }
+
+    // Each view type shows pages and buttons of its own.
+    void WalkPagesInEveryView()
+    {
+        QComboBox* types = form->ComboBoxViewType;
+        for (int v = 0; v < types->count(); ++v) {
+            types->setCurrentIndex(v);
+            emit types->activated(v);
+            view = v == 0 ? QString() : types->itemText(v) + " view: ";
+            WalkPages();
+        }
+        types->setCurrentIndex(0);
+        emit types->activated(0);
+        view.clear();
     }
 
     // The node editor opens from a double click on a node's row, for a node there is and for
@@ -276,14 +324,14 @@ protected:
 TEST_F(Screens, EveryPageAndDialogFitsA1024x768Screen)
 {
     ShowWindow({1024, 768});
-    WalkPages();
+    WalkPagesInEveryView();
     OpenNodeEditors();
     WalkDialogs();
     EXPECT_TRUE(faults.empty()) << ScreenFit::Join(faults);
     // What only a button opens, a dialog's button among them: the walk reached them.
     for (const char* name : {"ReportPreviewWindow", "QPrintDialog", "SelectRangeForm", "SaveDialogForm",
                              "SelectNodesForm", "SynchronizeForm", "SystemEditForm", "StartButtonForm",
-                             "CustomerAddCopyForm", "ChooseDirectoryDialog", "ExportDialog", "AboutForm"})
+                             "CustomerAddCopyForm", "ChooseDirectoryDialog", "ExportDialog", "AboutForm", "CopySystemForm"})
         EXPECT_TRUE(opened.count(name)) << name << " was not opened by any button";
 }
 
