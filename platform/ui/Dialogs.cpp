@@ -1,8 +1,11 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/Startup.h"
+#include "platform/ui/ReadingOrder.h"
 
+#include <QAbstractPrintDialog>
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <cstdio>
@@ -132,6 +135,9 @@ std::unique_ptr<QMessageBox> NewMessageBox(const QString& text, const QString& c
 
 int ShowModalDialog(QDialog* dialog)
 {
+    // Qt's file and print dialogs come with a keyboard order of their own.
+    if (!qobject_cast<QFileDialog*>(dialog) && !qobject_cast<QAbstractPrintDialog*>(dialog))
+        KeepReadingOrder(dialog);
     if (gSeamActive) {
         if (!gDialogHandler)
             return QDialog::Rejected;
