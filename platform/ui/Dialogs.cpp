@@ -1,8 +1,11 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/Startup.h"
+#include "platform/ui/ReadingOrder.h"
 
+#include <QAbstractPrintDialog>
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <cstdio>
@@ -124,6 +127,9 @@ int ShowMessageBox(const QString& text, const QString& caption, MessageButtons b
 
 int ShowModalDialog(QDialog* dialog)
 {
+    // Qt's file and print dialogs come with a keyboard order of their own.
+    if (!qobject_cast<QFileDialog*>(dialog) && !qobject_cast<QAbstractPrintDialog*>(dialog))
+        KeepReadingOrder(dialog);
     if (gSeamActive) {
         if (!gDialogHandler)
             return QDialog::Rejected;

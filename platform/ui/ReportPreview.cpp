@@ -1,4 +1,5 @@
 #include "platform/ui/ReportPreview.h"
+#include "platform/ui/ReadingOrder.h"
 #include "platform/ui/WindowFit.h"
 
 #include "platform/ui/Dialogs.h"
@@ -196,6 +197,7 @@ void ShowReportPreviewWindow(const PreparedDocument& doc, QWidget* parent, bool 
         return;
     }
     window->setAttribute(Qt::WA_DeleteOnClose);
+    KeepReadingOrder(window);
     window->show();
 }
 
