@@ -5,7 +5,7 @@
 // A third window, the bare one with one line of text, shows what Qt's loading of the fonts costs:
 // the bare window draws no text and so never loads them. Beside the wall time each start's CPU
 // time up to that paint is given (all its threads), which a loaded machine disturbs far less.
-//   bench_startup [runs]          (default: 15 of each, alternating)
+//   bench_startup [runs [program]] (default: 15 of each, alternating; the corvane beside the bench)
 //   bench_startup --bare          (the bare window itself)
 //   bench_startup --bare-text     (the bare window with a line of text)
 #include <QApplication>
@@ -121,7 +121,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
     const QString self = QCoreApplication::applicationFilePath();
-    const QString program = QCoreApplication::applicationDirPath() + "/../corvane";
+    const QString program = argc > 2 ? QString(argv[2]) : QCoreApplication::applicationDirPath() + "/../corvane";
     // One start of each first, so that all come from the page cache.
     TimeToFirstPaint(self, {"--bare"}, "BareWindow");
     TimeToFirstPaint(self, {"--bare-text"}, "BareWindow");
