@@ -40,6 +40,27 @@ bool ReadAll(int fd, std::string& data)
     }
 }
 
+bool ReadAll(int fd, std::vector<uint8_t>& buffer, size_t& size)
+{
+    size = 0;
+    // Room for the whole file and the read that finds its end, which a regular file announces.
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && buffer.size() <= size_t(st.st_size))
+        buffer.resize(size_t(st.st_size) + 1);
+    for (;;) {
+        if (size == buffer.size())
+            buffer.resize(std::max<size_t>(buffer.size() * 2, 65536));
+        const ssize_t n = ::read(fd, buffer.data() + size, buffer.size() - size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return true;
+        size += size_t(n);
+    }
+}
+
 bool WriteAll(int fd, const void* data, size_t size)
 {
     const bool stepped = fd == savingFd && stepHook.load(std::memory_order_acquire);

@@ -1,5 +1,6 @@
 #include "reports/ReportData.h"
 #include "platform/LittleEndian.h"
+#include "platform/SafeSave.h"
 #include "store/SystemModel.h"
 
 #include <QDir>
@@ -8,7 +9,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/mman.h>
+#include <unistd.h>
 #include <unordered_map>
 
 const char* const kSampleReadingFileName = "corvane_sample_data.cvd";
@@ -19,6 +22,9 @@ namespace {
 constexpr size_t kNameTableSize = 8192; // a power of two, twice the most names
 constexpr int kSystems = 26, kPods = 15, kButtons = 256;
 const char* const kTitleBreak = "\n";
+// A record starts with its item name and button-group name fields.
+constexpr size_t kItemNameBytes = sizeof ReadingButtonRecord::itemName;
+constexpr size_t kNameFieldBytes = kItemNameBytes + sizeof ReadingButtonRecord::buttonGroupName;
 
 unsigned char FoldAscii(unsigned char c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; }
 
@@ -43,6 +49,23 @@ bool SameIgnoringAsciiCase(std::string_view a, std::string_view b)
 std::string_view CutName(std::string_view name)
 {
     return name.size() > NameList::kMaxNameLength ? name.substr(0, NameList::kMaxNameLength) : name;
+}
+
+// A compare of short fixed runs of bytes in words, where a call to memcmp would cost more.
+template <size_t N>
+bool SameBytes(const uint8_t* a, const uint8_t* b)
+{
+    static_assert(N >= 8);
+    uint64_t diff = 0;
+    auto word = [](const uint8_t* p) {
+        uint64_t w;
+        std::memcpy(&w, p, sizeof w);
+        return w;
+    };
+    for (size_t i = 0; i + 8 <= N; i += 8)
+        diff |= word(a + i) ^ word(b + i);
+    diff |= word(a + N - 8) ^ word(b + N - 8);
+    return diff == 0;
 }
 
 float Finite(float f) { return std::isnan(f) ? 0.0f : f; }
@@ -179,44 +202,50 @@ void LineArena::Release()
 
 // ---- Lines -------------------------------------------------------------------------------
 
-ReportItemRecord ReadingButtonToReportItem(const ReadingButtonRecord& r)
+ReportItemRecord ReportItemFromRecord(const uint8_t* p)
 {
-    ReportItemRecord item;
-    item.system = uint8_t(r.system);
-    item.pod = uint8_t(r.pod);
-    item.button = uint8_t(r.button);
-    item.isCocktail = r.isCocktail;
-    for (int k = 0; k < 3; ++k) {
-        item.pours[k] = r.pours[k];
-        item.prices[k] = Finite(r.prices[k]);
-    }
-    for (int i = 0; i < 5; ++i) {
-        item.ingredientRecords[i] = r.ingredientRecords[i];
-        for (int k = 0; k < 3; ++k)
-            item.amounts[i][k] = Finite(r.amounts[i][k]);
-    }
-    item.costPerUnit = Finite(r.costPerUnit);
-    item.bottleSize = Finite(r.bottleSize);
-    return item;
+    using R = ReadingButtonRecord;
+    auto place = [p](size_t at) { return uint8_t(GetLeInt32(p + at)); };
+    auto figure = [p](size_t at) { return Finite(GetLeFloat(p + at)); };
+    auto pours = [p](int k) { return int64_t(GetLeInt32(p + R::kPoursAt + 4 * k)); };
+    auto price = [&figure](int k) { return figure(R::kPricesAt + 4 * k); };
+    auto ingredient = [p](int i) { return GetLeInt32(p + R::kIngredientsAt + 4 * i); };
+    auto amount = [&figure](int i, int k) { return figure(R::kAmountsAt + 12 * i + 4 * k); };
+    // Every field given, so that nothing is cleared first only to be written again.
+    return ReportItemRecord{0,
+                            0,
+                            place(R::kSystemAt),
+                            place(R::kPodAt),
+                            place(R::kButtonAt),
+                            p[R::kIsCocktailAt],
+                            {pours(0), pours(1), pours(2)},
+                            {price(0), price(1), price(2)},
+                            {ingredient(0), ingredient(1), ingredient(2), ingredient(3), ingredient(4)},
+                            {{amount(0, 0), amount(0, 1), amount(0, 2)},
+                             {amount(1, 0), amount(1, 1), amount(1, 2)},
+                             {amount(2, 0), amount(2, 1), amount(2, 2)},
+                             {amount(3, 0), amount(3, 1), amount(3, 2)},
+                             {amount(4, 0), amount(4, 1), amount(4, 2)}},
+                            figure(R::kCostPerUnitAt),
+                            figure(R::kBottleSizeAt)};
 }
 
 ReportLineRecord& ReadingData::AddItem(const ReportItemRecord& item)
 {
-    ReportLineRecord& line = lines_.emplace_back();
-    line.item = item;
+    float cost = 0, sales = 0, usage = 0, costPercent = 0;
     for (int k = 0; k < 3; ++k)
-        line.sales += float(item.pours[k]) * item.prices[k];
+        sales += float(item.pours[k]) * item.prices[k];
     if (!item.isCocktail) {
         for (int k = 0; k < 3; ++k)
-            line.usage += float(item.pours[k]) * item.amounts[0][k];
-        line.cost = item.costPerUnit * line.usage;
-        line.costPercent = line.sales > 0 ? line.cost / line.sales * 100.0f : 0.0f;
+            usage += float(item.pours[k]) * item.amounts[0][k];
+        cost = item.costPerUnit * usage;
+        costPercent = sales > 0 ? cost / sales * 100.0f : 0.0f;
     } else {
         for (int i = 0; i < 5; ++i)
             for (int k = 0; k < 3; ++k)
-                line.usage += float(item.pours[k]) * item.amounts[i][k];
+                usage += float(item.pours[k]) * item.amounts[i][k];
     }
-    return line;
+    return lines_.emplace_back(item, cost, sales, usage, costPercent);
 }
 
 // ---- ReportData --------------------------------------------------------------------------
@@ -226,6 +255,17 @@ struct ReportData::Impl {
     std::unordered_map<uint64_t, int32_t> sectionIndex; // merge key -> index into lines
     std::vector<uint8_t> fileBytes;
     std::vector<uint32_t> keptRecords;
+    std::vector<int32_t> brandLineOf;
+    std::vector<ReportItemRecord> heldCocktails;
+    // Per record number, the names last met there and their ids. The readings of one setup repeat
+    // their names record by record, so a compare of the stored bytes stands in for the lookups.
+    struct SeenNames {
+        uint8_t bytes[kNameFieldBytes];
+        uint16_t itemId;
+        uint16_t groupId;
+        bool valid;
+    };
+    std::vector<SeenNames> seenNames;
 
     const std::vector<ButtonGroupRecord>& ButtonGroupTable() const
     {
@@ -235,6 +275,7 @@ struct ReportData::Impl {
 
     void AddLine(ReportData& report, const ReportLineRecord& line);
     void OrderSection(ReportData& report);
+    void LearnNames(ReportData& report, SeenNames& seen, const uint8_t* record);
     void ReadOne(ReportData& report, ReadingData& reading, const uint8_t* podSet,
                  const std::vector<uint8_t>& buttonSet, int filterCount, bool& usable);
 };
@@ -270,19 +311,40 @@ int ReportData::AddReading(const QString& path)
     return 0;
 }
 
+void ReportData::Impl::LearnNames(ReportData& report, SeenNames& seen, const uint8_t* record)
+{
+    std::string_view group = ReadingButtonRecord::PeekButtonGroupName(record);
+    seen.itemId = uint16_t(report.itemNames.Add(ReadingButtonRecord::PeekItemName(record)));
+    int groupId = report.buttonGroupNames.Add(group);
+    seen.groupId = uint16_t(groupId);
+    if (report.options.includeAllGroups)
+        report.selectedButtonGroups.Add(group);
+    if (groupId >= 1 && report.buttonGroupNumber[size_t(groupId)] == 0) {
+        int32_t number = -1;
+        for (const ButtonGroupRecord& e : ButtonGroupTable())
+            if (TextFieldView(e.name, sizeof e.name) == group) {
+                number = e.id;
+                break;
+            }
+        report.buttonGroupNumber[size_t(groupId)] = number;
+    }
+    std::memcpy(seen.bytes, record, kNameFieldBytes);
+    seen.valid = true;
+}
+
 void ReportData::Impl::ReadOne(ReportData& report, ReadingData& reading, const uint8_t* podSet,
                                const std::vector<uint8_t>& buttonSet, int filterCount, bool& usable)
 {
     usable = false;
-    QFile file(reading.path);
-    if (!file.open(QIODevice::ReadOnly))
+    const int fd = ::open(QFile::encodeName(reading.path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return;
-    qint64 size = file.size();
-    fileBytes.resize(size_t(std::max<qint64>(size, 0)));
-    qint64 got = size > 0 ? file.read(reinterpret_cast<char*>(fileBytes.data()), size) : 0;
-    if (got < 0)
+    size_t got = 0;
+    const bool read = ReadAll(fd, fileBytes, got);
+    ::close(fd);
+    if (!read)
         return;
-    MemorySource source{fileBytes.data(), size_t(got)};
+    MemorySource source{fileBytes.data(), got};
     size_t headerBytes = 0;
     ReadReadingFileHeader(std::ref(source), reading.header, &headerBytes);
     if (headerBytes == 0)
@@ -304,47 +366,45 @@ void ReportData::Impl::ReadOne(ReportData& report, ReadingData& reading, const u
 
     const bool keepAll = report.sampleData || report.options.includeAllGroups;
     const size_t recordCount = (size_t(got) - headerBytes) / ReadingButtonRecord::kSize;
-    keptRecords.clear();
+    if (seenNames.size() < recordCount)
+        seenNames.resize(recordCount, SeenNames{{}, 0, 0, false});
     const uint8_t* records = fileBytes.data() + headerBytes;
-    for (size_t n = 1; n <= recordCount; ++n) {
-        const uint8_t* p = records + (n - 1) * ReadingButtonRecord::kSize;
-        bool keep = keepAll;
-        if (!keep) {
-            int id = report.buttonGroupNames.Find(ReadingButtonRecord::PeekButtonGroupName(p));
-            keep = id >= 1 && id <= filterCount;
+    auto record = [records](size_t n) { return records + (n - 1) * ReadingButtonRecord::kSize; };
+    keptRecords.clear();
+    if (!keepAll) {
+        for (size_t n = 1; n <= recordCount; ++n) {
+            const uint8_t* p = record(n);
+            const SeenNames& seen = seenNames[n - 1];
+            int id = seen.valid && SameBytes<kNameFieldBytes - kItemNameBytes>(seen.bytes + kItemNameBytes,
+                                                                               p + kItemNameBytes)
+                         ? seen.groupId
+                         : report.buttonGroupNames.Find(ReadingButtonRecord::PeekButtonGroupName(p));
+            bool keep = id >= 1 && id <= filterCount;
+            int32_t system, pod, button;
+            ReadingButtonRecord::PeekPlace(p, system, pod, button);
+            if (!keep && InSystemPod(system, pod)) {
+                keep = podSet[(system - 1) * kPods + (pod - 1)] != 0 ||
+                       (button >= 1 && button <= kButtons && buttonSet[ButtonSlot(system, pod, button)]);
+            }
+            if (keep)
+                keptRecords.push_back(uint32_t(n));
         }
-        int32_t system, pod, button;
-        ReadingButtonRecord::PeekPlace(p, system, pod, button);
-        if (!keep && InSystemPod(system, pod)) {
-            keep = podSet[(system - 1) * kPods + (pod - 1)] != 0 ||
-                   (button >= 1 && button <= kButtons && buttonSet[ButtonSlot(system, pod, button)]);
-        }
-        if (keep)
-            keptRecords.push_back(uint32_t(n));
     }
+    const size_t keptCount = keepAll ? recordCount : keptRecords.size();
 
     // Exactly the kept lines: the arena never takes back what a vector outgrew.
-    reading.lines_.reserve(keptRecords.size());
-    std::vector<int32_t> brandLineOf(recordCount + 1, -1);
-    std::vector<ReportItemRecord> heldCocktails;
-    for (uint32_t n : keptRecords) {
-        ReadingButtonRecord r = ReadingButtonRecord::Decode(records + (n - 1) * ReadingButtonRecord::kSize);
-        std::string_view group = r.ButtonGroupName();
-        ReportItemRecord item = ReadingButtonToReportItem(r);
-        item.itemNameId = uint16_t(report.itemNames.Add(r.ItemName()));
-        int groupId = report.buttonGroupNames.Add(group);
-        item.buttonGroupNameId = uint16_t(groupId);
-        if (report.options.includeAllGroups)
-            report.selectedButtonGroups.Add(group);
-        if (groupId >= 1 && report.buttonGroupNumber[size_t(groupId)] == 0) {
-            int32_t number = -1;
-            for (const ButtonGroupRecord& e : ButtonGroupTable())
-                if (TextFieldView(e.name, sizeof e.name) == group) {
-                    number = e.id;
-                    break;
-                }
-            report.buttonGroupNumber[size_t(groupId)] = number;
-        }
+    reading.lines_.reserve(keptCount);
+    brandLineOf.assign(recordCount + 1, -1);
+    heldCocktails.clear();
+    for (size_t k = 0; k < keptCount; ++k) {
+        const size_t n = keepAll ? k + 1 : keptRecords[k];
+        const uint8_t* p = record(n);
+        ReportItemRecord item = ReportItemFromRecord(p);
+        SeenNames& seen = seenNames[n - 1];
+        if (!seen.valid || !SameBytes<kNameFieldBytes>(seen.bytes, p))
+            LearnNames(report, seen, p);
+        item.itemNameId = seen.itemId;
+        item.buttonGroupNameId = seen.groupId;
         if (item.isCocktail) {
             heldCocktails.push_back(item);
         } else {
@@ -447,6 +507,7 @@ int ReportData::Build(const ReportSources& src)
         reading->lines_ = ReadingData::Lines(LineAllocator<ReportLineRecord>(&lineArena_));
     lineArena_.Release();
 
+    impl_->seenNames.clear(); // the ids they hold belong to the lists just cleared
     std::vector<std::unique_ptr<ReadingData>> usableReadings;
     for (auto& reading : readings) {
         bool usable = false;
@@ -459,6 +520,9 @@ int ReportData::Build(const ReportSources& src)
     readingCount = int(readings.size());
     std::vector<uint8_t>().swap(impl_->fileBytes);
     std::vector<uint32_t>().swap(impl_->keptRecords);
+    std::vector<int32_t>().swap(impl_->brandLineOf);
+    std::vector<ReportItemRecord>().swap(impl_->heldCocktails);
+    std::vector<Impl::SeenNames>().swap(impl_->seenNames);
     SortReadings();
     return 0;
 }
