@@ -202,32 +202,40 @@ void LineArena::Release()
 
 // ---- Lines -------------------------------------------------------------------------------
 
-ReportItemRecord ReportItemFromRecord(const uint8_t* p)
+ReportItemRecord ReportItemFromRecord(const uint8_t* p, uint16_t itemNameId, uint16_t buttonGroupNameId)
 {
     using R = ReadingButtonRecord;
-    auto place = [p](size_t at) { return uint8_t(GetLeInt32(p + at)); };
-    auto figure = [p](size_t at) { return Finite(GetLeFloat(p + at)); };
-    auto pours = [p](int k) { return int64_t(GetLeInt32(p + R::kPoursAt + 4 * k)); };
-    auto price = [&figure](int k) { return figure(R::kPricesAt + 4 * k); };
-    auto ingredient = [p](int i) { return GetLeInt32(p + R::kIngredientsAt + 4 * i); };
-    auto amount = [&figure](int i, int k) { return figure(R::kAmountsAt + 12 * i + 4 * k); };
+    int32_t place[6]; // system, POD, button and the three pour counts lie side by side
+    float prices[3], amounts[15], costAndBottle[2];
+    int32_t ingredients[5];
+    GetLeValues(p + R::kSystemAt, place, 6);
+    GetLeValues(p + R::kPricesAt, prices, 3);
+    GetLeValues(p + R::kIngredientsAt, ingredients, 5);
+    GetLeValues(p + R::kAmountsAt, amounts, 15);
+    GetLeValues(p + R::kCostPerUnitAt, costAndBottle, 2);
+    for (float& f : prices)
+        f = Finite(f);
+    for (float& f : amounts)
+        f = Finite(f);
+    for (float& f : costAndBottle)
+        f = Finite(f);
     // Every field given, so that nothing is cleared first only to be written again.
-    return ReportItemRecord{0,
-                            0,
-                            place(R::kSystemAt),
-                            place(R::kPodAt),
-                            place(R::kButtonAt),
+    return ReportItemRecord{itemNameId,
+                            buttonGroupNameId,
+                            uint8_t(place[0]),
+                            uint8_t(place[1]),
+                            uint8_t(place[2]),
                             p[R::kIsCocktailAt],
-                            {pours(0), pours(1), pours(2)},
-                            {price(0), price(1), price(2)},
-                            {ingredient(0), ingredient(1), ingredient(2), ingredient(3), ingredient(4)},
-                            {{amount(0, 0), amount(0, 1), amount(0, 2)},
-                             {amount(1, 0), amount(1, 1), amount(1, 2)},
-                             {amount(2, 0), amount(2, 1), amount(2, 2)},
-                             {amount(3, 0), amount(3, 1), amount(3, 2)},
-                             {amount(4, 0), amount(4, 1), amount(4, 2)}},
-                            figure(R::kCostPerUnitAt),
-                            figure(R::kBottleSizeAt)};
+                            {place[3], place[4], place[5]},
+                            {prices[0], prices[1], prices[2]},
+                            {ingredients[0], ingredients[1], ingredients[2], ingredients[3], ingredients[4]},
+                            {{amounts[0], amounts[1], amounts[2]},
+                             {amounts[3], amounts[4], amounts[5]},
+                             {amounts[6], amounts[7], amounts[8]},
+                             {amounts[9], amounts[10], amounts[11]},
+                             {amounts[12], amounts[13], amounts[14]}},
+                            costAndBottle[0],
+                            costAndBottle[1]};
 }
 
 ReportLineRecord& ReadingData::AddItem(const ReportItemRecord& item)
@@ -399,12 +407,10 @@ void ReportData::Impl::ReadOne(ReportData& report, ReadingData& reading, const u
     for (size_t k = 0; k < keptCount; ++k) {
         const size_t n = keepAll ? k + 1 : keptRecords[k];
         const uint8_t* p = record(n);
-        ReportItemRecord item = ReportItemFromRecord(p);
         SeenNames& seen = seenNames[n - 1];
         if (!seen.valid || !SameBytes<kNameFieldBytes>(seen.bytes, p))
             LearnNames(report, seen, p);
-        item.itemNameId = seen.itemId;
-        item.buttonGroupNameId = seen.groupId;
+        const ReportItemRecord item = ReportItemFromRecord(p, seen.itemId, seen.groupId);
         if (item.isCocktail) {
             heldCocktails.push_back(item);
         } else {

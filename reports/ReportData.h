@@ -62,10 +62,10 @@ struct ReportLineRecord {
     float costPercent = 0;
 };
 
-// The item's fields read in place from a stored reading record (ReadingButtonRecord::kSize
-// bytes); names are left for the caller to turn into ids. Amounts read as NaN count as 0 so that
-// sums and sorting stay well defined.
-ReportItemRecord ReportItemFromRecord(const uint8_t* record);
+// The item of a stored reading record (ReadingButtonRecord::kSize bytes) read in place, with the
+// ids its names were given. Amounts read as NaN count as 0 so that sums and sorting stay well
+// defined.
+ReportItemRecord ReportItemFromRecord(const uint8_t* record, uint16_t itemNameId, uint16_t buttonGroupNameId);
 
 // The lines of all readings of one build, held in large blocks that the system may back with
 // huge pages: a year of readings keeps millions of lines, and page faults would otherwise cost
