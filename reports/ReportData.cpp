@@ -119,6 +119,61 @@ void MergeInto(ReportLineRecord& into, const ReportLineRecord& line)
     into.costPercent = into.sales > 0 ? into.cost / into.sales * 100.0f : 0.0f;
 }
 
+// Writes the line of a stored record field by field into the arena's raw memory (the lines are
+// implicit-lifetime aggregates), so that no line is cleared and then copied. Amounts read as NaN
+// count as 0 so that sums and sorting stay well defined. A cocktail's cost comes later, from its
+// ingredients.
+void FillLine(ReportLineRecord& line, const uint8_t* p, uint16_t itemNameId, uint16_t buttonGroupNameId)
+{
+    using R = ReadingButtonRecord;
+    int32_t place[6]; // system, POD, button and the three pour counts lie side by side
+    float prices[3], amounts[15], costAndBottle[2]; // amounts by ingredient, then by pour size
+    GetLeValues(p + R::kSystemAt, place, 6);
+    GetLeValues(p + R::kPricesAt, prices, 3);
+    GetLeValues(p + R::kAmountsAt, amounts, 15);
+    GetLeValues(p + R::kCostPerUnitAt, costAndBottle, 2);
+    for (float& f : prices)
+        f = Finite(f);
+    for (float& f : amounts)
+        f = Finite(f);
+    for (float& f : costAndBottle)
+        f = Finite(f);
+
+    ReportItemRecord& item = line.item;
+    item.itemNameId = itemNameId;
+    item.buttonGroupNameId = buttonGroupNameId;
+    item.system = uint8_t(place[0]);
+    item.pod = uint8_t(place[1]);
+    item.button = uint8_t(place[2]);
+    item.isCocktail = p[R::kIsCocktailAt];
+    for (int k = 0; k < 3; ++k) {
+        item.pours[k] = place[3 + k];
+        item.prices[k] = prices[k];
+    }
+    GetLeValues(p + R::kIngredientsAt, item.ingredientRecords, 5);
+    std::memcpy(item.amounts, amounts, sizeof amounts);
+    item.costPerUnit = costAndBottle[0];
+    item.bottleSize = costAndBottle[1];
+
+    float cost = 0, sales = 0, usage = 0, costPercent = 0;
+    for (int k = 0; k < 3; ++k)
+        sales += float(place[3 + k]) * prices[k];
+    if (!item.isCocktail) {
+        for (int k = 0; k < 3; ++k)
+            usage += float(place[3 + k]) * amounts[k];
+        cost = costAndBottle[0] * usage;
+        costPercent = sales > 0 ? cost / sales * 100.0f : 0.0f;
+    } else {
+        for (int i = 0; i < 5; ++i)
+            for (int k = 0; k < 3; ++k)
+                usage += float(place[3 + k]) * amounts[3 * i + k];
+    }
+    line.cost = cost;
+    line.sales = sales;
+    line.usage = usage;
+    line.costPercent = costPercent;
+}
+
 } // namespace
 
 // ---- NameList ----------------------------------------------------------------------------
@@ -202,60 +257,6 @@ void LineArena::Release()
 
 // ---- Lines -------------------------------------------------------------------------------
 
-ReportItemRecord ReportItemFromRecord(const uint8_t* p, uint16_t itemNameId, uint16_t buttonGroupNameId)
-{
-    using R = ReadingButtonRecord;
-    int32_t place[6]; // system, POD, button and the three pour counts lie side by side
-    float prices[3], amounts[15], costAndBottle[2];
-    int32_t ingredients[5];
-    GetLeValues(p + R::kSystemAt, place, 6);
-    GetLeValues(p + R::kPricesAt, prices, 3);
-    GetLeValues(p + R::kIngredientsAt, ingredients, 5);
-    GetLeValues(p + R::kAmountsAt, amounts, 15);
-    GetLeValues(p + R::kCostPerUnitAt, costAndBottle, 2);
-    for (float& f : prices)
-        f = Finite(f);
-    for (float& f : amounts)
-        f = Finite(f);
-    for (float& f : costAndBottle)
-        f = Finite(f);
-    // Every field given, so that nothing is cleared first only to be written again.
-    return ReportItemRecord{itemNameId,
-                            buttonGroupNameId,
-                            uint8_t(place[0]),
-                            uint8_t(place[1]),
-                            uint8_t(place[2]),
-                            p[R::kIsCocktailAt],
-                            {place[3], place[4], place[5]},
-                            {prices[0], prices[1], prices[2]},
-                            {ingredients[0], ingredients[1], ingredients[2], ingredients[3], ingredients[4]},
-                            {{amounts[0], amounts[1], amounts[2]},
-                             {amounts[3], amounts[4], amounts[5]},
-                             {amounts[6], amounts[7], amounts[8]},
-                             {amounts[9], amounts[10], amounts[11]},
-                             {amounts[12], amounts[13], amounts[14]}},
-                            costAndBottle[0],
-                            costAndBottle[1]};
-}
-
-ReportLineRecord& ReadingData::AddItem(const ReportItemRecord& item)
-{
-    float cost = 0, sales = 0, usage = 0, costPercent = 0;
-    for (int k = 0; k < 3; ++k)
-        sales += float(item.pours[k]) * item.prices[k];
-    if (!item.isCocktail) {
-        for (int k = 0; k < 3; ++k)
-            usage += float(item.pours[k]) * item.amounts[0][k];
-        cost = item.costPerUnit * usage;
-        costPercent = sales > 0 ? cost / sales * 100.0f : 0.0f;
-    } else {
-        for (int i = 0; i < 5; ++i)
-            for (int k = 0; k < 3; ++k)
-                usage += float(item.pours[k]) * item.amounts[i][k];
-    }
-    return lines_.emplace_back(item, cost, sales, usage, costPercent);
-}
-
 // ---- ReportData --------------------------------------------------------------------------
 
 struct ReportData::Impl {
@@ -264,7 +265,12 @@ struct ReportData::Impl {
     std::vector<uint8_t> fileBytes;
     std::vector<uint32_t> keptRecords;
     std::vector<int32_t> brandLineOf;
-    std::vector<ReportItemRecord> heldCocktails;
+    struct HeldCocktail {
+        uint32_t record;
+        uint16_t itemNameId;
+        uint16_t buttonGroupNameId;
+    };
+    std::vector<HeldCocktail> heldCocktails;
     // Per record number, the names last met there and their ids. The readings of one setup repeat
     // their names record by record, so a compare of the stored bytes stands in for the lookups.
     struct SeenNames {
@@ -400,8 +406,12 @@ void ReportData::Impl::ReadOne(ReportData& report, ReadingData& reading, const u
     }
     const size_t keptCount = keepAll ? recordCount : keptRecords.size();
 
-    // Exactly the kept lines: the arena never takes back what a vector outgrew.
-    reading.lines_.reserve(keptCount);
+    // Brands first in record order, then the cocktails last to first, which are costed from
+    // the brand lines of their ingredients.
+    ReportLineRecord* lines =
+        keptCount ? static_cast<ReportLineRecord*>(report.lineArena_.Allocate(keptCount * sizeof(ReportLineRecord)))
+                  : nullptr;
+    size_t made = 0;
     brandLineOf.assign(recordCount + 1, -1);
     heldCocktails.clear();
     for (size_t k = 0; k < keptCount; ++k) {
@@ -410,32 +420,34 @@ void ReportData::Impl::ReadOne(ReportData& report, ReadingData& reading, const u
         SeenNames& seen = seenNames[n - 1];
         if (!seen.valid || !SameBytes<kNameFieldBytes>(seen.bytes, p))
             LearnNames(report, seen, p);
-        const ReportItemRecord item = ReportItemFromRecord(p, seen.itemId, seen.groupId);
-        if (item.isCocktail) {
-            heldCocktails.push_back(item);
+        if (p[ReadingButtonRecord::kIsCocktailAt]) {
+            heldCocktails.push_back({uint32_t(n), seen.itemId, seen.groupId});
         } else {
-            reading.AddItem(item);
-            brandLineOf[n] = int32_t(reading.lines_.size() - 1);
+            FillLine(lines[made], p, seen.itemId, seen.groupId);
+            brandLineOf[n] = int32_t(made++);
         }
     }
 
     for (auto it = heldCocktails.rbegin(); it != heldCocktails.rend(); ++it) {
-        const ReportItemRecord& c = *it;
+        ReportLineRecord& line = lines[made++];
+        FillLine(line, record(it->record), it->itemNameId, it->buttonGroupNameId);
+        const ReportItemRecord& c = line.item;
         float cost = 0;
         for (int i = 0; i < 5; ++i) {
             int32_t rec = c.ingredientRecords[i];
             if (rec < 1 || size_t(rec) > recordCount || brandLineOf[size_t(rec)] < 0)
                 continue;
-            ReportLineRecord& ingredient = reading.lines_[size_t(brandLineOf[size_t(rec)])];
+            ReportLineRecord& ingredient = lines[size_t(brandLineOf[size_t(rec)])];
             for (int k = 0; k < 3; ++k) {
                 cost += ingredient.item.costPerUnit * c.amounts[i][k] * float(c.pours[k]);
                 ingredient.usage += float(c.pours[k]) * c.amounts[i][k];
             }
         }
-        ReportLineRecord& line = reading.AddItem(c);
         line.cost = cost;
         line.costPercent = line.sales != 0 ? cost / line.sales * 100.0f : 0.0f;
     }
+    reading.lines_ = lines;
+    reading.lineCount_ = made;
 }
 
 int ReportData::Build(const ReportSources& src)
@@ -508,9 +520,11 @@ int ReportData::Build(const ReportSources& src)
     earliestReading = earliestPeriodStart = now;
     latestReading = 0;
 
-    // Lines of an earlier build go with its arena; no vector may keep a block that is freed.
-    for (auto& reading : readings)
-        reading->lines_ = ReadingData::Lines(LineAllocator<ReportLineRecord>(&lineArena_));
+    // Lines of an earlier build go with its arena; no reading may keep a block that is freed.
+    for (auto& reading : readings) {
+        reading->lines_ = nullptr;
+        reading->lineCount_ = 0;
+    }
     lineArena_.Release();
 
     impl_->seenNames.clear(); // the ids they hold belong to the lists just cleared
@@ -527,7 +541,7 @@ int ReportData::Build(const ReportSources& src)
     std::vector<uint8_t>().swap(impl_->fileBytes);
     std::vector<uint32_t>().swap(impl_->keptRecords);
     std::vector<int32_t>().swap(impl_->brandLineOf);
-    std::vector<ReportItemRecord>().swap(impl_->heldCocktails);
+    std::vector<Impl::HeldCocktail>().swap(impl_->heldCocktails);
     std::vector<Impl::SeenNames>().swap(impl_->seenNames);
     SortReadings();
     return 0;
