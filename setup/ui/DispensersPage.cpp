@@ -124,14 +124,12 @@ void TMainForm::BuildDispensersPage()
     auto* centre = new QVBoxLayout;
     centre->setContentsMargins(0, 0, 0, 0);
     auto* top = new QHBoxLayout;
-    ColorButtonDispensersSystem = new ColorButton("ColorButtonDispensersSystem", "Select POD", PanelSetupDispensers);
+    ColorButtonDispensersSystem = NewSideButton("ColorButtonDispensersSystem", "Select POD", PanelSetupDispensers);
     ColorButtonDispensersSystem->setToolTip("Show System Details");
-    SetSideButtonColors(ColorButtonDispensersSystem);
     LabelSetupDispensersPOPTitle = new QLabel(PanelSetupDispensers);
     LabelSetupDispensersPOPTitle->setObjectName("LabelSetupDispensersPOPTitle");
-    ColorButtonDispensersPOD = new ColorButton("ColorButtonDispensersPOD", "POD", PanelSetupDispensers);
+    ColorButtonDispensersPOD = NewSideButton("ColorButtonDispensersPOD", "POD", PanelSetupDispensers);
     ColorButtonDispensersPOD->setToolTip("Show POD Details");
-    SetSideButtonColors(ColorButtonDispensersPOD);
     top->addWidget(ColorButtonDispensersSystem);
     top->addWidget(LabelSetupDispensersPOPTitle);
     top->addWidget(ColorButtonDispensersPOD, 1);
@@ -214,8 +212,7 @@ void TMainForm::BuildDispensersPage()
             {ButtonDispensersPLU, "ButtonDispensersPLU", "PLU Offsets", &TMainForm::ButtonDispensersPLUClick},
         };
         for (int i = 0; i < 6; ++i) {
-            navs[i].button = new ColorButton(navs[i].name, navs[i].caption, PanelSetupDispensersNavButtons);
-            SetSideButtonColors(navs[i].button);
+            navs[i].button = NewSideButton(navs[i].name, navs[i].caption, PanelSetupDispensersNavButtons);
             g->addWidget(navs[i].button, i / 3, i % 3);
             connect(navs[i].button, &QPushButton::clicked, this, [this, click = navs[i].click] { (this->*click)(); });
         }
