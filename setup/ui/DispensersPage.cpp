@@ -112,7 +112,13 @@ void TMainForm::BuildDispensersPage()
         ButtonSetupCopySystem->hide();
         connect(ButtonSetupCopySystem, &QPushButton::clicked, this, [this] { ButtonSetupCopySystemClick(); });
         column->insertWidget(column->count() - 1, ButtonSetupCopySystem);
+        // Its height is its own: the grid under it takes what the page has left.
+        if (column->count() > 0)
+            delete column->takeAt(column->count() - 1);
     }
+    // The system details pull down above the grid rather than beside it: beside it, the grid
+    // and the sub-page would not fit the width of a 1024 px screen.
+    row->removeWidget(PanelDispensersSystemPullDown);
 
     // The buttons view: the two toggles and the POP title, then the main grid or the details.
     auto* centre = new QVBoxLayout;
@@ -128,6 +134,7 @@ void TMainForm::BuildDispensersPage()
     top->addWidget(LabelSetupDispensersPOPTitle);
     top->addWidget(ColorButtonDispensersPOD, 1);
     centre->addLayout(top);
+    centre->addWidget(PanelDispensersSystemPullDown, 0, Qt::AlignLeft);
 
     const QStringList buttonHeaders(std::begin(kButtonHeaders), std::end(kButtonHeaders));
     const int gap = int(15 * screenScale);
@@ -499,8 +506,8 @@ void TMainForm::LayoutDispensersPage()
             pourStyle -= 18;
             group -= 18;
         }
-        // With the system details open the thirds are narrower than the headers: those keep
-        // their width and the name gives way, down to its own header.
+        // On a narrow page the thirds are narrower than the headers: those keep their width
+        // and the name gives way, down to its own header.
         auto least = [grid](int col) { return grid->fontMetrics().horizontalAdvance(grid->Cells(col, 0)) + 8; };
         const int widen = std::max(0, least(6) - pourStyle) + std::max(0, least(7) - group);
         pourStyle = std::max(pourStyle, least(6));

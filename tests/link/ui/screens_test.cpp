@@ -17,6 +17,8 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -124,6 +126,14 @@ protected:
         Pump();
         for (const std::string& f : ScreenFit::Faults(top, screen))
             faults.push_back(what.toStdString() + ": " + f);
+        // A page may scroll down, never sideways: what lies to the right is missed.
+        if (top == form) {
+            auto* pages = form->findChild<QScrollArea*>("ScrollBoxPages");
+            if (!pages)
+                faults.push_back(what.toStdString() + ": the pages' scroll area is missing");
+            else if (int range = pages->horizontalScrollBar()->maximum(); range > 0)
+                faults.push_back(QString("%1: scrolls sideways by %2 px").arg(what).arg(range).toStdString());
+        }
         Shoot(top, what);
     }
 
@@ -377,5 +387,27 @@ TEST_F(Screens, ChoosingAWeeklyReportMovesNoButton)
     Pump();
     ASSERT_TRUE(form->ComboBoxReportsAdvancedOn->isVisible());
     EXPECT_EQ(places(), before);
+}
+} // namespace
+
+namespace {
+// The Dispensers page's tallest and widest state, which the walk reaches one toggle at a time:
+// the system details and the POD details open together, for a technician (Copy System shows).
+TEST_F(Screens, DispensersWithBothDetailsOpenFitsA1024x768Screen)
+{
+    ShowWindow({1024, 768});
+    form->ComboBoxViewType->setCurrentIndex(form->ComboBoxViewType->findText("Technician"));
+    form->ComboBoxViewTypeChange();
+    form->PageControl1->setCurrentWidget(form->Setup);
+    form->ButtonSetupDispensers->click();
+    Pump();
+    form->ColorButtonDispensersSystem->click();
+    form->ColorButtonDispensersPOD->click();
+    Pump();
+    ASSERT_TRUE(form->PanelDispensersSystemPullDown->isVisible());
+    ASSERT_TRUE(form->PanelDispensersPODPullDown->isVisible());
+    ASSERT_TRUE(form->ButtonSetupCopySystem->isVisible());
+    Check(form, "Setup Dispensers with both details");
+    EXPECT_TRUE(faults.empty()) << ScreenFit::Join(faults);
 }
 } // namespace
