@@ -3,15 +3,19 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <csignal>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
 class EmulatorProcess {
 public:
     QTemporaryDir dir;
-    QProcess process;
     QString link() const { return dir.path() + "/ttyEMU"; }
     QString transcript() const { return dir.path() + "/transcript.txt"; }
 
@@ -24,15 +28,33 @@ public:
             return false;
         f.write(scenario.toUtf8());
         f.close();
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(QString(CORVANE_BINARY_DIR) + "/corvane-emulator",
-                      QStringList{"--link", link(), "--scenario", file, "--transcript", transcript()}
-                          + args);
-        if (!process.waitForStarted(5000))
+        Stop();
+        // A plain fork and exec rather than QProcess: Qt starts a child with a clone that the
+        // thread checker does not follow, after which it loses every later hand-over between the
+        // window and the worker and reports each one as a race.
+        std::vector<std::string> argv{std::string(CORVANE_BINARY_DIR) + "/corvane-emulator", "--link",
+                                      link().toStdString(), "--scenario", file.toStdString(),
+                                      "--transcript", transcript().toStdString()};
+        for (const QString& a : args)
+            argv.push_back(a.toStdString());
+        std::vector<char*> cargv;
+        for (std::string& a : argv)
+            cargv.push_back(a.data());
+        cargv.push_back(nullptr);
+        pid_ = fork();
+        if (pid_ == 0) {
+            execv(cargv[0], cargv.data());
+            _exit(127);
+        }
+        if (pid_ < 0)
             return false;
         for (int i = 0; i < 500; ++i) {
             if (QFileInfo(link()).exists())
                 return true;
+            if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+                pid_ = -1;
+                return false;
+            }
             QThread::msleep(10);
         }
         return false;
@@ -43,13 +65,26 @@ public:
         f.open(QIODevice::ReadOnly);
         return QString::fromUtf8(f.readAll());
     }
-    ~EmulatorProcess()
+    ~EmulatorProcess() { Stop(); }
+
+private:
+    // Asks the emulator to end, and kills it when it has not within three seconds.
+    void Stop()
     {
-        if (process.state() != QProcess::NotRunning) {
-            process.terminate();
-            if (!process.waitForFinished(3000))
-                process.kill();
-            process.waitForFinished(1000);
+        if (pid_ <= 0)
+            return;
+        kill(pid_, SIGTERM);
+        for (int i = 0; i < 300; ++i) {
+            if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+                pid_ = -1;
+                return;
+            }
+            QThread::msleep(10);
         }
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
     }
+
+    pid_t pid_ = -1;
 };
