@@ -1,15 +1,17 @@
 // Builds the report of a year of daily readings for a large installation and for a typical bar,
-// and prints the time beside the time that `cat` takes to read the same files.
+// and prints the time beside a plain sequential read of the same files by this process.
 #include "bench/ReadingYear.h"
 #include "reports/ReportData.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <memory>
 #include <string>
@@ -21,33 +23,40 @@ using bench::Installation;
 using bench::ResidentKiB;
 using bench::WriteYear;
 
-// Timed by a shell around cat itself, so that starting a process from this large one is not
-// counted.
-double CatSeconds(const std::vector<QString>& paths)
-{
-    QStringList args{"-c", "s=$(date +%s%N); cat \"$@\" > /dev/null; e=$(date +%s%N); echo $((e - s))", "sh"};
-    for (const QString& p : paths)
-        args << p;
-    QProcess shell;
-    shell.start("sh", args);
-    shell.waitForFinished(-1);
-    return shell.readAllStandardOutput().trimmed().toDouble() / 1e9;
-}
-
-// The same files read into memory by this process, one after another.
-double ReadSeconds(const std::vector<QString>& paths)
+// The floor a build stands on: every file opened, read whole into one buffer and closed, one
+// after another, as plainly as the system allows. The buffer is new to each timing, as a build's is.
+double SequentialReadSeconds(const std::vector<QString>& paths)
 {
     std::vector<char> buffer;
     QElapsedTimer timer;
     timer.start();
     for (const QString& p : paths) {
-        QFile f(p);
-        if (!f.open(QIODevice::ReadOnly))
+        const int fd = ::open(QFile::encodeName(p).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
             continue;
-        buffer.resize(size_t(f.size()));
-        f.read(buffer.data(), qint64(buffer.size()));
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && buffer.size() < size_t(st.st_size) + 1)
+            buffer.resize(size_t(st.st_size) + 1);
+        size_t got = 0;
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer.data() + got, buffer.size() - got);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            got += size_t(n);
+            if (got == buffer.size())
+                buffer.resize(buffer.size() * 2);
+        }
+        ::close(fd);
     }
     return double(timer.nsecsElapsed()) / 1e9;
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
 }
 
 void Run(const Installation& inst, const QString& root)
@@ -60,15 +69,7 @@ void Run(const Installation& inst, const QString& root)
         bytes += QFile(p).size();
 
     ::sync(); // written back first, so that no timing competes with the write-back
-    CatSeconds(paths); // the files come from the page cache in both timings
-    std::vector<double> cats;
-    for (int i = 0; i < 5; ++i)
-        cats.push_back(CatSeconds(paths));
-    std::sort(cats.begin(), cats.end());
-    const double cat = cats[2];
-    double read = 1e9;
-    for (int i = 0; i < 3; ++i)
-        read = std::min(read, ReadSeconds(paths));
+    SequentialReadSeconds(paths); // the files come from the page cache in every timing
 
     ReportConfigRecord options = DefaultReportConfig();
     options.includeAllGroups = 1;
@@ -76,21 +77,26 @@ void Run(const Installation& inst, const QString& root)
     ReportGroups groups;
     sources.reportGroups = &groups;
 
-    double best = 1e9;
-    long rssGrowth = 0;
+    // Reads and builds take turns, so that both meet the same machine.
+    constexpr int kRounds = 7;
+    std::vector<double> reads, builds;
+    std::vector<long> growths;
     size_t kept = 0;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < kRounds; ++round) {
+        reads.push_back(SequentialReadSeconds(paths));
         auto report = std::make_unique<ReportData>();
         long before = ResidentKiB();
         QElapsedTimer timer;
         timer.start();
         PrepareReportData(*report, options, sources, paths, QString());
-        best = std::min(best, double(timer.nsecsElapsed()) / 1e9);
-        rssGrowth = ResidentKiB() - before;
+        builds.push_back(double(timer.nsecsElapsed()) / 1e9);
+        growths.push_back(ResidentKiB() - before);
         kept = 0;
         for (const auto& r : report->readings)
             kept += r->LineCount();
     }
+    const double read = Median(reads), build = Median(builds);
+    const double growth = Median(std::vector<double>(growths.begin(), growths.end()));
 
     // A configuration that keeps only the PODs of system A.
     ReportConfigRecord systemA = options;
@@ -126,16 +132,18 @@ void Run(const Installation& inst, const QString& root)
     size_t buttonLines = report.lines.size();
 
     std::printf("%s: %d readings, %zu records kept, %.1f MB\n", inst.title, int(paths.size()), kept, double(bytes) / 1e6);
-    std::printf("  cat of the files         %8.3f s   (median of 5; %.3f .. %.3f)\n", cat, cats.front(), cats.back());
-    std::printf("  read by this program     %8.3f s   (best of 3)\n", read);
-    std::printf("  build (best of 3)        %8.3f s   (%.2f x cat, %.2f x the program's read)\n", best, best / cat,
-                best / read);
+    std::printf("  sequential read          %8.3f s   (median of %d; %.3f .. %.3f)\n", read, kRounds,
+                *std::min_element(reads.begin(), reads.end()), *std::max_element(reads.begin(), reads.end()));
+    std::printf("  build                    %8.3f s   (median of %d; %.3f .. %.3f; first %.3f)\n", build, kRounds,
+                *std::min_element(builds.begin(), builds.end()), *std::max_element(builds.begin(), builds.end()),
+                builds.front());
+    std::printf("  build / sequential read  %8.2f x\n", build / read);
     std::printf("  build, system A only     %8.3f s   (%zu records kept, memory growth %.1f MB)\n", filtered,
                 filteredKept, double(filteredGrowth) / 1024.0);
     std::printf("  grand total, by name     %8.3f s   (%zu lines)\n", grand, grandLines);
     std::printf("  grand total, by button   %8.3f s   (%zu lines)\n", grandByButton, buttonLines);
     std::printf("  memory growth of a build %8.1f MB  (%.0f bytes per kept record; a line is %zu bytes)\n",
-                double(rssGrowth) / 1024.0, kept ? double(rssGrowth) * 1024.0 / double(kept) : 0.0,
+                growth / 1024.0, kept ? growth * 1024.0 / double(kept) : 0.0,
                 sizeof(ReportLineRecord));
 }
 

@@ -25,6 +25,19 @@ inline void PutLeInt32(uint8_t* p, int32_t value)
 inline float GetLeFloat(const uint8_t* p) { return std::bit_cast<float>(uint32_t(GetLeInt32(p))); }
 inline void PutLeFloat(uint8_t* p, float value) { PutLeInt32(p, int32_t(std::bit_cast<uint32_t>(value))); }
 
+// n values stored side by side: one copy where the machine keeps the stored byte order.
+template <class T>
+inline void GetLeValues(const uint8_t* p, T* out, size_t n)
+{
+    static_assert(sizeof(T) == 4);
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(out, p, 4 * n);
+    } else {
+        for (size_t i = 0; i < n; ++i)
+            out[i] = std::bit_cast<T>(uint32_t(GetLeInt32(p + 4 * i)));
+    }
+}
+
 inline double GetLeDouble(const uint8_t* p)
 {
     uint64_t v = uint64_t(uint32_t(GetLeInt32(p))) | uint64_t(uint32_t(GetLeInt32(p + 4))) << 32;

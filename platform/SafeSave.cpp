@@ -24,21 +24,41 @@ void Step(SafeSaveStep step)
 
 void SetSafeSaveHook(SafeSaveHook hook) { stepHook.store(hook, std::memory_order_release); }
 
+namespace {
+
+// Reads to the end into the front of `buffer`, which grows as needed and never shrinks.
+template <class Bytes>
+bool ReadToEnd(int fd, Bytes& buffer, size_t& size)
+{
+    size = 0;
+    // Room for the whole file and the read that finds its end, which a regular file announces.
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && buffer.size() <= size_t(st.st_size))
+        buffer.resize(size_t(st.st_size) + 1);
+    for (;;) {
+        if (size == buffer.size())
+            buffer.resize(std::max<size_t>(buffer.size() * 2, 65536));
+        const ssize_t n = ::read(fd, buffer.data() + size, buffer.size() - size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n == 0;
+        size += size_t(n);
+    }
+}
+
+} // namespace
+
 bool ReadAll(int fd, std::string& data)
 {
     data.clear();
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return false;
-        if (n == 0)
-            return true;
-        data.append(buffer, size_t(n));
-    }
+    size_t size = 0;
+    const bool read = ReadToEnd(fd, data, size);
+    data.resize(size);
+    return read;
 }
+
+bool ReadAll(int fd, std::vector<uint8_t>& buffer, size_t& size) { return ReadToEnd(fd, buffer, size); }
 
 bool WriteAll(int fd, const void* data, size_t size)
 {

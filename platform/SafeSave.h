@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -40,6 +41,10 @@ bool WriteAll(int fd, const void* data, size_t size);
 // Reads the open file from where it stands to its end into `data`, retrying on EINTR. False on a
 // failed read (a folder, a failing disk), which a stream would take for an empty file.
 bool ReadAll(int fd, std::string& data);
+
+// The same into the front of `buffer`, which grows as needed and never shrinks, so that one
+// buffer serves a run of files without being cleared for each; `size` receives the bytes read.
+bool ReadAll(int fd, std::vector<uint8_t>& buffer, size_t& size);
 
 // Waits until the open file's data, and the folder entry of a file just created in `folder`,
 // are on the disk. False when the system says they may not be.

@@ -18,11 +18,6 @@ constexpr size_t kOldSetupPods = 1183;
 // Offsets of the reading file header.
 constexpr size_t kHeaderStatus = 8, kHeaderSetupName = 12;
 
-// Offsets of a read button.
-constexpr size_t kButtonGroupName = 31, kButtonSystem = 62, kButtonPod = 66, kButtonNumber = 70, kButtonPours = 74,
-                 kButtonPrices = 86, kButtonIngredients = 98, kButtonAmounts = 118, kButtonIsCocktail = 178,
-                 kButtonCostPerUnit = 179, kButtonBottleSize = 183;
-
 ByteSource DeviceSource(QIODevice& file)
 {
     return [&file](uint8_t* buf, size_t n) -> size_t {
@@ -201,57 +196,62 @@ void ReadingButtonRecord::SetButtonGroupName(std::string_view t)
 void ReadingButtonRecord::Encode(uint8_t* out) const
 {
     std::memcpy(out, itemName, sizeof itemName);
-    std::memcpy(out + kButtonGroupName, buttonGroupName, sizeof buttonGroupName);
-    PutLeInt32(out + kButtonSystem, system);
-    PutLeInt32(out + kButtonPod, pod);
-    PutLeInt32(out + kButtonNumber, button);
+    std::memcpy(out + kButtonGroupNameAt, buttonGroupName, sizeof buttonGroupName);
+    PutLeInt32(out + kSystemAt, system);
+    PutLeInt32(out + kPodAt, pod);
+    PutLeInt32(out + kButtonAt, button);
     for (int k = 0; k < 3; ++k) {
-        PutLeInt32(out + kButtonPours + 4 * k, pours[k]);
-        PutLeFloat(out + kButtonPrices + 4 * k, prices[k]);
+        PutLeInt32(out + kPoursAt + 4 * k, pours[k]);
+        PutLeFloat(out + kPricesAt + 4 * k, prices[k]);
     }
     for (int i = 0; i < 5; ++i) {
-        PutLeInt32(out + kButtonIngredients + 4 * i, ingredientRecords[i]);
+        PutLeInt32(out + kIngredientsAt + 4 * i, ingredientRecords[i]);
         for (int k = 0; k < 3; ++k)
-            PutLeFloat(out + kButtonAmounts + 12 * i + 4 * k, amounts[i][k]);
+            PutLeFloat(out + kAmountsAt + 12 * i + 4 * k, amounts[i][k]);
     }
-    out[kButtonIsCocktail] = isCocktail;
-    PutLeFloat(out + kButtonCostPerUnit, costPerUnit);
-    PutLeFloat(out + kButtonBottleSize, bottleSize);
+    out[kIsCocktailAt] = isCocktail;
+    PutLeFloat(out + kCostPerUnitAt, costPerUnit);
+    PutLeFloat(out + kBottleSizeAt, bottleSize);
 }
 
 ReadingButtonRecord ReadingButtonRecord::Decode(const uint8_t* in)
 {
     ReadingButtonRecord r;
     std::memcpy(r.itemName, in, sizeof r.itemName);
-    std::memcpy(r.buttonGroupName, in + kButtonGroupName, sizeof r.buttonGroupName);
-    r.system = GetLeInt32(in + kButtonSystem);
-    r.pod = GetLeInt32(in + kButtonPod);
-    r.button = GetLeInt32(in + kButtonNumber);
+    std::memcpy(r.buttonGroupName, in + kButtonGroupNameAt, sizeof r.buttonGroupName);
+    r.system = GetLeInt32(in + kSystemAt);
+    r.pod = GetLeInt32(in + kPodAt);
+    r.button = GetLeInt32(in + kButtonAt);
     for (int k = 0; k < 3; ++k) {
-        r.pours[k] = GetLeInt32(in + kButtonPours + 4 * k);
-        r.prices[k] = GetLeFloat(in + kButtonPrices + 4 * k);
+        r.pours[k] = GetLeInt32(in + kPoursAt + 4 * k);
+        r.prices[k] = GetLeFloat(in + kPricesAt + 4 * k);
     }
     for (int i = 0; i < 5; ++i) {
-        r.ingredientRecords[i] = GetLeInt32(in + kButtonIngredients + 4 * i);
+        r.ingredientRecords[i] = GetLeInt32(in + kIngredientsAt + 4 * i);
         for (int k = 0; k < 3; ++k)
-            r.amounts[i][k] = GetLeFloat(in + kButtonAmounts + 12 * i + 4 * k);
+            r.amounts[i][k] = GetLeFloat(in + kAmountsAt + 12 * i + 4 * k);
     }
-    r.isCocktail = in[kButtonIsCocktail];
-    r.costPerUnit = GetLeFloat(in + kButtonCostPerUnit);
-    r.bottleSize = GetLeFloat(in + kButtonBottleSize);
+    r.isCocktail = in[kIsCocktailAt];
+    r.costPerUnit = GetLeFloat(in + kCostPerUnitAt);
+    r.bottleSize = GetLeFloat(in + kBottleSizeAt);
     return r;
+}
+
+std::string_view ReadingButtonRecord::PeekItemName(const uint8_t* in)
+{
+    return TextFieldView(reinterpret_cast<const char*>(in + kItemNameAt), sizeof itemName);
 }
 
 std::string_view ReadingButtonRecord::PeekButtonGroupName(const uint8_t* in)
 {
-    return TextFieldView(reinterpret_cast<const char*>(in + kButtonGroupName), sizeof buttonGroupName);
+    return TextFieldView(reinterpret_cast<const char*>(in + kButtonGroupNameAt), sizeof buttonGroupName);
 }
 
 void ReadingButtonRecord::PeekPlace(const uint8_t* in, int32_t& system, int32_t& pod, int32_t& button)
 {
-    system = GetLeInt32(in + kButtonSystem);
-    pod = GetLeInt32(in + kButtonPod);
-    button = GetLeInt32(in + kButtonNumber);
+    system = GetLeInt32(in + kSystemAt);
+    pod = GetLeInt32(in + kPodAt);
+    button = GetLeInt32(in + kButtonAt);
 }
 
 QString ReadingTimeSuffix(TDateTime readingTime) { return FormatDateTime("(yyyy-mm-dd_hhnn)", readingTime); }

@@ -102,6 +102,10 @@ int ReadReadingFileHeader(const QString& fileName, ReadingFileHeaderRecord& out,
 // One read button of a reading file, repeated after the header to the end of the file.
 struct ReadingButtonRecord {
     static constexpr size_t kSize = 187;
+    // Where each field is stored, for readers that take a record in place.
+    static constexpr size_t kItemNameAt = 0, kButtonGroupNameAt = 31, kSystemAt = 62, kPodAt = 66, kButtonAt = 70,
+                            kPoursAt = 74, kPricesAt = 86, kIngredientsAt = 98, kAmountsAt = 118, kIsCocktailAt = 178,
+                            kCostPerUnitAt = 179, kBottleSizeAt = 183;
 
     char itemName[31]{};
     char buttonGroupName[31]{};
@@ -126,6 +130,7 @@ struct ReadingButtonRecord {
     void Encode(uint8_t* out) const;
     static ReadingButtonRecord Decode(const uint8_t* bytes);
     // Only what decides whether a report keeps the record, read in place.
+    static std::string_view PeekItemName(const uint8_t* bytes);
     static std::string_view PeekButtonGroupName(const uint8_t* bytes);
     static void PeekPlace(const uint8_t* bytes, int32_t& system, int32_t& pod, int32_t& button);
 };

@@ -1,5 +1,6 @@
 #include "reports/ReportData.h"
 #include "platform/LittleEndian.h"
+#include "platform/SafeSave.h"
 #include "store/SystemModel.h"
 
 #include <QDir>
@@ -8,7 +9,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/mman.h>
+#include <unistd.h>
 #include <unordered_map>
 
 const char* const kSampleReadingFileName = "corvane_sample_data.cvd";
@@ -19,6 +22,9 @@ namespace {
 constexpr size_t kNameTableSize = 8192; // a power of two, twice the most names
 constexpr int kSystems = 26, kPods = 15, kButtons = 256;
 const char* const kTitleBreak = "\n";
+// A record starts with its item name and button-group name fields.
+constexpr size_t kItemNameBytes = sizeof ReadingButtonRecord::itemName;
+constexpr size_t kNameFieldBytes = kItemNameBytes + sizeof ReadingButtonRecord::buttonGroupName;
 
 unsigned char FoldAscii(unsigned char c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; }
 
@@ -43,6 +49,23 @@ bool SameIgnoringAsciiCase(std::string_view a, std::string_view b)
 std::string_view CutName(std::string_view name)
 {
     return name.size() > NameList::kMaxNameLength ? name.substr(0, NameList::kMaxNameLength) : name;
+}
+
+// A compare of short fixed runs of bytes in words, where a call to memcmp would cost more.
+template <size_t N>
+bool SameBytes(const uint8_t* a, const uint8_t* b)
+{
+    static_assert(N >= 8);
+    uint64_t diff = 0;
+    auto word = [](const uint8_t* p) {
+        uint64_t w;
+        std::memcpy(&w, p, sizeof w);
+        return w;
+    };
+    for (size_t i = 0; i + 8 <= N; i += 8)
+        diff |= word(a + i) ^ word(b + i);
+    diff |= word(a + N - 8) ^ word(b + N - 8);
+    return diff == 0;
 }
 
 float Finite(float f) { return std::isnan(f) ? 0.0f : f; }
@@ -94,6 +117,61 @@ void MergeInto(ReportLineRecord& into, const ReportLineRecord& line)
     into.sales += line.sales;
     into.usage += line.usage;
     into.costPercent = into.sales > 0 ? into.cost / into.sales * 100.0f : 0.0f;
+}
+
+// Writes the line of a stored record field by field into the arena's raw memory (the lines are
+// implicit-lifetime aggregates), so that no line is cleared and then copied. Amounts read as NaN
+// count as 0 so that sums and sorting stay well defined. A cocktail's cost comes later, from its
+// ingredients.
+void FillLine(ReportLineRecord& line, const uint8_t* p, uint16_t itemNameId, uint16_t buttonGroupNameId)
+{
+    using R = ReadingButtonRecord;
+    int32_t place[6]; // system, POD, button and the three pour counts lie side by side
+    float prices[3], amounts[15], costAndBottle[2]; // amounts by ingredient, then by pour size
+    GetLeValues(p + R::kSystemAt, place, 6);
+    GetLeValues(p + R::kPricesAt, prices, 3);
+    GetLeValues(p + R::kAmountsAt, amounts, 15);
+    GetLeValues(p + R::kCostPerUnitAt, costAndBottle, 2);
+    for (float& f : prices)
+        f = Finite(f);
+    for (float& f : amounts)
+        f = Finite(f);
+    for (float& f : costAndBottle)
+        f = Finite(f);
+
+    ReportItemRecord& item = line.item;
+    item.itemNameId = itemNameId;
+    item.buttonGroupNameId = buttonGroupNameId;
+    item.system = uint8_t(place[0]);
+    item.pod = uint8_t(place[1]);
+    item.button = uint8_t(place[2]);
+    item.isCocktail = p[R::kIsCocktailAt];
+    for (int k = 0; k < 3; ++k) {
+        item.pours[k] = place[3 + k];
+        item.prices[k] = prices[k];
+    }
+    GetLeValues(p + R::kIngredientsAt, item.ingredientRecords, 5);
+    std::memcpy(item.amounts, amounts, sizeof amounts);
+    item.costPerUnit = costAndBottle[0];
+    item.bottleSize = costAndBottle[1];
+
+    float cost = 0, sales = 0, usage = 0, costPercent = 0;
+    for (int k = 0; k < 3; ++k)
+        sales += float(place[3 + k]) * prices[k];
+    if (!item.isCocktail) {
+        for (int k = 0; k < 3; ++k)
+            usage += float(place[3 + k]) * amounts[k];
+        cost = costAndBottle[0] * usage;
+        costPercent = sales > 0 ? cost / sales * 100.0f : 0.0f;
+    } else {
+        for (int i = 0; i < 5; ++i)
+            for (int k = 0; k < 3; ++k)
+                usage += float(place[3 + k]) * amounts[3 * i + k];
+    }
+    line.cost = cost;
+    line.sales = sales;
+    line.usage = usage;
+    line.costPercent = costPercent;
 }
 
 } // namespace
@@ -179,46 +257,6 @@ void LineArena::Release()
 
 // ---- Lines -------------------------------------------------------------------------------
 
-ReportItemRecord ReadingButtonToReportItem(const ReadingButtonRecord& r)
-{
-    ReportItemRecord item;
-    item.system = uint8_t(r.system);
-    item.pod = uint8_t(r.pod);
-    item.button = uint8_t(r.button);
-    item.isCocktail = r.isCocktail;
-    for (int k = 0; k < 3; ++k) {
-        item.pours[k] = r.pours[k];
-        item.prices[k] = Finite(r.prices[k]);
-    }
-    for (int i = 0; i < 5; ++i) {
-        item.ingredientRecords[i] = r.ingredientRecords[i];
-        for (int k = 0; k < 3; ++k)
-            item.amounts[i][k] = Finite(r.amounts[i][k]);
-    }
-    item.costPerUnit = Finite(r.costPerUnit);
-    item.bottleSize = Finite(r.bottleSize);
-    return item;
-}
-
-ReportLineRecord& ReadingData::AddItem(const ReportItemRecord& item)
-{
-    ReportLineRecord& line = lines_.emplace_back();
-    line.item = item;
-    for (int k = 0; k < 3; ++k)
-        line.sales += float(item.pours[k]) * item.prices[k];
-    if (!item.isCocktail) {
-        for (int k = 0; k < 3; ++k)
-            line.usage += float(item.pours[k]) * item.amounts[0][k];
-        line.cost = item.costPerUnit * line.usage;
-        line.costPercent = line.sales > 0 ? line.cost / line.sales * 100.0f : 0.0f;
-    } else {
-        for (int i = 0; i < 5; ++i)
-            for (int k = 0; k < 3; ++k)
-                line.usage += float(item.pours[k]) * item.amounts[i][k];
-    }
-    return line;
-}
-
 // ---- ReportData --------------------------------------------------------------------------
 
 struct ReportData::Impl {
@@ -226,6 +264,22 @@ struct ReportData::Impl {
     std::unordered_map<uint64_t, int32_t> sectionIndex; // merge key -> index into lines
     std::vector<uint8_t> fileBytes;
     std::vector<uint32_t> keptRecords;
+    std::vector<int32_t> brandLineOf;
+    struct HeldCocktail {
+        uint32_t record;
+        uint16_t itemNameId;
+        uint16_t buttonGroupNameId;
+    };
+    std::vector<HeldCocktail> heldCocktails;
+    // Per record number, the names last met there and their ids. The readings of one setup repeat
+    // their names record by record, so a compare of the stored bytes stands in for the lookups.
+    struct SeenNames {
+        uint8_t bytes[kNameFieldBytes];
+        uint16_t itemId;
+        uint16_t groupId;
+        bool valid;
+    };
+    std::vector<SeenNames> seenNames;
 
     const std::vector<ButtonGroupRecord>& ButtonGroupTable() const
     {
@@ -235,6 +289,7 @@ struct ReportData::Impl {
 
     void AddLine(ReportData& report, const ReportLineRecord& line);
     void OrderSection(ReportData& report);
+    void LearnNames(ReportData& report, SeenNames& seen, const uint8_t* record);
     void ReadOne(ReportData& report, ReadingData& reading, const uint8_t* podSet,
                  const std::vector<uint8_t>& buttonSet, int filterCount, bool& usable);
 };
@@ -270,19 +325,40 @@ int ReportData::AddReading(const QString& path)
     return 0;
 }
 
+void ReportData::Impl::LearnNames(ReportData& report, SeenNames& seen, const uint8_t* record)
+{
+    std::string_view group = ReadingButtonRecord::PeekButtonGroupName(record);
+    seen.itemId = uint16_t(report.itemNames.Add(ReadingButtonRecord::PeekItemName(record)));
+    int groupId = report.buttonGroupNames.Add(group);
+    seen.groupId = uint16_t(groupId);
+    if (report.options.includeAllGroups)
+        report.selectedButtonGroups.Add(group);
+    if (groupId >= 1 && report.buttonGroupNumber[size_t(groupId)] == 0) {
+        int32_t number = -1;
+        for (const ButtonGroupRecord& e : ButtonGroupTable())
+            if (TextFieldView(e.name, sizeof e.name) == group) {
+                number = e.id;
+                break;
+            }
+        report.buttonGroupNumber[size_t(groupId)] = number;
+    }
+    std::memcpy(seen.bytes, record, kNameFieldBytes);
+    seen.valid = true;
+}
+
 void ReportData::Impl::ReadOne(ReportData& report, ReadingData& reading, const uint8_t* podSet,
                                const std::vector<uint8_t>& buttonSet, int filterCount, bool& usable)
 {
     usable = false;
-    QFile file(reading.path);
-    if (!file.open(QIODevice::ReadOnly))
+    const int fd = ::open(QFile::encodeName(reading.path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return;
-    qint64 size = file.size();
-    fileBytes.resize(size_t(std::max<qint64>(size, 0)));
-    qint64 got = size > 0 ? file.read(reinterpret_cast<char*>(fileBytes.data()), size) : 0;
-    if (got < 0)
+    size_t got = 0;
+    const bool read = ReadAll(fd, fileBytes, got);
+    ::close(fd);
+    if (!read)
         return;
-    MemorySource source{fileBytes.data(), size_t(got)};
+    MemorySource source{fileBytes.data(), got};
     size_t headerBytes = 0;
     ReadReadingFileHeader(std::ref(source), reading.header, &headerBytes);
     if (headerBytes == 0)
@@ -304,72 +380,74 @@ void ReportData::Impl::ReadOne(ReportData& report, ReadingData& reading, const u
 
     const bool keepAll = report.sampleData || report.options.includeAllGroups;
     const size_t recordCount = (size_t(got) - headerBytes) / ReadingButtonRecord::kSize;
-    keptRecords.clear();
+    if (seenNames.size() < recordCount)
+        seenNames.resize(recordCount, SeenNames{{}, 0, 0, false});
     const uint8_t* records = fileBytes.data() + headerBytes;
-    for (size_t n = 1; n <= recordCount; ++n) {
-        const uint8_t* p = records + (n - 1) * ReadingButtonRecord::kSize;
-        bool keep = keepAll;
-        if (!keep) {
-            int id = report.buttonGroupNames.Find(ReadingButtonRecord::PeekButtonGroupName(p));
-            keep = id >= 1 && id <= filterCount;
+    auto record = [records](size_t n) { return records + (n - 1) * ReadingButtonRecord::kSize; };
+    keptRecords.clear();
+    if (!keepAll) {
+        for (size_t n = 1; n <= recordCount; ++n) {
+            const uint8_t* p = record(n);
+            const SeenNames& seen = seenNames[n - 1];
+            int id = seen.valid && SameBytes<kNameFieldBytes - kItemNameBytes>(seen.bytes + kItemNameBytes,
+                                                                               p + kItemNameBytes)
+                         ? seen.groupId
+                         : report.buttonGroupNames.Find(ReadingButtonRecord::PeekButtonGroupName(p));
+            bool keep = id >= 1 && id <= filterCount;
+            int32_t system, pod, button;
+            ReadingButtonRecord::PeekPlace(p, system, pod, button);
+            if (!keep && InSystemPod(system, pod)) {
+                keep = podSet[(system - 1) * kPods + (pod - 1)] != 0 ||
+                       (button >= 1 && button <= kButtons && buttonSet[ButtonSlot(system, pod, button)]);
+            }
+            if (keep)
+                keptRecords.push_back(uint32_t(n));
         }
-        int32_t system, pod, button;
-        ReadingButtonRecord::PeekPlace(p, system, pod, button);
-        if (!keep && InSystemPod(system, pod)) {
-            keep = podSet[(system - 1) * kPods + (pod - 1)] != 0 ||
-                   (button >= 1 && button <= kButtons && buttonSet[ButtonSlot(system, pod, button)]);
-        }
-        if (keep)
-            keptRecords.push_back(uint32_t(n));
     }
+    const size_t keptCount = keepAll ? recordCount : keptRecords.size();
 
-    // Exactly the kept lines: the arena never takes back what a vector outgrew.
-    reading.lines_.reserve(keptRecords.size());
-    std::vector<int32_t> brandLineOf(recordCount + 1, -1);
-    std::vector<ReportItemRecord> heldCocktails;
-    for (uint32_t n : keptRecords) {
-        ReadingButtonRecord r = ReadingButtonRecord::Decode(records + (n - 1) * ReadingButtonRecord::kSize);
-        std::string_view group = r.ButtonGroupName();
-        ReportItemRecord item = ReadingButtonToReportItem(r);
-        item.itemNameId = uint16_t(report.itemNames.Add(r.ItemName()));
-        int groupId = report.buttonGroupNames.Add(group);
-        item.buttonGroupNameId = uint16_t(groupId);
-        if (report.options.includeAllGroups)
-            report.selectedButtonGroups.Add(group);
-        if (groupId >= 1 && report.buttonGroupNumber[size_t(groupId)] == 0) {
-            int32_t number = -1;
-            for (const ButtonGroupRecord& e : ButtonGroupTable())
-                if (TextFieldView(e.name, sizeof e.name) == group) {
-                    number = e.id;
-                    break;
-                }
-            report.buttonGroupNumber[size_t(groupId)] = number;
-        }
-        if (item.isCocktail) {
-            heldCocktails.push_back(item);
+    // Brands first in record order, then the cocktails last to first, which are costed from
+    // the brand lines of their ingredients.
+    ReportLineRecord* lines =
+        keptCount ? static_cast<ReportLineRecord*>(report.lineArena_.Allocate(keptCount * sizeof(ReportLineRecord)))
+                  : nullptr;
+    size_t made = 0;
+    brandLineOf.assign(recordCount + 1, -1);
+    heldCocktails.clear();
+    for (size_t k = 0; k < keptCount; ++k) {
+        const size_t n = keepAll ? k + 1 : keptRecords[k];
+        const uint8_t* p = record(n);
+        SeenNames& seen = seenNames[n - 1];
+        if (!seen.valid || !SameBytes<kNameFieldBytes>(seen.bytes, p))
+            LearnNames(report, seen, p);
+        if (p[ReadingButtonRecord::kIsCocktailAt]) {
+            heldCocktails.push_back({uint32_t(n), seen.itemId, seen.groupId});
         } else {
-            reading.AddItem(item);
-            brandLineOf[n] = int32_t(reading.lines_.size() - 1);
+            FillLine(lines[made], p, seen.itemId, seen.groupId);
+            brandLineOf[n] = int32_t(made++);
         }
     }
 
     for (auto it = heldCocktails.rbegin(); it != heldCocktails.rend(); ++it) {
-        const ReportItemRecord& c = *it;
+        ReportLineRecord& line = lines[made++];
+        FillLine(line, record(it->record), it->itemNameId, it->buttonGroupNameId);
+        const ReportItemRecord& c = line.item;
         float cost = 0;
         for (int i = 0; i < 5; ++i) {
             int32_t rec = c.ingredientRecords[i];
             if (rec < 1 || size_t(rec) > recordCount || brandLineOf[size_t(rec)] < 0)
                 continue;
-            ReportLineRecord& ingredient = reading.lines_[size_t(brandLineOf[size_t(rec)])];
+            ReportLineRecord& ingredient = lines[size_t(brandLineOf[size_t(rec)])];
             for (int k = 0; k < 3; ++k) {
                 cost += ingredient.item.costPerUnit * c.amounts[i][k] * float(c.pours[k]);
                 ingredient.usage += float(c.pours[k]) * c.amounts[i][k];
             }
         }
-        ReportLineRecord& line = reading.AddItem(c);
         line.cost = cost;
         line.costPercent = line.sales != 0 ? cost / line.sales * 100.0f : 0.0f;
     }
+    reading.lines_ = lines;
+    reading.lineCount_ = made;
 }
 
 int ReportData::Build(const ReportSources& src)
@@ -442,11 +520,14 @@ int ReportData::Build(const ReportSources& src)
     earliestReading = earliestPeriodStart = now;
     latestReading = 0;
 
-    // Lines of an earlier build go with its arena; no vector may keep a block that is freed.
-    for (auto& reading : readings)
-        reading->lines_ = ReadingData::Lines(LineAllocator<ReportLineRecord>(&lineArena_));
+    // Lines of an earlier build go with its arena; no reading may keep a block that is freed.
+    for (auto& reading : readings) {
+        reading->lines_ = nullptr;
+        reading->lineCount_ = 0;
+    }
     lineArena_.Release();
 
+    impl_->seenNames.clear(); // the ids they hold belong to the lists just cleared
     std::vector<std::unique_ptr<ReadingData>> usableReadings;
     for (auto& reading : readings) {
         bool usable = false;
@@ -459,6 +540,9 @@ int ReportData::Build(const ReportSources& src)
     readingCount = int(readings.size());
     std::vector<uint8_t>().swap(impl_->fileBytes);
     std::vector<uint32_t>().swap(impl_->keptRecords);
+    std::vector<int32_t>().swap(impl_->brandLineOf);
+    std::vector<Impl::HeldCocktail>().swap(impl_->heldCocktails);
+    std::vector<Impl::SeenNames>().swap(impl_->seenNames);
     SortReadings();
     return 0;
 }

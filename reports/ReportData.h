@@ -62,10 +62,6 @@ struct ReportLineRecord {
     float costPercent = 0;
 };
 
-// The item's fields from a reading record; names are left for the caller to turn into ids.
-// Amounts read as NaN count as 0 so that sums and sorting stay well defined.
-ReportItemRecord ReadingButtonToReportItem(const ReadingButtonRecord& record);
-
 // The lines of all readings of one build, held in large blocks that the system may back with
 // huge pages: a year of readings keeps millions of lines, and page faults would otherwise cost
 // more than the computation. Blocks are freed only as a whole.
@@ -87,49 +83,21 @@ private:
     std::vector<Block> blocks_;
 };
 
-// Allocates from an arena when given one (freeing nothing), else from the heap.
-template <class T>
-class LineAllocator {
-public:
-    using value_type = T;
-    using propagate_on_container_copy_assignment = std::true_type;
-    using propagate_on_container_move_assignment = std::true_type;
-    using propagate_on_container_swap = std::true_type;
-    LineAllocator() = default;
-    explicit LineAllocator(LineArena* arena) : arena(arena) {}
-    template <class U>
-    LineAllocator(const LineAllocator<U>& other) : arena(other.arena) {}
-    T* allocate(size_t n)
-    {
-        return arena ? static_cast<T*>(arena->Allocate(n * sizeof(T))) : std::allocator<T>().allocate(n);
-    }
-    void deallocate(T* p, size_t n)
-    {
-        if (!arena)
-            std::allocator<T>().deallocate(p, n);
-    }
-    bool operator==(const LineAllocator& other) const { return arena == other.arena; }
-    LineArena* arena = nullptr;
-};
-
 class ReadingData {
 public:
     QString path;
     ReadingFileHeaderRecord header;
 
-    // Makes a line of the item (sales, and for a brand usage, cost and cost percentage), puts
-    // it at the head of the reading's lines and returns it.
-    ReportLineRecord& AddItem(const ReportItemRecord& item);
-    void ClearLines() { lines_.clear(); }
-    size_t LineCount() const { return lines_.size(); }
+    // A line per kept record: sales, and for a brand usage, cost and cost percentage.
+    size_t LineCount() const { return lineCount_; }
     // i = 0 is the head, the line added last.
-    const ReportLineRecord& Line(size_t i) const { return lines_[lines_.size() - 1 - i]; }
-    ReportLineRecord& Line(size_t i) { return lines_[lines_.size() - 1 - i]; }
+    const ReportLineRecord& Line(size_t i) const { return lines_[lineCount_ - 1 - i]; }
+    ReportLineRecord& Line(size_t i) { return lines_[lineCount_ - 1 - i]; }
 
 private:
     friend class ReportData;
-    using Lines = std::vector<ReportLineRecord, LineAllocator<ReportLineRecord>>;
-    Lines lines_; // in order of addition; the list runs newest first
+    ReportLineRecord* lines_ = nullptr; // in the build's arena, in order of addition
+    size_t lineCount_ = 0;
 };
 
 // The main window's state that a build and its sections read.

@@ -2,6 +2,7 @@
 #include "platform/DateTime.h"
 
 #include <QString>
+#include <cstddef>
 #include <cstdint>
 
 // The program's picture of every dispensing system of the current customer. Sizes are fixed at
@@ -92,6 +93,15 @@ struct SystemModel {
     SystemModel();
     SystemModel(const SystemModel&) = delete;
     SystemModel& operator=(const SystemModel&) = delete;
+
+    // Taken zeroed from the system, so that the pages of tables nobody fills are never touched
+    // at start-up; the constructor zeroes only storage that did not come from here.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p) noexcept;
+    static void* operator new(std::size_t, void* where) noexcept { return where; }
+    static void operator delete(void*, void*) noexcept {}
+    static void* operator new[](std::size_t) = delete;
+    static void operator delete[](void*) = delete;
 
     SystemRecord systems[kMaxSystems];     // setup copy
     SystemRecord liveSystems[kMaxSystems]; // live copy, filled from the nodes

@@ -20,9 +20,23 @@ void CopyCut(char (&to)[N], std::string_view text, size_t chars)
     std::memset(to + n, 0, N - n);
 }
 
+// Zeroes only the pages that hold something: a system nobody has filled still lies on the
+// model's untouched zero pages, and writing those would fault in its whole megabyte.
+void ClearKeepingZeroPages(void* data, size_t size)
+{
+    constexpr size_t kPage = 4096;
+    static const char zeros[kPage] = {};
+    auto* bytes = static_cast<char*>(data);
+    for (size_t at = 0; at < size; at += kPage) {
+        const size_t n = std::min(kPage, size - at);
+        if (std::memcmp(bytes + at, zeros, n) != 0)
+            std::memset(bytes + at, 0, n);
+    }
+}
+
 void SetDefaultSystem(SystemRecord& system, int index)
 {
-    std::memset(&system, 0, sizeof system);
+    ClearKeepingZeroPages(&system, sizeof system);
     system.comPort = 1;
     system.baudRate = 2400;
     for (int j = 0; j < kNodesPerSystem; ++j)

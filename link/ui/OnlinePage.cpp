@@ -24,9 +24,6 @@
 namespace {
 
 const QColor kSkyBlue(166, 202, 240);
-const QColor kNavy(0, 0, 128);
-const QColor kLightGreen(172, 241, 165);
-const QColor kGreen(0, 128, 0);
 const QColor kPopRow(255, 213, 213);
 const QColor kPodRow(151, 255, 160);
 const QColor kGrayText(109, 109, 109);
@@ -101,16 +98,9 @@ void TMainForm::OnlineShow()
 
 void TMainForm::HighlightOnlineNavButton(ColorButton* button)
 {
-    for (ColorButton* b : {ButtonOnlineSystemStatus, ButtonOnlineReadFromPODs, ButtonOnlinePLUs, ButtonOnlinePourTimes,
-                           ButtonOnlineValveConnects, ButtonOnlineNumberOfPours, ButtonOnlineWriteToPODs})
-        if (b->Color() != kSkyBlue) {
-            b->SetColor(kSkyBlue);
-            b->SetColorLo(kNavy);
-        }
-    if (button) {
-        button->SetColor(kLightGreen);
-        button->SetColorLo(kGreen);
-    }
+    HighlightSideButton({ButtonOnlineSystemStatus, ButtonOnlineReadFromPODs, ButtonOnlinePLUs, ButtonOnlinePourTimes,
+                         ButtonOnlineValveConnects, ButtonOnlineNumberOfPours, ButtonOnlineWriteToPODs},
+                        button);
 }
 
 bool TMainForm::OnlineTabStillShown() const { return PageControl1->currentWidget() == Online; }

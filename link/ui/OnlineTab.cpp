@@ -140,9 +140,7 @@ void TMainForm::BuildOnlineTab()
         {ButtonOnlineWriteToPODs, "ButtonOnlineWriteToPODs", "Write to PODs", &TMainForm::ButtonOnlineWriteToPODsClick},
     };
     for (Nav& n : navs) {
-        n.button = new ColorButton(n.name, n.caption, Online);
-        n.button->SetColor(QColor(166, 202, 240));
-        n.button->SetColorLo(QColor(0, 0, 128));
+        n.button = NewSideButton(n.name, n.caption, Online);
         n.button->setMinimumHeight(26);
         auto click = n.click;
         connect(n.button, &QPushButton::clicked, this, [this, click] { (this->*click)(); });

@@ -1,7 +1,8 @@
 #include "platform/ui/ColorButton.h"
 
-ColorButton::ColorButton(const QString& name, const QString& caption, QWidget* parent)
-    : QPushButton(caption, parent), color_(Qt::lightGray), colorLo_(Qt::gray)
+ColorButton::ColorButton(const QString& name, const QString& caption, QWidget* parent, const QColor& color,
+                         const QColor& colorLo)
+    : QPushButton(caption, parent), color_(color), colorLo_(colorLo)
 {
     setObjectName(name);
     ApplyStyle();
@@ -15,6 +16,15 @@ void ColorButton::SetColor(const QColor& color)
 
 void ColorButton::SetColorLo(const QColor& colorLo)
 {
+    colorLo_ = colorLo;
+    ApplyStyle();
+}
+
+void ColorButton::SetColors(const QColor& color, const QColor& colorLo)
+{
+    if (color == color_ && colorLo == colorLo_)
+        return;
+    color_ = color;
     colorLo_ = colorLo;
     ApplyStyle();
 }
@@ -37,10 +47,11 @@ const QColor kLightGreen(172, 241, 165);
 const QColor kGreen(0, 128, 0);
 } // namespace
 
-void SetSideButtonColors(ColorButton* button)
+void SetSideButtonColors(ColorButton* button) { button->SetColors(kSkyBlue, kNavy); }
+
+ColorButton* NewSideButton(const QString& name, const QString& caption, QWidget* parent)
 {
-    button->SetColor(kSkyBlue);
-    button->SetColorLo(kNavy);
+    return new ColorButton(name, caption, parent, kSkyBlue, kNavy);
 }
 
 void HighlightSideButton(std::initializer_list<ColorButton*> all, ColorButton* chosen)
@@ -48,8 +59,6 @@ void HighlightSideButton(std::initializer_list<ColorButton*> all, ColorButton* c
     for (ColorButton* b : all)
         if (b && b->Color() != kSkyBlue)
             SetSideButtonColors(b);
-    if (chosen) {
-        chosen->SetColor(kLightGreen);
-        chosen->SetColorLo(kGreen);
-    }
+    if (chosen)
+        chosen->SetColors(kLightGreen, kGreen);
 }

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QRegularExpressionValidator>
 #include <QSpinBox>
 #include <QStyle>
@@ -167,8 +168,27 @@ Grid::Grid(int colCount, int rowCount, QWidget* parent) : QTableWidget(rowCount,
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                     QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
     setItemDelegate(new GridDelegate(this));
-    // The keyboard focus shows on the whole grid, also before a cell is current.
-    setStyleSheet(QStringLiteral("Grid { border: 2px solid palette(mid); } Grid:focus { border: 2px solid palette(highlight); }"));
+    // A plain 2-pixel frame whose colour the grid paints itself (see event): a style sheet per
+    // grid would restyle every child widget of every grid at start-up.
+    setFrameStyle(QFrame::Box | QFrame::Plain);
+    setLineWidth(2);
+}
+
+bool Grid::event(QEvent* e)
+{
+    const bool handled = QTableWidget::event(e);
+    if (e->type() == QEvent::Paint) {
+        // The keyboard focus shows on the whole grid, also before a cell is current.
+        QPainter painter(this);
+        const int w = frameWidth();
+        const QRect outer = frameRect();
+        const QColor color = palette().color(hasFocus() ? QPalette::Highlight : QPalette::Mid);
+        painter.fillRect(QRect(outer.left(), outer.top(), outer.width(), w), color);
+        painter.fillRect(QRect(outer.left(), outer.bottom() - w + 1, outer.width(), w), color);
+        painter.fillRect(QRect(outer.left(), outer.top() + w, w, outer.height() - 2 * w), color);
+        painter.fillRect(QRect(outer.right() - w + 1, outer.top() + w, w, outer.height() - 2 * w), color);
+    }
+    return handled;
 }
 
 void Grid::SetColCount(int n) { setColumnCount(n); }

@@ -93,6 +93,7 @@ public:
     std::function<void(int col, int row, int index)> onComboChange;
 
 protected:
+    bool event(QEvent* e) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void mousePressEvent(QMouseEvent* event) override;

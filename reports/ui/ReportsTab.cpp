@@ -13,11 +13,9 @@ void TMainForm::BuildReportsTab()
     layout->setContentsMargins(0, 0, 0, 0);
 
     auto* side = new QVBoxLayout;
-    ButtonReadings = new ColorButton("ButtonReadings", "Readings", Reports);
-    ButtonReports = new ColorButton("ButtonReports", "Reports", Reports);
+    ButtonReadings = NewSideButton("ButtonReadings", "Readings", Reports);
+    ButtonReports = NewSideButton("ButtonReports", "Reports", Reports);
     for (ColorButton* b : {ButtonReadings, ButtonReports}) {
-        b->SetColor(QColor(166, 202, 240));
-        b->SetColorLo(QColor(0, 0, 128));
         b->setMinimumWidth(120);
         side->addWidget(b);
     }

@@ -118,14 +118,12 @@ void TMainForm::BuildDispensersPage()
     auto* centre = new QVBoxLayout;
     centre->setContentsMargins(0, 0, 0, 0);
     auto* top = new QHBoxLayout;
-    ColorButtonDispensersSystem = new ColorButton("ColorButtonDispensersSystem", "Select POD", PanelSetupDispensers);
+    ColorButtonDispensersSystem = NewSideButton("ColorButtonDispensersSystem", "Select POD", PanelSetupDispensers);
     ColorButtonDispensersSystem->setToolTip("Show System Details");
-    SetSideButtonColors(ColorButtonDispensersSystem);
     LabelSetupDispensersPOPTitle = new QLabel(PanelSetupDispensers);
     LabelSetupDispensersPOPTitle->setObjectName("LabelSetupDispensersPOPTitle");
-    ColorButtonDispensersPOD = new ColorButton("ColorButtonDispensersPOD", "POD", PanelSetupDispensers);
+    ColorButtonDispensersPOD = NewSideButton("ColorButtonDispensersPOD", "POD", PanelSetupDispensers);
     ColorButtonDispensersPOD->setToolTip("Show POD Details");
-    SetSideButtonColors(ColorButtonDispensersPOD);
     top->addWidget(ColorButtonDispensersSystem);
     top->addWidget(LabelSetupDispensersPOPTitle);
     top->addWidget(ColorButtonDispensersPOD, 1);
@@ -207,8 +205,7 @@ void TMainForm::BuildDispensersPage()
             {ButtonDispensersPLU, "ButtonDispensersPLU", "PLU Offsets", &TMainForm::ButtonDispensersPLUClick},
         };
         for (int i = 0; i < 6; ++i) {
-            navs[i].button = new ColorButton(navs[i].name, navs[i].caption, PanelSetupDispensersNavButtons);
-            SetSideButtonColors(navs[i].button);
+            navs[i].button = NewSideButton(navs[i].name, navs[i].caption, PanelSetupDispensersNavButtons);
             g->addWidget(navs[i].button, i / 3, i % 3);
             connect(navs[i].button, &QPushButton::clicked, this, [this, click = navs[i].click] { (this->*click)(); });
         }
@@ -502,6 +499,13 @@ void TMainForm::LayoutDispensersPage()
             pourStyle -= 18;
             group -= 18;
         }
+        // With the system details open the thirds are narrower than the headers: those keep
+        // their width and the name gives way, down to its own header.
+        auto least = [grid](int col) { return grid->fontMetrics().horizontalAdvance(grid->Cells(col, 0)) + 8; };
+        const int widen = std::max(0, least(6) - pourStyle) + std::max(0, least(7) - group);
+        pourStyle = std::max(pourStyle, least(6));
+        group = std::max(group, least(7));
+        name = std::max(name - widen, least(1));
         grid->setColumnWidth(1, name);
         grid->setColumnWidth(6, pourStyle);
         grid->setColumnWidth(7, group);

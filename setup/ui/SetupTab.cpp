@@ -13,8 +13,7 @@ void TMainForm::BuildSetupTab()
     auto* side = new QVBoxLayout;
     row->addLayout(side, 0);
     auto addButton = [&](ColorButton*& button, const char* name, const char* caption, void (TMainForm::*click)()) {
-        button = new ColorButton(name, caption, Setup);
-        SetSideButtonColors(button);
+        button = NewSideButton(name, caption, Setup);
         button->setMinimumWidth(120);
         // The click takes the focus from the panel shown, so it is left even for its own button.
         if (click)

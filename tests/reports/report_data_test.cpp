@@ -104,6 +104,27 @@ TEST_F(ReportDataTest, NamesDifferingOnlyInCaseShareAnIdAndKeepTheFormMetFirst)
     EXPECT_EQ(report.lines[0].item.pours[0], 2);
 }
 
+// A button set up anew between readings: its record number carries another name and group.
+TEST_F(ReportDataTest, ARecordWhoseNamesChangeBetweenReadingsTakesTheNamesOfEachReading)
+{
+    const std::vector<QString> paths{
+        Add(At(kMar5 + 0.25, {Brand(1, 1, 1, "Kestrel Gin", "Well", 1, 1, 1, 0)})),
+        Add(At(kMar5 + 0.5, {Brand(1, 1, 1, "Orrin Rum", "Call", 2, 1, 1, 0)})),
+        Add(At(kMar5 + 0.75, {Brand(1, 1, 1, "KESTREL GIN", "Well", 4, 1, 1, 0)}))};
+    Build(paths);
+    report.PrepareSection(sectionGrandTotal);
+    ASSERT_EQ(Names(), (std::vector<std::string>{"Kestrel Gin", "Orrin Rum"}));
+    EXPECT_EQ(report.lines[0].item.pours[0], 5);
+    EXPECT_EQ(report.lines[1].item.pours[0], 2);
+    EXPECT_EQ(report.lines[1].item.buttonGroupNameId, report.buttonGroupNames.Find("Call"));
+
+    options.includeAllGroups = 0; // kept by its group in the second reading only
+    sources.buttonGroupNames.PushBack("Call");
+    Build(paths);
+    report.PrepareSection(sectionGrandTotal);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Orrin Rum"}));
+}
+
 TEST_F(ReportDataTest, APodFilterKeepsA1ButNotB2EvenWhenItsButtonGroupWasKeptBefore)
 {
     options.includeAllGroups = 0;
@@ -265,7 +286,7 @@ TEST_F(ReportDataTest, ReadingsThatCannotBeReadAreDropped)
     Build({readinggen::Write(dir.path(), "short.cvd", full.left(1036)),
            readinggen::Write(dir.path(), "cut setup.cvd", full.left(2000)),
            readinggen::Write(dir.path(), "empty.cvd", QByteArray()), // found by the fuzzer
-           QDir(dir.path()).filePath("missing.cvd"), Add(good)});
+           QDir(dir.path()).filePath("missing.cvd"), dir.path() /* a folder */, Add(good)});
     ASSERT_EQ(report.readingCount, 1);
     ASSERT_EQ(report.readings.size(), 1u);
     EXPECT_EQ(report.priceShift, "HAPPY HOUR");

@@ -71,6 +71,11 @@ TEST_F(SystemsFile, ShortFilesResetTheSlotsByPosition)
 
     // Records for 0, 1 and 5: system F is loaded, then reset with every slot from 3 on.
     std::strcpy(model->systems[2].name, "Kept");
+    // A reset clears the whole system, its deepest tables and its last byte included.
+    model->systems[7].nodes[9].pourTimes[100][2][1] = 55;
+    model->systems[7].nodes[3].valveConnects[255][4].liquidValve = 3;
+    model->systems[25].nodes[15].pluOffsets.ecrDump = 9;
+    model->systems[24].nodes[15].name[30] = 'x';
     WriteFile(kSystemsFile, Encoded(std::vector<SystemsDbRecord>{SystemsRecord(0, "A"), SystemsRecord(1, "B"), SystemsRecord(5, "F")}));
     EXPECT_EQ(store->LoadSystems(), 0);
     EXPECT_STREQ(model->systems[0].name, "A");
@@ -78,6 +83,10 @@ TEST_F(SystemsFile, ShortFilesResetTheSlotsByPosition)
     EXPECT_STREQ(model->systems[2].name, "Kept");
     for (int n = 3; n < 26; ++n)
         ExpectDefault(model->systems[n], n);
+    EXPECT_EQ(model->systems[7].nodes[9].pourTimes[100][2][1], 0);
+    EXPECT_EQ(model->systems[7].nodes[3].valveConnects[255][4].liquidValve, 0);
+    EXPECT_EQ(model->systems[25].nodes[15].pluOffsets.ecrDump, 0);
+    EXPECT_EQ(model->systems[24].nodes[15].name[30], 0);
     EXPECT_EQ(ReadFile(kSystemsFile).size(), 26u * 553);
 }
 

@@ -207,3 +207,25 @@ TEST_F(GridFixture, ColoursAndSpans)
     grid.SplitCells(1, 0);
     EXPECT_EQ(grid.columnSpan(0, 1), 1);
 }
+
+TEST_F(GridFixture, TheFrameShowsWhetherTheGridHasTheKeyboardFocus)
+{
+    grid.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&grid));
+    grid.setFocus();
+    auto frameAt = [&](const QPoint& p) { return grid.grab().toImage().pixel(p); };
+    const QRgb highlight = grid.palette().color(QPalette::Highlight).rgb();
+    const QRgb mid = grid.palette().color(QPalette::Mid).rgb();
+    ASSERT_NE(highlight, mid);
+    ASSERT_TRUE(grid.hasFocus());
+    for (QPoint p : {QPoint(0, 0), QPoint(1, 1), QPoint(399, 299), QPoint(398, 150)})
+        EXPECT_EQ(frameAt(p), highlight) << p.x() << "," << p.y();
+    EXPECT_NE(frameAt(QPoint(2, 2)), highlight); // the cells begin inside the frame
+    EXPECT_EQ(grid.frameWidth(), 2);
+    // An open cell editor has the focus, not the grid.
+    QWidget* editor = OpenEditor(1, 1);
+    ASSERT_NE(editor, nullptr);
+    editor->setFocus();
+    EXPECT_EQ(frameAt(QPoint(0, 0)), mid);
+    EXPECT_EQ(frameAt(QPoint(398, 297)), mid);
+}
