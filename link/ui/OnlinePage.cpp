@@ -616,7 +616,7 @@ void TMainForm::AdvStringGridOnlineNodesGetCellColor(int, int row, Grid::CellCol
         colors.background = kPopRow;
     else if (row == selectedPod)
         colors.background = kPodRow;
-    if (row >= 0 && row < kNodesPerSystem && activeSystems[currentSystem].nodeSlots[row].type == kNodeEmpty &&
+    if (row >= 0 && row < kNodesPerSystem && ShownSlotType(*this, row) == kNodeEmpty &&
         systems[currentSystem].nodeSlots[row].type != kNodeEmpty)
         colors.text = kGrayText;
 }
@@ -630,9 +630,9 @@ bool TMainForm::OnlineStatusRowEditable(Grid* grid, int row) const
     const int node = grid->Objects(0, row) - 1;
     if (node < 0 || node >= kNodesPerSystem)
         return false;
-    return activeSystems[currentSystem].nodeSlots[node].type != kNodeEmpty ||
-           systems[currentSystem].nodeSlots[node].type == kNodeEmpty;
+    return ShownSlotType(*this, node) != kNodeEmpty || systems[currentSystem].nodeSlots[node].type == kNodeEmpty;
 }
+
 
 void TMainForm::StringGridPODStatusCanEditCell(int col, int row, bool& canEdit)
 {

@@ -152,6 +152,39 @@ void TWaitPromptForm::FormClose()
         MainForm->setCursor(savedCursor);
 }
 
+namespace {
+char gHeldSlotTypes[kNodesPerSystem] = {};
+bool gSlotTypesHeld = false;
+
+// The node types the window shows, taken before the order is handed over and kept until every
+// step of it is done (or the link has closed).
+class HeldSlotTypes {
+public:
+    explicit HeldSlotTypes(const SystemModel& model) : wasHeld_(gSlotTypesHeld)
+    {
+        if (wasHeld_ || !SystemModel::IsValidSystem(model.currentSystem))
+            return;
+        const SystemRecord& shown = model.activeSystems[model.currentSystem];
+        for (int i = 0; i < kNodesPerSystem; ++i)
+            gHeldSlotTypes[i] = shown.nodeSlots[i].type;
+        gSlotTypesHeld = true;
+    }
+    ~HeldSlotTypes() { gSlotTypesHeld = wasHeld_; }
+    HeldSlotTypes(const HeldSlotTypes&) = delete;
+    HeldSlotTypes& operator=(const HeldSlotTypes&) = delete;
+
+private:
+    bool wasHeld_;
+};
+} // namespace
+
+char ShownSlotType(const SystemModel& model, int node)
+{
+    if (gSlotTypesHeld)
+        return gHeldSlotTypes[node];
+    return model.activeSystems[model.currentSystem].nodeSlots[node].type;
+}
+
 int32_t RunCommOperation(int32_t system, int32_t node, int32_t firstRecord, int32_t recordCount, uint32_t ops,
                          uint8_t wordSelect, const uint8_t* skipMap)
 {
@@ -173,6 +206,7 @@ int32_t RunCommOperation(int32_t system, int32_t node, int32_t firstRecord, int3
     {
         // A close asked for while the prompt is up is carried out once it has returned.
         ModalOperation modal(&main);
+        HeldSlotTypes held(main);
         ShowModalDialog(&prompt);
     }
     // The user's own Cancel is no error of the link.

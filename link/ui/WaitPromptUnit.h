@@ -48,6 +48,11 @@ private:
 
 extern TWaitPromptForm* WaitPromptForm;
 
+// The type of a node of the current system as the window shows it. While an order is out the
+// worker writes the live copy, so a repaint inside the wait shows the types held when the order
+// was handed over.
+char ShownSlotType(const SystemModel& model, int node);
+
 // Runs the operations (commOp bits) for node (-1 all) of the system and returns 0 when done,
 // commWaitCancelled, commWaitLinkLost, or -1 without a link. skipMap is null or 256 bytes.
 int32_t RunCommOperation(int32_t system, int32_t node, int32_t firstRecord, int32_t recordCount, uint32_t ops,
