@@ -1,10 +1,20 @@
 #include <QApplication>
+#include <QTemporaryFile>
 #include <gtest/gtest.h>
 
-// Window tests share one application object on the offscreen platform.
+// Window tests share one application object on the offscreen platform, on a screen of the
+// smallest size the program is made for, so that what a window sizes to fit is sized as there.
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryFile screens;
+    if (screens.open()) {
+        screens.write(R"({"windowFrameMargins": true, "screens": [{"name": "Screen", "x": 0, "y": 0,
+                         "width": 1024, "height": 768, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+        screens.close();
+        qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + screens.fileName()).toUtf8());
+    } else {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();

@@ -4,6 +4,7 @@
 #include "platform/Startup.h"
 #include "reports/ScheduledReadings.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/ReadingOrder.h"
 
 #include "app/ui/AboutUnit.h"
 #include "app/ui/CustomerAddCopyUnit.h"
@@ -85,6 +86,8 @@ TMainForm::TMainForm() : QMainWindow(nullptr), CustomerTables(static_cast<System
     scroll->setObjectName("ScrollBoxPages");
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
+    // The pages scroll to the control Tab reaches; the frameless area itself is no stop.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidget(PageControl1);
     outer->addWidget(scroll, 1);
     setCentralWidget(central);
@@ -103,6 +106,7 @@ TMainForm::TMainForm() : QMainWindow(nullptr), CustomerTables(static_cast<System
 
     // The model was zeroed by SystemModel; the link starts closed and offline.
     SetOfflineMode(1);
+    KeepReadingOrder(this);
 }
 
 TMainForm::~TMainForm()

@@ -4,6 +4,7 @@
 #include "platform/Startup.h"
 #include "platform/ui/ColorButton.h"
 #include "platform/ui/Panel.h"
+#include "platform/ui/ReadingOrder.h"
 
 #include <QLabel>
 #include <QLayout>
@@ -150,6 +151,7 @@ bool TMainForm::ShowSidePanel(Panel* panel)
                 other->hide();
     panel->show();
     FocusPanel(panel);
+    OrderFocusChain(this);
     return true;
 }
 

@@ -4,6 +4,17 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <mutex>
+
+namespace {
+// The blocking queued call orders the worker's writes before the call, and the call before the
+// worker goes on, through Qt's own semaphore, which the thread sanitizer cannot see. The call
+// is therefore handed over under a lock of ours: the queued functor carries nothing, and the
+// user-interface side takes the call, and gives it back, under gCallLock.
+std::mutex gOneWorker;  // one worker's call at a time
+std::mutex gCallLock;
+const std::function<void()>* gCall = nullptr;
+} // namespace
 
 void CommThreadRelay::Synchronise(const std::function<void()>& call)
 {
@@ -11,7 +22,27 @@ void CommThreadRelay::Synchronise(const std::function<void()>& call)
         call();
         return;
     }
-    QMetaObject::invokeMethod(this, [&call] { call(); }, Qt::BlockingQueuedConnection);
+    const std::lock_guard<std::mutex> one(gOneWorker);
+    {
+        const std::lock_guard<std::mutex> lock(gCallLock);
+        gCall = &call;
+    }
+    QMetaObject::invokeMethod(
+        this,
+        [] {
+            const std::function<void()>* handed;
+            {
+                const std::lock_guard<std::mutex> lock(gCallLock);
+                handed = gCall;
+            }
+            if (handed)
+                (*handed)();
+            const std::lock_guard<std::mutex> lock(gCallLock);
+            gCall = nullptr;
+        },
+        Qt::BlockingQueuedConnection);
+    const std::lock_guard<std::mutex> lock(gCallLock);
+    gCall = nullptr;
 }
 
 void CommThreadRelay::SetStatusPanel(int panel, const QString& text)

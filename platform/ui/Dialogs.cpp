@@ -1,12 +1,16 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/Startup.h"
+#include "platform/ui/ReadingOrder.h"
 
+#include <QAbstractPrintDialog>
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <cstdio>
 #include <deque>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -96,24 +100,8 @@ int ShowMessageBox(const QString& text, const QString& caption, MessageButtons b
                      buttons == MessageButtons::Ok ? "" : " (answered No)");
         return r;
     }
-    QMessageBox box(QApplication::activeWindow());
-    box.setWindowTitle(caption);
-    box.setText(Shown(text));
-    switch (icon) {
-    case MessageIcon::None: box.setIcon(QMessageBox::NoIcon); break;
-    case MessageIcon::Information: box.setIcon(QMessageBox::Information); break;
-    case MessageIcon::Warning: box.setIcon(QMessageBox::Warning); break;
-    case MessageIcon::Error: box.setIcon(QMessageBox::Critical); break;
-    case MessageIcon::Question: box.setIcon(QMessageBox::Question); break;
-    }
-    switch (buttons) {
-    case MessageButtons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
-    case MessageButtons::OkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
-    case MessageButtons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
-    case MessageButtons::YesNoCancel: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel); break;
-    case MessageButtons::RetryCancel: box.setStandardButtons(QMessageBox::Retry | QMessageBox::Cancel); break;
-    }
-    switch (box.exec()) {
+    const std::unique_ptr<QMessageBox> box = NewMessageBox(text, caption, buttons, icon, QApplication::activeWindow());
+    switch (box->exec()) {
     case QMessageBox::Ok: return mrOk;
     case QMessageBox::Yes: return mrYes;
     case QMessageBox::No: return mrNo;
@@ -122,8 +110,34 @@ int ShowMessageBox(const QString& text, const QString& caption, MessageButtons b
     }
 }
 
+std::unique_ptr<QMessageBox> NewMessageBox(const QString& text, const QString& caption, MessageButtons buttons,
+                                           MessageIcon icon, QWidget* parent)
+{
+    auto box = std::make_unique<QMessageBox>(parent);
+    box->setWindowTitle(caption);
+    box->setText(Shown(text));
+    switch (icon) {
+    case MessageIcon::None: box->setIcon(QMessageBox::NoIcon); break;
+    case MessageIcon::Information: box->setIcon(QMessageBox::Information); break;
+    case MessageIcon::Warning: box->setIcon(QMessageBox::Warning); break;
+    case MessageIcon::Error: box->setIcon(QMessageBox::Critical); break;
+    case MessageIcon::Question: box->setIcon(QMessageBox::Question); break;
+    }
+    switch (buttons) {
+    case MessageButtons::Ok: box->setStandardButtons(QMessageBox::Ok); break;
+    case MessageButtons::OkCancel: box->setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
+    case MessageButtons::YesNo: box->setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+    case MessageButtons::YesNoCancel: box->setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel); break;
+    case MessageButtons::RetryCancel: box->setStandardButtons(QMessageBox::Retry | QMessageBox::Cancel); break;
+    }
+    return box;
+}
+
 int ShowModalDialog(QDialog* dialog)
 {
+    // Qt's file and print dialogs come with a keyboard order of their own.
+    if (!qobject_cast<QFileDialog*>(dialog) && !qobject_cast<QAbstractPrintDialog*>(dialog))
+        KeepReadingOrder(dialog);
     if (gSeamActive) {
         if (!gDialogHandler)
             return QDialog::Rejected;

@@ -1,9 +1,11 @@
 #pragma once
 #include <QString>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QDialog;
+class QMessageBox;
 class QWidget;
 
 // Results as the old message boxes returned them.
@@ -16,6 +18,10 @@ enum class MessageIcon { None, Information, Warning, Error, Question };
 // the text goes to stderr and the answer is the safe one (No, Cancel, or OK for a plain box).
 int ShowMessageBox(const QString& text, const QString& caption,
                    MessageButtons buttons = MessageButtons::Ok, MessageIcon icon = MessageIcon::None);
+
+// The box ShowMessageBox shows, built but not shown: the fit tests look at it as a user would.
+std::unique_ptr<QMessageBox> NewMessageBox(const QString& text, const QString& caption, MessageButtons buttons,
+                                           MessageIcon icon, QWidget* parent = nullptr);
 
 // The one modal dialog call: exec() on screen, the test seam's handler in tests.
 int ShowModalDialog(QDialog* dialog);

@@ -1,4 +1,5 @@
 #include "platform/ui/ReportPreview.h"
+#include "platform/ui/ReadingOrder.h"
 #include "platform/ui/WindowFit.h"
 
 #include "platform/ui/Dialogs.h"
@@ -106,6 +107,7 @@ void ReportPreview::updatePageSize()
 
 ReportPreviewWindow::ReportPreviewWindow(QWidget* parent) : QDialog(parent)
 {
+    setObjectName(QStringLiteral("ReportPreviewWindow"));
     setWindowTitle(QStringLiteral("Preview"));
     FitOnScreen(this, QSize(860, 1000));
     preview_ = new ReportPreview(this);
@@ -196,6 +198,7 @@ void ShowReportPreviewWindow(const PreparedDocument& doc, QWidget* parent, bool 
         return;
     }
     window->setAttribute(Qt::WA_DeleteOnClose);
+    KeepReadingOrder(window);
     window->show();
 }
 

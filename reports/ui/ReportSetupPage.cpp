@@ -229,7 +229,13 @@ void TMainForm::BuildReportSetupPanel()
         reportTables = MakeMainFormReportTables(*this);
     if (!chooseDirectory)
         chooseDirectory = [this](const QString& title, const QString& start) {
-            return QFileDialog::getExistingDirectory(this, title, start);
+            QFileDialog dialog(this, title, start);
+            dialog.setObjectName("ChooseDirectoryDialog");
+            dialog.setFileMode(QFileDialog::Directory);
+            dialog.setOption(QFileDialog::ShowDirsOnly);
+            if (ShowModalDialog(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+                return QString();
+            return dialog.selectedFiles().front();
         };
 
     Panel* panel = PanelAdvancedReportSetup;

@@ -502,6 +502,13 @@ void TMainForm::LayoutDispensersPage()
             pourStyle -= 18;
             group -= 18;
         }
+        // With the system details open the thirds are narrower than the headers: those keep
+        // their width and the name gives way, down to its own header.
+        auto least = [grid](int col) { return grid->fontMetrics().horizontalAdvance(grid->Cells(col, 0)) + 8; };
+        const int widen = std::max(0, least(6) - pourStyle) + std::max(0, least(7) - group);
+        pourStyle = std::max(pourStyle, least(6));
+        group = std::max(group, least(7));
+        name = std::max(name - widen, least(1));
         grid->setColumnWidth(1, name);
         grid->setColumnWidth(6, pourStyle);
         grid->setColumnWidth(7, group);

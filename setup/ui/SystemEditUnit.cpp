@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 TSystemEditForm* SystemEditForm = nullptr;
@@ -188,7 +189,10 @@ TSystemEditForm::TSystemEditForm(QWidget* parent) : QDialog(parent)
     });
     connect(ButtonAdvanced, &QPushButton::clicked, this, [this] { ButtonAdvancedClick(); });
 
-    setFixedWidth(kDialogWidth);
+    // The three columns of a POD's copy options are wider than the dialog in some fonts.
+    const int options = std::max(PanelPOPAdvanced->sizeHint().width(), PanelPODAdvanced->sizeHint().width());
+    const QMargins margins = layout->contentsMargins();
+    setFixedWidth(std::max(kDialogWidth, options + margins.left() + margins.right()));
     setFixedHeight(SimpleHeight());
 }
 

@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -88,4 +89,28 @@ protected:
         form->dataDir = data;
     }
     int Lines(const QString& text) const { return emu.Transcript().count(text); }
+    // System "Main Bar" on COM 3, saved: a POP of 4 pumps (node 1) and a POD of 9 buttons on it
+    // (node 3), both answering on the emulator; tasks and customers in the test's folder.
+    void StartOnePopOnePod()
+    {
+        form->tasksFolder = emu.dir.path() + "/tasks";
+        form->customersDir = emu.dir.path() + "/customers";
+        form->numberOfCCPs = 1;
+        SystemRecord& sys = form->systems[0];
+        std::strcpy(sys.name, "Main Bar");
+        sys.comPort = 3;
+        sys.baudRate = 2400;
+        sys.nodeSlots[0].type = kNodePop;
+        sys.nodeSlots[2].type = kNodePod;
+        sys.nodeSlots[kControllerIndex].type = kNodeController;
+        std::strcpy(sys.nodes[0].name, "Pump Room Left Wall");
+        std::strcpy(sys.nodes[2].name, "Main Bar Well Station");
+        sys.nodes[0].outputCount = 4;
+        sys.nodes[0].firstNullPump = 5;
+        sys.nodes[2].outputCount = 9;
+        sys.nodes[2].connectedPop = 1;
+        ASSERT_EQ(form->SaveSystems(), 0);
+        ASSERT_EQ(form->SaveNodeStatus(0), 0);
+        Start("node 1 pop outputs=4 firstnull=5 delay=96\nnode 3 pod outputs=9 lan=3\n");
+    }
 };

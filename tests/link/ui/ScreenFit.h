@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSizeGrip>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QStyle>
@@ -73,7 +74,8 @@ inline std::vector<QWidget*> PlacedChildren(QWidget* parent)
         return out;
     for (QObject* o : parent->children()) {
         auto* w = qobject_cast<QWidget*>(o);
-        if (!w || w->isWindow() || !w->isVisible() || w->objectName().startsWith("qt_"))
+        // A size grip sits over the corner of what it resizes, by design.
+        if (!w || w->isWindow() || !w->isVisible() || w->objectName().startsWith("qt_") || qobject_cast<QSizeGrip*>(w))
             continue;
         out.push_back(w);
     }

@@ -2,8 +2,10 @@
 // to show by itself (tabs, panels, the dialogs of the window), so pages added later are covered.
 #include "tests/link/ui/MainWindowOnEmulator.h"
 #include "tests/link/ui/ScreenFit.h"
+#include "tests/reports/ReadingFileGen.h"
 
 #include "platform/ui/ColorButton.h"
+#include "platform/ui/DesktopOpen.h"
 #include "reports/ui/ReportGroupsUnit.h"
 #include "platform/ui/Panel.h"
 
@@ -13,16 +15,38 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
 #include <QPointer>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <cstring>
+#include <functional>
 #include <set>
 
 namespace {
 
 void Pump() { PumpFor(30); }
+
+// The answer that changes nothing: No or Cancel where the box has it.
+int SafeAnswer(MessageButtons buttons)
+{
+    switch (buttons) {
+    case MessageButtons::Ok: return mrOk;
+    case MessageButtons::YesNo: return mrNo;
+    default: return mrCancel;
+    }
+}
+
+// Buttons that end the dialog they stand on: the walk leaves a dialog by Escape instead, so
+// that nothing it holds is saved, copied or deleted.
+bool EndsItsDialog(const QPushButton* b)
+{
+    static const QStringList endings{"OK", "Ok", "Cancel", "Close", "Done", "Continue", "Continue >>", "Save",
+                                     "Select", "Copy", "Assign", "Delete Node", "Ignore and continue",
+                                     "Go To Setup"};
+    return endings.contains(b->text());
+}
 
 // The window with every dialog, on a system of one POP and one POD on the controller emulator,
 // so that the Online pages show too. Boxes take their safe answer; every dialog is looked at
@@ -31,6 +55,11 @@ class Screens : public MainWindowOnEmulator {
 protected:
     std::vector<std::string> faults;
     std::set<QDialog*> dialogsChecked;
+    std::set<QString> boxesChecked;
+    std::set<QPushButton*> pressed;
+    std::set<QString> opened; // the dialogs the walk opened, by name (Qt's own by class)
+    QString view; // the view type walked, when not the first
+    QString via = "shown by the page"; // the button being pressed, for the faults' context
     QSize screen{1024, 768};
     QString shots = qEnvironmentVariable("CORVANE_SCREENSHOTS");
 
@@ -56,17 +85,26 @@ protected:
         sys.nodes[2].connectedPop = 1;
         ASSERT_EQ(form->SaveSystems(), 0);
         ASSERT_EQ(form->SaveNodeStatus(0), 0);
+        // One stored reading, so that what works on readings has one to work on.
+        readinggen::Reading reading;
+        reading.readingTime = EncodeDate(2026, 3, 5) + EncodeTime(4, 0, 0, 0);
+        reading.records.push_back(readinggen::Brand(0, 2, 0, "House Vodka", "Vodka", 12, 5.5f, 30, 0.02f));
+        readinggen::Write(data, reading);
         Start("node 1 pop outputs=4 firstnull=5 delay=96\nnode 3 pod outputs=9 lan=3\n");
-        DialogSeam::SetBoxHandler([](const DialogSeam::ShownBox& box) {
-            return box.buttons == MessageButtons::Ok ? int(mrOk) : int(mrCancel);
+        DialogSeam::SetBoxHandler([this](const DialogSeam::ShownBox& box) {
+            CheckBox(box);
+            return SafeAnswer(box.buttons);
         });
+        SetDesktopOpenHandler([](const QUrl&) { return true; });
         answerDialog = [this](QDialog* d) {
-            CheckDialog(d, "shown by the page");
+            opened.insert(d->objectName().isEmpty() ? QString(d->metaObject()->className()) : d->objectName());
+            CheckDialog(d, via);
             return int(QDialog::Rejected);
         };
     }
     void TearDown() override
     {
+        SetDesktopOpenHandler(nullptr);
         MainWindowOnEmulator::TearDown();
         ForgetDialogs();
     }
@@ -89,15 +127,58 @@ protected:
         Shoot(top, what);
     }
 
+    // Each time it is shown: a dialog that serves several buttons is filled by each.
     void CheckDialog(QDialog* d, const QString& how)
     {
-        if (!dialogsChecked.insert(d).second)
-            return;
+        dialogsChecked.insert(d);
         d->move(0, 0);
         d->show();
         Pump();
-        Check(d, "dialog " + d->objectName() + " (" + how + ")");
+        const QString what = "dialog " + d->objectName() + " (" + how + ")";
+        Check(d, what);
+        // Qt's own dialogs (files, printing) run their inner dialogs past the seam.
+        if (!QString(d->metaObject()->className()).startsWith('Q'))
+            PressButtons(d, what, [d] {
+                d->show();
+                Pump();
+            });
         d->hide();
+    }
+
+    // A box as the user would see it, once for each text.
+    void CheckBox(const DialogSeam::ShownBox& box)
+    {
+        if (!boxesChecked.insert(box.caption + "\n" + box.text).second)
+            return;
+        const std::unique_ptr<QMessageBox> shown = NewMessageBox(box.text, box.caption, box.buttons, box.icon, form);
+        shown->move(0, 0);
+        shown->show();
+        Check(shown.get(), "box \"" + box.caption + "\" (" + via + ")");
+        shown->hide();
+    }
+
+    // Presses every enabled button of `root` that a user can reach and has not been pressed yet;
+    // what opens is looked at by the seam's handlers. `reach` brings `root` back on screen, as
+    // a button may lead elsewhere.
+    void PressButtons(QWidget* root, const QString& where, const std::function<void()>& reach)
+    {
+        const bool dialog = qobject_cast<QDialog*>(root) != nullptr;
+        std::vector<QPointer<QPushButton>> buttons;
+        for (QPushButton* b : root->findChildren<QPushButton*>())
+            if (!qobject_cast<ColorButton*>(b) && !pressed.count(b) && !(dialog && EndsItsDialog(b)))
+                buttons.emplace_back(b);
+        for (const QPointer<QPushButton>& b : buttons) {
+            reach();
+            if (!b || !b->isVisible() || !b->isEnabled() || pressed.count(b))
+                continue;
+            pressed.insert(b);
+            const QString before = via;
+            via = where + " \"" + b->text() + "\"";
+            b->click();
+            Pump();
+            via = before;
+        }
+        reach();
     }
 
     // The window on a screen of `size`, its frame included.
@@ -113,6 +194,58 @@ protected:
         form->dataDir = data;
     }
 
+    // What a page shows: its panels, by the name every panel of the window has.
+    static std::set<QWidget*> ShownPanels(QWidget* tab)
+    {
+        std::set<QWidget*> shown;
+        for (QWidget* w : tab->findChildren<QWidget*>())
+            if (w->objectName().startsWith("Panel") && w->isVisible())
+                shown.insert(w);
+        return shown;
+    }
+
+    // One state of tab `t`, reached from the tab by clicking the side buttons of `path`: it is
+    // checked, its buttons pressed, and each side button not clicked yet leads to a state of
+    // its own (a side button may show further side buttons, as a toggle does).
+    void Visit(int t, const QString& name, const std::vector<QPointer<ColorButton>>& path,
+               std::set<ColorButton*>& clicked, std::set<QWidget*>& seen)
+    {
+        QTabWidget* tabs = form->PageControl1;
+        QWidget* tab = tabs->widget(t);
+        Check(form, name);
+        const std::set<QWidget*> state = ShownPanels(tab);
+        seen.insert(state.begin(), state.end());
+        // Back to this state after a button led elsewhere; a toggle is not clicked again
+        // while what it opened still shows.
+        auto reach = [&, t, tab] {
+            tabs->setCurrentIndex(t);
+            Pump();
+            if (ShownPanels(tab) == state)
+                return;
+            for (const QPointer<ColorButton>& b : path)
+                if (b && b->isVisible()) {
+                    b->click();
+                    Pump();
+                }
+        };
+        PressButtons(tab, name, reach);
+        for (ColorButton* b : tab->findChildren<ColorButton*>()) {
+            if (clicked.count(b))
+                continue;
+            reach();
+            if (!b->isVisible() || !b->isEnabled())
+                continue;
+            clicked.insert(b);
+            b->click();
+            Pump();
+            if (tabs->currentWidget() != tab)
+                continue;
+            std::vector<QPointer<ColorButton>> next = path;
+            next.emplace_back(b);
+            Visit(t, view + tabs->tabText(t) + " " + b->text(), next, clicked, seen);
+        }
+    }
+
     // Every tab; on each, every side button a user can click, then every side page not reached.
     void WalkPages()
     {
@@ -121,47 +254,85 @@ protected:
             tabs->setCurrentIndex(t);
             Pump();
             QWidget* tab = tabs->widget(t);
-            const QString name = tabs->tabText(t);
-            Check(form, name);
-            std::set<Panel*> seen;
-            auto shownPanels = [&] {
-                for (Panel* p : tab->findChildren<Panel*>())
-                    if (p->isVisible())
-                        seen.insert(p);
-            };
-            shownPanels();
-            for (ColorButton* b : tab->findChildren<ColorButton*>()) {
-                if (!b->isVisible() || !b->isEnabled() || tabs->currentWidget() != tab)
-                    continue;
-                b->click();
-                Pump();
-                shownPanels();
-                Check(form, name + " " + b->text());
-            }
+            const QString name = view + tabs->tabText(t);
+            std::set<ColorButton*> clicked;
+            std::set<QWidget*> seen;
+            Visit(t, name, {}, clicked, seen);
             for (Panel* p : tab->findChildren<Panel*>()) {
-                if (seen.count(p) || tabs->currentWidget() != tab)
+                tabs->setCurrentIndex(t);
+                if (seen.count(p))
                     continue;
                 form->ShowSidePanel(p);
                 Pump();
-                if (p->isVisible())
-                    Check(form, name + " " + p->objectName());
+                if (!p->isVisible())
+                    continue;
+                Check(form, name + " " + p->objectName());
+                PressButtons(p, name + " " + p->objectName(), [&] {
+                    tabs->setCurrentIndex(t);
+                    form->ShowSidePanel(p);
+                    Pump();
+                });
             }
         }
     }
 
+    // Each view type shows pages and buttons of its own.
+    void WalkPagesInEveryView()
+    {
+        QComboBox* types = form->ComboBoxViewType;
+        for (int v = 0; v < types->count(); ++v) {
+            types->setCurrentIndex(v);
+            emit types->activated(v);
+            view = v == 0 ? QString() : types->itemText(v) + " view: ";
+            WalkPages();
+        }
+        types->setCurrentIndex(0);
+        emit types->activated(0);
+        view.clear();
+    }
+
+    // The node editor opens from a double click on a node's row, for a node there is and for
+    // an empty slot.
+    void OpenNodeEditors()
+    {
+        form->PageControl1->setCurrentWidget(form->Setup);
+        const std::pair<ColorButton*, Grid*> pages[] = {
+            {form->ButtonSetupPumpRoom, form->AdvStringGridSetupPumpRoomNodes},
+            {form->ButtonSetupDispensers, form->AdvStringGridSetupDispensersNodes}};
+        for (auto [side, grid] : pages) {
+            side->click();
+            Pump();
+            for (int row : {0, 2, 5}) {
+                via = side->text() + " node row " + QString::number(row + 1);
+                ASSERT_TRUE(grid->onDblClickCell);
+                grid->onDblClickCell(1, row);
+                Pump();
+            }
+        }
+        via = "shown by the page";
+    }
+
     void WalkDialogs()
     {
+        const std::set<QDialog*> seen = dialogsChecked;
         for (QDialog* d : form->findChildren<QDialog*>())
-            CheckDialog(d, "as built");
+            if (!seen.count(d))
+                CheckDialog(d, "as built");
     }
 };
 
 TEST_F(Screens, EveryPageAndDialogFitsA1024x768Screen)
 {
     ShowWindow({1024, 768});
-    WalkPages();
+    WalkPagesInEveryView();
+    OpenNodeEditors();
     WalkDialogs();
     EXPECT_TRUE(faults.empty()) << ScreenFit::Join(faults);
+    // What only a button opens, a dialog's button among them: the walk reached them.
+    for (const char* name : {"ReportPreviewWindow", "QPrintDialog", "SelectRangeForm", "SaveDialogForm",
+                             "SelectNodesForm", "SynchronizeForm", "SystemEditForm", "StartButtonForm",
+                             "CustomerAddCopyForm", "ChooseDirectoryDialog", "ExportDialog", "AboutForm", "CopySystemForm"})
+        EXPECT_TRUE(opened.count(name)) << name << " was not opened by any button";
 }
 
 TEST_F(Screens, ScreenshotsAt1280x800WhenAsked)
@@ -170,6 +341,7 @@ TEST_F(Screens, ScreenshotsAt1280x800WhenAsked)
         GTEST_SKIP() << "CORVANE_SCREENSHOTS names no folder";
     ShowWindow({1280, 800});
     WalkPages();
+    OpenNodeEditors();
     WalkDialogs();
 }
 
