@@ -103,12 +103,14 @@ inline bool CaptionCut(QWidget* w)
 struct ButtonPeek : QAbstractButton {
     static bool Handled(QAbstractButton* b)
     {
-        auto* p = static_cast<ButtonPeek*>(b);
+        // Named through this class, the protected test reaches any button as the QObject it
+        // is; a cast to this class would claim a type the button does not have.
+        constexpr auto connected = &ButtonPeek::isSignalConnected;
         for (QMetaMethod m : {QMetaMethod::fromSignal(&QAbstractButton::clicked),
                               QMetaMethod::fromSignal(&QAbstractButton::pressed),
                               QMetaMethod::fromSignal(&QAbstractButton::released),
                               QMetaMethod::fromSignal(&QAbstractButton::toggled)})
-            if (p->isSignalConnected(m))
+            if ((b->*connected)(m))
                 return true;
         return false;
     }

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -141,7 +142,9 @@ TEST_F(ReadingSetupPage, EditsAreClampedWhenLeftAndNoNumberCountsAsZero)
     };
     for (const Case& c : cases) {
         c.edit->setText(c.typed);
-        (form->*c.exit)();
+        // Through std::invoke: GCC's null check of a member-pointer call made here reads a
+        // null object under the undefined-behaviour sanitizer and reports it.
+        std::invoke(c.exit, form);
         EXPECT_EQ(c.edit->text(), c.shown) << c.typed.toStdString();
     }
     form->EditReportsAdvancedReadingTimeHH->setText("ab");
