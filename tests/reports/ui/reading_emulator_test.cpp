@@ -193,8 +193,10 @@ TEST_F(ReadingOnEmulator, ListedPodThatStaysSilentFailsTheSystemsStatusRequest)
 // read, and a controller that refuses every write header.
 TEST_F(ReadingOnEmulator, ACutLineFailsThePodAndClearsNothing)
 {
+    // The ninth command is the POD's last tally read: a cut after it would race the hang-up
+    // against that reply, so the line goes after the eighth and the last read never has one.
     ASSERT_TRUE(emu.Start("node 1 pop outputs=2\nnode 2 pod outputs=3\ntally 2 1 12 0 7\n",
-                          {"--baud", "115200", "--cut-after", "9"}));
+                          {"--baud", "115200", "--cut-after", "8"}));
     WriteSetup({2}, true);
     EXPECT_EQ(form->TakeReading("Nightly", true), readingPodFailed);
     EXPECT_TRUE(LogLines().contains(
