@@ -91,7 +91,14 @@ protected:
     int Lines(const QString& text) const { return emu.Transcript().count(text); }
     // System "Main Bar" on COM 3, saved: a POP of 4 pumps (node 1) and a POD of 9 buttons on it
     // (node 3), both answering on the emulator; tasks and customers in the test's folder.
+    static constexpr const char* kOnePopOnePod = "node 1 pop outputs=4 firstnull=5 delay=96\nnode 3 pod outputs=9 lan=3\n";
     void StartOnePopOnePod()
+    {
+        SaveOnePopOnePod();
+        Start(kOnePopOnePod);
+    }
+    // The same system saved, the emulator not started yet.
+    void SaveOnePopOnePod()
     {
         form->tasksFolder = emu.dir.path() + "/tasks";
         form->customersDir = emu.dir.path() + "/customers";
@@ -111,6 +118,5 @@ protected:
         sys.nodes[2].connectedPop = 1;
         ASSERT_EQ(form->SaveSystems(), 0);
         ASSERT_EQ(form->SaveNodeStatus(0), 0);
-        Start("node 1 pop outputs=4 firstnull=5 delay=96\nnode 3 pod outputs=9 lan=3\n");
     }
 };

@@ -69,30 +69,13 @@ protected:
     {
         MainWindowOnEmulator::SetUp();
         CreateDialogs(form);
-        form->tasksFolder = emu.dir.path() + "/tasks";
-        form->customersDir = emu.dir.path() + "/customers";
-        form->numberOfCCPs = 1;
-        SystemRecord& sys = form->systems[0];
-        std::strcpy(sys.name, "Main Bar");
-        sys.comPort = 3;
-        sys.baudRate = 2400;
-        sys.nodeSlots[0].type = kNodePop;
-        sys.nodeSlots[2].type = kNodePod;
-        sys.nodeSlots[kControllerIndex].type = kNodeController;
-        std::strcpy(sys.nodes[0].name, "Pump Room Left Wall");
-        std::strcpy(sys.nodes[2].name, "Main Bar Well Station");
-        sys.nodes[0].outputCount = 4;
-        sys.nodes[0].firstNullPump = 5;
-        sys.nodes[2].outputCount = 9;
-        sys.nodes[2].connectedPop = 1;
-        ASSERT_EQ(form->SaveSystems(), 0);
-        ASSERT_EQ(form->SaveNodeStatus(0), 0);
+        SaveOnePopOnePod();
         // One stored reading, so that what works on readings has one to work on.
         readinggen::Reading reading;
         reading.readingTime = EncodeDate(2026, 3, 5) + EncodeTime(4, 0, 0, 0);
         reading.records.push_back(readinggen::Brand(0, 2, 0, "House Vodka", "Vodka", 12, 5.5f, 30, 0.02f));
         readinggen::Write(data, reading);
-        Start("node 1 pop outputs=4 firstnull=5 delay=96\nnode 3 pod outputs=9 lan=3\n");
+        Start(kOnePopOnePod);
         DialogSeam::SetBoxHandler([this](const DialogSeam::ShownBox& box) {
             CheckBox(box);
             return SafeAnswer(box.buttons);
