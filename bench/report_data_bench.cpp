@@ -79,7 +79,7 @@ void Run(const Installation& inst, const QString& root)
 
     // Reads and builds take turns, so that both meet the same machine.
     constexpr int kRounds = 7;
-    std::vector<double> reads, builds;
+    std::vector<double> reads, builds, oneThread;
     std::vector<long> growths;
     size_t kept = 0;
     for (int round = 0; round < kRounds; ++round) {
@@ -94,6 +94,11 @@ void Run(const Installation& inst, const QString& root)
         kept = 0;
         for (const auto& r : report->readings)
             kept += r->LineCount();
+        report = std::make_unique<ReportData>();
+        report->buildThreads = 1;
+        timer.restart();
+        PrepareReportData(*report, options, sources, paths, QString());
+        oneThread.push_back(double(timer.nsecsElapsed()) / 1e9);
     }
     const double read = Median(reads), build = Median(builds);
     const double growth = Median(std::vector<double>(growths.begin(), growths.end()));
@@ -138,6 +143,7 @@ void Run(const Installation& inst, const QString& root)
                 *std::min_element(builds.begin(), builds.end()), *std::max_element(builds.begin(), builds.end()),
                 builds.front());
     std::printf("  build / sequential read  %8.2f x\n", build / read);
+    std::printf("  build on one thread      %8.3f s   (%.2f x)\n", Median(oneThread), Median(oneThread) / read);
     std::printf("  build, system A only     %8.3f s   (%zu records kept, memory growth %.1f MB)\n", filtered,
                 filteredKept, double(filteredGrowth) / 1024.0);
     std::printf("  grand total, by name     %8.3f s   (%zu lines)\n", grand, grandLines);

@@ -9,8 +9,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 #include <unordered_map>
 
@@ -262,15 +266,7 @@ void LineArena::Release()
 struct ReportData::Impl {
     ReportSources sources;
     std::unordered_map<uint64_t, int32_t> sectionIndex; // merge key -> index into lines
-    std::vector<uint8_t> fileBytes;
-    std::vector<uint32_t> keptRecords;
-    std::vector<int32_t> brandLineOf;
-    struct HeldCocktail {
-        uint32_t record;
-        uint16_t itemNameId;
-        uint16_t buttonGroupNameId;
-    };
-    std::vector<HeldCocktail> heldCocktails;
+
     // Per record number, the names last met there and their ids. The readings of one setup repeat
     // their names record by record, so a compare of the stored bytes stands in for the lookups.
     struct SeenNames {
@@ -279,7 +275,31 @@ struct ReportData::Impl {
         uint16_t groupId;
         bool valid;
     };
-    std::vector<SeenNames> seenNames;
+    struct HeldCocktail {
+        uint32_t record;
+        uint16_t itemNameId;
+        uint16_t buttonGroupNameId;
+    };
+    // A run of readings read on one thread. The first share names into the report's own lists;
+    // each further one into copies of them as they stood at the start, whose names are then
+    // added to the report's lists in order, so that every name gets the id it would have had
+    // had the readings been read one after another.
+    struct Share {
+        size_t begin = 0, end = 0; // readings [begin, end)
+        LineArena* arena = nullptr;
+        NameList* itemNames = nullptr;
+        NameList* buttonGroupNames = nullptr;
+        NameList* selectedButtonGroups = nullptr;
+        std::vector<int32_t>* buttonGroupNumber = nullptr;
+        NameList ownItemNames, ownButtonGroupNames, ownSelectedButtonGroups;
+        std::vector<int32_t> ownButtonGroupNumber;
+        std::vector<uint8_t> fileBytes;
+        std::vector<uint32_t> keptRecords;
+        std::vector<int32_t> brandLineOf;
+        std::vector<HeldCocktail> heldCocktails;
+        std::vector<SeenNames> seenNames;
+        std::exception_ptr error;
+    };
 
     const std::vector<ButtonGroupRecord>& ButtonGroupTable() const
     {
@@ -289,9 +309,14 @@ struct ReportData::Impl {
 
     void AddLine(ReportData& report, const ReportLineRecord& line);
     void OrderSection(ReportData& report);
-    void LearnNames(ReportData& report, SeenNames& seen, const uint8_t* record);
-    void ReadOne(ReportData& report, ReadingData& reading, const uint8_t* podSet,
-                 const std::vector<uint8_t>& buttonSet, int filterCount, bool& usable);
+    void LearnNames(const ReportData& report, Share& share, SeenNames& seen, const uint8_t* record);
+    // Reads one reading of `share` and computes its lines; false when it cannot be read.
+    bool ReadOne(const ReportData& report, Share& share, ReadingData& reading, const uint8_t* podSet,
+                 const std::vector<uint8_t>& buttonSet, int filterCount);
+    void ReadShare(const ReportData& report, Share& share, std::vector<uint8_t>& usable, const uint8_t* podSet,
+                   const std::vector<uint8_t>& buttonSet, int filterCount);
+    // Adds the names of a further share to the report's lists and gives its lines those ids.
+    void MergeShare(ReportData& report, Share& share);
 };
 
 ReportData::ReportData() : impl_(std::make_unique<Impl>()) { buttonGroupNumber.assign(NameList::kMaxNames + 1, 0); }
@@ -303,6 +328,7 @@ void ReportData::Clear()
     impl_->sectionIndex.clear();
     readings.clear();
     lineArena_.Release();
+    shareArenas_.clear();
     readingCount = 0;
     itemNames.Clear();
     buttonGroupNames.Clear();
@@ -325,58 +351,49 @@ int ReportData::AddReading(const QString& path)
     return 0;
 }
 
-void ReportData::Impl::LearnNames(ReportData& report, SeenNames& seen, const uint8_t* record)
+void ReportData::Impl::LearnNames(const ReportData& report, Share& share, SeenNames& seen, const uint8_t* record)
 {
     std::string_view group = ReadingButtonRecord::PeekButtonGroupName(record);
-    seen.itemId = uint16_t(report.itemNames.Add(ReadingButtonRecord::PeekItemName(record)));
-    int groupId = report.buttonGroupNames.Add(group);
+    seen.itemId = uint16_t(share.itemNames->Add(ReadingButtonRecord::PeekItemName(record)));
+    int groupId = share.buttonGroupNames->Add(group);
     seen.groupId = uint16_t(groupId);
     if (report.options.includeAllGroups)
-        report.selectedButtonGroups.Add(group);
-    if (groupId >= 1 && report.buttonGroupNumber[size_t(groupId)] == 0) {
+        share.selectedButtonGroups->Add(group);
+    std::vector<int32_t>& numbers = *share.buttonGroupNumber;
+    if (groupId >= 1 && numbers[size_t(groupId)] == 0) {
         int32_t number = -1;
         for (const ButtonGroupRecord& e : ButtonGroupTable())
             if (TextFieldView(e.name, sizeof e.name) == group) {
                 number = e.id;
                 break;
             }
-        report.buttonGroupNumber[size_t(groupId)] = number;
+        numbers[size_t(groupId)] = number;
     }
     std::memcpy(seen.bytes, record, kNameFieldBytes);
     seen.valid = true;
 }
 
-void ReportData::Impl::ReadOne(ReportData& report, ReadingData& reading, const uint8_t* podSet,
-                               const std::vector<uint8_t>& buttonSet, int filterCount, bool& usable)
+bool ReportData::Impl::ReadOne(const ReportData& report, Share& share, ReadingData& reading, const uint8_t* podSet,
+                               const std::vector<uint8_t>& buttonSet, int filterCount)
 {
-    usable = false;
+    std::vector<uint8_t>& fileBytes = share.fileBytes;
+    std::vector<uint32_t>& keptRecords = share.keptRecords;
+    std::vector<int32_t>& brandLineOf = share.brandLineOf;
+    std::vector<HeldCocktail>& heldCocktails = share.heldCocktails;
+    std::vector<SeenNames>& seenNames = share.seenNames;
     const int fd = ::open(QFile::encodeName(reading.path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return;
+        return false;
     size_t got = 0;
     const bool read = ReadAll(fd, fileBytes, got);
     ::close(fd);
     if (!read)
-        return;
+        return false;
     MemorySource source{fileBytes.data(), got};
     size_t headerBytes = 0;
     ReadReadingFileHeader(std::ref(source), reading.header, &headerBytes);
     if (headerBytes == 0)
-        return;
-    usable = true;
-
-    const ReadingFileHeaderRecord& h = reading.header;
-    if (h.setup.lastReadingTime < report.earliestPeriodStart)
-        report.earliestPeriodStart = h.setup.lastReadingTime;
-    if (h.readingTime < report.earliestReading)
-        report.earliestReading = h.readingTime;
-    if (h.readingTime > report.latestReading)
-        report.latestReading = h.readingTime;
-    std::string_view shift = h.setup.PriceShiftName();
-    if (report.priceShift.empty())
-        report.priceShift = shift;
-    else if (report.priceShift != shift)
-        report.priceShift = kMultiplePriceShifts;
+        return false;
 
     const bool keepAll = report.sampleData || report.options.includeAllGroups;
     const size_t recordCount = (size_t(got) - headerBytes) / ReadingButtonRecord::kSize;
@@ -392,7 +409,7 @@ void ReportData::Impl::ReadOne(ReportData& report, ReadingData& reading, const u
             int id = seen.valid && SameBytes<kNameFieldBytes - kItemNameBytes>(seen.bytes + kItemNameBytes,
                                                                                p + kItemNameBytes)
                          ? seen.groupId
-                         : report.buttonGroupNames.Find(ReadingButtonRecord::PeekButtonGroupName(p));
+                         : share.buttonGroupNames->Find(ReadingButtonRecord::PeekButtonGroupName(p));
             bool keep = id >= 1 && id <= filterCount;
             int32_t system, pod, button;
             ReadingButtonRecord::PeekPlace(p, system, pod, button);
@@ -409,7 +426,7 @@ void ReportData::Impl::ReadOne(ReportData& report, ReadingData& reading, const u
     // Brands first in record order, then the cocktails last to first, which are costed from
     // the brand lines of their ingredients.
     ReportLineRecord* lines =
-        keptCount ? static_cast<ReportLineRecord*>(report.lineArena_.Allocate(keptCount * sizeof(ReportLineRecord)))
+        keptCount ? static_cast<ReportLineRecord*>(share.arena->Allocate(keptCount * sizeof(ReportLineRecord)))
                   : nullptr;
     size_t made = 0;
     brandLineOf.assign(recordCount + 1, -1);
@@ -419,7 +436,7 @@ void ReportData::Impl::ReadOne(ReportData& report, ReadingData& reading, const u
         const uint8_t* p = record(n);
         SeenNames& seen = seenNames[n - 1];
         if (!seen.valid || !SameBytes<kNameFieldBytes>(seen.bytes, p))
-            LearnNames(report, seen, p);
+            LearnNames(report, share, seen, p);
         if (p[ReadingButtonRecord::kIsCocktailAt]) {
             heldCocktails.push_back({uint32_t(n), seen.itemId, seen.groupId});
         } else {
@@ -448,6 +465,58 @@ void ReportData::Impl::ReadOne(ReportData& report, ReadingData& reading, const u
     }
     reading.lines_ = lines;
     reading.lineCount_ = made;
+    return true;
+}
+
+void ReportData::Impl::ReadShare(const ReportData& report, Share& share, std::vector<uint8_t>& usable,
+                                 const uint8_t* podSet, const std::vector<uint8_t>& buttonSet, int filterCount)
+{
+    try {
+        for (size_t i = share.begin; i < share.end; ++i)
+            usable[i] = ReadOne(report, share, *report.readings[i], podSet, buttonSet, filterCount);
+    } catch (...) {
+        share.error = std::current_exception();
+    }
+    // Its scratch goes now, while the other shares still read.
+    std::vector<uint8_t>().swap(share.fileBytes);
+    std::vector<uint32_t>().swap(share.keptRecords);
+    std::vector<int32_t>().swap(share.brandLineOf);
+    std::vector<HeldCocktail>().swap(share.heldCocktails);
+    std::vector<SeenNames>().swap(share.seenNames);
+}
+
+void ReportData::Impl::MergeShare(ReportData& report, Share& share)
+{
+    std::vector<uint16_t> itemId(size_t(share.ownItemNames.Count()) + 1, 0);
+    for (int l = 1; l <= share.ownItemNames.Count(); ++l)
+        itemId[size_t(l)] = uint16_t(report.itemNames.Add(share.ownItemNames.GetName(l - 1)));
+    std::vector<uint16_t> groupId(size_t(share.ownButtonGroupNames.Count()) + 1, 0);
+    for (int l = 1; l <= share.ownButtonGroupNames.Count(); ++l) {
+        const int g = report.buttonGroupNames.Add(share.ownButtonGroupNames.GetName(l - 1));
+        groupId[size_t(l)] = uint16_t(g);
+        // The share looked the number up at the name's first record, which is the first of all
+        // when the shares before never met the name.
+        if (g >= 1 && report.buttonGroupNumber[size_t(g)] == 0)
+            report.buttonGroupNumber[size_t(g)] = share.ownButtonGroupNumber[size_t(l)];
+    }
+    for (int l = 1; l <= share.ownSelectedButtonGroups.Count(); ++l)
+        report.selectedButtonGroups.Add(share.ownSelectedButtonGroups.GetName(l - 1));
+
+    bool same = true;
+    for (size_t l = 0; l < itemId.size(); ++l)
+        same = same && itemId[l] == l;
+    for (size_t l = 0; l < groupId.size(); ++l)
+        same = same && groupId[l] == l;
+    if (same)
+        return;
+    for (size_t i = share.begin; i < share.end; ++i) {
+        ReadingData& reading = *report.readings[i];
+        for (size_t k = 0; k < reading.lineCount_; ++k) {
+            ReportItemRecord& item = reading.lines_[k].item;
+            item.itemNameId = item.itemNameId < itemId.size() ? itemId[item.itemNameId] : 0;
+            item.buttonGroupNameId = item.buttonGroupNameId < groupId.size() ? groupId[item.buttonGroupNameId] : 0;
+        }
+    }
 }
 
 int ReportData::Build(const ReportSources& src)
@@ -526,23 +595,103 @@ int ReportData::Build(const ReportSources& src)
         reading->lineCount_ = 0;
     }
     lineArena_.Release();
+    shareArenas_.clear();
 
-    impl_->seenNames.clear(); // the ids they hold belong to the lists just cleared
+    // The readings are read in runs on a few threads. Each share holds its own partly used huge
+    // page of lines, so a share is given at least this much of the files to keep that small.
+    constexpr uint64_t kBytesPerShare = uint64_t(32) << 20;
+    const size_t count = readings.size();
+    size_t shareCount = 1;
+    if (buildThreads > 0) {
+        shareCount = std::min(size_t(buildThreads), std::max<size_t>(count, 1));
+    } else if (count > 1) {
+        uint64_t bytes = 0;
+        for (const auto& reading : readings) {
+            struct stat st {};
+            if (::stat(QFile::encodeName(reading->path).constData(), &st) == 0)
+                bytes += uint64_t(st.st_size);
+        }
+        const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+        shareCount = size_t(std::clamp<uint64_t>(bytes / kBytesPerShare, 1, std::min<size_t>({4, cores, count})));
+    }
+    std::vector<std::unique_ptr<Impl::Share>> shares;
+    for (size_t k = 0; k < shareCount; ++k) {
+        auto share = std::make_unique<Impl::Share>();
+        share->begin = count * k / shareCount;
+        share->end = count * (k + 1) / shareCount;
+        if (k == 0) {
+            share->arena = &lineArena_;
+            share->itemNames = &itemNames;
+            share->buttonGroupNames = &buttonGroupNames;
+            share->selectedButtonGroups = &selectedButtonGroups;
+            share->buttonGroupNumber = &buttonGroupNumber;
+        } else {
+            shareArenas_.push_back(std::make_unique<LineArena>());
+            share->arena = shareArenas_.back().get();
+            share->ownItemNames = itemNames;
+            share->ownButtonGroupNames = buttonGroupNames;
+            share->ownSelectedButtonGroups = selectedButtonGroups;
+            share->ownButtonGroupNumber = buttonGroupNumber;
+            share->itemNames = &share->ownItemNames;
+            share->buttonGroupNames = &share->ownButtonGroupNames;
+            share->selectedButtonGroups = &share->ownSelectedButtonGroups;
+            share->buttonGroupNumber = &share->ownButtonGroupNumber;
+        }
+        shares.push_back(std::move(share));
+    }
+    std::vector<uint8_t> usable(count, 0);
+    {
+        std::vector<std::thread> threads;
+        struct JoinAll {
+            std::vector<std::thread>& threads;
+            ~JoinAll()
+            {
+                for (std::thread& t : threads)
+                    t.join();
+            }
+        } joinAll{threads};
+        size_t started = 1;
+        try {
+            for (; started < shareCount; ++started)
+                threads.emplace_back([&, k = started] {
+                    impl_->ReadShare(*this, *shares[k], usable, podSet, buttonSet, filterCount);
+                });
+        } catch (const std::system_error&) {
+            // No thread to be had: the shares left are read here, after the first.
+        }
+        impl_->ReadShare(*this, *shares[0], usable, podSet, buttonSet, filterCount);
+        for (size_t k = started; k < shareCount; ++k)
+            impl_->ReadShare(*this, *shares[k], usable, podSet, buttonSet, filterCount);
+    }
+    for (const auto& share : shares)
+        if (share->error)
+            std::rethrow_exception(share->error);
+    for (size_t k = 1; k < shareCount; ++k)
+        impl_->MergeShare(*this, *shares[k]);
+    shares.clear();
+
+    // In reading order, as one thread would have met them.
     std::vector<std::unique_ptr<ReadingData>> usableReadings;
-    for (auto& reading : readings) {
-        bool usable = false;
-        impl_->ReadOne(*this, *reading, podSet, buttonSet, filterCount, usable);
+    for (size_t i = 0; i < count; ++i) {
         // A reading that cannot be read would otherwise print as an empty section dated 1899.
-        if (usable)
-            usableReadings.push_back(std::move(reading));
+        if (!usable[i])
+            continue;
+        const ReadingFileHeaderRecord& h = readings[i]->header;
+        if (h.setup.lastReadingTime < earliestPeriodStart)
+            earliestPeriodStart = h.setup.lastReadingTime;
+        if (h.readingTime < earliestReading)
+            earliestReading = h.readingTime;
+        if (h.readingTime > latestReading)
+            latestReading = h.readingTime;
+        std::string_view shift = h.setup.PriceShiftName();
+        if (priceShift.empty())
+            priceShift = shift;
+        else if (priceShift != shift)
+            priceShift = kMultiplePriceShifts;
+        usableReadings.push_back(std::move(readings[i]));
     }
     readings = std::move(usableReadings);
     readingCount = int(readings.size());
-    std::vector<uint8_t>().swap(impl_->fileBytes);
-    std::vector<uint32_t>().swap(impl_->keptRecords);
-    std::vector<int32_t>().swap(impl_->brandLineOf);
-    std::vector<Impl::HeldCocktail>().swap(impl_->heldCocktails);
-    std::vector<Impl::SeenNames>().swap(impl_->seenNames);
     SortReadings();
     return 0;
 }

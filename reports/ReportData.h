@@ -119,7 +119,10 @@ enum ReportSectionType : int32_t {
 };
 
 class ReportData {
-    LineArena lineArena_; // first, so that it outlives every reading's lines
+    // First, so that they outlive every reading's lines: the build's own arena and one for each
+    // further thread that reads a share of the readings.
+    LineArena lineArena_;
+    std::vector<std::unique_ptr<LineArena>> shareArenas_;
 
 public:
     ReportData();
@@ -167,6 +170,8 @@ public:
     int AddReading(const QString& path);
     // Reads the listed readings and computes their lines; drops readings that cannot be read.
     int Build(const ReportSources& sources);
+    // The threads a build may read on; 0 lets it choose. The result is the same for any number.
+    int buildThreads = 0;
     void PrepareSection(int32_t type);
     void SortReadings();
 

@@ -376,6 +376,125 @@ TEST_F(ReportDataTest, WithoutReadingsTheSampleReadingIsShownWhole)
     EXPECT_EQ(Names(), (std::vector<std::string>{"Sample Gin"}));
 }
 
+// Everything a build leaves that its readers can see, to compare builds on different threads.
+struct BuildResult {
+    std::vector<std::string> itemNames, groupNames, selectedGroups, sectionNames;
+    std::vector<int32_t> groupNumbers;
+    std::string priceShift;
+    TDateTime earliest = 0, earliestPeriod = 0, latest = 0;
+    std::vector<std::vector<double>> lines; // per reading line, and then the grand total's
+    bool operator==(const BuildResult&) const = default;
+};
+
+BuildResult Snapshot(ReportData& report)
+{
+    BuildResult r;
+    auto names = [](const NameList& list) {
+        std::vector<std::string> out;
+        for (int i = 0; i < list.Count(); ++i)
+            out.emplace_back(list.GetName(i));
+        return out;
+    };
+    r.itemNames = names(report.itemNames);
+    r.groupNames = names(report.buttonGroupNames);
+    r.selectedGroups = names(report.selectedButtonGroups);
+    r.groupNumbers.assign(report.buttonGroupNumber.begin(),
+                          report.buttonGroupNumber.begin() + report.buttonGroupNames.Count() + 1);
+    r.priceShift = report.priceShift;
+    r.earliest = report.earliestReading;
+    r.earliestPeriod = report.earliestPeriodStart;
+    r.latest = report.latestReading;
+    auto add = [&r](const ReportLineRecord& l) {
+        const ReportItemRecord& i = l.item;
+        r.lines.push_back({double(i.itemNameId), double(i.buttonGroupNameId), double(i.system), double(i.pod),
+                           double(i.button), double(i.pours[0]), l.sales, l.usage, l.cost, l.costPercent});
+    };
+    for (const auto& reading : report.readings)
+        for (size_t k = 0; k < reading->LineCount(); ++k)
+            add(reading->Line(k));
+    report.PrepareSection(sectionGrandTotal);
+    for (const ReportLineRecord& l : report.lines) {
+        add(l);
+        r.sectionNames.emplace_back(report.itemNames.GetName(l.item.itemNameId - 1));
+    }
+    return r;
+}
+
+// The readings are read in shares on several threads; names met first in a later share, in
+// another case, in a record that changes its names, or past the list's limit, and the price
+// shifts of readings in different shares, must come out as one thread gives them.
+TEST_F(ReportDataTest, ReadingOnSeveralThreadsGivesWhatOneThreadGives)
+{
+    std::vector<ButtonGroupRecord> table(2);
+    table[0].id = 3;
+    std::strcpy(table[0].name, "Premium");
+    table[1].id = 7;
+    std::strcpy(table[1].name, "well"); // matched exactly, so only by the group's first record
+    sources.buttonGroupTable = &table;
+    std::vector<QString> paths;
+    auto add = [&](int day, std::vector<ReadingButtonRecord> records, const std::string& shift = "REGULAR") {
+        Reading r = At(kMar5 + day, std::move(records), kMar5 + day - 1);
+        r.setupName = "S" + std::to_string(day);
+        r.priceShift = shift;
+        paths.push_back(Add(r));
+    };
+    add(1, {Brand(1, 1, 1, "Kestrel Gin", "Well", 4, 5, 32, 0.03125f), Brand(1, 1, 2, "Talon Vodka", "Call", 1, 2, 16, 0.5f)});
+    add(2, {Brand(1, 1, 1, "KESTREL GIN", "well", 2, 5, 32, 0.03125f), Brand(1, 1, 2, "Orrin Rum", "Call", 3, 4, 16, 0.25f)});
+    paths.push_back(readinggen::Write(dir.path(), "empty.cvd", QByteArray()));
+    add(3, {Brand(1, 1, 1, "Kestrel Gin", "Well", 1, 5, 32, 0.03125f),
+            Brand(2, 3, 4, "Zed Cognac", "premium", 2, 9, 30, 0.1f),
+            Cocktail(2, 3, 5, "Sidecar", "Cocktails", 3, 8, {{2, 20}, {1, 10}})},
+        "");
+    add(4, {Brand(1, 1, 2, "Orrin Rum", "Call", 1, 4, 16, 0.25f), Brand(3, 1, 1, "Ash Whisky", "Premium", 5, 7, 30, 0.2f)},
+        "HAPPY HOUR");
+    add(5, {Brand(3, 1, 1, "ASH WHISKY", "Top Shelf", 1, 7, 30, 0.2f)}, "");
+    add(6, {Brand(1, 1, 1, "Kestrel Gin", "Well", 1, 5, 32, 0.03125f)});
+
+    struct Case {
+        const char* what;
+        int includeAllGroups;
+        const char* group; // a configuration's button group, when not all are included
+        int podSystem, pod;
+    };
+    for (const Case& c : {Case{"all groups", 1, nullptr, 0, 0}, Case{"group Call", 0, "CALL", 0, 0},
+                          Case{"POD C1 and group Premium", 0, "Premium", 3, 1}}) {
+        options = DefaultReportConfig();
+        options.includeAllGroups = uint8_t(c.includeAllGroups);
+        sources.buttonGroupNames = {};
+        if (c.group)
+            sources.buttonGroupNames.PushBack(c.group);
+        if (c.pod)
+            options.SetPodSelected(c.podSystem, c.pod, true);
+        report.buildThreads = 1;
+        Build(paths);
+        const BuildResult one = Snapshot(report);
+        ASSERT_FALSE(one.lines.empty()) << c.what;
+        for (int threads : {2, 3, 7}) {
+            report.buildThreads = threads;
+            Build(paths);
+            EXPECT_TRUE(Snapshot(report) == one) << c.what << ", " << threads << " threads";
+        }
+    }
+    EXPECT_EQ(Snapshot(report).priceShift, "MULTIPLE PRICE SHIFTS");
+
+    // A first share that fills the name list: the later share's new name gets no id either way.
+    std::vector<ReadingButtonRecord> many;
+    for (int n = 0; n < NameList::kMaxNames; ++n)
+        many.push_back(Brand(1 + n / 3840, 1 + n / 256 % 15, 1 + n % 256, "Item " + std::to_string(n), "Well", 1, 1, 1, 0));
+    paths.clear();
+    options = DefaultReportConfig();
+    options.includeAllGroups = 1;
+    add(1, many);
+    add(2, {Brand(1, 1, 1, "Item 0", "Well", 1, 1, 1, 0), Brand(1, 1, 2, "Late Item", "Well", 1, 1, 1, 0)});
+    report.buildThreads = 1;
+    Build(paths);
+    const BuildResult one = Snapshot(report);
+    EXPECT_EQ(report.itemNames.Count(), NameList::kMaxNames);
+    report.buildThreads = 2;
+    Build(paths);
+    EXPECT_TRUE(Snapshot(report) == one);
+}
+
 TEST(NameList, GivesIdsInOrderUpToItsLimit)
 {
     NameList names;
