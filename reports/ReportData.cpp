@@ -605,12 +605,18 @@ int ReportData::Build(const ReportSources& src)
     if (buildThreads > 0) {
         shareCount = std::min(size_t(buildThreads), std::max<size_t>(count, 1));
     } else if (count > 1) {
-        uint64_t bytes = 0;
-        for (const auto& reading : readings) {
+        // The size of the readings from a few of them: a stat of every one would cost a small
+        // build more than its threads save.
+        constexpr size_t kSamples = 16;
+        const size_t step = std::max<size_t>(1, count / kSamples);
+        uint64_t sampled = 0;
+        size_t samples = 0;
+        for (size_t i = 0; i < count; i += step, ++samples) {
             struct stat st {};
-            if (::stat(QFile::encodeName(reading->path).constData(), &st) == 0)
-                bytes += uint64_t(st.st_size);
+            if (::stat(QFile::encodeName(readings[i]->path).constData(), &st) == 0)
+                sampled += uint64_t(st.st_size);
         }
+        const uint64_t bytes = sampled / samples * count;
         const size_t cores = std::max(1u, std::thread::hardware_concurrency());
         shareCount = size_t(std::clamp<uint64_t>(bytes / kBytesPerShare, 1, std::min<size_t>({4, cores, count})));
     }
