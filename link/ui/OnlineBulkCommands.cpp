@@ -103,9 +103,8 @@ void TMainForm::BuildOnlineBulkCommands()
             grid->SetCells(0, k + 1, QString(QChar('A' + k)));
         const int rowHeight = grid->fontMetrics().height() + 6;
         grid->verticalHeader()->setDefaultSectionSize(rowHeight);
-        grid->setColumnWidth(0, 30);
-        for (int c = 1; c < 4; ++c)
-            grid->setColumnWidth(c, 64);
+        // The three pour sizes share the width; a typed time widens none of them.
+        FitColumnsToText(grid, {1, 2, 3});
         grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         grid->setFixedSize(30 + 3 * 64 + 2 * grid->frameWidth(), 6 * rowHeight + 2 * grid->frameWidth());

@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <QTableWidget>
 #include <functional>
+#include <vector>
 
 // The one grid of the program. Cells are addressed column first, as the old grids did, and
 // row 0 is the grid's own header row (a fixed row), so that "row r is system r-1" holds.
@@ -46,8 +47,8 @@ public:
     void SetSpinRange(int min, int max) { spinMin_ = min; spinMax_ = max; }
     bool editingEnabled = true;
 
-    void HideRow(int row) { setRowHidden(row, true); }
-    void UnhideRow(int row) { setRowHidden(row, false); }
+    void HideRow(int row);
+    void UnhideRow(int row);
     bool IsRowHidden(int row) const { return isRowHidden(row); }
     // Shows exactly the non-fixed rows for which `keep` is true; row indices do not change.
     void FilterRows(const std::function<bool(int row)>& keep);
@@ -63,6 +64,9 @@ public:
     bool CommitEditor();
     // Opens the cell's editor as a double-click would (the same permissions apply).
     void EditCell(int col, int row) { QTableWidget::edit(model()->index(row, col)); }
+
+    // The width its columns need (see FitColumnsToText) in place of a fixed guess.
+    QSize sizeHint() const override;
 
     int Col() const { return currentColumn(); }
     int Row() const { return currentRow(); }
@@ -114,7 +118,13 @@ private:
     int spinMax_ = 999999;
 };
 
-// Keeps every column of `view` as wide as its widest text from now on (the rows in view and the
-// header). With `widenView`, a stretched last column makes the view itself that much wider;
-// without, a view too narrow for its columns scrolls them.
-void FitColumnsToText(QTableView* view, bool widenView = true);
+// Keeps the columns of `view` as wide as their widest text from now on: the header's and every
+// row's but the hidden ones, check boxes counted. The width the view has beyond that goes to the
+// columns `stretch` names (the last column when it names none), reckoned without what the vertical
+// scroll bar takes, so that no column hides behind it; a view narrower than its columns scrolls
+// them sideways. A Grid asks its layout for that width through its size hint (a page short of
+// room may give it less); any other view takes it as its minimum width. Every Grid fits its
+// columns from the start, with its last column stretching.
+void FitColumnsToText(QTableView* view, std::vector<int> stretch = {});
+// The width the view's columns need, frame and vertical scroll bar included; 0 before a fit.
+int FittedWidth(const QTableView* view);

@@ -104,8 +104,6 @@ QTableWidget* NewCheckGrid(QWidget* parent, const char* name, const QString& hea
     grid->setColumnCount(2);
     grid->setHorizontalHeaderLabels({QString(), header});
     grid->verticalHeader()->hide();
-    grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-    grid->horizontalHeader()->setStretchLastSection(true);
     grid->setSelectionMode(QAbstractItemView::NoSelection);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // Six rows at least stay in view, and no name is cut.

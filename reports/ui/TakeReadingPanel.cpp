@@ -140,9 +140,6 @@ void TMainForm::BuildSchedulePanel()
     AdvStringGridSchedule->editingEnabled = false;
     AdvStringGridSchedule->SetCells(0, 0, "Reading Name");
     AdvStringGridSchedule->SetCells(1, 0, "Schedule");
-    // The trigger texts are long: the column takes the rest of the width.
-    AdvStringGridSchedule->setColumnWidth(0, 220);
-    AdvStringGridSchedule->horizontalHeader()->setStretchLastSection(true);
     AdvStringGridSchedule->onGetCellColor = [this](int col, int row, Grid::CellColors& c) {
         AdvStringGridScheduleGetCellColor(col, row, c.background);
     };

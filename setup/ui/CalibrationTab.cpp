@@ -121,11 +121,7 @@ void TMainForm::BuildCalibrationTab()
     const QStringList heads{"Btn #", "Pump #", "Brand", "Set MLs", "MLs Poured"};
     for (int c = 0; c < 5; ++c)
         grid->SetCells(c, 0, heads[c]);
-    const int widths[] = {50, 60, 0, 80, 90};
-    for (int c = 0; c < 5; ++c)
-        if (widths[c])
-            grid->setColumnWidth(c, widths[c]);
-    grid->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    FitColumnsToText(grid, {2});
     work->addWidget(grid, 1);
 
     auto* fill = new QHBoxLayout;

@@ -81,7 +81,6 @@ Grid* MakeNodesGrid(QWidget* parent, const QString& name)
     grid->setSelectionMode(QAbstractItemView::NoSelection);
     grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    grid->horizontalHeader()->setStretchLastSection(true);
     const int rowHeight = grid->fontMetrics().height() + 4;
     grid->verticalHeader()->setDefaultSectionSize(rowHeight);
     grid->setFixedWidth(240);

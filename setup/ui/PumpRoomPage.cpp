@@ -98,11 +98,9 @@ void TMainForm::BuildPumpRoomPage()
     pumps->SetFixedCols(0);
     pumps->SetCells(0, 0, "Pump");
     pumps->SetCells(1, 0, "Name");
-    pumps->setColumnWidth(0, 60);
-    pumps->horizontalHeader()->setStretchLastSection(true);
-    pumps->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     pumps->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    pumps->setFixedWidth(340);
+    // Room for a long brand from the start, so that typing one does not move the page.
+    pumps->setMinimumWidth(340);
     pumps->onCanEditCell = [this](int c, int r, bool& can) { StringGridPumpRoomPumpsCanEditCell(c, r, can); };
     pumps->onSelectCell = [this](int c, int r, bool& can) { StringGridPumpRoomPumpsSelectCell(c, r, can); };
     pumps->onGetEditorType = [this](int c, int r, Grid::EditorType& type) {

@@ -1,10 +1,13 @@
 #include "platform/ui/Grid.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QScrollBar>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 // A grid of 4 columns and 6 rows: row 0 and column 0 are its headers.
@@ -228,4 +231,52 @@ TEST_F(GridFixture, TheFrameShowsWhetherTheGridHasTheKeyboardFocus)
     editor->setFocus();
     EXPECT_EQ(frameAt(QPoint(0, 0)), mid);
     EXPECT_EQ(frameAt(QPoint(398, 297)), mid);
+}
+
+namespace {
+void Pump()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+int RightEdge(const Grid& grid, int col) { return grid.columnViewportPosition(col) + grid.columnWidth(col); }
+} // namespace
+
+// The columns take their widest text and share the rest of the grid among the stretching ones;
+// the last one ends where the vertical scroll bar begins, and a longer text asks for more room.
+TEST(GridColumns, FitTheirTextsAndTheRoomTheGridHas)
+{
+    Grid grid(3, 40);
+    grid.resize(400, 200);
+    grid.SetCells(0, 0, "Btn");
+    grid.SetCells(1, 0, "Name");
+    grid.SetCells(2, 0, "PS1");
+    for (int r = 1; r < 40; ++r)
+        grid.SetCells(0, r, QString::number(r));
+    grid.show();
+    Pump();
+    const QFontMetrics fm = grid.fontMetrics();
+    ASSERT_TRUE(grid.verticalScrollBar()->isVisible()) << "40 rows do not fit 200 px";
+    EXPECT_EQ(RightEdge(grid, 2), grid.viewport()->width()) << "the last column stretches up to the scroll bar";
+    EXPECT_GE(grid.columnWidth(0), fm.horizontalAdvance("Btn") + 6);
+    EXPECT_EQ(grid.horizontalScrollBar()->maximum(), 0);
+
+    FitColumnsToText(&grid, {1});
+    Pump();
+    EXPECT_LT(grid.columnWidth(2), grid.columnWidth(1)) << "the name takes the room";
+    EXPECT_EQ(RightEdge(grid, 2), grid.viewport()->width());
+
+    // A text longer than the grid: its column is as wide as it, the grid scrolls sideways and
+    // asks its layout for the width.
+    const QString longName(80, QChar('W'));
+    grid.SetCells(1, 7, longName);
+    Pump();
+    EXPECT_GE(grid.columnWidth(1), fm.horizontalAdvance(longName) + 6);
+    EXPECT_GT(grid.horizontalScrollBar()->maximum(), 0);
+    EXPECT_GE(grid.sizeHint().width(), grid.columnWidth(0) + grid.columnWidth(1) + grid.columnWidth(2));
+    // Hidden rows are not measured.
+    grid.HideRow(7);
+    Pump();
+    EXPECT_LT(grid.columnWidth(1), fm.horizontalAdvance(longName));
+    EXPECT_EQ(RightEdge(grid, 2), grid.viewport()->width());
 }
