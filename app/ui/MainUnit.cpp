@@ -54,7 +54,7 @@ TMainForm::TMainForm() : QMainWindow(nullptr), CustomerTables(static_cast<System
 
     auto* central = new QWidget(this);
     auto* outer = new QVBoxLayout(central);
-    outer->setContentsMargins(6, 4, 6, 0);
+    outer->setContentsMargins(4, 4, 4, 0);
     auto* top = new QHBoxLayout;
     StaticTextCustomerName = new QLabel(central);
     StaticTextCustomerName->setObjectName("StaticTextCustomerName");

@@ -182,10 +182,12 @@ void TMainForm::BuildDispensersPage()
     // The sub-page buttons at the top right, the current sub-page under them.
     auto* right = new QVBoxLayout;
     right->setContentsMargins(0, 0, 0, 0);
-    const int rightWidth = int(300 * screenScale);
+    // The right column is as wide as the sub-page shown needs, no wider: the buttons grid has the
+    // rest. The sub-page buttons stand two to a row to leave it more.
+    const QSizePolicy rightPolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     PanelSetupDispensersNavButtons = new QFrame(PanelSetupDispensers);
     PanelSetupDispensersNavButtons->setObjectName("PanelSetupDispensersNavButtons");
-    PanelSetupDispensersNavButtons->setFixedWidth(rightWidth);
+    PanelSetupDispensersNavButtons->setSizePolicy(rightPolicy);
     {
         auto* g = new QGridLayout(PanelSetupDispensersNavButtons);
         g->setContentsMargins(0, 0, 0, 0);
@@ -207,7 +209,7 @@ void TMainForm::BuildDispensersPage()
         };
         for (int i = 0; i < 6; ++i) {
             navs[i].button = NewSideButton(navs[i].name, navs[i].caption, PanelSetupDispensersNavButtons);
-            g->addWidget(navs[i].button, i / 3, i % 3);
+            g->addWidget(navs[i].button, i / 2, i % 2);
             connect(navs[i].button, &QPushButton::clicked, this, [this, click = navs[i].click] { (this->*click)(); });
         }
     }
@@ -217,7 +219,7 @@ void TMainForm::BuildDispensersPage()
     auto subPanel = [&](QFrame*& panel, const char* name) {
         panel = new QFrame(PanelSetupDispensers);
         panel->setObjectName(name);
-        panel->setFixedWidth(rightWidth);
+        panel->setSizePolicy(rightPolicy);
         panel->hide();
         right->addWidget(panel, 1);
         auto* v = new QVBoxLayout(panel);

@@ -93,7 +93,8 @@ void TMainForm::BuildNodeGrids()
     for (const NodesPage& page : kNodesPages) {
         Panel* panel = this->*page.panel;
         auto* row = new QHBoxLayout(panel);
-        row->setContentsMargins(4, 4, 4, 4);
+        // The tab keeps the margins around its pages.
+        row->setContentsMargins(0, 0, 0, 0);
         QWidget* holder = panel;
         if (page.kind == NodeGridKind::Dispensers) {
             // The page's system detail view; its toggle belongs to the page.
