@@ -5,6 +5,7 @@
 #include "reports/ScheduledReadings.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ReadingOrder.h"
+#include "platform/ui/ReturnKey.h"
 
 #include "app/ui/AboutUnit.h"
 #include "app/ui/CustomerAddCopyUnit.h"
@@ -107,6 +108,7 @@ TMainForm::TMainForm() : QMainWindow(nullptr), CustomerTables(static_cast<System
     // The model was zeroed by SystemModel; the link starts closed and offline.
     SetOfflineMode(1);
     KeepReadingOrder(this);
+    ReturnPressesButtons(this);
 }
 
 TMainForm::~TMainForm()

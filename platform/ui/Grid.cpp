@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -369,6 +370,7 @@ bool Grid::CommitUserEdit(int col, int row, QString value)
     bool valid = true;
     if (onCellValidate)
         onCellValidate(col, row, value, valid);
+    lastEditRefused_ = !valid;
     if (!valid)
         return false;
     SetCells(col, row, value);
@@ -416,7 +418,64 @@ QModelIndex Grid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifier
     QModelIndex next = QTableWidget::moveCursor(action, modifiers);
     if (next == currentIndex() || CanMoveTo(next))
         return next;
+    if (cursorPassesRefusals && next.isValid() && !IsFixedCell(next.column(), next.row()))
+        return next;
     return currentIndex();
+}
+
+void Grid::keyPressEvent(QKeyEvent* event)
+{
+    const QModelIndex at = currentIndex();
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (state() != EditingState && plain && at.isValid() && !IsFixedCell(at.column(), at.row())) {
+        const int col = at.column(), row = at.row();
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            if (onReturnKey)
+                onReturnKey(col, row);
+            else if (onDblClickCell)
+                onDblClickCell(col, row);
+            else {
+                QTableWidget::keyPressEvent(event);
+                return;
+            }
+            event->accept();
+            return;
+        }
+        if (event->key() == Qt::Key_Space) {
+            int box = HasCheckBox(col, row) ? col : -1;
+            for (int c = 0; box < 0 && c < columnCount(); ++c)
+                if (HasCheckBox(c, row))
+                    box = c;
+            if (box >= 0) {
+                const QTableWidgetItem* it = item(row, box);
+                if (it->flags() & Qt::ItemIsUserCheckable) {
+                    // The grid ticks the box itself, as its click does.
+                    const bool checked = !CheckBoxState(box, row);
+                    SetCheckBoxState(box, row, checked);
+                    if (onCheckBoxClick)
+                        onCheckBoxClick(box, row, checked);
+                } else if (onClickCell) {
+                    // The page ticks it in its click handler.
+                    onClickCell(box, row);
+                }
+                viewport()->update();
+                event->accept();
+                return;
+            }
+        }
+    }
+    QTableWidget::keyPressEvent(event);
+}
+
+void Grid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    const QModelIndex at = currentIndex();
+    const bool stored = !lastEditRefused_;
+    lastEditRefused_ = false;
+    QTableWidget::closeEditor(editor, hint);
+    // Return ends an edit with this hint; Tab, Escape and leaving the cell end it otherwise.
+    if (hint == QAbstractItemDelegate::SubmitModelCache && stored && onReturnKey && at.isValid())
+        onReturnKey(at.column(), at.row());
 }
 
 void Grid::mousePressEvent(QMouseEvent* event)
@@ -679,3 +738,34 @@ QSize Grid::sizeHint() const
         hint.setWidth(fitted);
     return hint;
 }
+
+namespace {
+class SpaceClicker : public QObject {
+public:
+    explicit SpaceClicker(QTableWidget* list) : QObject(list), list_(list) { list->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // An open editor has the keys itself: what reaches the list is no edit.
+        if (watched != list_ || event->type() != QEvent::KeyPress)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Space || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        const int row = list_->currentRow();
+        for (int c = 0; row >= 0 && c < list_->columnCount(); ++c)
+            if (const QTableWidgetItem* it = list_->item(row, c); it && it->data(Qt::CheckStateRole).isValid()) {
+                emit list_->cellClicked(row, c);
+                list_->viewport()->update();
+                return true;
+            }
+        return false;
+    }
+
+private:
+    QTableWidget* list_;
+};
+} // namespace
+
+void SpaceClicksCheckBoxes(QTableWidget* list) { new SpaceClicker(list); }

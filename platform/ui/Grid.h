@@ -95,9 +95,19 @@ public:
     std::function<void(int col, int row, const QString& text)> onSetEditText;
     // A user's choice in an open combo editor, before the edit is committed.
     std::function<void(int col, int row, int index)> onComboChange;
+    // Return on the current cell, also the Return that ends an edit there (once it is stored).
+    // Without it, Return on a cell not being edited does what a double click on it does.
+    std::function<void(int col, int row)> onReturnKey;
+    // The keyboard's cursor may rest on a cell onSelectCell refuses (it is asked all the same),
+    // so that keys reach every row; a click still obeys the refusal.
+    bool cursorPassesRefusals = false;
 
 protected:
     bool event(QEvent* e) override;
+    // Return (see onReturnKey) and Space, which ticks the check box of the current row as a
+    // click on the box does.
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -116,6 +126,7 @@ private:
     QStringList comboItems_;
     int spinMin_ = 0;
     int spinMax_ = 999999;
+    bool lastEditRefused_ = false;
 };
 
 // Keeps the columns of `view` as wide as their widest text from now on: the header's and every
@@ -128,3 +139,7 @@ private:
 void FitColumnsToText(QTableView* view, std::vector<int> stretch = {});
 // The width the view's columns need, frame and vertical scroll bar included; 0 before a fit.
 int FittedWidth(const QTableView* view);
+
+// Space on a row of `list` with a check box (a plain QTableWidget, whose page ticks the box in its
+// cellClicked handler) clicks that box, as Space does in a Grid.
+void SpaceClicksCheckBoxes(QTableWidget* list);

@@ -102,6 +102,7 @@ void TMainForm::BuildCreateReportPanel()
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // The names take what the dates leave.
     FitColumnsToText(grid, {4});
+    SpaceClicksCheckBoxes(grid);
     readingsLayout->addWidget(grid);
     StringGridCheckSortReportsReadingsToInclude = grid;
     ButtonReportSelectRange = new QPushButton("Select Range", readingsBox);

@@ -110,6 +110,7 @@ QTableWidget* NewCheckGrid(QWidget* parent, const char* name, const QString& hea
     grid->setMinimumHeight(grid->horizontalHeader()->sizeHint().height() +
                            6 * grid->verticalHeader()->defaultSectionSize() + 2 * grid->frameWidth());
     FitColumnsToText(grid);
+    SpaceClicksCheckBoxes(grid);
     return grid;
 }
 

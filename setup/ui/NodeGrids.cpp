@@ -79,6 +79,8 @@ Grid* MakeNodesGrid(QWidget* parent, const QString& name)
     grid->editingEnabled = false;
     // The selected rows carry their own colours, which a selection would cover.
     grid->setSelectionMode(QAbstractItemView::NoSelection);
+    // The arrow keys reach an empty slot too, where Return opens the node editor.
+    grid->cursorPassesRefusals = true;
     grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     const int rowHeight = grid->fontMetrics().height() + 4;

@@ -56,11 +56,13 @@ void TMainForm::BuildPricingPage()
         AdvStringGridSetupPricingPriceLevelsGetEditorType(c, r, t);
     };
     levels->onSelectCell = [this](int c, int r, bool& can) { AdvStringGridSetupPricingPriceLevelsSelectCell(c, r, can); };
-    // A click on the row that is current already (a level just typed) chooses it too.
+    // A click on the row that is current already (a level just typed) chooses it too, and so
+    // does Return.
     levels->onClickCell = [this](int c, int r) {
         bool can = true;
         AdvStringGridSetupPricingPriceLevelsSelectCell(c, r, can);
     };
+    levels->onReturnKey = levels->onClickCell;
     levels->onCellValidate = [this](int c, int r, QString& v, bool& ok) {
         AdvStringGridSetupPricingPriceLevelsCellValidate(c, r, v, ok);
     };

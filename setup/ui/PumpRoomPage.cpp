@@ -114,6 +114,18 @@ void TMainForm::BuildPumpRoomPage()
         StringGridPumpRoomPumpsGetCellColor(c, r, colors);
     };
     pumps->installEventFilter(new KeyDownFilter(pumps, [this](int key) { StringGridPumpRoomPumpsKeyDown(key); }));
+    // Return stores the brand typed and goes on to the next pump's, so that brands are typed
+    // pump after pump.
+    pumps->onReturnKey = [pumps](int col, int row) {
+        if (col != 1)
+            return;
+        for (int r = row + 1; r < pumps->RowCount(); ++r)
+            if (!pumps->IsRowHidden(r)) {
+                pumps->SetCurrentCell(1, r);
+                pumps->scrollTo(pumps->model()->index(r, 1));
+                return;
+            }
+    };
     body->addWidget(pumps);
     // A brand still in its editor when the page is left or the window closes is stored too.
     panel->onExit = [pumps] { pumps->CommitEditor(); };

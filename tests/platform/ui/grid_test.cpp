@@ -280,3 +280,40 @@ TEST(GridColumns, FitTheirTextsAndTheRoomTheGridHas)
     EXPECT_LT(grid.columnWidth(1), fm.horizontalAdvance(longName));
     EXPECT_EQ(RightEdge(grid, 2), grid.viewport()->width());
 }
+
+// Return on a cell does what a double click on it does, or what onReturnKey says, also after
+// an edit it ends; Space ticks the row's check box as a click on it does.
+TEST_F(GridFixture, ReturnAndSpaceActOnTheCurrentCell)
+{
+    std::vector<QPoint> doubles, returns, clicks;
+    grid.onDblClickCell = [&](int c, int r) { doubles.push_back({c, r}); };
+    ASSERT_TRUE(grid.SetCurrentCell(2, 3));
+    Press(Qt::Key_Return);
+    EXPECT_EQ(doubles, std::vector<QPoint>{QPoint(2, 3)});
+
+    grid.onReturnKey = [&](int c, int r) { returns.push_back({c, r}); };
+    auto* line = qobject_cast<QLineEdit*>(OpenEditor(1, 2));
+    ASSERT_NE(line, nullptr);
+    line->setText("typed");
+    QTest::keyClick(line, Qt::Key_Return);
+    Pump();
+    EXPECT_EQ(grid.Cells(1, 2), "typed");
+    EXPECT_EQ(returns, std::vector<QPoint>{QPoint(1, 2)}) << "once the edit is stored";
+    EXPECT_EQ(doubles.size(), 1u) << "an edit's Return gives nothing";
+
+    // A box the grid ticks, and one its page ticks in the click handler.
+    grid.AddCheckBox(1, 4, false);
+    ASSERT_TRUE(grid.SetCurrentCell(2, 4));
+    int boxClicks = 0;
+    grid.onCheckBoxClick = [&](int, int, bool) { ++boxClicks; };
+    Press(Qt::Key_Space);
+    EXPECT_TRUE(grid.CheckBoxState(1, 4));
+    EXPECT_EQ(boxClicks, 1);
+    grid.AddCheckBox(1, 5, false);
+    grid.item(5, 1)->setFlags(grid.item(5, 1)->flags() & ~Qt::ItemIsUserCheckable);
+    grid.onClickCell = [&](int c, int r) { clicks.push_back({c, r}); };
+    ASSERT_TRUE(grid.SetCurrentCell(3, 5));
+    Press(Qt::Key_Space);
+    EXPECT_EQ(clicks, std::vector<QPoint>{QPoint(1, 5)}) << "the click on its box";
+    EXPECT_FALSE(grid.CheckBoxState(1, 5));
+}
