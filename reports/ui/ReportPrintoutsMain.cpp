@@ -487,6 +487,8 @@ void TMainForm::ButtonExportReportClick()
     QString error;
     if (!report::ExportCsvFile(path.toStdString(), doc, &error))
         ShowMessageBox(error, "Export Report", MessageButtons::Ok, MessageIcon::Warning);
+    else
+        TellOperationDone("Report exported to " + QFileInfo(path).fileName() + ".");
 }
 
 // ---- The report after a reading --------------------------------------------------------------

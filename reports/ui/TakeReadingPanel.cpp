@@ -2,6 +2,7 @@
 // its 200 ms trigger and the close after the reading.
 #include "app/ui/MainUnit.h"
 
+#include "link/OnlineBulk.h"
 #include "link/ui/WaitPromptUnit.h"
 #include "platform/Startup.h"
 #include "platform/ui/Dialogs.h"
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -78,6 +80,12 @@ int TMainForm::TakeReading(const QString& name, bool silent)
     int result = TakeReadingRun(*this, *this, dataDir, host, readingWork, name, silent);
     lastReadingSucceeded = result == readingComplete && !readingWork.notOnDisk && !reportStepFailed;
     takingReading = false;
+    if (!silent && result == readingComplete && readingWork.anyRead) {
+        int pods = 0;
+        for (const auto& system : readingWork.nodeRead)
+            pods += int(std::count_if(std::begin(system), std::end(system), [](uint8_t read) { return read != 0; }));
+        TellOperationDone("Reading \"" + name + "\" taken: the tallies of " + PodCountText(pods) + " stored.");
+    }
     if (goToSystemSetup && !setupAsked && !commandLineRun)
         GoToSystemSetup();
     return result;
