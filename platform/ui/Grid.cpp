@@ -408,7 +408,8 @@ void Grid::mousePressEvent(QMouseEvent* event)
     QModelIndex index = indexAt(event->position().toPoint());
     if (index.isValid() && onClickCell)
         onClickCell(index.column(), index.row());
-    if (index.isValid() && index != currentIndex() && !CanMoveTo(index)) {
+    // The current cell too: the page's own choice may have moved on since it became current.
+    if (index.isValid() && !CanMoveTo(index)) {
         event->accept();
         return;
     }

@@ -78,6 +78,7 @@ public:
 
     // Events, named as the old grid's.
     std::function<void(int col, int row, CellColors& colors)> onGetCellColor;
+    // A user's move to a cell, and a click on the current one.
     std::function<void(int col, int row, bool& canSelect)> onSelectCell;
     // A user's edit: `value` may be changed; `valid` false rejects it and the old text stays.
     std::function<void(int col, int row, QString& value, bool& valid)> onCellValidate;

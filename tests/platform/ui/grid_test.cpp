@@ -1,5 +1,6 @@
 #include "platform/ui/Grid.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -167,6 +168,22 @@ TEST_F(GridFixture, SelectionSkipsFixedAndHiddenCellsAndHonoursTheVeto)
 
     grid.ClearFilter();
     EXPECT_FALSE(grid.IsRowHidden(2));
+}
+
+TEST_F(GridFixture, AClickOnTheCurrentCellIsReportedLikeAnyOther)
+{
+    ASSERT_TRUE(grid.SetCurrentCell(2, 3));
+    std::vector<std::pair<int, int>> asked;
+    grid.onSelectCell = [&](int col, int row, bool&) { asked.push_back({col, row}); };
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, CellCentre(2, 3));
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, CellCentre(2, 4));
+    EXPECT_EQ(asked, (std::vector<std::pair<int, int>>{{2, 3}, {2, 4}}));
+    EXPECT_EQ(grid.Row(), 4);
+    // Refused on the current cell too: the press goes no further.
+    grid.onSelectCell = [&](int, int, bool& canSelect) { canSelect = false; };
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, CellCentre(2, 4));
+    QTest::qWait(2 * QApplication::doubleClickInterval());
+    EXPECT_EQ(grid.indexWidget(grid.model()->index(4, 2)), nullptr) << "no editor opened";
 }
 
 TEST_F(GridFixture, CheckBoxClickByTheUserIsReported)
