@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QRegularExpressionValidator>
 #include <QSpinBox>
 #include <QStyle>
@@ -345,6 +346,39 @@ bool Grid::SetCurrentCell(int col, int row)
     if (!CanMoveTo(target))
         return false;
     setCurrentIndex(target);
+    return true;
+}
+
+Grid::Place Grid::CurrentPlace() const
+{
+    Place place;
+    place.col = currentColumn();
+    place.row = currentRow();
+    place.key = place.row >= 0 ? Objects(0, place.row) : 0;
+    place.top = verticalScrollBar()->value();
+    place.left = horizontalScrollBar()->value();
+    return place;
+}
+
+bool Grid::ReturnTo(const Place& place)
+{
+    if (place.row < fixedRows_ || place.col < fixedCols_ || place.col >= columnCount())
+        return false;
+    int row = place.row;
+    if (place.key != 0 && (row >= rowCount() || Objects(0, row) != place.key)) {
+        row = -1;
+        for (int r = fixedRows_; r < rowCount() && row < 0; ++r)
+            if (Objects(0, r) == place.key)
+                row = r;
+    }
+    if (row < fixedRows_ || row >= rowCount() || isRowHidden(row))
+        return false;
+    setCurrentCell(row, place.col);
+    // A row that moved is only brought into view: the old scroll would show other rows.
+    if (row == place.row) {
+        verticalScrollBar()->setValue(place.top);
+        horizontalScrollBar()->setValue(place.left);
+    }
     return true;
 }
 

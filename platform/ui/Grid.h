@@ -69,6 +69,20 @@ public:
     // Moves the current cell as a user's move would: fixed cells and a veto keep it where it is.
     bool SetCurrentCell(int col, int row);
 
+    // Where the user is: the current cell, what its row keeps in column 0, and how far the
+    // grid is scrolled. A page that fills the grid again returns there (ReturnTo).
+    struct Place {
+        int col = -1;
+        int row = -1;
+        int key = 0;
+        int top = 0;
+        int left = 0;
+    };
+    Place CurrentPlace() const;
+    // As a fill's own move (no select event). A row that keeps a number in column 0 is found by
+    // it wherever the fill put it; false, and nothing moved, when the row is gone or hidden.
+    bool ReturnTo(const Place& place);
+
     // The colours a cell is drawn with: fixed, own, then what onGetCellColor makes of them.
     struct CellColors {
         QColor background; // invalid: the grid's base colour

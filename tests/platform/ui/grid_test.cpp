@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -184,6 +185,46 @@ TEST_F(GridFixture, AClickOnTheCurrentCellIsReportedLikeAnyOther)
     QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, CellCentre(2, 4));
     QTest::qWait(2 * QApplication::doubleClickInterval());
     EXPECT_EQ(grid.indexWidget(grid.model()->index(4, 2)), nullptr) << "no editor opened";
+}
+
+TEST_F(GridFixture, ARefillReturnsToTheRowItCameFrom)
+{
+    grid.resize(400, 120);
+    grid.SetRowCount(40);
+    for (int r = 1; r < 40; ++r)
+        grid.SetObjects(0, r, 100 + r);
+    ASSERT_TRUE(grid.SetCurrentCell(2, 30));
+    grid.verticalScrollBar()->setValue(25);
+    const Grid::Place place = grid.CurrentPlace();
+    EXPECT_EQ(place.row, 30);
+
+    // Filled again as a page does: the same rows in the same places.
+    auto refill = [&](int rows, int firstKey) {
+        grid.ClearCells();
+        grid.SetRowCount(1);
+        grid.SetRowCount(rows);
+        for (int r = 1; r < rows; ++r)
+            grid.SetObjects(0, r, firstKey + r);
+        grid.setCurrentCell(1, 1);
+    };
+    refill(40, 100);
+    ASSERT_TRUE(grid.ReturnTo(place));
+    EXPECT_EQ(grid.Row(), 30);
+    EXPECT_EQ(grid.Col(), 2);
+    EXPECT_EQ(grid.verticalScrollBar()->value(), 25);
+    // A row less above it: the row is found by what its first column keeps.
+    refill(39, 101);
+    ASSERT_TRUE(grid.ReturnTo(place));
+    EXPECT_EQ(grid.Row(), 29);
+    EXPECT_EQ(grid.Objects(0, 29), 130);
+    // Gone, or hidden by a filter: the grid stays where the fill put it.
+    refill(20, 100);
+    EXPECT_FALSE(grid.ReturnTo(place));
+    EXPECT_EQ(grid.Row(), 1);
+    refill(40, 100);
+    grid.FilterRows([](int row) { return row != 30; });
+    EXPECT_FALSE(grid.ReturnTo(place));
+    EXPECT_EQ(grid.Row(), 1);
 }
 
 TEST_F(GridFixture, CheckBoxClickByTheUserIsReported)
