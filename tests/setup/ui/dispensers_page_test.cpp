@@ -7,6 +7,7 @@
 #include "platform/ui/ColorButton.h"
 #include "reports/ui/ReportsUnit.h"
 #include "setup/ui/StartButtonUnit.h"
+#include "setup/ui/SystemEditUnit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -61,6 +62,7 @@ protected:
     {
         SetupWindow::TearDown();
         StartButtonForm = nullptr;
+        SystemEditForm = nullptr;
     }
     void Node(int slot, char type, const char* name, int pop, int outputs)
     {
@@ -497,6 +499,50 @@ TEST_F(DispensersPage, PourStylesAndButtonGroupsDetachOnlyThisPodsButtons)
     EXPECT_EQ(Main()->Cells(7, 3), "");
     Type(groups, 0, 2, "PATIO");
     EXPECT_EQ(groups->Objects(0, 2), 2);
+}
+
+TEST_F(DispensersPage, AfterTheNodeEditorEveryListShowsTheSelectedPod)
+{
+    // POD 3 "PATIO" on POP 1 beside POD 2, each with a cocktail of its own; POP 5 "BACK".
+    Node(2, kNodePod, "PATIO", 1, 4);
+    Node(4, kNodePop, "BACK", 0, 2);
+    ASSERT_EQ(form->SaveNodeStatus(0), 0);
+    ASSERT_EQ(form->SaveSystems(), 0);
+    form->LoadSystemNodeArrays(0);
+    for (auto [pod, name] : {std::pair{1, "MOJITO"}, std::pair{2, "GIMLET"}}) {
+        RecipeRecord recipe;
+        SetRecordText(recipe.name, name);
+        ASSERT_EQ(form->AddRecipe(0, pod, &recipe), 1);
+        form->LoadRecipes(0, pod);
+    }
+    SystemEditForm = new TSystemEditForm(form);
+    dialogHandler = [](QDialog* d) {
+        if (d != SystemEditForm)
+            return int(QDialog::Rejected);
+        // WELL moves to BACK: POP 1's first POD is PATIO now.
+        QComboBox* combo = SystemEditForm->ComboBoxConnectedTo;
+        combo->setCurrentIndex(combo->findText("POP #5 - BACK"));
+        QTest::mouseClick(SystemEditForm->ButtonSave, Qt::LeftButton);
+        return SystemEditForm->result();
+    };
+    form->SetCurrentPage(115);
+    form->PanelSetupDispensersEnter();
+    form->ButtonDispensersCocktailsClick();
+    Grid* names = form->StringGridDispensersCocktailNames;
+    ASSERT_EQ(names->Cells(0, 1), "MOJITO");
+
+    form->ColorButtonDispensersSystemClick();
+    Grid* nodes = form->AdvStringGridSetupDispensersNodes;
+    QTest::mouseDClick(nodes->viewport(), Qt::LeftButton, {}, nodes->visualRect(nodes->model()->index(1, 0)).center());
+    Pump();
+    EXPECT_EQ(form->systems[0].nodes[1].connectedPop, 5);
+    EXPECT_EQ(form->selectedPod, 2);
+    EXPECT_EQ(form->ColorButtonDispensersPOD->text(), "POD 3 PATIO");
+    EXPECT_EQ(names->Cells(0, 1), "GIMLET") << "the list of the POD shown, not of the one edited";
+    // Its id goes to PATIO's own buttons.
+    GiveFromList(names, 1, 1);
+    EXPECT_EQ(form->buttons[2][0].recipe, 1);
+    EXPECT_EQ(Main()->Cells(1, 1), "GIMLET");
 }
 
 TEST_F(DispensersPage, PluNumbersCellsAndSettings)
