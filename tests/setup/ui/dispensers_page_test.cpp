@@ -501,6 +501,108 @@ TEST_F(DispensersPage, PourStylesAndButtonGroupsDetachOnlyThisPodsButtons)
     EXPECT_EQ(groups->Objects(0, 2), 2);
 }
 
+TEST_F(DispensersPage, PourStyleAmountsAreNeverCutByTheDisplay)
+{
+    PourStyleRecord shot;
+    SetRecordText(shot.name, "SHOT");
+    const float stored[3] = {44.36f, 29.57f, 59.15f};
+    std::copy(stored, stored + 3, shot.amounts);
+    ASSERT_EQ(form->AddPourStyle(&shot), 1);
+    form->LoadPourStyles();
+    PourStyleRecord unnamed; // no name, 30 ml at size 3 only
+    unnamed.amounts[2] = 30;
+    ASSERT_EQ(form->AddPourStyle(&unnamed), 2);
+    form->LoadPourStyles();
+    form->measurement = measurementMillilitres;
+    form->ButtonDispensersPourStylesClick();
+    Grid* styles = form->StringGridDispensersPourStyles;
+    ASSERT_EQ(styles->RowCount(), 4);
+    EXPECT_EQ(styles->Cells(1, 1), "44");
+    EXPECT_EQ(styles->Cells(2, 1), "29");
+    GiveFromList(styles, 2, 1);
+    ASSERT_EQ(OnDisk(1).pourStyle, 2);
+    auto onDisk = [&](int id) {
+        form->LoadPourStyles();
+        const PourStyleRecord* style = FindById(form->pourStyleById, id);
+        return style ? *style : PourStyleRecord{};
+    };
+
+    // Renamed in millilitres: the amounts stay as stored.
+    Type(styles, 0, 1, "double");
+    EXPECT_EQ(RecordText(onDisk(1).name), "DOUBLE");
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(onDisk(1).amounts[k], stored[k]) << k;
+    // An amount opened and left as it was stores nothing.
+    ASSERT_NE(OpenEditor(styles, 2, 1), nullptr);
+    styles->CommitEditor();
+    Pump();
+    EXPECT_EQ(onDisk(1).amounts[1], stored[1]);
+    // A decimal point typed in millilitres is one: 44.9 is cut to 44, the other sizes stay.
+    Type(styles, 1, 1, "44.9");
+    EXPECT_EQ(onDisk(1).amounts[0], 44.0f);
+    EXPECT_EQ(onDisk(1).amounts[1], stored[1]);
+    EXPECT_EQ(onDisk(1).amounts[2], stored[2]);
+    EXPECT_EQ(styles->Cells(1, 1), "44");
+
+    // No letters go into an amount, and what is no number is refused: never read as 0, which
+    // would delete the unnamed style and take it from its buttons.
+    auto* line = qobject_cast<QLineEdit*>(OpenEditor(styles, 3, 2));
+    ASSERT_NE(line, nullptr);
+    line->selectAll();
+    QTest::keyClicks(line, "ab.");
+    EXPECT_EQ(line->text(), ".");
+    DialogSeam::QueueAnswer(mrOk);
+    styles->CommitEditor();
+    Pump();
+    ASSERT_EQ(DialogSeam::Shown().size(), 1u);
+    EXPECT_EQ(DialogSeam::Shown()[0].text, "The value entered is not a valid number.");
+    EXPECT_EQ(DialogSeam::Shown()[0].caption, "Invalid entry");
+    EXPECT_EQ(styles->Cells(3, 2), "30");
+    EXPECT_EQ(onDisk(2).amounts[2], 30.0f);
+    EXPECT_EQ(OnDisk(1).pourStyle, 2);
+}
+
+TEST_F(DispensersPage, CocktailAmountsTakeADecimalPointInEitherUnit)
+{
+    GiveFromList(form->StringGridDispensersBrands, 1, 1);
+    RecipeRecord mix;
+    SetRecordText(mix.name, "MIX");
+    mix.ingredientButtons[0] = 1;
+    mix.amounts[0][0] = 44.36f;
+    ASSERT_EQ(form->AddRecipe(0, 1, &mix), 1);
+    form->LoadRecipes(0, 1);
+    form->measurement = measurementMillilitres;
+    form->ButtonDispensersCocktailsClick();
+    Grid* ingredients = form->StringGridDispensersCocktailIngredients;
+    auto amounts = [&] {
+        form->LoadRecipes(0, 1);
+        const float* a = form->recipes[1][0].amounts[0];
+        return std::vector<float>{a[0], a[1], a[2]};
+    };
+    ASSERT_EQ(ingredients->Cells(1, 1), "44");
+    ASSERT_NE(OpenEditor(ingredients, 1, 1), nullptr);
+    ingredients->CommitEditor();
+    Pump();
+    EXPECT_EQ(amounts()[0], 44.36f) << "opened and left: nothing stored";
+    Type(ingredients, 2, 1, "44.9");
+    EXPECT_EQ(amounts(), (std::vector<float>{44.36f, 44, 0}));
+    EXPECT_EQ(ingredients->Cells(2, 1), "44");
+    DialogSeam::QueueAnswer(mrOk);
+    Type(ingredients, 3, 1, "-.");
+    ASSERT_EQ(DialogSeam::Shown().size(), 1u);
+    EXPECT_EQ(DialogSeam::Shown()[0].caption, "Invalid entry");
+    EXPECT_EQ(ingredients->Cells(3, 1), "0");
+
+    form->measurement = measurementOunces;
+    form->SetCurrentPage(115);
+    form->ButtonDispensersPLUClick();
+    form->ButtonDispensersCocktailsClick();
+    Type(ingredients, 3, 1, "1.5");
+    EXPECT_NEAR(amounts()[2], 1.5 * 29.5735297, 1e-3);
+    EXPECT_EQ(ingredients->Cells(3, 1), "1.50");
+    EXPECT_EQ(amounts()[1], 44.0f);
+}
+
 TEST_F(DispensersPage, AfterTheNodeEditorEveryListShowsTheSelectedPod)
 {
     // POD 3 "PATIO" on POP 1 beside POD 2, each with a cocktail of its own; POP 5 "BACK".
