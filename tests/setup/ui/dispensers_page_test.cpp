@@ -9,6 +9,7 @@
 #include "setup/ui/StartButtonUnit.h"
 #include "setup/ui/SystemEditUnit.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -263,9 +264,11 @@ TEST_F(DispensersPage, AssignsInOrderOverARangeAndTakesAway)
         EXPECT_EQ(OnDisk(3 + i).nullPump, wantNull[i]) << i;
     }
     EXPECT_EQ(OnDisk(6).pump, 0);
-    // A range outside the buttons does nothing; Cancel does nothing.
+    // A range outside the buttons is told and does nothing; Cancel does nothing.
     AnswerRange(0, 4, 1);
+    DialogSeam::QueueAnswer(mrOk);
     form->ButtonDispensersBrandsAssign->click();
+    EXPECT_EQ(DialogSeam::Shown().size(), 1u);
     EXPECT_EQ(OnDisk(1).pump, 0);
 
     // Pour styles over a range skip cocktail buttons; Delete takes the brand away again.
@@ -601,6 +604,65 @@ TEST_F(DispensersPage, CocktailAmountsTakeADecimalPointInEitherUnit)
     EXPECT_NEAR(amounts()[2], 1.5 * 29.5735297, 1e-3);
     EXPECT_EQ(ingredients->Cells(3, 1), "1.50");
     EXPECT_EQ(amounts()[1], 44.0f);
+}
+
+TEST_F(DispensersPage, AssignToRangeTakesTheRangeTypedAtTheKeyboard)
+{
+    PourStyleRecord shot;
+    SetRecordText(shot.name, "SHOT");
+    shot.amounts[0] = 30;
+    ASSERT_EQ(form->AddPourStyle(&shot), 1);
+    form->LoadPourStyles();
+    form->ButtonDispensersPourStylesClick();
+    SelectList(form->StringGridDispensersPourStyles, 1);
+    // The user's keys, each where the focus is: the start, Tab, the end, Enter.
+    QString start, end;
+    rangeAnswer = [&] {
+        TStartButtonForm* d = StartButtonForm;
+        d->show();
+        d->activateWindow();
+        for (int i = 0; i < 200 && QApplication::activeWindow() != d; ++i)
+            QTest::qWait(10);
+        EXPECT_EQ(QApplication::activeWindow(), d);
+        QLineEdit* first = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        EXPECT_EQ(first, d->EditStartButton);
+        if (first)
+            EXPECT_EQ(first->selectedText(), first->text());
+        QTest::keyClicks(QApplication::focusWidget(), start);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClicks(QApplication::focusWidget(), end);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_TRUE(d->isHidden());
+        return d->result();
+    };
+    auto assign = [&](const char* first, const char* last) {
+        start = first;
+        end = last;
+        form->ButtonDispensersPourStylesAssign->click();
+        Pump();
+    };
+    auto styled = [&] {
+        std::vector<int> numbers;
+        for (int n = 1; n <= 10; ++n)
+            if (OnDisk(n).pourStyle == 1)
+                numbers.push_back(n);
+        return numbers;
+    };
+    assign("3", "5");
+    EXPECT_EQ(styled(), (std::vector<int>{3, 4, 5}));
+    // Opened again after the focus was left on End: the start is where the keys go.
+    assign("7", "8");
+    EXPECT_EQ(styled(), (std::vector<int>{3, 4, 5, 7, 8}));
+
+    // A start above the end, or a range outside the POD's buttons, is told and assigns nothing.
+    for (auto [first, last] : {std::pair{"6", "2"}, std::pair{"0", "2"}, std::pair{"9", "11"}}) {
+        DialogSeam::ClearShown();
+        DialogSeam::QueueAnswer(mrOk);
+        assign(first, last);
+        ASSERT_EQ(DialogSeam::Shown().size(), 1u) << first << ".." << last;
+        EXPECT_EQ(DialogSeam::Shown()[0].caption, "Invalid range");
+        EXPECT_EQ(styled(), (std::vector<int>{3, 4, 5, 7, 8}));
+    }
 }
 
 TEST_F(DispensersPage, AfterTheNodeEditorEveryListShowsTheSelectedPod)
