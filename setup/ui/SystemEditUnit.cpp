@@ -417,7 +417,11 @@ int32_t TMainForm::EditNode(int node, char kind)
         entry.name = ToCp1252(f->EditName->text());
         entry.typedCount = NodeCountFromText(f->EditMaxPump->text());
         entry.connectedPop = f->ComboBoxConnectedTo->currentData().toInt();
-        SaveNodeEdit(*this, *this, entry);
+        if (SaveNodeEdit(*this, *this, entry) != 0)
+            ShowMessageBox(QString(entry.deleteNode ? "The node could not be deleted!" : "The node could not be saved!") +
+                               "\r\n\r\nYour computer is either out of disk space or you do not have proper "
+                               "permissions.",
+                           "Error saving file!", MessageButtons::Ok, MessageIcon::Warning);
     }
 
     f->setFixedHeight(rememberedHeight);
