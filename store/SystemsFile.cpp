@@ -132,7 +132,7 @@ int TableStore::LoadSystems()
             CopyCut(system.name, RecordText(r.name), 20);
             for (int j = 0; j < kNodesPerSystem; ++j) {
                 system.nodeSlots[j].type = r.nodeTypes[j];
-                CopyCut(system.nodes[j].name, RecordText(r.nodeNames[j]), 20);
+                CopyCut(system.nodes[j].name, RecordText(r.nodeNames[j]), kNodeNameKept);
             }
         }
         CloseTableFile(file);

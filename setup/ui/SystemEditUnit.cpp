@@ -105,7 +105,7 @@ TSystemEditForm::TSystemEditForm(QWidget* parent) : QDialog(parent)
     addField(LabelNode, "LabelNode", "Node #", EditNode, 0);
     EditName = new QLineEdit(this);
     EditName->setObjectName("EditName");
-    EditName->setMaxLength(30);
+    EditName->setMaxLength(kNodeNameKept);
     addField(LabelName, "LabelName", "Name", EditName, 1);
     EditMaxPump = new QLineEdit(this);
     EditMaxPump->setObjectName("EditMaxPump");

@@ -240,6 +240,16 @@ TEST_F(NodeEditor, EditingAndDeletingAPod)
     EXPECT_EQ(form->buttonCount[1], 20);
     ASSERT_TRUE(FileThere("0buttons_node2.db"));
 
+    // The name box takes what systems.db keeps, so a name is never cut unseen.
+    steps.push_back([](TSystemEditForm* f) {
+        Type(f->EditName, "THE LONG BAR WELL BY THE DOOR");
+        EXPECT_EQ(f->EditName->text(), "THE LONG BAR WELL BY");
+        return Press(f->ButtonSave);
+    });
+    EXPECT_EQ(form->EditNode(1, kNodePod), 0);
+    ASSERT_EQ(form->LoadSystems(), 0);
+    EXPECT_STREQ(A().nodes[1].name, "THE LONG BAR WELL BY");
+
     steps.push_back([](TSystemEditForm* f) { return Press(f->ButtonDeleteNode); });
     EXPECT_EQ(form->EditNode(1, kNodePod), 0);
     EXPECT_EQ(A().nodeSlots[1].type, kNodeEmpty);
