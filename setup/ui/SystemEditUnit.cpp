@@ -246,7 +246,10 @@ void TSystemEditForm::FillNodeSelectGrid(int sourceSystem, int sourceNode, int32
     std::vector<NodeListRow> rows;
     if (MainForm)
         rows = NodeListRows(*MainForm, filter);
-    std::erase_if(rows, [&](const NodeListRow& r) { return r.system == sourceSystem && r.node == sourceNode; });
+    // The controller's slot is no target, whatever a damaged systems.db says it holds.
+    std::erase_if(rows, [&](const NodeListRow& r) {
+        return (r.system == sourceSystem && r.node == sourceNode) || r.node == kControllerIndex;
+    });
     FillNodeListGrid(AdvStringGridNodes, rows);
 }
 

@@ -365,6 +365,12 @@ TEST_F(NodeEditor, CopyArrangementListsTheTargetsButTheSource)
     EXPECT_EQ(g->Cells(1, 13), "System B");
     EXPECT_EQ(g->Cells(3, 15), "POP: B POP");
     EXPECT_FALSE(g->CheckBoxState(0, 2));
+    // A controller's slot is never offered, even when the file says it is empty.
+    form->systems[1].nodeSlots[kControllerIndex].type = kNodeEmpty;
+    f->ArrangeForCopy(0, 0, kNodePop);
+    ASSERT_EQ(g->RowCount(), 13 + 15);
+    for (int r = 0; r < g->RowCount(); ++r)
+        EXPECT_NE(g->Objects(2, r), kNodesPerSystem) << r;
 
     // A click on a row ticks it and paints it; Select All Used ticks the nodes only.
     f->AdvStringGridNodesClickCell(3, 0);
