@@ -7,13 +7,14 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScrollBar>
 #include <QRegularExpressionValidator>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <algorithm>
+#include <utility>
 
 namespace {
 constexpr int kObjectRole = Qt::UserRole;
@@ -439,6 +440,7 @@ QModelIndex Grid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifier
 
 void Grid::mousePressEvent(QMouseEvent* event)
 {
+    releaseEndsDoubleClick_ = false; // a double click whose release went elsewhere (a dialog it opened)
     QModelIndex index = indexAt(event->position().toPoint());
     if (index.isValid() && onClickCell)
         onClickCell(index.column(), index.row());
@@ -456,6 +458,20 @@ void Grid::mouseDoubleClickEvent(QMouseEvent* event)
     if (index.isValid() && onDblClickCell && event->button() == Qt::LeftButton)
         onDblClickCell(index.column(), index.row());
     QTableWidget::mouseDoubleClickEvent(event);
+    releaseEndsDoubleClick_ = true;
+}
+
+void Grid::mouseReleaseEvent(QMouseEvent* event)
+{
+    // The release that ends a double click is no click of its own. Qt knows that only while the
+    // cell it pressed lives: after a page filled the grid again between the two clicks, it would
+    // take this release for a click on a selected cell and open the cell's editor a moment later.
+    if (std::exchange(releaseEndsDoubleClick_, false) && state() != EditingState) {
+        setState(NoState);
+        event->accept();
+        return;
+    }
+    QTableWidget::mouseReleaseEvent(event);
 }
 
 void Grid::mouseMoveEvent(QMouseEvent* event)

@@ -114,6 +114,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     friend class GridDelegate;
@@ -127,6 +128,7 @@ private:
     QStringList comboItems_;
     int spinMin_ = 0;
     int spinMax_ = 999999;
+    bool releaseEndsDoubleClick_ = false;
 };
 
 // Keeps every column of `view` as wide as its widest text from now on (the rows in view and the

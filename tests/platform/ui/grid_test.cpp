@@ -3,10 +3,13 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace {
 // A grid of 4 columns and 6 rows: row 0 and column 0 are its headers.
@@ -225,6 +228,44 @@ TEST_F(GridFixture, ARefillReturnsToTheRowItCameFrom)
     grid.FilterRows([](int row) { return row != 30; });
     EXPECT_FALSE(grid.ReturnTo(place));
     EXPECT_EQ(grid.Row(), 1);
+}
+
+TEST_F(GridFixture, TheReleaseOfADoubleClickOpensNoEditorAfterARefillBetweenItsClicks)
+{
+    grid.setEditTriggers(QAbstractItemView::SelectedClicked);
+    grid.SetCells(2, 3, "A");
+    int doubles = 0;
+    grid.onDblClickCell = [&](int, int) { ++doubles; };
+    // A page that fills the grid again after a choice, out of the click's own event.
+    bool refill = true;
+    grid.onSelectCell = [&](int, int, bool&) {
+        if (std::exchange(refill, false))
+            QTimer::singleShot(0, &grid, [&] {
+                grid.ClearCells();
+                grid.SetCells(2, 3, "A");
+                grid.setCurrentCell(3, 2);
+            });
+    };
+    // As the X server's events reach the window: press, release, then the double click and
+    // its release, with no second press.
+    const QPoint at = CellCentre(2, 3);
+    auto send = [&](QEvent::Type type, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, grid.viewport()->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(grid.viewport(), &event);
+    };
+    send(QEvent::MouseButtonPress, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Qt::NoButton);
+    QApplication::processEvents();
+    send(QEvent::MouseButtonDblClick, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Qt::NoButton);
+    QTest::qWait(2 * QApplication::doubleClickInterval());
+    EXPECT_EQ(doubles, 1);
+    EXPECT_EQ(grid.indexWidget(grid.model()->index(3, 2)), nullptr);
+    // A click of its own on the selected cell still edits it.
+    grid.onSelectCell = nullptr;
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, at);
+    QTest::qWait(2 * QApplication::doubleClickInterval());
+    EXPECT_NE(grid.indexWidget(grid.model()->index(3, 2)), nullptr);
 }
 
 TEST_F(GridFixture, CheckBoxClickByTheUserIsReported)

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
 #include <cstring>
@@ -107,6 +108,23 @@ protected:
     void DoubleClick(Grid* grid, int col, int row)
     {
         QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, CellCentre(grid, col, row));
+        Pump();
+    }
+    // A double click as the window gets it from the X server: the first click, what it queued
+    // run, then the double click and its release (no second press).
+    void HandDoubleClick(Grid* grid, int col, int row)
+    {
+        QWidget* view = grid->viewport();
+        const QPoint at = CellCentre(grid, col, row);
+        auto send = [&](QEvent::Type type, Qt::MouseButtons buttons) {
+            QMouseEvent event(type, at, view->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+            QApplication::sendEvent(view, &event);
+        };
+        send(QEvent::MouseButtonPress, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, Qt::NoButton);
+        Pump();
+        send(QEvent::MouseButtonDblClick, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, Qt::NoButton);
         Pump();
     }
     void Click(Grid* grid, int col, int row)
@@ -590,11 +608,9 @@ TEST_F(CostPricing, APriceStyleGoesToTheButtonTheUserChose)
     EXPECT_EQ(Row(styles, 1), (QStringList{"WELL", "5.00", "0.00", "12.00", "5.00", "0.00", "12.00"}));
     EXPECT_EQ(Row(prices, 1).mid(2), (QStringList{"WELL", "5.00", "0.00", "12.00"}));
 
-    // Button 2's style cell clicked, then PREMIUM double-clicked as a hand does it: the
-    // window runs what the first click queued before the second one comes.
+    // Button 2's style cell clicked, then PREMIUM double-clicked as a hand does it.
     Click(prices, 2, 2);
-    Click(styles, 0, 2);
-    DoubleClick(styles, 0, 2);
+    HandDoubleClick(styles, 0, 2);
     PumpFor(2 * QApplication::doubleClickInterval());
     const std::string file = ButtonsFileName(0, 2);
     EXPECT_EQ(Stored<ButtonRecord>(file.c_str())[1].priceStyle, 2);
