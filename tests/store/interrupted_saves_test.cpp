@@ -3,24 +3,13 @@
 // calibration files are each left whole, old or new.
 #include "store/CustomerTables.h"
 #include "tests/platform/InterruptedSave.h"
+#include "tests/store/TableBytes.h"
 
 #include <memory>
 
 namespace {
 
 using interrupted::ExpectWholeOldOrNew;
-
-template <class R>
-std::string Encoded(const std::vector<R>& records)
-{
-    std::string bytes;
-    for (const R& r : records) {
-        uint8_t buffer[R::kSize];
-        EncodeRecord(r, buffer);
-        bytes.append(reinterpret_cast<const char*>(buffer), R::kSize);
-    }
-    return bytes;
-}
 
 template <class R>
 std::vector<R> Named(int count, const std::string& prefix)
@@ -69,7 +58,7 @@ protected:
 TEST_F(InterruptedTableSaves, TableSavesAndDeletesLeaveEachTableOldOrNew)
 {
     ExpectWholeOldOrNew({"brands.db saved",
-                         [&] { Write(kBrandsFile, Encoded(Named<BrandRecord>(40, "OLD BRAND "))); },
+                         [&] { Write(kBrandsFile, EncodeTable(Named<BrandRecord>(40, "OLD BRAND "))); },
                          [&] {
                              Store s(dir);
                              const std::vector<BrandRecord> brands = Named<BrandRecord>(60, "NEW BRAND ");
@@ -84,7 +73,7 @@ TEST_F(InterruptedTableSaves, TableSavesAndDeletesLeaveEachTableOldOrNew)
                          },
                          {dir / kPriceStylesFile}, true});
     ExpectWholeOldOrNew({"button group deleted",
-                         [&] { Write(kButtonGroupsFile, Encoded(Named<ButtonGroupRecord>(50, "GROUP "))); },
+                         [&] { Write(kButtonGroupsFile, EncodeTable(Named<ButtonGroupRecord>(50, "GROUP "))); },
                          [&] {
                              Store s(dir);
                              s.tables->LoadButtonGroups();
@@ -100,8 +89,8 @@ TEST_F(InterruptedTableSaves, TableSavesAndDeletesLeaveEachTableOldOrNew)
                              std::vector<ButtonRecord> old(16);
                              for (int b = 0; b < 16; ++b)
                                  old[size_t(b)].number = b + 1;
-                             Write(ButtonsFileName(0, 2), Encoded(old));
-                             Write(RecipesFileName(0, 2), Encoded(Named<RecipeRecord>(10, "OLD SOUR ")));
+                             Write(ButtonsFileName(0, 2), EncodeTable(old));
+                             Write(RecipesFileName(0, 2), EncodeTable(Named<RecipeRecord>(10, "OLD SOUR ")));
                          },
                          [&] {
                              Store s(dir);
@@ -117,7 +106,7 @@ TEST_F(InterruptedTableSaves, TableSavesAndDeletesLeaveEachTableOldOrNew)
 
     // Loading a POP whose pump file is shorter than its output count writes it to that count.
     ExpectWholeOldOrNew({"pumps rewritten to the output count",
-                         [&] { Write(PumpsFileName(0, 1), Encoded(Pumps(10, 3))); },
+                         [&] { Write(PumpsFileName(0, 1), EncodeTable(Pumps(10, 3))); },
                          [&] {
                              Store s(dir);
                              s.tables->LoadPumps(0, 0, 40);
@@ -129,7 +118,7 @@ TEST_F(InterruptedTableSaves, FileCopiesLeaveEachTargetOldOrNew)
 {
     ExpectWholeOldOrNew({"a whole file copied",
                          [&] {
-                             Write(ButtonsFileName(0, 1), Encoded(std::vector<ButtonRecord>(40)));
+                             Write(ButtonsFileName(0, 1), EncodeTable(std::vector<ButtonRecord>(40)));
                              Write(ButtonsFileName(1, 1), std::string(900, '\x11'));
                          },
                          [&] { Store(dir).tables->CopyDataFile((dir / ButtonsFileName(0, 1)).string(),
@@ -138,18 +127,18 @@ TEST_F(InterruptedTableSaves, FileCopiesLeaveEachTargetOldOrNew)
     // The pumps and then the NULL pumps of a POP, field groups copied onto another POP's.
     ExpectWholeOldOrNew({"pump files copied by field",
                          [&] {
-                             Write(PumpsFileName(0, 1), Encoded(Pumps(30, 4)));
-                             Write(NullPumpsFileName(0, 1), Encoded(Pumps(20, 5)));
-                             Write(PumpsFileName(0, 3), Encoded(Pumps(24, 7)));
-                             Write(NullPumpsFileName(0, 3), Encoded(Pumps(26, 8)));
+                             Write(PumpsFileName(0, 1), EncodeTable(Pumps(30, 4)));
+                             Write(NullPumpsFileName(0, 1), EncodeTable(Pumps(20, 5)));
+                             Write(PumpsFileName(0, 3), EncodeTable(Pumps(24, 7)));
+                             Write(NullPumpsFileName(0, 3), EncodeTable(Pumps(26, 8)));
                          },
                          [&] { Store(dir).tables->CopyNodePumpsFiles(0, 0, 0, 2, true, false, true); },
                          {dir / PumpsFileName(0, 3), dir / NullPumpsFileName(0, 3)}});
     // The bottle sizes put back to the standard ones of a starter file.
     ExpectWholeOldOrNew({"sizes reverted to the starter sizes",
                          [&] {
-                             Write(kSizesFile, Encoded(Named<SizeRecord>(30, "OLD SIZE ")));
-                             Write("standard_sizes.db", Encoded(Named<SizeRecord>(8, "STANDARD ")));
+                             Write(kSizesFile, EncodeTable(Named<SizeRecord>(30, "OLD SIZE ")));
+                             Write("standard_sizes.db", EncodeTable(Named<SizeRecord>(8, "STANDARD ")));
                          },
                          [&] { Store(dir).tables->RevertSizes((dir / "standard_sizes.db").string()); },
                          {dir / kSizesFile}});

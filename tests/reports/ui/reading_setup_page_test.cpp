@@ -419,10 +419,13 @@ namespace {
 // once (the PODs grid's boxes are made and handled as the systems grid's).
 TEST_F(ReadingSetupPage, AClickOnABoxOrItsRowTogglesItOnce)
 {
+    // The first show loads the default customer, whose data folder is to be the test's.
+    form->defaultDataDir = dir.path();
+    form->customersDir = dir.path() + "/customers";
     form->resize(1024, 768);
     form->show();
     QCoreApplication::processEvents();
-    form->dataDir = dir.path(); // the first show loaded the default customer
+    ASSERT_EQ(form->dataDir, dir.path());
     Enter();
     QCoreApplication::processEvents();
     Grid* systems = form->StringGridCheckSortReportsAdvancedReadingSetupSystems;

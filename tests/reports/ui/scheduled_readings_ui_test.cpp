@@ -202,6 +202,8 @@ TEST(DispatcherProgram, StartsTheProgramBesideItForADueJob)
         env.remove("QT_QPA_PLATFORM");
         env.remove("DISPLAY");
         env.insert("CORVANE_INSTANCE_DIR", instanceDir);
+        // Without a runtime folder Qt makes one in TMPDIR: in the test's folder, not in /tmp.
+        env.insert("TMPDIR", root.path());
         p.setProcessEnvironment(env);
         p.start(programDir + "/corvane-dispatch", {});
         EXPECT_TRUE(p.waitForFinished(120000));

@@ -6,13 +6,13 @@
 #include "app/Customers.h"
 #include "reports/ui/ReportsUnit.h"
 #include "store/Pricing.h"
+#include "tests/store/TableBytes.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <cstring>
-#include <fstream>
 
 namespace {
 
@@ -152,12 +152,7 @@ protected:
     template <class R>
     std::vector<R> Stored(const char* name)
     {
-        std::ifstream in((form->dataDir + "/" + name).toStdString(), std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::vector<R> out(bytes.size() / R::kSize);
-        for (size_t i = 0; i < out.size(); ++i)
-            DecodeRecord(reinterpret_cast<const uint8_t*>(bytes.data()) + i * R::kSize, out[i]);
-        return out;
+        return ReadTableFile<R>((form->dataDir + "/" + name).toStdString());
     }
     // Price style 1 "WELL" at 4.00, 0.00 and 12.00 on the REGULAR level.
     void AddWellStyle()
