@@ -966,8 +966,8 @@ public:
     void Selectallreadings1Click();
     void Deselectallreadings1Click();
     void ButtonReportSelectRangeClick();
-    // The report step of a reading. False when the run ends at once (no configuration, or one
-    // that does not load); else the setup file holds the new times. logPath: lines of failures.
+    // The report step of a reading. False when it stops at once (no configuration, or one that
+    // does not load); else the setup file holds the new times. logPath: lines of failures.
     bool ReportAfterReading(const QString& setupName, const QString& readingPath,
                             const ReadingFileHeaderRecord& header, ReadingSetupRecord& setup, bool silent,
                             const QString& logPath);
@@ -988,7 +988,7 @@ public:
     QString ReadingSetupPath(const QString& name) const;
     QStringList ListReadingSetupNames() const;
     int TakeReading(const QString& name, bool silent);
-    // The report step after a reading that stored something: true to go on to the last step.
+    // The report step after a reading that stored something; the reading's last step follows.
     bool ReportAfterReading(ReadingOutcome& outcome);
     // Scheduling of a setup's automatic reading: 0 when scheduled, else a failure code (its box
     // already shown).

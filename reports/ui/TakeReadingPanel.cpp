@@ -42,7 +42,7 @@ public:
     {
         ShowMessageBox(text, caption, MessageButtons::Ok, warning ? MessageIcon::Warning : MessageIcon::None);
     }
-    bool ReportStep(ReadingOutcome& outcome) override { return form_.ReportAfterReading(outcome); }
+    void ReportStep(ReadingOutcome& outcome) override { form_.ReportAfterReading(outcome); }
     void ReadingTaken() override { form_.ShowDataFileInformation(); }
 
 private:
@@ -76,7 +76,8 @@ int TMainForm::TakeReading(const QString& name, bool silent)
     const bool setupAsked = goToSystemSetup;
     reportStepFailed = false;
     int result = TakeReadingRun(*this, *this, dataDir, host, readingWork, name, silent);
-    lastReadingSucceeded = result == readingComplete && !readingWork.notOnDisk && !reportStepFailed;
+    lastReadingSucceeded =
+        result == readingComplete && !readingWork.notOnDisk && !readingWork.resetFailed && !reportStepFailed;
     takingReading = false;
     if (goToSystemSetup && !setupAsked && !commandLineRun)
         GoToSystemSetup();
