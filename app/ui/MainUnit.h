@@ -34,6 +34,7 @@ class QColor;
 class QCheckBox;
 class QGroupBox;
 class QComboBox;
+class QDialog;
 class QFrame;
 class QLabel;
 class QLayout;
@@ -1056,6 +1057,9 @@ public:
     void ButtonAboutClick();
     void ButtonHelpClick();
     QString helpFileName() const;
+    // The help guide in a window of the program's own, for a machine where nothing opens it.
+    QDialog* HelpViewerForm = nullptr;
+    void ShowHelpViewer();
     QPushButton* ButtonAbout = nullptr;
     QPushButton* ButtonHelp = nullptr;
 
