@@ -998,9 +998,22 @@ public:
     // The scheduler layer's settings (reports/ui/ScheduledReadingsMain.cpp). Empty members take
     // [System] CrontabProgram of the program ini file (else "crontab") and the dispatcher beside
     // the program; tests put fakes there.
+    // Under the test seam only the member counts: a test that sets none has no crontab at all.
     QString crontabProgram;
     QString dispatcherProgram;
     SchedulerSettings SchedulerSetup() const;
+    // A job of that name runs for this customer's data folder (or for no folder in particular).
+    bool ScheduledForThisCustomer(const QString& name) const;
+    // The unattended start of a job made for another data folder than the one last used: that
+    // folder is the data directory of the run, and the program ini keeps the one last used.
+    // False (with the reason on stderr) when the folder is not there.
+    bool UseScheduledJobDataDir();
+    // The schedule panel's line on when the dispatcher last checked, and its warning.
+    void ShowSchedulerCheck();
+    QString dataDirOfSettings; // set while the run works in a job's data folder
+    bool jobDataDirMissing = false;
+    QLabel* StaticTextScheduleLastCheck = nullptr;
+    QLabel* StaticTextScheduleWarning = nullptr;
     // Removes a setup's job; a job file that stays is reported.
     void RemoveReadingTask(const QString& name);
 
