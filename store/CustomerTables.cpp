@@ -91,9 +91,7 @@ int CustomerTables::LoadIndexedTable(TableRef<R> t, const std::string& fileName,
     try {
         int64_t inFile = std::max<int64_t>(TableFileSize(f), 0) / int64_t(R::kSize);
         t.records.resize(size_t(inFile));
-        size_t read = 0;
-        while (read < t.records.size() && ReadTableRecord(f, t.records[read]) == 0)
-            ++read;
+        const size_t read = size_t(std::max<int64_t>(ReadTableRecords(f, t.records.data(), inFile), 0));
         t.records.resize(read);
         int32_t maxId = 0;
         for (const R& r : t.records)
@@ -228,9 +226,7 @@ int CustomerTables::LoadNumberedTable(std::vector<R>& records, int32_t& count, i
     if (f) {
         inFile = std::max<int64_t>(TableFileSize(f), 0) / int64_t(R::kSize);
         int64_t toRead = std::min<int64_t>(inFile, wanted);
-        int64_t read = 0;
-        while (read < toRead && ReadTableRecord(f, records[size_t(read)]) == 0)
-            ++read;
+        int64_t read = std::max<int64_t>(ReadTableRecords(f, records.data(), toRead), 0);
         CloseTableFile(f);
         if (read < toRead) {
             // The record that failed holds the bytes it got; it is numbered and empty again.
@@ -451,15 +447,9 @@ int CustomerTables::UpdateRecord(const std::string& fileName, std::string_view t
     if (!f)
         return -1;
     int result = 0;
-    R probe;
-    while (ReadTableRecord(f, probe) == 0) {
-        if (KeyOf(probe) == key) {
-            PositionTableFile(f, -int64_t(R::kSize), SEEK_CUR);
-            if (WriteTableRecord(f, record) != 0)
-                result = -2;
-            break;
-        }
-    }
+    if (const int64_t at = FindKeyedRecord(f, R::kSize, key, true);
+        at >= 0 && (PositionTableFile(f, at, SEEK_SET) != at || WriteTableRecord(f, record) != 0))
+        result = -2;
     CloseTableFile(f);
     return result;
 }
