@@ -1,12 +1,14 @@
 #include "store/CustomerTables.h"
 
 #include "platform/Cp1252.h"
+#include "platform/LittleEndian.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <new>
+#include <unordered_map>
 #include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -454,6 +456,58 @@ int CustomerTables::UpdateRecord(const std::string& fileName, std::string_view t
     return result;
 }
 
+template <class R>
+int CustomerTables::UpdateRecords(const std::string& fileName, std::string_view tableName, const std::vector<R>& records)
+{
+    if (records.empty())
+        return 0;
+    return RewriteTableFile(DataFilePath(fileName), tableName, [&](std::vector<uint8_t>& bytes) {
+        // The first whole record of each key, as a scan from the start finds it; updates do not
+        // change keys, so one pass finds them all.
+        std::unordered_map<int32_t, int64_t> place;
+        for (const R& r : records)
+            place.emplace(KeyOf(r), -1);
+        for (size_t at = 0; at + R::kSize <= bytes.size(); at += R::kSize)
+            if (auto it = place.find(GetLeInt32(bytes.data() + at)); it != place.end() && it->second < 0)
+                it->second = int64_t(at);
+        bool changed = false;
+        for (const R& r : records) {
+            if (const int64_t at = place[KeyOf(r)]; at >= 0) {
+                EncodeRecord(r, bytes.data() + at);
+                changed = true;
+            }
+        }
+        return changed;
+    });
+}
+
+template <class R>
+int CustomerTables::AddRecords(const std::string& fileName, std::string_view tableName, std::vector<R>& records)
+{
+    if (records.empty())
+        return 0;
+    return RewriteTableFile(DataFilePath(fileName), tableName, [&](std::vector<uint8_t>& bytes) {
+        // A tail shorter than a record was never one; the records go where the next whole one
+        // starts, each with the lowest id that neither the file nor the records before it hold.
+        const size_t whole = bytes.size() / R::kSize;
+        bytes.resize(whole * R::kSize);
+        std::vector<bool> used(whole + records.size() + 1, false);
+        for (size_t at = 0; at < bytes.size(); at += R::kSize)
+            if (const int32_t id = GetLeInt32(bytes.data() + at); id >= 1 && size_t(id) <= used.size())
+                used[size_t(id) - 1] = true;
+        size_t next = 0;
+        for (R& r : records) {
+            while (used[next])
+                ++next;
+            used[next] = true;
+            KeyOf(r) = int32_t(next + 1);
+            bytes.resize(bytes.size() + R::kSize);
+            EncodeRecord(r, bytes.data() + bytes.size() - R::kSize);
+        }
+        return true;
+    });
+}
+
 int CustomerTables::UpdateButtonGroup(const ButtonGroupRecord& r)
 {
     return UpdateRecord(kButtonGroupsFile, kTableButtonGroups, r.id, r);
@@ -467,6 +521,8 @@ int CustomerTables::UpdatePriceLevel(const PriceLevelRecord& r)
     return UpdateRecord(kPriceLevelsFile, kTablePriceLevels, r.id, r);
 }
 int CustomerTables::UpdatePrice(const PriceRecord& r) { return UpdateRecord(kPricesFile, kTablePrices, r.id, r); }
+int CustomerTables::UpdatePrices(const std::vector<PriceRecord>& r) { return UpdateRecords(kPricesFile, kTablePrices, r); }
+int CustomerTables::AddPrices(std::vector<PriceRecord>& r) { return AddRecords(kPricesFile, kTablePrices, r); }
 int CustomerTables::UpdatePourStyle(const PourStyleRecord& r)
 {
     return UpdateRecord(kPourStylesFile, kTablePourStyles, r.id, r);

@@ -343,6 +343,8 @@ int TableStore::SaveHeldFiles(const std::vector<HeldFileSave>& saves)
         const int lockFd = locks[i];
         const HeldFileSave& save = saves[i];
         files.push_back({save.path, [lockFd, &save](int fd) {
+                             if (save.read && !save.read(lockFd))
+                                 return false;
                              if (!save.write(fd))
                                  return false;
                              struct stat st{};
@@ -390,5 +392,27 @@ int TableStore::SaveTableFiles(const std::vector<TableFileSave>& saves)
         if (rc == 0 && due)
             StampSetupChange();
     }
+    return rc;
+}
+
+int TableStore::RewriteTableFile(const std::string& path, std::string_view tableName,
+                                 const std::function<bool(std::vector<uint8_t>& bytes)>& change)
+{
+    if (!FindTableEntry(tableName))
+        return -1;
+    std::vector<uint8_t> bytes;
+    bool changed = false;
+    HeldFileSave save{path, false, [&](int fd) { return WriteAll(fd, bytes.data(), bytes.size()); },
+                      [&](int heldFd) {
+                          size_t size = 0;
+                          if (!ReadBytes(heldFd, bytes, size, SIZE_MAX))
+                              return false;
+                          bytes.resize(size);
+                          changed = change(bytes);
+                          return true;
+                      }};
+    const int rc = SaveHeldFiles({save});
+    if (rc == 0 && changed)
+        RecordWritten();
     return rc;
 }

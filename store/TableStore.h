@@ -171,6 +171,12 @@ public:
         std::function<void(TableFile)> writeRecords;
     };
     int SaveTableFiles(const std::vector<TableFileSave>& saves);
+    // The table held as a whole-table save holds it and read whole in one pass; `change` edits
+    // its bytes and says whether a record changed (only then is the setup change stamped), and
+    // the bytes then replace the table. 0; -1 the table cannot be opened or is in use; -2 it
+    // could not be read or written (the old file is whole).
+    int RewriteTableFile(const std::string& path, std::string_view tableName,
+                         const std::function<bool(std::vector<uint8_t>& bytes)>& change);
 
     // ---- Systems file, node status files, calibration base ----------------------------------
     // 0; -1 when systems.db exists but cannot be opened (the model is then not changed, and the
@@ -225,11 +231,12 @@ private:
     void NoteUnreadable(const std::string& path);
     // Holds each path exclusively while the safe-save routine lets its `write` fill the
     // temporary file; with `keepTail` the old file's bytes beyond what was written follow.
-    // 0, -1 or -2.
+    // `read`, when set, first gets the held file's descriptor at its start. 0, -1 or -2.
     struct HeldFileSave {
         std::string path;
         bool keepTail = false;
         std::function<bool(int fd)> write;
+        std::function<bool(int heldFd)> read;
     };
     int SaveHeldFiles(const std::vector<HeldFileSave>& saves);
     int SaveHeldFile(const std::string& path, bool keepTail, const std::function<bool(int fd)>& write)
