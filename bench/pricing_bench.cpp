@@ -10,6 +10,8 @@
 // how long the window is frozen. Each edit is made `runs` times (default 5); the medians and the
 // worst are printed.
 //   bench_pricing [runs [folder]]   (folder: where the installations are written; a temporary one)
+//   bench_pricing --write folder    (only writes the largest installation's data folder there, to
+//                                    be opened in the program by hand)
 #include "app/ui/MainUnit.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Grid.h"
@@ -336,6 +338,10 @@ std::vector<Result> TimeInstallation(const QString& root, const Installation& in
 
 int main(int argc, char** argv)
 {
+    if (argc > 2 && std::strcmp(argv[1], "--write") == 0) {
+        QCoreApplication app(argc, argv);
+        return WriteInstallation(QString::fromLocal8Bit(argv[2]), kLargest) ? 0 : 1;
+    }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
