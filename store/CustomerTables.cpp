@@ -225,11 +225,20 @@ int CustomerTables::LoadNumberedTable(std::vector<R>& records, int32_t& count, i
         KeyOf(records[size_t(i)]) = i + 1;
     count = wanted;
     int64_t inFile = 0;
+    bool renumbered = false;
     if (f) {
         inFile = std::max<int64_t>(TableFileSize(f), 0) / int64_t(R::kSize);
         int64_t toRead = std::min<int64_t>(inFile, wanted);
         int64_t read = std::max<int64_t>(ReadTableRecords(f, records.data(), toRead), 0);
         CloseTableFile(f);
+        // A record's place is its number: the pages index the table by number, and the key
+        // found in a damaged record would send them outside it.
+        for (int64_t i = 0; i < read; ++i) {
+            if (KeyOf(records[size_t(i)]) != int32_t(i + 1)) {
+                KeyOf(records[size_t(i)]) = int32_t(i + 1);
+                renumbered = true;
+            }
+        }
         if (read < toRead) {
             // The record that failed holds the bytes it got; it is numbered and empty again.
             records[size_t(read)] = R{};
@@ -244,7 +253,7 @@ int CustomerTables::LoadNumberedTable(std::vector<R>& records, int32_t& count, i
             return 2;
         }
     }
-    return inFile != int64_t(count) ? 1 : 0;
+    return inFile != int64_t(count) || renumbered ? 1 : 0;
 }
 
 void CustomerTables::BuildPumpIndex(const std::vector<PumpRecord>& records, int32_t& maxBrand,

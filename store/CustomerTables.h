@@ -110,7 +110,8 @@ public:
     int LoadSizes();
     int LoadRecipes(int system, int node);
     // The per-node tables of one record per output: numbered 1..count, the file's records read
-    // over them, and the file rewritten to that count when its own count differs.
+    // over them (each keeping the number of its place, whatever its own says), and the file
+    // rewritten when its own count differs or a record's number was not its place.
     int LoadPumps(int system, int node, int count);
     int LoadNullPumps(int system, int node); // 256 - pumpCount records
     int LoadButtons(int system, int node, int count);

@@ -133,7 +133,7 @@ int TableStore::LoadSystems()
             CopyCut(system.name, RecordText(r.name), 20);
             for (int j = 0; j < kNodesPerSystem; ++j) {
                 system.nodeSlots[j].type = r.nodeTypes[j];
-                CopyCut(system.nodes[j].name, RecordText(r.nodeNames[j]), 20);
+                CopyCut(system.nodes[j].name, RecordText(r.nodeNames[j]), kNodeNameKept);
             }
         }
         CloseTableFile(file);
@@ -173,11 +173,24 @@ int TableStore::WriteSystemsRecordInPlace(const SystemsDbRecord& record)
     if (found == 0)
         return rc == 0 ? 0 : -1;
     SystemRecord& system = model_.systems[n];
+    NodeSlotRecord keptSlots[kNodesPerSystem];
+    char keptNames[kNodesPerSystem][sizeof system.nodes[0].name];
     for (int j = 0; j < kNodesPerSystem; ++j) {
+        keptSlots[j] = system.nodeSlots[j];
+        std::memcpy(keptNames[j], system.nodes[j].name, sizeof keptNames[j]);
         system.nodeSlots[j].type = record.nodeTypes[j];
         CopyCut(system.nodes[j].name, RecordText(record.nodeNames[j]), 30);
     }
-    return SaveSystems();
+    const bool blackBox = model_.blackBox;
+    if (SaveSystems() == 0)
+        return 0;
+    // Not written: the model stays as it was.
+    model_.blackBox = blackBox;
+    for (int j = 0; j < kNodesPerSystem; ++j) {
+        system.nodeSlots[j] = keptSlots[j];
+        std::memcpy(system.nodes[j].name, keptNames[j], sizeof keptNames[j]);
+    }
+    return -1;
 }
 
 int TableStore::LoadNodeStatus(int system)

@@ -186,10 +186,10 @@ public:
     // read in this run; -2 a write failed.
     int SaveSystems();
     // Writes one system's record in place (the node editor and the copies): 0 written; -1 not
-    // written (systems.db cannot be opened, or could not be read in this run). When the file
-    // does not hold that system's record, the record's node types and names go into the model
-    // and the whole file is saved instead (the result of SaveSystems), so that the next load
-    // does not take the systems the file lacks for new ones.
+    // written (systems.db cannot be opened or written, or could not be read in this run). When
+    // the file does not hold that system's record, the record's node types and names go into
+    // the model and the whole file is saved instead, so that the next load does not take the
+    // systems the file lacks for new ones; when that save fails, the model is as it was.
     int WriteSystemsRecordInPlace(const SystemsDbRecord& record);
     // 0; -2 when the file cannot be opened (the model is not changed).
     int LoadNodeStatus(int system);

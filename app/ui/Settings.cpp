@@ -1,6 +1,8 @@
 #include "app/ui/MainUnit.h"
 #include "app/ui/Navigation.h"
 
+#include "app/Customers.h"
+
 #include "platform/IniFile.h"
 #include "setup/ui/SystemEditUnit.h"
 
@@ -46,7 +48,11 @@ void TMainForm::LoadDataDirSetting()
     dataDir = ini.ReadString("System", "LastDataDir", defaultDataDir);
     if (dataDir.isEmpty() || !QFileInfo(dataDir).isDir()) {
         dataDir = defaultDataDir;
-        QDir().mkpath(defaultDataDir);
+        // No installer puts the starter files here; a folder that is there already is the
+        // user's and is left as it is.
+        const bool absent = !QFileInfo::exists(defaultDataDir) && !QFileInfo(defaultDataDir).isSymLink();
+        if (QDir().mkpath(defaultDataDir) && absent)
+            CopyStarterFiles(exeDir, defaultDataDir);
     }
     QDir().mkpath(customersDir);
 }

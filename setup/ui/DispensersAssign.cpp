@@ -276,9 +276,10 @@ void TMainForm::ButtonPLUAssignClick()
     int start = 0, end = 0, value = 0;
     if (!AskDispensersRange("Starting PLU:", 1, start, end, value))
         return;
-    // The node keeps a PLU in one 16-bit word: a number past it would reach the POD as another.
+    // The node keeps a PLU in one 16-bit word: a number outside it would reach the POD as another.
     if (!PluNumberingFits(value, end - start + 1)) {
-        ShowMessageBox("The PLU numbers would exceed 65535.", "Assign PLU", MessageButtons::Ok, MessageIcon::Warning);
+        ShowMessageBox(value < 0 ? "The starting PLU cannot be below 0." : "The PLU numbers would exceed 65535.",
+                       "Assign PLU", MessageButtons::Ok, MessageIcon::Warning);
         return;
     }
     for (int button = start; button <= end; ++button) {

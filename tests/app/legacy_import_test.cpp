@@ -397,6 +397,35 @@ TEST_F(Import, TwoSystemsOnASharedPortWithAPopAndAPodWithACocktail)
     EXPECT_EQ(model->systems[0].nodes[2].connectedPop, 1);
 }
 
+TEST_F(Import, NullPumpsAreCountedOnFromThePopOfTheirOwnSystem)
+{
+    // Both systems have their POP in slot 1, with 12 and 4 pumps; each POD has a button on the
+    // older program's NULL pump 14.
+    Write(legacy, "UNIVERSL.QV", Universal("2", "2400"));
+    Pop popA, popB;
+    popA.pumpCount = "12";
+    popB.pumpCount = "4";
+    popA.nullPumpCount = popB.nullPumpCount = "4";
+    Write(legacy, "POPDATA.001", PopData(popA));
+    Write(legacy + "/SysB", "POPDATA.001", PopData(popB));
+    Pod pod;
+    pod.count1 = "1";
+    pod.pourStyles[0] = "SHOT";
+    pod.buttons = {{14, 0, 0, 1, 76}};
+    pod.connectedPop = 1;
+    Write(legacy, "PODDATA.002", PodData(pod));
+    Write(legacy + "/SysB", "PODDATA.002", PodData(pod));
+    Run();
+    const auto a = Table<ButtonRecord>(ButtonsFileName(0, 2));
+    const auto b = Table<ButtonRecord>(ButtonsFileName(1, 2));
+    ASSERT_EQ(a.size(), 1u);
+    ASSERT_EQ(b.size(), 1u);
+    EXPECT_EQ(a[0].nullPump, 1);
+    EXPECT_EQ(a[0].pump, 2) << "14 of a 12-pump POP";
+    EXPECT_EQ(b[0].nullPump, 1);
+    EXPECT_EQ(b[0].pump, 10) << "14 of a 4-pump POP";
+}
+
 TEST_F(Import, MissingFilesAreSkipped)
 {
     model->numberOfCCPs = 3; // kept when the folder has no UNIVERSL.QV

@@ -205,6 +205,17 @@ TEST_F(NodeCopy, NoToTheQuestionStopsBeforeTheFirstNodeAndABadSourceDoesNothing)
     EXPECT_FALSE(Exists("2buttons_node2.db"));
 }
 
+TEST_F(NodeCopy, TheControllersSlotIsNoTarget)
+{
+    model->systems[kC].nodeSlots[kControllerIndex].type = kNodeEmpty; // as a damaged file may say
+    EXPECT_EQ(Copy(kSourcePod, kNodePod, Targets({{kA, kControllerIndex}, {kC, kControllerIndex}}), {}), 0);
+    EXPECT_EQ(questions, 0);
+    EXPECT_EQ(StoredSystem(kA).nodeTypes[kControllerIndex], kNodeController);
+    EXPECT_EQ(model->systems[kC].nodeSlots[kControllerIndex].type, kNodeEmpty);
+    EXPECT_FALSE(Exists("0buttons_node16.db"));
+    EXPECT_FALSE(Exists("2buttons_node16.db"));
+}
+
 TEST_F(NodeCopy, APodWithAndWithoutItsPourTimesAndCocktails)
 {
     NodeCopyOptions priceStyles; // "Copy to other PODs": the price styles of the buttons only

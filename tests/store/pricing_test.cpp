@@ -341,14 +341,6 @@ TEST_F(PricingRows, TheThreeViewsOfEachKindOfButton)
     EXPECT_FALSE(HasPricingRow(*tables, pop, pod, noPump));
     EXPECT_FALSE(HasPricingRow(*tables, pop, pod, noRecipe));
 
-    // Cocktail sums in single precision, term by term.
-    float mix[3];
-    for (int k = 0; k < 3; ++k) {
-        float sum = 0;
-        sum += 15.0f / 750.0f * (30.0f + float(k));
-        sum += 30.0f / 1000.0f * 15.0f;
-        mix[k] = sum;
-    }
     struct Case {
         int button;
         int32_t view;
@@ -366,10 +358,9 @@ TEST_F(PricingRows, TheThreeViewsOfEachKindOfButton)
         {5, pricingViewPrices, 1, "4.00 0.00 8.00"},
         {5, pricingViewCost, 1, "-"}, // pour style 9 does not exist
         {5, pricingViewCostPercent, 1, "-"},
-        {2, pricingViewCost, 1, QString::asprintf("%.2f %.2f %.2f", mix[0], mix[1], mix[2])},
-        {2, pricingViewCostPercent, 1,
-         QString::asprintf("%.2f 0.00 %.2f", double(15.0f / 750.0f * 30.0f / 4.0f * 100.0f + 30.0f / 1000.0f * 15.0f / 4.0f * 100.0f),
-                           double(15.0f / 750.0f * 32.0f / 8.0f * 100.0f + 30.0f / 1000.0f * 15.0f / 8.0f * 100.0f))},
+        // MIX: 30, 31, 32 ml at 0.02 a ml and 15 ml at 0.03, at prices 4, 0 and 8.
+        {2, pricingViewCost, 1, "1.05 1.07 1.09"},
+        {2, pricingViewCostPercent, 1, "26.25 0.00 13.63"},
         {2, pricingViewCostPercent, 2, "0.00 0.00 0.00"}, // a cocktail without a price shows 0
         {6, pricingViewCost, 1, "0.00 0.00 0.00"},
         {1, 7, 1, "-"},
@@ -377,8 +368,10 @@ TEST_F(PricingRows, TheThreeViewsOfEachKindOfButton)
     for (const Case& c : cases)
         EXPECT_EQ(Text(Figures(c.button, c.view, c.level)), c.shown) << c.button << " view " << c.view << " level " << c.level;
 
-    // The cocktail's figures are the single-precision sums, not the double ones.
-    EXPECT_EQ(Figures(2, pricingViewCost).values[0], double(mix[0]));
+    // The cocktail's figures are the single-precision sums, not the double ones: 0.6f + 0.45f,
+    // and 8 + 5.625 for the third percentage.
+    EXPECT_EQ(Figures(2, pricingViewCost).values[0], double(1.05f));
+    EXPECT_EQ(Figures(2, pricingViewCostPercent).values[2], 13.625);
 }
 
 } // namespace

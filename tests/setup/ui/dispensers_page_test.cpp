@@ -517,6 +517,14 @@ TEST_F(DispensersPage, PluNumbersCellsAndSettings)
     form->ButtonPLUAssign->click();
     ASSERT_EQ(DialogSeam::Shown().size(), 1u);
     EXPECT_EQ(DialogSeam::Shown()[0].caption, "Assign PLU");
+    EXPECT_EQ(DialogSeam::Shown()[0].text, "The PLU numbers would exceed 65535.");
+    EXPECT_EQ(OnDisk(4).basePlu, 0);
+    // Below the word: refused, and said so.
+    AnswerRange(4, 6, -2);
+    DialogSeam::QueueAnswer(mrOk);
+    form->ButtonPLUAssign->click();
+    ASSERT_EQ(DialogSeam::Shown().size(), 2u);
+    EXPECT_EQ(DialogSeam::Shown()[1].text, "The starting PLU cannot be below 0.");
     EXPECT_EQ(OnDisk(4).basePlu, 0);
 
     // The cells keep 0..65530; the other grid shows the same at once, whichever was edited.
