@@ -1,7 +1,8 @@
 // The table store's whole-file writes stopped dead at any step: whole-table saves, deletes, the
 // pair of a POD's tables, a table rewritten to its output count, the systems, node status and
-// calibration files are each left whole, old or new.
+// calibration files, and the edits that change many prices at once, are each left whole, old or new.
 #include "store/CustomerTables.h"
+#include "store/Pricing.h"
 #include "tests/platform/InterruptedSave.h"
 #include "tests/store/TableBytes.h"
 
@@ -173,4 +174,45 @@ TEST_F(InterruptedTableSaves, SystemsStatusAndCalibrationFilesAreLeftOldOrNew)
     ExpectWholeOldOrNew({"systems, status and calibration base", [&] { saveAll("Old", 16); },
                          [&] { saveAll("New", 24); }, files},
                         30);
+}
+
+TEST_F(InterruptedTableSaves, PriceEditsLeavePricesOldOrNew)
+{
+    // 24 levels (REGULAR and 23 that take 110% of it) of 16 styles, every pair priced.
+    auto prepare = [&] {
+        std::vector<PriceLevelRecord> levels(24);
+        std::vector<PriceStyleRecord> styles = Named<PriceStyleRecord>(16, "STYLE ");
+        std::vector<PriceRecord> prices;
+        for (int l = 0; l < 24; ++l) {
+            levels[size_t(l)].id = l + 1;
+            SetRecordText(levels[size_t(l)].name, l == 0 ? "REGULAR" : "LEVEL " + std::to_string(l + 1));
+            for (int k = 0; k < 3 && l > 0; ++k) {
+                levels[size_t(l)].adjustMode[k] = priceAdjustPercent;
+                levels[size_t(l)].adjustValue[k] = 110;
+            }
+            for (int s = 0; s < 16; ++s)
+                prices.push_back({int32_t(prices.size() + 1), s + 1, l + 1, {1, 2, 3}, {}});
+        }
+        prices[0].prices[0] = 5;
+        Write(kPriceLevelsFile, Encoded(levels));
+        Write(kPriceStylesFile, Encoded(styles));
+        Write(kPricesFile, Encoded(prices));
+    };
+    auto edit = [&](const std::function<void(CustomerTables&)>& change) {
+        return [&, change] {
+            Store s(dir);
+            s.tables->LoadPriceStyles();
+            s.tables->LoadPriceLevels();
+            s.tables->LoadPrices();
+            change(*s.tables);
+        };
+    };
+    ExpectWholeOldOrNew({"every level following a REGULAR price", prepare,
+                         edit([](CustomerTables& t) { FollowRegularPrices(t, 1); }), {dir / kPricesFile}});
+    ExpectWholeOldOrNew({"a level's rule applied to every style", prepare,
+                         edit([](CustomerTables& t) { ApplyLevelRule(t, 24, 0); }), {dir / kPricesFile}});
+    ExpectWholeOldOrNew({"the prices of a new style", prepare,
+                         edit([](CustomerTables& t) { AddPricesOfStyle(t, 17); }), {dir / kPricesFile}});
+    ExpectWholeOldOrNew({"the prices of a new level", prepare,
+                         edit([](CustomerTables& t) { AddPricesOfLevel(t, 25); }), {dir / kPricesFile}});
 }
