@@ -194,9 +194,9 @@ TEST_F(InterruptedTableSaves, PriceEditsLeavePricesOldOrNew)
                 prices.push_back({int32_t(prices.size() + 1), s + 1, l + 1, {1, 2, 3}, {}});
         }
         prices[0].prices[0] = 5;
-        Write(kPriceLevelsFile, Encoded(levels));
-        Write(kPriceStylesFile, Encoded(styles));
-        Write(kPricesFile, Encoded(prices));
+        Write(kPriceLevelsFile, EncodeTable(levels));
+        Write(kPriceStylesFile, EncodeTable(styles));
+        Write(kPricesFile, EncodeTable(prices));
     };
     auto edit = [&](const std::function<void(CustomerTables&)>& change) {
         return [&, change] {
