@@ -61,7 +61,8 @@ void TMainForm::SaveDataDirSetting()
 {
     IniFile ini(iniFileName(), IniText::Utf8);
     ini.Load();
-    ini.WriteString("System", "LastDataDir", dataDir);
+    // A scheduled reading for another customer leaves the user's current one as it was.
+    ini.WriteString("System", "LastDataDir", dataDirOfSettings.isEmpty() ? dataDir : dataDirOfSettings);
     if (!ini.Save())
         Complain("cannot write", iniFileName());
 }

@@ -411,12 +411,12 @@ void TMainForm::AdvStringGridSetupPricingPriceLevelsCellValidate(int, int row, Q
     SetRecordText(added.name, name);
     const int newId = AddPriceLevel(&added);
     LoadPriceLevels();
+    // The price grid takes its size from the levels; the new level's prices load once added.
+    LoadPrices();
     if (newId > 0) {
         levels->SetObjects(0, row, newId);
-        LoadPrices();
         AddPricesOfLevel(*this, newId);
     }
-    LoadPrices();
     if (row == levels->RowCount() - 1)
         levels->SetRowCount(levels->RowCount() + 1);
     SetCurrentPage(kSetupRefreshPage);

@@ -3,6 +3,7 @@
 #include "app/LegacyFiles.h"
 #include "app/LegacyImport.h"
 #include "store/VolumeConversions.h"
+#include "tests/store/TableBytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -137,15 +138,7 @@ protected:
     template <class R>
     std::vector<R> Table(const std::string& name)
     {
-        QFile f(data + "/" + QString::fromStdString(name));
-        std::vector<R> out;
-        if (!f.open(QIODevice::ReadOnly))
-            return out;
-        const QByteArray bytes = f.readAll();
-        out.resize(size_t(bytes.size()) / R::kSize);
-        for (size_t i = 0; i < out.size(); ++i)
-            DecodeRecord(reinterpret_cast<const uint8_t*>(bytes.constData()) + i * R::kSize, out[i]);
-        return out;
+        return ReadTableFile<R>(QFile::encodeName(data).toStdString() + "/" + name);
     }
     std::vector<std::string> Names(const std::vector<BrandRecord>& brands)
     {

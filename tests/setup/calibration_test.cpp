@@ -433,7 +433,7 @@ TEST(CalibrationWorksheetTest, PagesOfTheWorksheet)
     EXPECT_TRUE(first.contains("Button # | Pump # | Brand | Set OZ | Set MLs | OZs Poured")) << first.toStdString();
     EXPECT_TRUE(first.contains("3 | 3 | Brand 3 | 1.50 | 1.25")) << "SetML carries the poured column";
     EXPECT_TRUE(first.contains("Page: 1 of 2"));
-    EXPECT_TRUE(first.contains("Printed: "));
+    EXPECT_TRUE(first.contains("\nPrinted: 03/04/2026 at 9:05:00 AM | Page: 1 of 2\n")) << first.toStdString();
     EXPECT_TRUE(doc.pageText(1).contains("40 | 40 | Brand 40 | 1.50"));
     EXPECT_TRUE(doc.pageText(1).contains("Page: 2 of 2"));
     EXPECT_TRUE(doc.pageText(1).contains("Set OZ")) << "the column heads on every page";

@@ -2,6 +2,7 @@
 // the node status files, the table files, the calibration base and the tables in memory.
 #include "setup/NodeCopy.h"
 #include "tests/store/StoreFixture.h"
+#include "tests/store/TableBytes.h"
 
 #include <cstring>
 #include <filesystem>
@@ -110,11 +111,7 @@ protected:
     template <class R>
     std::vector<R> Stored(const std::string& name) const
     {
-        const std::vector<uint8_t> bytes = ReadFile(name);
-        std::vector<R> out(bytes.size() / R::kSize);
-        for (size_t i = 0; i < out.size(); ++i)
-            DecodeRecord(bytes.data() + i * R::kSize, out[i]);
-        return out;
+        return DecodeTable<R>(ReadFile(name));
     }
     SystemsDbRecord StoredSystem(int index) const
     {

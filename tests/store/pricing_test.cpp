@@ -4,56 +4,32 @@
 #include "store/CustomerTables.h"
 #include "store/Pricing.h"
 #include "store/VolumeConversions.h"
-
-#include <gtest/gtest.h>
+#include "tests/store/TablesFixture.h"
 
 #include <filesystem>
 #include <fstream>
-#include <memory>
+#include <iterator>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class Pricing : public ::testing::Test {
+// The tables on the folder "data" of the test's folder, beside which the standard sizes stand.
+class Pricing : public TablesTest {
 protected:
     void SetUp() override
     {
-        dir = fs::temp_directory_path() / ("corvane_pricing_" + std::to_string(::getpid()) + "_" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
+        TablesTest::SetUp();
         fs::create_directories(dir / "data");
-        model = std::make_unique<SystemModel>();
-        model->activeSystems = model->systems;
-        tables = std::make_unique<CustomerTables>(*model);
-        tables->RegisterTables();
         tables->SetDataDir((dir / "data").string());
-        tables->currentTime = [] { return 46000.5; };
-    }
-    void TearDown() override
-    {
-        tables.reset();
-        fs::remove_all(dir);
     }
 
     template <class R>
-    void WriteTable(const fs::path& path, const std::vector<R>& records)
-    {
-        std::string bytes;
-        for (const R& r : records) {
-            uint8_t buffer[R::kSize];
-            EncodeRecord(r, buffer);
-            bytes.append(reinterpret_cast<const char*>(buffer), R::kSize);
-        }
-        std::ofstream(path, std::ios::binary) << bytes;
-    }
-    template <class R>
     void WriteData(const std::string& name, const std::vector<R>& records)
     {
-        WriteTable(dir / "data" / name, records);
+        WriteTable("data/" + name, records);
     }
     std::string Bytes(const fs::path& path)
     {
@@ -63,11 +39,7 @@ protected:
     template <class R>
     std::vector<R> ReadData(const std::string& name)
     {
-        const std::string bytes = Bytes(dir / "data" / name);
-        std::vector<R> out(bytes.size() / R::kSize);
-        for (size_t i = 0; i < out.size(); ++i)
-            DecodeRecord(reinterpret_cast<const uint8_t*>(bytes.data()) + i * R::kSize, out[i]);
-        return out;
+        return ReadTable<R>("data/" + name);
     }
 
     static PriceLevelRecord Level(int32_t id, const char* name, int32_t mode = priceAdjustNone, float value = 0)
@@ -96,10 +68,6 @@ protected:
         tables->LoadPriceLevels();
         tables->LoadPrices();
     }
-
-    fs::path dir;
-    std::unique_ptr<SystemModel> model;
-    std::unique_ptr<CustomerTables> tables;
 };
 
 TEST_F(Pricing, DeletingALevelOrAStyleDropsAllItsPricesInOneRewrite)
@@ -143,7 +111,7 @@ TEST_F(Pricing, RevertSizesCopiesTheStarterRecordsAndAMissingStarterChangesNothi
     standard[1].id = 2;
     SetRecordText(standard[1].name, "1 Liter");
     standard[1].size = 1000;
-    WriteTable(dir / "standard_sizes.db", standard);
+    WriteTable("standard_sizes.db", standard);
     // A tail shorter than a record is no definition.
     std::ofstream(dir / "standard_sizes.db", std::ios::binary | std::ios::app) << "xyz";
     model->lastSetupChange = 0;

@@ -413,7 +413,7 @@ TEST_F(CalibrationTab, AfterAFailedWriteTheNextPressCalibrates)
     EXPECT_EQ(form->basePourTimes[0][kPod][0], 1217) << "derived, not calibrated";
     EXPECT_FALSE(QFile::exists(data + "/pour_times.db"));
     // The link check reports the failed link; its Go To Setup takes the user to the systems panel.
-    PumpFor(1500);
+    PumpUntil([&] { return form->PageControl1->currentWidget() == form->Setup; });
     EXPECT_EQ(asked, std::vector<QDialog*>({CommErrorForm}));
     EXPECT_EQ(form->PageControl1->currentWidget(), form->Setup);
 

@@ -6,15 +6,16 @@
 #include "app/Customers.h"
 #include "reports/ui/ReportsUnit.h"
 #include "store/Pricing.h"
+#include "tests/store/TableBytes.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QCryptographicHash>
 #include <QTest>
 #include <cstring>
-#include <fstream>
 
 namespace {
 
@@ -171,12 +172,7 @@ protected:
     template <class R>
     std::vector<R> Stored(const char* name)
     {
-        std::ifstream in((form->dataDir + "/" + name).toStdString(), std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::vector<R> out(bytes.size() / R::kSize);
-        for (size_t i = 0; i < out.size(); ++i)
-            DecodeRecord(reinterpret_cast<const uint8_t*>(bytes.data()) + i * R::kSize, out[i]);
-        return out;
+        return ReadTableFile<R>((form->dataDir + "/" + name).toStdString());
     }
     // Price style 1 "WELL" at 4.00, 0.00 and 12.00 on the REGULAR level.
     void AddWellStyle()
@@ -621,6 +617,82 @@ TEST_F(CostPricing, APriceStyleGoesToTheButtonTheUserChose)
     EXPECT_EQ(prices->Col(), 2);
     EXPECT_EQ(styles->indexWidget(styles->model()->index(2, 0)), nullptr) << "the name is not left open";
     EXPECT_EQ(styles->Cells(0, 2), "PREMIUM");
+}
+
+// The four edits that change many prices at once, typed one after the other: the prices file
+// after each is pinned (its digest), and spelled out after the last.
+TEST_F(CostPricing, EditsOfManyPricesWriteThePricesTheyAlwaysWrote)
+{
+    std::vector<PriceStyleRecord> styles(2);
+    styles[0].id = 1;
+    SetRecordText(styles[0].name, "WELL");
+    styles[1].id = 2;
+    SetRecordText(styles[1].name, "CALL");
+    ASSERT_EQ(form->SavePriceStyles(styles.data(), 2), 0);
+    // REGULAR (made by the first load), HAPPY at 110% / -0.35 / none, LATE with no rules.
+    std::vector<PriceLevelRecord> levels(2);
+    levels[0].id = 2;
+    SetRecordText(levels[0].name, "HAPPY");
+    levels[0].adjustMode[0] = priceAdjustPercent;
+    levels[0].adjustValue[0] = 110;
+    levels[0].adjustMode[1] = priceAdjustAmount;
+    levels[0].adjustValue[1] = -0.35f;
+    levels[1].id = 3;
+    SetRecordText(levels[1].name, "LATE");
+    form->LoadPriceLevels();
+    levels.insert(levels.begin(), form->priceLevels[0]);
+    ASSERT_EQ(form->SavePriceLevels(levels.data(), 3), 0);
+    std::vector<PriceRecord> prices;
+    for (int32_t level = 1; level <= 3; ++level)
+        for (int32_t style = 1; style <= 2; ++style)
+            prices.push_back({int32_t(prices.size() + 1), style, level,
+                              {float(level) + 0.15f * float(style), 2.5f, 7.99f}, {}});
+    ASSERT_EQ(form->SavePrices(prices.data(), int(prices.size())), 0);
+    form->LoadPriceStyles();
+    form->LoadPriceLevels();
+    form->LoadPrices();
+
+    auto digest = [&] {
+        std::ifstream in((form->dataDir + "/prices.db").toStdString(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return QCryptographicHash::hash(QByteArrayView(bytes.data(), qsizetype(bytes.size())), QCryptographicHash::Sha256)
+            .toHex()
+            .left(16)
+            .toStdString();
+    };
+    EnterPricing();
+    Grid* styleGrid = form->AdvStringGridSetupPricingPriceStyles;
+    Grid* levelGrid = form->AdvStringGridSetupPricingPriceLevels;
+    ChooseLevel("REGULAR");
+    Type(styleGrid, 4, StyleRow("CALL"), "4.35");
+    EXPECT_EQ(digest(), "f15e3f616a309648");
+    ChooseLevel("LATE");
+    Type(form->AdvStringGridPriceAutoAdjust, 2, 0, "33%");
+    EXPECT_EQ(digest(), "f27da4e33359f4fe");
+    Type(styleGrid, 0, styleGrid->RowCount() - 1, "TOP");
+    EXPECT_EQ(digest(), "b3201f9578c89f5d");
+    Type(levelGrid, 0, levelGrid->RowCount() - 1, "LAST");
+    EXPECT_EQ(digest(), "a123f281ed22d1bc");
+    std::string stored;
+    char line[120];
+    for (const PriceRecord& p : Stored<PriceRecord>("prices.db")) {
+        std::snprintf(line, sizeof line, "%d %d %d %.9g %.9g %.9g\n", p.id, p.priceStyle, p.priceLevel,
+                      double(p.prices[0]), double(p.prices[1]), double(p.prices[2]));
+        stored += line;
+    }
+    EXPECT_EQ(stored, // id, style, level, PS1..PS3
+              "1 1 1 1.14999998 2.5 7.98999977\n"
+              "2 2 1 4.3499999 2.5 7.98999977\n"
+              "3 1 2 2.1500001 2.5 7.98999977\n"
+              "4 2 2 4.78499985 2.1500001 7.98999977\n"
+              "5 1 3 3.1500001 2.5 2.63669991\n"
+              "6 2 3 3.29999995 2.5 2.63669991\n"
+              "7 3 1 0 0 0\n"
+              "8 3 2 0 0 0\n"
+              "9 3 3 0 0 0\n"
+              "10 1 4 0 0 0\n"
+              "11 2 4 0 0 0\n"
+              "12 3 4 0 0 0\n");
 }
 
 } // namespace
