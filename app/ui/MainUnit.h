@@ -21,6 +21,7 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <QStringList>
@@ -806,6 +807,8 @@ public:
     void ButtonCalibrateSimpleCalibratePODClick();
     void FillCalibrateSimpleGrid();
     void RefillCalibrateSimple(); // page id 55, then the fill, while the panel is shown
+    // What the measuring grid was last filled for: system, POD, pour size and unit.
+    std::array<int, 4> calibrateSimpleShown{-1, -1, -1, -1};
     QComboBox* ComboBoxCalibrateSystem = nullptr;
     Grid* AdvStringGridCalibrateNodes = nullptr;
     QComboBox* ComboBoxCalibratePourSize = nullptr;

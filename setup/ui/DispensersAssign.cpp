@@ -192,7 +192,14 @@ bool TMainForm::AskDispensersRange(const QString& valueLabel, int presetValue, i
     start = TStartButtonForm::NumberOf(form->EditStartButton);
     end = TStartButtonForm::NumberOf(form->EditEndButton);
     value = TStartButtonForm::NumberOf(form->EditValue);
-    return start >= 1 && start <= count && end >= start && end <= count;
+    if (start >= 1 && start <= count && end >= start && end <= count)
+        return true;
+    // Said, so that a range typed wrongly is not taken for one assigned.
+    ShowMessageBox(QString("The range of buttons must start at a button from 1 to %1 and end at a button from the "
+                           "start to %1.\r\n\r\nNothing was assigned.")
+                       .arg(count),
+                   "Invalid range", MessageButtons::Ok, MessageIcon::Warning);
+    return false;
 }
 
 void TMainForm::ButtonDispensersBrandsAssignClick()

@@ -8,8 +8,10 @@
 #include "store/Pricing.h"
 #include "tests/store/TableBytes.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QCryptographicHash>
 #include <QTest>
@@ -107,6 +109,23 @@ protected:
     void DoubleClick(Grid* grid, int col, int row)
     {
         QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, CellCentre(grid, col, row));
+        Pump();
+    }
+    // A double click as the window gets it from the X server: the first click, what it queued
+    // run, then the double click and its release (no second press).
+    void HandDoubleClick(Grid* grid, int col, int row)
+    {
+        QWidget* view = grid->viewport();
+        const QPoint at = CellCentre(grid, col, row);
+        auto send = [&](QEvent::Type type, Qt::MouseButtons buttons) {
+            QMouseEvent event(type, at, view->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+            QApplication::sendEvent(view, &event);
+        };
+        send(QEvent::MouseButtonPress, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, Qt::NoButton);
+        Pump();
+        send(QEvent::MouseButtonDblClick, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, Qt::NoButton);
         Pump();
     }
     void Click(Grid* grid, int col, int row)
@@ -355,9 +374,10 @@ TEST_F(CostPricing, LevelsStylesAndRulesOfANewCustomer)
     Grid* rules = form->AdvStringGridPriceAutoAdjust;
     ASSERT_EQ(levels->RowCount(), 3);
     EXPECT_EQ(levels->Cells(0, 1), "REGULAR");
-    EXPECT_FALSE(styles->isEnabled()); // no level chosen yet
+    // REGULAR is shown at once, as the files hold it.
+    EXPECT_TRUE(styles->isEnabled());
     EXPECT_FALSE(rules->isEnabled());
-    EXPECT_EQ(form->LabelCurrentPriceLevel->text(), "");
+    EXPECT_EQ(form->LabelCurrentPriceLevel->text(), "REGULAR");
     EXPECT_TRUE(form->ButtonSetupPricingPrint->isEnabled());
     EXPECT_TRUE(form->ButtonSetupPricingCopyPOD->isEnabled());
 
@@ -553,6 +573,50 @@ TEST_F(CostPricing, APriceStyleIsAssignedToButtonsByDoubleClick)
     ASSERT_EQ(form->UpdateButton(0, 1, form->buttons[1][2]), 0);
     form->ButtonSetupPricingViewPricesClick();
     EXPECT_EQ(prices->Cells(2, 3), "INVALID");
+}
+
+TEST_F(CostPricing, APriceStyleGoesToTheButtonTheUserChose)
+{
+    AddWellStyle();
+    PriceStyleRecord premium;
+    SetRecordText(premium.name, "PREMIUM");
+    ASSERT_EQ(form->AddPriceStyle(&premium), 2);
+    form->LoadPriceStyles();
+    PriceRecord price{.priceStyle = 2, .priceLevel = 1, .prices = {6, 0, 18}};
+    ASSERT_GT(form->AddPrice(&price), 0);
+    form->LoadPrices();
+    form->buttons[1][0].priceStyle = 1;
+    ASSERT_EQ(form->UpdateButton(0, 1, form->buttons[1][0]), 0);
+
+    // As after a start: what the files hold shows without a click on REGULAR.
+    EnterPricing();
+    Grid* styles = form->AdvStringGridSetupPricingPriceStyles;
+    Grid* prices = form->AdvStringGridSetupPricingPrices;
+    EXPECT_EQ(form->LabelCurrentPriceLevel->text(), "REGULAR");
+    EXPECT_TRUE(styles->isEnabled());
+    EXPECT_EQ(Row(prices, 1), (QStringList{"1", "VODKA", "WELL", "4.00", "0.00", "12.00"}));
+    ChooseLevel("REGULAR");
+
+    // A REGULAR price typed and Enter pressed: every cell that shows it shows it at once.
+    Type(styles, 4, 1, "5", false);
+    QTest::keyClick(styles->indexWidget(styles->model()->index(1, 4)), Qt::Key_Return);
+    Pump();
+    EXPECT_EQ(Row(styles, 1), (QStringList{"WELL", "5.00", "0.00", "12.00", "5.00", "0.00", "12.00"}));
+    EXPECT_EQ(Row(prices, 1).mid(2), (QStringList{"WELL", "5.00", "0.00", "12.00"}));
+
+    // Button 2's style cell clicked, then PREMIUM double-clicked as a hand does it.
+    Click(prices, 2, 2);
+    HandDoubleClick(styles, 0, 2);
+    PumpFor(2 * QApplication::doubleClickInterval());
+    const std::string file = ButtonsFileName(0, 2);
+    EXPECT_EQ(Stored<ButtonRecord>(file.c_str())[1].priceStyle, 2);
+    EXPECT_EQ(Stored<ButtonRecord>(file.c_str())[0].priceStyle, 1);
+    EXPECT_EQ(prices->Cells(2, 1), "WELL");
+    EXPECT_EQ(Row(prices, 2).mid(2), (QStringList{"PREMIUM", "6.00", "0.00", "18.00"}));
+    EXPECT_EQ(prices->Row(), 3);
+    EXPECT_EQ(prices->Col(), 2);
+    EXPECT_EQ(styles->indexWidget(styles->model()->index(2, 0)), nullptr) << "the name is not left open";
+    EXPECT_EQ(styles->Cells(0, 2), "PREMIUM");
 }
 
 // The four edits that change many prices at once, typed one after the other: the prices file
