@@ -249,6 +249,12 @@ std::string Installation::Feed(const std::string& bytes)
             std::string line = pending_.substr(0, pending_.size() - 1);
             pending_.clear();
             ++commands;
+            // A cut on a condition comes before the command is answered or carried out, so
+            // that the test knows the one command that never took effect.
+            if (!faults.cutAt.empty() && line.compare(0, faults.cutAt.size(), faults.cutAt) == 0) {
+                cut = true;
+                break;
+            }
             std::string reply = Command(line);
             if (faults.cutAfter > 0 && commands >= faults.cutAfter)
                 cut = true;
@@ -465,6 +471,10 @@ int SelfTest()
     inst.faults.lengthSlip = 0;
     inst.faults.refuseHeaders = 1;
     check(inst.Feed("R27,0,72,2,1\r") == "?!" && inst.Feed("R27,0,72,2,1\r") == "!", "refused header");
+    inst.Feed("H00\r");
+    inst.faults.cutAt = "R27,0,72,6";
+    check(inst.Feed("R11,0,72,9,1\r") == "32!" && !inst.cut, "no cut before the command named");
+    check(inst.Feed("R27,0,72,6,1\rH00\r").empty() && inst.cut, "cut, unanswered, at the command named");
     return failed;
 }
 

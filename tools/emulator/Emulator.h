@@ -34,6 +34,7 @@ struct Faults {
     int delayMs = 0;          // wait before each reply
     bool noisy = false;       // the line never goes quiet
     int cutAfter = 0;         // close the line after this many commands (0: never)
+    std::string cutAt;        // close the line, unanswered, at the first command beginning so
 };
 
 // Table bases by model, counted here independently of the program.

@@ -42,6 +42,8 @@ const char kUsage[] =
     "  --delay MS          wait MS milliseconds before each reply\n"
     "  --noise             never go quiet: a stray character every 50 ms\n"
     "  --cut-after N       cut the line after N commands\n"
+    "  --cut-at TEXT       cut the line at the first command that begins with TEXT, before it\n"
+    "                      is answered or carried out (R27,1,72,6,1: the first clear of node 2)\n"
     "  --self-test         check the emulator's own parser and memory, then end\n"
     "\n"
     "Scenario file, one statement a line, '#' starts a comment, nodes numbered 1..15:\n"
@@ -130,6 +132,7 @@ int main(int argc, char** argv)
         else if (a == "--delay") inst.faults.delayMs = ArgInt(i, argc, argv);
         else if (a == "--noise") inst.faults.noisy = true;
         else if (a == "--cut-after") inst.faults.cutAfter = ArgInt(i, argc, argv);
+        else if (a == "--cut-at" && i + 1 < argc) inst.faults.cutAt = argv[++i];
         else {
             std::fprintf(stderr, "corvane-emulator: unknown option %s\n\n%s", a.c_str(), kUsage);
             return 2;

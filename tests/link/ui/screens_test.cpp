@@ -4,6 +4,7 @@
 #include "tests/link/ui/ScreenFit.h"
 #include "tests/reports/ReadingFileGen.h"
 
+#include "app/ui/AboutUnit.h"
 #include "platform/ui/ColorButton.h"
 #include "store/TableRecords.h"
 #include "platform/ui/DesktopOpen.h"
@@ -72,6 +73,8 @@ protected:
     {
         MainWindowOnEmulator::SetUp();
         CreateDialogs(form);
+        // The About box writes its shortcut beside the program: here, into the test's folder.
+        AboutForm->exePath = emu.dir.path() + "/corvane";
         SaveOnePopOnePod();
         SaveLongNames();
         // One stored reading and one reading setup, so that what works on them has one.
