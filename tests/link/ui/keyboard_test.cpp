@@ -10,7 +10,6 @@
 #include "platform/ui/Panel.h"
 #include "reports/ui/ReadingsList.h"
 #include "setup/ui/SystemEditUnit.h"
-#include "store/TableRecords.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -43,19 +42,7 @@ protected:
         MainWindowOnEmulator::SetUp();
         CreateDialogs(form);
         SaveOnePopOnePod();
-        for (const char* name : {"VODKA", "GIN", "RUM", "TEQUILA"}) {
-            BrandRecord brand;
-            SetRecordText(brand.name, name);
-            ASSERT_GT(form->AddBrand(&brand), 0);
-            form->LoadBrandList();
-        }
-        PourStyleRecord style;
-        SetRecordText(style.name, "SHOT");
-        style.amounts[0] = 30;
-        ASSERT_EQ(form->AddPourStyle(&style), 1);
-        ButtonGroupRecord group;
-        SetRecordText(group.name, "PREMIUM");
-        ASSERT_EQ(form->AddButtonGroup(&group), 1);
+        SaveBrandedButtons({"VODKA", "GIN", "RUM", "TEQUILA"}, "SHOT", "PREMIUM");
         SizeRecord fifth;
         SetRecordText(fifth.name, "FIFTH");
         fifth.size = 750;
@@ -63,20 +50,6 @@ protected:
         PriceStyleRecord well;
         SetRecordText(well.name, "WELL");
         ASSERT_EQ(form->AddPriceStyle(&well), 1);
-        form->LoadSystemNodeArrays(0);
-        for (int p = 1; p <= 4; ++p) {
-            PumpRecord pump = form->pumps[kPop][size_t(p) - 1];
-            pump.brand = p;
-            ASSERT_EQ(form->UpdatePump(0, kPop, pump, false), 0);
-        }
-        for (int b = 1; b <= 9; ++b) {
-            ButtonRecord button = form->buttons[kPod][size_t(b) - 1];
-            button.pump = (b - 1) % 4 + 1;
-            button.solenoid = b;
-            button.pourStyle = 1;
-            button.buttonGroup = 1;
-            ASSERT_EQ(form->UpdateButton(0, kPod, button), 0);
-        }
         ASSERT_TRUE(QFile::copy(CORVANE_BINARY_DIR "/Standard manual reset.red", data + "/Standard manual reset.red"));
         readinggen::Reading reading;
         reading.readingTime = EncodeDate(2026, 3, 5) + EncodeTime(4, 0, 0, 0);

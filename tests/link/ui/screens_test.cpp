@@ -6,7 +6,6 @@
 
 #include "app/ui/AboutUnit.h"
 #include "platform/ui/ColorButton.h"
-#include "store/TableRecords.h"
 #include "platform/ui/DesktopOpen.h"
 #include "reports/ui/ReportGroupsUnit.h"
 #include "platform/ui/Panel.h"
@@ -98,30 +97,11 @@ protected:
         };
     }
     // Names as long as a bar gives them: brands on the POP's pumps and the POD's buttons, a pour
-    // style, a button group and a cocktail of four of the brands.
+    // style, a button group and, on the last button, a cocktail of the four brands.
     void SaveLongNames()
     {
-        for (const char* name : {"TANQUERAY GIN", "JOHNNIE WALKER BLACK", "JOSE CUERVO GOLD", "BACARDI SUPERIOR"}) {
-            BrandRecord brand;
-            SetRecordText(brand.name, name);
-            ASSERT_GT(form->AddBrand(&brand), 0);
-            form->LoadBrandList();
-        }
-        PourStyleRecord style;
-        SetRecordText(style.name, "SHOT POUR");
-        style.amounts[0] = 30;
-        ASSERT_GT(form->AddPourStyle(&style), 0);
-        form->LoadPourStyles();
-        ButtonGroupRecord group;
-        SetRecordText(group.name, "PREMIUM SPIRITS");
-        ASSERT_GT(form->AddButtonGroup(&group), 0);
-        form->LoadButtonGroups();
-        form->LoadSystemNodeArrays(0);
-        for (int p = 1; p <= 4; ++p) {
-            PumpRecord pump = form->pumps[0][size_t(p) - 1];
-            pump.brand = p;
-            ASSERT_EQ(form->UpdatePump(0, 0, pump, false), 0);
-        }
+        SaveBrandedButtons({"TANQUERAY GIN", "JOHNNIE WALKER BLACK", "JOSE CUERVO GOLD", "BACARDI SUPERIOR"},
+                           "SHOT POUR", "PREMIUM SPIRITS");
         RecipeRecord mix{};
         SetRecordText(mix.name, "LONG ISLAND ICED TEA");
         for (int i = 0; i < 4; ++i) {
@@ -130,15 +110,12 @@ protected:
         }
         ASSERT_EQ(form->AddRecipe(0, 2, &mix), 1);
         form->LoadSystemNodeArrays(0);
-        for (int b = 1; b <= 9; ++b) {
-            ButtonRecord button = form->buttons[2][size_t(b) - 1];
-            button.pump = b < 9 ? (b - 1) % 4 + 1 : 0;
-            button.solenoid = b < 9 ? b : 0;
-            button.pourStyle = b < 9 ? 1 : -1;
-            button.recipe = b < 9 ? 0 : 1;
-            button.buttonGroup = 1;
-            ASSERT_EQ(form->UpdateButton(0, 2, button), 0);
-        }
+        ButtonRecord cocktail = form->buttons[2][8];
+        cocktail.pump = 0;
+        cocktail.solenoid = 0;
+        cocktail.pourStyle = -1;
+        cocktail.recipe = 1;
+        ASSERT_EQ(form->UpdateButton(0, 2, cocktail), 0);
     }
 
     void TearDown() override
