@@ -348,11 +348,18 @@ void TMainForm::ButtonOnlineWritePatternClick()
             return 0;
         }
         NodeRecord& target = live ? liveSystems[s].nodes[pod] : systems[s].nodes[pod];
-        ApplyPattern(pattern, words, first, last, target, systems[s].nodes[pod]);
+        // In Live Data Mode the POD has no database behind it: what the pattern leaves empty
+        // goes back as the POD holds it now, not as the live copy last saw it.
+        if (live && PatternSendsEmptyCells(pattern, words)) {
+            const int32_t read = RunCommOperation(s, pod, first, last - first + 1, commOpReadPourTimes, words, nullptr);
+            if (read != 0)
+                return read;
+        }
+        ApplyPattern(pattern, words, first, last, target, live);
         const int32_t r = RunCommOperation(s, pod, first, last - first + 1,
                                            live ? commOpWritePourTimesFromOnline : commOpWritePourTimes, words, nullptr);
         if (r == 0)
-            TakePatternBases(*this, *this, s, pod, first, last, pattern, words);
+            TakePatternBases(*this, *this, s, pod, first, last, target, words);
         BuildStationImage();
         return r;
     };

@@ -273,6 +273,42 @@ TEST_F(OnlineBulk, PatternWithPs2LeftOutKeepsTheImagesMiddleWord)
     EXPECT_EQ(form->systems[0].nodes[kPodA].pourTimes[1][0][0], 1111);
 }
 
+TEST_F(OnlineBulk, PatternInLiveDataModeLeavesAloneWhatItLeavesEmpty)
+{
+    SetUpSystems();
+    StartOnline(QString(kTwoSystems).replace("tally 3 1", "pour 3 4 1 41 42 43\npour 3 4 3 51 52 53\ntally 3 1"));
+    DialogSeam::QueueAnswer(mrYes);
+    form->CheckBoxLiveDataOnly->click();
+    ASSERT_EQ(form->liveDataMode, 1);
+    OpenWriteToPODs();
+    form->EditOnlineWritePODsStartButton->setText("1");
+    form->EditOnlineWritePODsEndButton->setText("4");
+    SetPattern(0, 0, "1111");
+    SetPattern(0, 2, "3333");
+    tick = {{0, kPodA}};
+    form->ButtonOnlineWritePattern->click();
+    EXPECT_EQ(DialogSeam::Shown().size(), 1u) << "the mode's question only";
+
+    // PS2 is what the POD held, never the database's time (2434 for 60 ml).
+    EXPECT_EQ(ReadPourTimes(0, kPodA, 0), (std::array<int32_t, 3>{1111, 6, 3333}));
+    EXPECT_EQ(ReadPourTimes(0, kPodA, 1), (std::array<int32_t, 3>{1111, 0, 3333}));
+    EXPECT_EQ(ReadPourTimes(0, kPodA, 3), (std::array<int32_t, 3>{1111, 42, 3333}));
+    EXPECT_EQ(form->basePourTimes[0][kPodA][0], 1111);
+
+    // A whole pattern: one value in row C, and every word it leaves empty stays the POD's.
+    SetPattern(0, 0, "");
+    SetPattern(0, 2, "");
+    SetPattern(2, 1, "77");
+    form->EditOnlineWritePODsStartButton->setText("4");
+    form->ButtonOnlineWritePattern->click();
+    EXPECT_EQ(DialogSeam::Shown().size(), 1u);
+    EXPECT_EQ(ReadPourTimes(0, kPodA, 3), (std::array<int32_t, 3>{1111, 42, 3333}));
+    const int32_t* itemC = form->liveSystems[0].nodes[kPodA].pourTimes[3][2];
+    EXPECT_EQ((std::array<int32_t, 3>{itemC[0], itemC[1], itemC[2]}), (std::array<int32_t, 3>{51, 77, 53}));
+    EXPECT_EQ(form->liveSystems[0].nodes[kPodA].pourTimes[3][1][0], 0);
+    EXPECT_EQ(ReadPourTimes(0, kPodA, 0), (std::array<int32_t, 3>{1111, 6, 3333})) << "outside the range";
+}
+
 TEST_F(OnlineBulk, EmptyPatternAndReversedRangeWriteNothing)
 {
     SetUpSystems();
