@@ -94,7 +94,7 @@ BulkLoopReport RunBulkLoop(SystemModel& model, CustomerTables& tables, BulkLoopH
             }
             model.selectedPod = i;
             model.selectedPop = pop;
-            QString note;
+            BulkPodNote note;
             const int32_t r = perPod ? perPod(s, i, note) : 0;
             if (r == commWaitCancelled) {
                 report.cancelled = true;
@@ -106,10 +106,12 @@ BulkLoopReport RunBulkLoop(SystemModel& model, CustomerTables& tables, BulkLoopH
                     report.stopped = true;
                     break;
                 }
-            } else if (!note.isEmpty()) {
-                miss(s, i, BulkMiss::noted, 0, note);
+            } else if (!note.skipped.isEmpty()) {
+                miss(s, i, BulkMiss::noted, 0, note.skipped);
             } else {
                 ++report.podsDone;
+                if (!note.remark.isEmpty())
+                    report.remarks.push_back({s, i, BulkMiss::noted, 0, note.remark});
             }
         }
     }
@@ -136,22 +138,34 @@ BulkLoopReport RunBulkLoop(SystemModel& model, CustomerTables& tables, BulkLoopH
 
 QString BulkLoopSummaryText(const BulkLoopReport& report, const QString& heading)
 {
-    if (report.cancelled || report.missed.empty())
+    if (report.cancelled || (report.missed.empty() && report.remarks.empty()))
         return QString();
-    QString text = heading + "\r\n";
-    for (const BulkLoopEntry& e : report.missed) {
+    auto place = [](const BulkLoopEntry& e) {
         QString line = SystemName(e.system);
         if (e.node >= 0)
             line += QStringLiteral(", POD #%1").arg(e.node + 1);
-        switch (e.miss) {
-        case BulkMiss::linkNotOpened: line += ": its link could not be opened."; break;
-        case BulkMiss::statusNotRead: line += ": its status could not be read."; break;
-        case BulkMiss::notAnswering: line += ": it did not answer as a POD."; break;
-        case BulkMiss::noValidPop: line += ": it has no valid POP."; break;
-        case BulkMiss::failed: line += ": the transfer did not complete."; break;
-        case BulkMiss::noted: line += ": " + e.note; break;
+        return line;
+    };
+    QString text;
+    if (!report.missed.empty()) {
+        text = heading + "\r\n";
+        for (const BulkLoopEntry& e : report.missed) {
+            QString line = place(e);
+            switch (e.miss) {
+            case BulkMiss::linkNotOpened: line += ": its link could not be opened."; break;
+            case BulkMiss::statusNotRead: line += ": its status could not be read."; break;
+            case BulkMiss::notAnswering: line += ": it did not answer as a POD."; break;
+            case BulkMiss::noValidPop: line += ": it has no valid POP."; break;
+            case BulkMiss::failed: line += ": the transfer did not complete."; break;
+            case BulkMiss::noted: line += ": " + e.note; break;
+            }
+            text += "\r\n" + line;
         }
-        text += "\r\n" + line;
+    }
+    for (size_t i = 0; i < report.remarks.size(); ++i) {
+        if (!text.isEmpty())
+            text += i == 0 ? "\r\n\r\n" : "\r\n";
+        text += place(report.remarks[i]) + ": " + report.remarks[i].note;
     }
     return text;
 }

@@ -34,10 +34,16 @@ struct BulkLoopOptions {
     bool stopOnPodFailure = false; // the first POD whose step fails ends the loop
 };
 
+// What the steps for one POD say besides their result.
+struct BulkPodNote {
+    QString skipped; // with result 0: why nothing was done
+    QString remark;  // something the user is to know of a POD that was done
+};
+
 // The steps for one POD, with the current system, the selected POD and the selected POP (-1
 // when the POD has no valid POP) set. The result of its transfers: 0, or the first failure
-// (1000, a cancel, ends the loop). A note set with result 0 tells why nothing was done.
-using BulkPodStep = std::function<int32_t(int system, int pod, QString& note)>;
+// (1000, a cancel, ends the loop).
+using BulkPodStep = std::function<int32_t(int system, int pod, BulkPodNote& note)>;
 
 enum class BulkMiss {
     linkNotOpened, // the whole system
@@ -57,7 +63,8 @@ struct BulkLoopEntry {
 };
 
 struct BulkLoopReport {
-    std::vector<BulkLoopEntry> missed; // in the order met
+    std::vector<BulkLoopEntry> missed;  // in the order met
+    std::vector<BulkLoopEntry> remarks; // PODs done, with their remark
     int podsDone = 0;
     bool cancelled = false;
     bool stopped = false;
@@ -77,8 +84,8 @@ BulkLoopReport RunBulkLoop(SystemModel& model, CustomerTables& tables, BulkLoopH
                            const NodeSelection& selection, const BulkLoopOptions& options,
                            const BulkPodStep& perPod, const std::function<void()>& closingSteps);
 
-// The lines of what the loop did not do, under `heading`; empty when all was done or the
-// user cancelled.
+// The lines of what the loop did not do, under `heading`, then the remarks on PODs that were
+// done; empty when all was done without a remark or the user cancelled.
 QString BulkLoopSummaryText(const BulkLoopReport& report, const QString& heading);
 
 // ---- Pour-time pattern ------------------------------------------------------------------------

@@ -92,7 +92,7 @@ protected:
     BulkLoopReport Run(const BulkLoopOptions& options = {})
     {
         return RunBulkLoop(m, *t.tables, host, chosen, options,
-                           [this](int s, int pod, QString&) -> int32_t {
+                           [this](int s, int pod, BulkPodNote&) -> int32_t {
                                EXPECT_EQ(m.currentSystem, s);
                                EXPECT_EQ(m.selectedPod, pod);
                                pods << QStringLiteral("%1 %2 %3").arg(s).arg(pod).arg(m.selectedPop);

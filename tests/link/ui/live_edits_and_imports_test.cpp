@@ -329,8 +329,8 @@ TEST_F(LiveEditsAndImports, ImportValveConnectsAndPlusOfTwoPods)
     EXPECT_EQ(listed, QStringList({"System A|Node #3|POD: Bar", "System A|Node #5|POD: Patio", "System A|Node #7|POD: Back"}));
     ASSERT_EQ(DialogSeam::Shown().size(), 1u);
     EXPECT_EQ(DialogSeam::Shown()[0].caption, "Import Valve Connects");
-    EXPECT_EQ(DialogSeam::Shown()[0].text, "These PODs were not imported:\r\n\r\n"
-                                           "System A, POD #7: its POP could not be told from its valve connects.");
+    EXPECT_EQ(DialogSeam::Shown()[0].text, "System A, POD #7: imported; no valve connect is in use, so it keeps the "
+                                           "connected POP of the setup (node 2).");
     ASSERT_NE(form->commThread, nullptr);
     EXPECT_EQ(form->selectedPod, kPod);
 
@@ -360,15 +360,53 @@ TEST_F(LiveEditsAndImports, ImportValveConnectsAndPlusOfTwoPods)
     EXPECT_EQ(form->buttons[kPatio][0].pump, 2);
     EXPECT_EQ(form->buttons[kPatio][1].pump, 2);
     EXPECT_EQ(form->AdvStringGridOnlineNodes->Cells(0, kPatio), "5 POD: POD");
-    // The POD whose POP could not be told kept its setup.
-    EXPECT_EQ(RecordText(form->systems[0].nodes[kBack].name), "Back");
-    EXPECT_EQ(RecordText(form->buttons[kBack][0].name), "Kept");
+    // The POD with no valve connect in use is imported too, on the POP its setup named.
+    EXPECT_EQ(RecordText(form->systems[0].nodes[kBack].name), "POD");
+    EXPECT_EQ(form->systems[0].nodes[kBack].connectedPop, kPop + 1);
+    ASSERT_EQ(form->buttonCount[kBack], 2);
+    EXPECT_EQ(form->buttons[kBack][0].pump, 0);
+    EXPECT_EQ(RecordText(form->buttons[kBack][0].name), "");
 
     // And so do the files.
     form->systems[0].nodes[kPod].name[0] = 0;
     ASSERT_EQ(form->LoadSystems(), 0);
     EXPECT_EQ(RecordText(form->systems[0].nodes[kPod].name), "POD");
     EXPECT_EQ(form->systems[0].nodeSlots[kPatio].type, kNodePod);
+}
+
+TEST_F(LiveEditsAndImports, ImportedPodsHangOnThePopTheirValveConnectsName)
+{
+    // A POD on the POP at node 1 (its valve connects name POP 0), and one whose first button
+    // is unassigned, its second on the POP at node 2. The setup has them the other way round.
+    SystemRecord& a = form->systems[0];
+    a.nodeSlots[0].type = kNodePop;
+    a.nodes[0].outputCount = 4;
+    a.nodes[kPod].connectedPop = kPop + 1;
+    a.nodes[kPatio].connectedPop = 1;
+    ASSERT_EQ(form->SaveSystems(), 0);
+    ASSERT_EQ(form->SaveNodeStatus(0), 0);
+    Start("node 1 pop outputs=4\nnode 2 pop outputs=4\n"
+          "node 3 pod outputs=3\nvalve 3 2 1 2 0 1\nvalve 3 3 1 255 0 2\n"
+          "node 5 pod outputs=2\nvalve 5 2 1 1 1 3\n");
+    form->PageControl1->setCurrentWidget(form->Online);
+    ASSERT_NE(form->commThread, nullptr);
+    form->ButtonOnlineReadFromPODsClick();
+    tick = {{0, kPod}, {0, kPatio}};
+    form->ButtonReadValveConnectsFromPOD->click();
+    EXPECT_TRUE(DialogSeam::Shown().empty()) << DialogSeam::Shown()[0].text.toStdString();
+
+    EXPECT_EQ(form->systems[0].nodes[kPod].connectedPop, 1);
+    ASSERT_EQ(form->buttonCount[kPod], 3);
+    EXPECT_EQ(form->buttons[kPod][1].pump, 3);
+    EXPECT_EQ(form->buttons[kPod][1].solenoid, 2);
+    EXPECT_EQ(form->buttons[kPod][2].nullPump, 1);
+    EXPECT_EQ(form->buttons[kPod][2].solenoid, 3);
+    EXPECT_EQ(form->systems[0].nodes[kPatio].connectedPop, 2);
+    EXPECT_EQ(form->buttons[kPatio][1].pump, 2);
+    EXPECT_EQ(form->buttons[kPatio][1].solenoid, 4);
+    ASSERT_EQ(form->LoadNodeStatus(0), 0);
+    EXPECT_EQ(form->systems[0].nodes[kPod].connectedPop, 1);
+    EXPECT_EQ(form->systems[0].nodes[kPatio].connectedPop, 2);
 }
 
 TEST_F(LiveEditsAndImports, AFailurePartWayKeepsThatPodsSetupWhole)
