@@ -81,7 +81,9 @@ void TMainForm::ButtonReadPourTimesFromPODClick()
         return;
     auto perPod = [this](int s, int pod, BulkPodNote&) -> int32_t {
         BuildStationImage();
-        const int n = std::clamp(buttonCount[pod], 0, kMaxOutputs);
+        // The worker reads no further than the POD's own buttons: past them the live copy holds
+        // nothing read, and those buttons keep their bases.
+        const int n = std::clamp(std::min(buttonCount[pod], liveSystems[s].nodes[pod].outputCount), 0, kMaxOutputs);
         const int32_t r = RunCommOperation(s, pod, 0, n, commOpReadPourTimes, kImportPourTimeWords, nullptr);
         if (r == 0)
             TakeImportedPourTimes(*this, s, pod, n);

@@ -460,6 +460,29 @@ TEST_F(LiveEditsAndImports, ImportPourTimesOfTwoPods)
     EXPECT_EQ(form->systems[0].nodes[kPod].pourTimes[0][0][0], 100);
 }
 
+TEST_F(LiveEditsAndImports, ImportPourTimesTakesOnlyTheButtonsThePodHas)
+{
+    // The setup gives "Patio" four buttons; the POD has two.
+    ButtonRecord four[4] = {{.number = 1, .solenoid = 1, .pump = 4, .pourStyle = 1},
+                            {.number = 2, .solenoid = 2, .pump = 2, .pourStyle = 1},
+                            {.number = 3, .solenoid = 3, .pump = 3, .pourStyle = 1},
+                            {.number = 4, .solenoid = 4, .pump = 1, .pourStyle = 1}};
+    form->systems[0].nodes[kPatio].outputCount = 4;
+    ASSERT_EQ(form->SaveButtons(0, kPatio, four, 4), 0);
+    ASSERT_EQ(form->SaveNodeStatus(0), 0);
+    form->LoadSystemNodeArrays(0);
+    form->basePourTimes[0][kPatio][2] = 777;
+    form->basePourTimes[0][kPatio][3] = 888;
+    StartOnline();
+    form->ButtonOnlineReadFromPODsClick();
+    tick = {{0, kPatio}};
+    form->ButtonReadPourTimesFromPOD->click();
+    EXPECT_TRUE(DialogSeam::Shown().empty());
+    const int32_t want[4] = {150, 160, 777, 888};
+    for (int b = 0; b < 4; ++b)
+        EXPECT_EQ(form->basePourTimes[0][kPatio][b], want[b]) << "button " << b + 1;
+}
+
 TEST_F(LiveEditsAndImports, ImportPanelFitsAndWaitsOutTheCustomerSupportView)
 {
     ShowAt1024x768();
