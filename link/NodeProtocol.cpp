@@ -271,18 +271,22 @@ bool NodeProtocol::Send(const std::string& text)
 
 DrainOutcome NodeProtocol::DrainInput()
 {
+    const int quiet = std::max(quietMs, settleMs_);
+    const int64_t limit = drainLimitMs + (quiet - quietMs);
     const int64_t start = clock_.NowMs();
     int64_t last = start;
     for (;;) {
         if (Terminating())
             return DrainOutcome::terminated;
         const int64_t now = clock_.NowMs();
-        if (now - last >= quietMs)
+        if (now - last >= quiet) {
+            settleMs_ = 0;
             return DrainOutcome::quiet;
-        if (now - start >= drainLimitMs)
+        }
+        if (now - start >= limit)
             return DrainOutcome::neverQuiet;
         unsigned char b;
-        const int r = link_.ReadByte(b, int(std::max<int64_t>(1, quietMs - (now - last))));
+        const int r = link_.ReadByte(b, int(std::max<int64_t>(1, quiet - (now - last))));
         if (r == CommLink::kLineFailed)
             return DrainOutcome::lineFailed;
         if (r == CommLink::kByteRead)
@@ -298,6 +302,7 @@ int NodeProtocol::ReadReply(unsigned char* buffer, int lengthLimit, int silenceM
     // the read for ever: every reply has an end of its own.
     const int64_t bound = int64_t(lengthLimit) * kReadCallMs + silenceMs;
     int64_t last = start;
+    bool ended = false;
     while (count < lengthLimit && clock_.NowMs() - last < silenceMs && clock_.NowMs() - start < bound) {
         if (Terminating())
             return kReplyTerminated;
@@ -312,11 +317,15 @@ int NodeProtocol::ReadReply(unsigned char* buffer, int lengthLimit, int silenceM
         if (b == '!') {
             if (!keepBang)
                 --count;
+            ended = true;
             break;
         }
         if (b == '\r')
             --count;
     }
+    // The rest of this answer may still be on its way: the next command waits it out.
+    if (!ended)
+        settleMs_ = std::max(settleMs_, silenceMs);
     return count;
 }
 

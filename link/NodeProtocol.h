@@ -106,6 +106,9 @@ public:
     static constexpr int recordSleepMs = 250;
 
     // Reads and discards input until the line has been quiet for 100 ms, at most drainLimitMs.
+    // After a reply that ended without its end mark (its silence limit passed, or its length
+    // limit), the line must be quiet for that reply's silence limit instead, and the limit grows
+    // by as much: a late answer is drained, never taken for the next command's.
     DrainOutcome DrainInput();
     CommCommandResult PingInterface();
     CommCommandResult SwitchSystem(int systemIndex, char switchChar);
@@ -177,4 +180,5 @@ private:
     CommLink& link_;
     CommClock& clock_;
     SystemModel& model_;
+    int settleMs_ = 0; // the silence the next drain waits for beyond quietMs; 0 after a whole reply
 };
