@@ -254,6 +254,35 @@ bool AllDecimalDigits(const unsigned char* reply, int count)
 }
 } // namespace
 
+namespace {
+// The longest lines of the single writes: "R27,14,255,255,6\r", "H" and 12 digits, and
+// "R26,14,1,,1,1,-2147483648\r"; each character 10 bits on the line.
+constexpr int kHeaderChars = 18, kEntryDataChars = 14, kPluSettingChars = 26, kResyncChars = 3;
+
+int64_t LineMs(int chars, int baud)
+{
+    // Below the slowest rate a controller runs at, the rate is not one: take that slowest.
+    baud = std::max(baud, 2400);
+    return (int64_t(chars) * 10 * 1000 + baud - 1) / baud;
+}
+
+int64_t LineTryMs(int chars, int baud)
+{
+    return kAckSilenceMs + LineMs(chars, baud) + kAckSilenceMs + LineMs(kResyncChars, baud);
+}
+} // namespace
+
+int64_t NodeProtocol::SingleEntryWriteLimitMs(int baud)
+{
+    // Each round: four headers refused, the fifth taken, its data line refused.
+    return kAttempts * (kAttempts * LineTryMs(kHeaderChars, baud) + LineTryMs(kEntryDataChars, baud));
+}
+
+int64_t NodeProtocol::PluSettingWriteLimitMs(int baud)
+{
+    return kAttempts * LineTryMs(kPluSettingChars, baud);
+}
+
 NodeProtocol::NodeProtocol(CommLink& link, CommClock& clock, SystemModel& model)
     : link_(link), clock_(clock), model_(model)
 {

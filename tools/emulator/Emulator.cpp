@@ -382,6 +382,10 @@ std::string Installation::Command(const std::string& line)
     int a, b, v;
     if (f[0] == "R26" && f.size() == 7 && ToInt(f[2], a) && ToInt(f[5], b) && ToInt(f[6], v)
         && a >= 0 && a <= 1 && b >= 0 && b <= 1) {
+        if (faults.refuseHeaders > 0) {
+            --faults.refuseHeaders;
+            return "?!";
+        }
         n.pluOffsets[a * 2 + b] = v;
         return "!";
     }
@@ -486,6 +490,9 @@ int SelfTest()
     inst.faults.delayOnly = "R26";
     check(inst.Feed("R26,0,0,,1,1,7\r") == "!" && inst.NextReplyDelayMs() == 1500, "a PLU setting line late");
     check(inst.Feed("R11,0,72,9,1\r") == "32!" && inst.NextReplyDelayMs() == 0, "a read on time");
+    inst.faults.refuseHeaders = 1;
+    check(inst.Feed("R26,0,0,,1,1,8\r") == "?!" && inst.Feed("R10,0,,,1\r").substr(19, 5) == "00007",
+          "a PLU setting line refused as a header");
     return failed;
 }
 

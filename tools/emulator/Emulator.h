@@ -27,7 +27,7 @@ struct Controller {
 
 struct Faults {
     bool silent = false;      // the whole line stays silent
-    int refuseHeaders = 0;    // the next k write headers are refused
+    int refuseHeaders = 0;    // the next k write headers (and PLU setting lines) are refused
     int refuseData = 0;       // the next k data lines are refused
     int lengthSlip = 0;       // -1: every read reply one character short, +1 one long
     int garbleEvery = 0;      // every n-th reply byte is garbled

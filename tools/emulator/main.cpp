@@ -35,7 +35,7 @@ const char kUsage[] =
     "  --transcript FILE   time-stamped record of everything on the line\n"
     "  --silent            never answer anything\n"
     "  --silent-node S:N   node N (1..15) of system S (A..H) is listed but never answers\n"
-    "  --refuse-headers K  refuse the next K write headers\n"
+    "  --refuse-headers K  refuse the next K write headers and PLU setting lines\n"
     "  --refuse-data K     refuse the next K data lines\n"
     "  --short | --long    every read reply one character short or long\n"
     "  --garble N          garble every N-th reply character\n"

@@ -6,6 +6,7 @@
 #include "link/CommThread.h"
 #include "link/OnlineData.h"
 #include "link/ui/ButtonRangeUnit.h"
+#include "link/ui/CommErrorUnit.h"
 #include "link/ui/SelectNodesUnit.h"
 #include "link/ui/SynchronizeUnit.h"
 #include "platform/ui/Panel.h"
@@ -314,6 +315,90 @@ TEST_F(LiveEditsAndImports, PluEditsAndAnOffsetLeftByATabChange)
     EXPECT_EQ(Live(kPod).pluOffsets.ps1Offset, 10);
     EXPECT_EQ(Live(kPod).pluTable[0].basePlu, 777);
     EXPECT_EQ(Live(kPod).pluTable[0].subOffset, 1);
+}
+
+// The PLU settings read, Live Data Mode on, and "55" typed into the PS2 offset and left by
+// changing the tab: the link closes with the write still to go.
+class LiveEditsOnAFaultyLine : public LiveEditsAndImports {
+protected:
+    int commErrorsShown = 0;
+
+    void StartWith(const QStringList& faults)
+    {
+        answerDialog = [this](QDialog* d) {
+            if (d == CommErrorForm) {
+                ++commErrorsShown;
+                return int(QDialog::Accepted); // "Ignore and continue"
+            }
+            return int(QDialog::Rejected);
+        };
+        Start(kScenario, faults);
+        form->PageControl1->setCurrentWidget(form->Online);
+        ASSERT_NE(form->commThread, nullptr);
+        SwitchLiveDataMode(mrYes);
+    }
+    void LeaveAnOffsetEdit()
+    {
+        form->ButtonOnlinePLUsClick();
+        form->ButtonOnlineReadClick();
+        ASSERT_EQ(form->EditOnlinePLUPS2Offset->text(), "20");
+        QLineEdit* e = form->EditOnlinePLUPS2Offset;
+        e->selectAll();
+        QTest::keyClicks(e, "55");
+        form->PageControl1->setCurrentWidget(form->Setup);
+        EXPECT_EQ(form->commThread, nullptr);
+    }
+};
+
+TEST_F(LiveEditsOnAFaultyLine, APendingOffsetIsGivenTheTimeItNeeds)
+{
+    // The setting line's first two answers come past the silence limit: its third try is taken,
+    // some five seconds on.
+    StartWith({"--delay", "1500", "--delay-replies", "2", "--delay-only", "R26"});
+    LeaveAnOffsetEdit();
+    EXPECT_EQ(Lines("R26,2,0,,1,1,55"), 3);
+    EXPECT_EQ(DialogSeam::Shown().size(), 1u) << "the mode's question only";
+    EXPECT_EQ(commErrorsShown, 0);
+    form->PageControl1->setCurrentWidget(form->Online);
+    ASSERT_NE(form->commThread, nullptr);
+    Live(kPod).pluOffsets.ps2Offset = 0;
+    ReadBack(commOpReadPLUs);
+    EXPECT_EQ(Live(kPod).pluOffsets.ps2Offset, 55);
+}
+
+TEST_F(LiveEditsOnAFaultyLine, AnOffsetThatCannotBeSentIsToldInABox)
+{
+    StartWith({"--refuse-headers", "100"});
+    DialogSeam::QueueAnswer(mrOk);
+    LeaveAnOffsetEdit();
+    EXPECT_EQ(Lines("R26,2,0,,1,1,55"), 5);
+    ASSERT_EQ(DialogSeam::Shown().size(), 2u);
+    EXPECT_EQ(DialogSeam::Shown()[1].caption, "Change not sent");
+    EXPECT_EQ(DialogSeam::Shown()[1].text,
+              "A change made in Live Data Mode could not be sent to POD #3 of System A before the link was closed: "
+              "the POD keeps its old value.\r\n\r\nError: Failed while writing PLU offset for node #3. (1)");
+    PumpFor(600);
+    EXPECT_EQ(commErrorsShown, 0) << "one report, not a second from the link check";
+}
+
+TEST_F(LiveEditsOnAFaultyLine, ACellWriteThatFailsIsReportedAndTakesNoBase)
+{
+    StartWith({"--refuse-headers", "100"});
+    form->ButtonOnlinePourTimesClick();
+    form->ButtonOnlineReadClick();
+    Grid* g = form->AdvStringGridOnlinePourTimes1;
+    ASSERT_EQ(g->Cells(3, 1), "100");
+    ASSERT_TRUE(TypeIntoCell(g, 3, 1, "150"));
+    PumpUntil([this] { return commErrorsShown > 0 && form->commThread && form->commThread->ready.load(); });
+    EXPECT_EQ(commErrorsShown, 1);
+    EXPECT_EQ(CommErrorForm->StaticTextErrorMessage->text(),
+              "Error: Failed while writing pour time for node #3, button #1. (1)");
+    EXPECT_EQ(CommErrorForm->StaticTextErrorCode->text(), "Error Code: 50");
+    EXPECT_EQ(Lines("R27,2,81,224,2"), 5) << "five headers, each refused";
+    EXPECT_EQ(form->basePourTimes[0][kPod][0], -1) << "a write that failed gives no base";
+    ASSERT_NE(form->commThread, nullptr) << "open again after \"Ignore and continue\"";
+    ReadBack(commOpReadPourTimes);
+    EXPECT_EQ(Live(kPod).pourTimes[0][0][0], 100) << "the POD kept its value";
 }
 
 TEST_F(LiveEditsAndImports, ImportValveConnectsAndPlusOfTwoPods)
