@@ -218,6 +218,26 @@ TEST_F(OnlineData, StationImageOfBrandsNullPumpsEmptyButtonsAndCocktails)
     EXPECT_EQ(model->systems[0].nodes[kPop].firstNullPump, 5);
 }
 
+TEST_F(OnlineData, ANullPumpPastThePopsNullPumpsPoursFromAPump)
+{
+    // The POP has 252 NULL pumps: the last one has no pump; a number above it is a pump's.
+    Brand(1, 252, 1, 1, 1);
+    Brand(2, 253, 2, 1, 1);
+    Brand(3, 251, 3, 1, 1);
+    Button(4).pourStyle = -1;
+    Button(4).recipe = 1;
+    Recipe(1, "Both", {1, 2}, 10);
+    BuildStationImage(*model, *tables);
+    const NodeRecord& n = Image();
+    EXPECT_EQ(n.valveConnects[0][0].airValve, -1);
+    EXPECT_EQ(n.valveConnects[1][0].airValve, 252);
+    EXPECT_EQ(n.valveConnects[2][0].airValve, -1);
+    EXPECT_EQ(n.valveConnects[3][0].airValve, -1) << "the cocktail's first ingredient";
+    EXPECT_EQ(n.valveConnects[3][1].airValve, 252) << "the cocktail's second ingredient";
+    for (int b = 0; b < 3; ++b)
+        EXPECT_EQ(n.valveConnects[b][0].liquidValve, b);
+}
+
 TEST_F(OnlineData, StationImageNeedsAPodAndAPop)
 {
     Brand(1, 2, 5, 1);
