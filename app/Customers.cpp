@@ -46,7 +46,44 @@ void CopyBySuffix(const QString& fromDir, const QString& toDir, const QStringLis
             CopyOver(file.filePath(), toDir + "/" + name);
     }
 }
+void CopyStarterReports(const QString& exeDir, const QString& dataDir)
+{
+    CopyOver(exeDir + kStarterReportConfig, dataDir + "/" + kStarterReportConfig);
+    CopyOver(exeDir + kStarterReadingSetup, dataDir + "/" + kStarterReadingSetup);
+}
+
+void CopyStarterTables(const QString& exeDir, const QString& dataDir)
+{
+    CopyOver(exeDir + kStarterBrands, dataDir + "/" + kBrandsFile);
+    CopyOver(exeDir + kStarterSizes, dataDir + "/" + kSizesFile);
+}
+
+// Copied systems are in use only up to the number of systems, and their amounts are shown in
+// the source's unit; the other settings start as a new customer's.
+void CopySystemsSettings(const QString& fromDir, const QString& toDir)
+{
+    IniFile from(fromDir + "/" + kSettingsIniFile);
+    if (!from.Load())
+        return;
+    IniFile to(toDir + "/" + kSettingsIniFile);
+    to.Load();
+    bool any = false;
+    for (const char* key : {"NumberOfCCPs", "Measurement"}) {
+        if (!from.ValueExists("System", key))
+            continue;
+        to.WriteString("System", key, from.ReadString("System", key, QString()));
+        any = true;
+    }
+    if (any)
+        to.Save();
+}
 } // namespace
+
+void CopyStarterFiles(const QString& exeDir, const QString& dataDir)
+{
+    CopyStarterReports(exeDir, dataDir);
+    CopyStarterTables(exeDir, dataDir);
+}
 
 QString CustomerNameToDirectory(const QString& name)
 {
@@ -170,8 +207,7 @@ AddCustomerResult AddCustomer(const QString& exeDir, const QString& customersDir
     if (!QDir().mkpath(target))
         return AddCustomerResult::NotCreated;
 
-    CopyOver(exeDir + kStarterReportConfig, target + "/" + kStarterReportConfig);
-    CopyOver(exeDir + kStarterReadingSetup, target + "/" + kStarterReadingSetup);
+    CopyStarterReports(exeDir, target);
     bool starterTables = true;
     if (customer.copyFrom) {
         const QString& source = *customer.copyFrom;
@@ -183,12 +219,11 @@ AddCustomerResult AddCustomer(const QString& exeDir, const QString& customersDir
             if (customer.copyReportsReadings)
                 suffixes << ".cvd" << ".frp";
             CopyBySuffix(source, target, suffixes);
+            CopySystemsSettings(source, target);
         }
     }
-    if (starterTables) {
-        CopyOver(exeDir + kStarterBrands, target + "/" + kBrandsFile);
-        CopyOver(exeDir + kStarterSizes, target + "/" + kSizesFile);
-    }
+    if (starterTables)
+        CopyStarterTables(exeDir, target);
 
     IniFile ini(CustomerIni(target));
     ini.Load();

@@ -13,7 +13,12 @@ inline constexpr const char* kStarterBrands = "default_brands.db";
 inline constexpr const char* kStarterSizes = "standard_sizes.db";
 
 inline constexpr const char* kCustomerIniFile = "customer.ini";
+inline constexpr const char* kSettingsIniFile = "settings.ini";
 inline constexpr const char* kDefaultCustomerName = "Single User (default)";
+
+// The four starter files of a new customer without a customer copied, from `exeDir` into
+// `dataDir`; a starter file that is not there is passed over.
+void CopyStarterFiles(const QString& exeDir, const QString& dataDir);
 
 // Every character but the last becomes '_' unless it is an ASCII letter or digit; the last is
 // kept whatever it is, and a text of one character is returned as it is.
@@ -52,7 +57,8 @@ struct NewCustomer {
 };
 enum class AddCustomerResult { Added, UnsafeName, Exists, NotCreated };
 // Makes the customer's folder under `customersDir` and fills it from the starter files of
-// `exeDir` and the customer copied. `folder` gets the folder name.
+// `exeDir` and the customer copied; a copy of the systems setup brings the source's number of
+// systems and unit into settings.ini. `folder` gets the folder name.
 AddCustomerResult AddCustomer(const QString& exeDir, const QString& customersDir, const NewCustomer& customer,
                               QString* folder = nullptr);
 

@@ -26,25 +26,27 @@ void SetSafeSaveHook(SafeSaveHook hook) { stepHook.store(hook, std::memory_order
 
 namespace {
 
-// Reads to the end into the front of `buffer`, which grows as needed and never shrinks.
+// Reads to the end, or `limit` bytes, into the front of `buffer`, which grows as needed and
+// never shrinks.
 template <class Bytes>
-bool ReadToEnd(int fd, Bytes& buffer, size_t& size)
+bool ReadToEnd(int fd, Bytes& buffer, size_t& size, size_t limit = SIZE_MAX)
 {
     size = 0;
     // Room for the whole file and the read that finds its end, which a regular file announces.
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && buffer.size() <= size_t(st.st_size))
-        buffer.resize(size_t(st.st_size) + 1);
-    for (;;) {
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+        buffer.resize(std::max(buffer.size(), std::min(size_t(st.st_size) + 1, limit)));
+    while (size < limit) {
         if (size == buffer.size())
-            buffer.resize(std::max<size_t>(buffer.size() * 2, 65536));
-        const ssize_t n = ::read(fd, buffer.data() + size, buffer.size() - size);
+            buffer.resize(std::min(std::max<size_t>(buffer.size() * 2, 65536), limit));
+        const ssize_t n = ::read(fd, buffer.data() + size, std::min(buffer.size(), limit) - size);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             return n == 0;
         size += size_t(n);
     }
+    return true;
 }
 
 } // namespace
@@ -58,7 +60,10 @@ bool ReadAll(int fd, std::string& data)
     return read;
 }
 
-bool ReadAll(int fd, std::vector<uint8_t>& buffer, size_t& size) { return ReadToEnd(fd, buffer, size); }
+bool ReadAll(int fd, std::vector<uint8_t>& buffer, size_t& size, size_t limit)
+{
+    return ReadToEnd(fd, buffer, size, limit);
+}
 
 bool WriteAll(int fd, const void* data, size_t size)
 {

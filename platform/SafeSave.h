@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -43,8 +44,9 @@ bool WriteAll(int fd, const void* data, size_t size);
 bool ReadAll(int fd, std::string& data);
 
 // The same into the front of `buffer`, which grows as needed and never shrinks, so that one
-// buffer serves a run of files without being cleared for each; `size` receives the bytes read.
-bool ReadAll(int fd, std::vector<uint8_t>& buffer, size_t& size);
+// buffer serves a run of files without being cleared for each; `size` receives the bytes read,
+// also those before a failed read. At most `limit` bytes are read.
+bool ReadAll(int fd, std::vector<uint8_t>& buffer, size_t& size, size_t limit = SIZE_MAX);
 
 // Waits until the open file's data, and the folder entry of a file just created in `folder`,
 // are on the disk. False when the system says they may not be.

@@ -774,7 +774,8 @@ void ReportData::PrepareSection(int32_t type)
     };
 
     std::string range;
-    if (type != sectionReading) {
+    // Without a reading the times are still the build's defaults, the "to" one day 0 of 1899.
+    if (type != sectionReading && !readings.empty()) {
         TDateTime from = earliestPeriodStart != 0 ? earliestPeriodStart + 1.0 / 1440.0 : earliestReading;
         std::string fromText = DateText(from), toText = DateText(latestReading);
         range = fromText == toText ? fromText : fromText + " - " + toText;

@@ -14,10 +14,35 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+const char kDispatchLogFile[] = "dispatch.log";
+const char kJobDataFolderVariable[] = "CORVANE_JOB_DATA_DIR";
+
 namespace {
 
 const char kStateFile[] = ".dispatcher-state";
 const char kLockFile[] = ".dispatcher.lock";
+
+// Cron's mail is thrown away on a machine without a mail server: the log in the tasks folder is
+// where the user can see what the scheduled readings did.
+void AppendDispatchLog(const QString& folder, const QDateTime& now, const QString& text)
+{
+    const QByteArray line = (now.toString("yyyy-MM-dd HH:mm:ss") + " " + text + "\n").toUtf8();
+    const QByteArray path = QFile::encodeName(QDir(folder).filePath(kDispatchLogFile));
+    const int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return;
+    struct stat st{};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        if (st.st_size + line.size() > kDispatchLogLimit && ::ftruncate(fd, 0) != 0) {
+            ::close(fd);
+            return;
+        }
+        if (::write(fd, line.constData(), size_t(line.size())) != line.size()) {
+            // A full disk leaves the log as it is; the readings go on.
+        }
+    }
+    ::close(fd);
+}
 
 void DateOfMinute(qint64 minute, QDate& date, int& hour, int& min)
 {
@@ -67,8 +92,10 @@ public:
             ScheduledJob job;
             QString why;
             if (!ReadScheduledJobFile(QDir(folder_).filePath(file), job, &why, true)) {
-                if (!state.skipped.contains(file))
+                if (!state.skipped.contains(file)) {
                     Log("skipped " + why);
+                    Record("skipped " + file + ", which cannot be run: " + why);
+                }
                 skippedNow << file;
                 continue;
             }
@@ -92,15 +119,25 @@ public:
             ScheduledJob job;
             QString why;
             // Read again: the job may have been removed or changed while an earlier one ran.
-            if (!ReadScheduledJobFile(QDir(folder_).filePath(d.file), job, &why, true))
+            if (!ReadScheduledJobFile(QDir(folder_).filePath(d.file), job, &why, true)) {
+                Record("skipped " + d.file + " (due " + LocalMinuteText(d.minute) +
+                       "): it was removed or changed while an earlier reading ran: " + why);
                 continue;
+            }
             // Stamped before the start: a run cut short is not repeated.
             state.lastRun[d.file] = d.minute;
             SaveState(state);
-            const int status = env_.run(env_.program, job.name);
+            const QString quoted = "\"" + job.name + "\"";
+            Record("started " + quoted + " (due " + LocalMinuteText(d.minute) + ") for the data folder " +
+                   (job.dataFolder.isEmpty() ? QString("the program last used") : job.dataFolder));
+            QString failure;
+            const int status = env_.run(env_.program, job, &failure);
+            Record(quoted + " ended with exit status " + QString::number(status) +
+                   (failure.isEmpty() ? QString() : " (" + failure + ")") +
+                   (status == 0 ? QString() : ": see the reading's log in its data folder"));
             if (status != 0)
                 Log(LocalMinuteText(d.minute) + " " + job.name + ": the program ended with status " +
-                    QString::number(status));
+                    QString::number(status) + (failure.isEmpty() ? QString() : " (" + failure + ")"));
         }
         state.lastCheck = std::max(state.lastCheck, now);
         for (auto it = state.lastRun.begin(); it != state.lastRun.end();)
@@ -114,6 +151,7 @@ public:
         if (env_.log)
             env_.log(line);
     }
+    void Record(const QString& line) const { AppendDispatchLog(folder_, env_.now(), line); }
 
 private:
     QString StatePath() const { return QDir(folder_).filePath(kStateFile); }
@@ -215,6 +253,7 @@ int RunDispatcher(const DispatchEnvironment& env)
     }
     if (!QFileInfo(env.program).isExecutable()) {
         dispatcher.Log("the program " + env.program + " is missing");
+        dispatcher.Record("no reading can be started: the program " + env.program + " is missing");
         return 1;
     }
     const QByteArray lockPath = QFile::encodeName(QDir(env.tasksFolder).filePath(kLockFile));
@@ -225,6 +264,9 @@ int RunDispatcher(const DispatchEnvironment& env)
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
+        // The holder is busy with a reading; cron is running all the same, as the panel tells.
+        const QByteArray state = QFile::encodeName(QDir(env.tasksFolder).filePath(kStateFile));
+        ::utimensat(AT_FDCWD, state.constData(), nullptr, AT_SYMLINK_NOFOLLOW);
         return 0;
     }
     for (;;) {
@@ -242,11 +284,42 @@ int RunDispatcher(const DispatchEnvironment& env)
     return 0;
 }
 
-int RunJobProgram(const QString& program, const QString& name, int timeoutMs, QString* error)
+QDateTime DispatcherLastRun(const QString& tasksFolder)
+{
+    struct stat st{};
+    const QByteArray state = QFile::encodeName(QDir(tasksFolder).filePath(kStateFile));
+    if (tasksFolder.isEmpty() || ::lstat(state.constData(), &st) != 0)
+        return {};
+    return QDateTime::fromSecsSinceEpoch(st.st_mtim.tv_sec);
+}
+
+bool DispatcherSilent(const QString& tasksFolder, const QDateTime& now)
+{
+    const QStringList jobs = ListJobFiles(tasksFolder);
+    if (jobs.isEmpty())
+        return false;
+    QDateTime since = DispatcherLastRun(tasksFolder);
+    if (!since.isValid()) {
+        // A job saved a moment ago has had no minute to be checked in yet.
+        for (const QString& job : jobs) {
+            const QDateTime made = QFileInfo(QDir(tasksFolder).filePath(job)).lastModified();
+            if (!since.isValid() || made < since)
+                since = made;
+        }
+    }
+    return since.secsTo(now) > kDispatcherSilenceSeconds;
+}
+
+int RunJobProgram(const QString& program, const QString& name, const QString& dataFolder, int timeoutMs,
+                  QString* error)
 {
     QProcess p;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", "offscreen");
+    if (dataFolder.isEmpty())
+        environment.remove(kJobDataFolderVariable);
+    else
+        environment.insert(kJobDataFolderVariable, dataFolder);
     p.setProcessEnvironment(environment);
     p.setWorkingDirectory(QFileInfo(program).absolutePath());
     p.setProcessChannelMode(QProcess::ForwardedChannels);

@@ -30,20 +30,44 @@ QByteArray FormatDispatcherState(const DispatcherState& state);
 // False for text that is not a state file; state is then empty.
 bool ParseDispatcherState(const QByteArray& bytes, DispatcherState& state);
 
+struct ScheduledJob;
+
 struct DispatchEnvironment {
     QString tasksFolder;
     QString program;                                   // the program each due job starts
     std::function<QDateTime()> now;                    // local time
-    // Starts the program with the name as its one argument and waits for it; its exit status.
-    std::function<int(const QString& program, const QString& name)> run;
+    // Starts the program for the job (its name the one argument, its data folder handed over)
+    // and waits for it; its exit status, with *why saying what went wrong when it has no status.
+    std::function<int(const QString& program, const ScheduledJob& job, QString* why)> run;
     std::function<void(const QString& line)> log;      // what went wrong
 };
+
+// What the dispatcher did, appended to this file of the tasks folder with the time of each line:
+// each job started and its exit status, each job skipped and why. A line that would take the
+// file past kDispatchLogLimit starts it afresh.
+extern const char kDispatchLogFile[];
+constexpr qint64 kDispatchLogLimit = 1024 * 1024;
 
 // One dispatcher run. Returns 0, also when another dispatcher holds the lock (that one checks
 // again before it lets go); 1 when the tasks folder or the program is not usable.
 int RunDispatcher(const DispatchEnvironment& env);
 
-// Starts `program` with `name` as its single argument (no shell), QT_QPA_PLATFORM=offscreen and
-// the rest of this process's environment, in the program's folder, and waits at most timeoutMs.
-// Its exit status, or -1 when it could not be started, crashed or was stopped at the time limit.
-int RunJobProgram(const QString& program, const QString& name, int timeoutMs, QString* error = nullptr);
+// When a dispatcher last ran in the tasks folder (the time its state file was last written or
+// touched); invalid when none ever has.
+QDateTime DispatcherLastRun(const QString& tasksFolder);
+// How long a dispatcher may stay away while jobs exist before the cron daemon is in doubt.
+constexpr qint64 kDispatcherSilenceSeconds = 5 * 60;
+// Jobs are there and no dispatcher has run for kDispatcherSilenceSeconds (or none has ever run
+// and the oldest job is older than that).
+bool DispatcherSilent(const QString& tasksFolder, const QDateTime& now);
+
+// The variable through which the dispatcher hands a job's data folder to the program; read
+// only in an unattended start.
+extern const char kJobDataFolderVariable[];
+
+// Starts `program` with `name` as its single argument (no shell), QT_QPA_PLATFORM=offscreen, the
+// job's data folder in kJobDataFolderVariable (removed when there is none) and the rest of this
+// process's environment, in the program's folder, and waits at most timeoutMs. Its exit status,
+// or -1 when it could not be started, crashed or was stopped at the time limit.
+int RunJobProgram(const QString& program, const QString& name, const QString& dataFolder, int timeoutMs,
+                  QString* error = nullptr);

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -167,18 +168,58 @@ bool ParseTrigger(const QString& text, JobTrigger& t, QString& why)
 }
 
 // Cron turns an unescaped '%' into a line end; the shell gets the path single-quoted.
-QString QuoteForCrontab(const QString& path)
+QByteArray QuoteForCrontab(const QByteArray& path)
 {
-    QString q = path;
+    QByteArray q = path;
     q.replace('\'', "'\\''");
     q.replace('%', "\\%");
     return "'" + q + "'";
+}
+
+// The dispatcher a line of ours starts, read back from its quoting; empty when it cannot be
+// made out.
+QByteArray DispatcherOfLine(const QByteArray& line)
+{
+    QByteArray path;
+    qsizetype i = line.indexOf('\'');
+    if (i < 0)
+        return {};
+    while (i < line.size()) {
+        if (line[i] == '\'') {
+            const qsizetype end = line.indexOf('\'', i + 1);
+            if (end < 0)
+                return {};
+            path += line.mid(i + 1, end - i - 1).replace("\\%", "%");
+            i = end + 1;
+        } else if (line[i] == '\\' && i + 1 < line.size()) {
+            path += line[i + 1];
+            i += 2;
+        } else {
+            break;
+        }
+    }
+    return path;
+}
+
+// A line of the crontab that our line replaces: ours, or one of ours whose dispatcher is gone.
+bool ReplacedByOurLine(const QByteArray& crontabLine, const QByteArray& ourLine)
+{
+    const QByteArray t = crontabLine.trimmed();
+    if (t == ourLine)
+        return true;
+    if (!t.endsWith(kCrontabMark))
+        return false;
+    const QByteArray dispatcher = DispatcherOfLine(t);
+    return dispatcher.isEmpty() || ::access(dispatcher.constData(), F_OK) != 0;
 }
 
 // Runs the crontab program with an argument list; the exit status must be 0.
 bool RunCrontab(const QString& program, const QStringList& args, const QByteArray& input, QByteArray* output,
                 QString* error)
 {
+    // Tests leave the program empty unless they set a fake: the user's own crontab is never run.
+    if (program.isEmpty())
+        return Fail(error, "No crontab program is set, so the crontab was neither read nor changed.");
     QProcess p;
     p.start(program, args);
     if (!p.waitForStarted(10000))
@@ -205,17 +246,33 @@ bool JobPath(const SchedulerSettings& s, const QString& name, QString& path, QSt
 {
     if (!IsSafeFileName(name))
         return Fail(error, UnsafeNameMessage(name));
+    // Without a folder the name alone would land in the working folder.
+    if (s.tasksFolder.isEmpty())
+        return Fail(error, "No tasks folder is set.");
     path = QDir(s.tasksFolder).filePath(JobFileName(name));
     return true;
 }
 
-bool RemoveFile(const QString& path, QString* error)
+bool RemoveFile(const QString& path, QString* error, bool* removed = nullptr)
 {
+    if (removed)
+        *removed = false;
+    if (::unlink(QFile::encodeName(path).constData()) == 0) {
+        if (removed)
+            *removed = true;
+        return true;
+    }
     // A path that cannot name a file (too long, under no folder) holds no job either.
-    if (::unlink(QFile::encodeName(path).constData()) == 0 || errno == ENOENT || errno == ENAMETOOLONG ||
-        errno == ENOTDIR)
+    if (errno == ENOENT || errno == ENAMETOOLONG || errno == ENOTDIR)
         return true;
     return Fail(error, "The file " + path + " could not be removed: " + SystemError(errno));
+}
+
+// A job made for a data folder other than this one, which is still there: another customer's.
+bool HeldByAnotherCustomer(const ScheduledJob& job, const SchedulerSettings& s)
+{
+    return !job.dataFolder.isEmpty() && !SameDataFolder(job.dataFolder, s.dataFolder) &&
+           QFileInfo(job.dataFolder).isDir();
 }
 
 } // namespace
@@ -275,6 +332,8 @@ QByteArray FormatScheduledJob(const ScheduledJob& job)
     text += "name=" + job.name + "\n";
     text += "comment=" + job.comment + "\n";
     text += "account=" + job.account + "\n";
+    if (!job.dataFolder.isEmpty())
+        text += "data=" + job.dataFolder + "\n";
     for (const JobTrigger& t : job.triggers)
         text += "trigger=" + FormatTrigger(t) + "\n";
     return text.toUtf8();
@@ -320,6 +379,10 @@ bool ParseScheduledJob(const QByteArray& bytes, ScheduledJob& out, QString* erro
             job.comment = value;
         } else if (key == "account") {
             job.account = value;
+        } else if (key == "data") {
+            if (!value.startsWith('/'))
+                return Fail(error, where + "the data folder \"" + value + "\" is no absolute path");
+            job.dataFolder = value;
         } else if (key == "trigger") {
             JobTrigger t;
             QString why;
@@ -389,45 +452,71 @@ bool PrepareTasksFolder(const QString& folder, QString* error)
 QStringList ListJobFiles(const QString& folder)
 {
     QStringList out;
+    if (folder.isEmpty())
+        return out;
     for (const QString& f : QDir(folder).entryList(QDir::Files, QDir::Name))
         if (f.startsWith("cv_") && f.endsWith(".job") && IsSafeFileName(f.mid(3, f.size() - 7)))
             out << f;
     return out;
 }
 
+QStringList ListScheduleNames(const QString& folder, QString* error)
+{
+    QStringList out;
+    // Through the call that gives the system's reason when the folder cannot be listed.
+    DIR* dir = folder.isEmpty() ? nullptr : ::opendir(QFile::encodeName(folder).constData());
+    if (!dir) {
+        Fail(error, folder.isEmpty() ? QString("No tasks folder is set.") : SystemError(errno));
+        return out;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        const QString file = QFile::decodeName(entry->d_name);
+        if (!file.startsWith("cv_"))
+            continue;
+        QString name = file.mid(3);
+        if (const qsizetype dot = name.indexOf(".job"); dot >= 0)
+            name.remove(dot, 4);
+        out << name;
+    }
+    if (::closedir(dir) != 0)
+        std::fprintf(stderr, "Unable to close directory: %s\n", std::strerror(errno));
+    return out;
+}
+
 // ---- The crontab ------------------------------------------------------------------------------
 
-QString CrontabLine(const QString& dispatcherPath)
+QByteArray CrontabLine(const QString& dispatcherPath)
 {
-    return "* * * * * " + QuoteForCrontab(dispatcherPath) + " " + kCrontabMark;
+    return "* * * * * " + QuoteForCrontab(QFile::encodeName(dispatcherPath)) + " " + kCrontabMark;
 }
 
-QString CrontabWithLine(const QString& crontab, const QString& line, bool present)
+QByteArray CrontabWithLine(const QByteArray& crontab, const QByteArray& line, bool present)
 {
-    QStringList kept;
-    bool found = false;
-    QStringList lines = crontab.split('\n');
+    QList<QByteArray> kept;
+    bool placed = false;
+    QList<QByteArray> lines = crontab.split('\n');
     if (!lines.isEmpty() && lines.back().isEmpty())
         lines.removeLast();
-    for (const QString& l : lines) {
-        const bool ours = l.trimmed() == line;
-        if (ours && (found || !present))
-            continue;
-        found = found || ours;
-        kept << l;
+    for (const QByteArray& l : lines) {
+        if (!ReplacedByOurLine(l, line)) {
+            kept << l;
+        } else if (present && !placed) {
+            kept << line;
+            placed = true;
+        }
     }
-    if (present && !found)
+    if (present && !placed)
         kept << line;
-    return kept.isEmpty() ? QString() : kept.join('\n') + "\n";
+    return kept.isEmpty() ? QByteArray() : kept.join('\n') + "\n";
 }
 
-bool Crontab::Read(QString& text, QString* error) const
+bool Crontab::Read(QByteArray& text, QString* error) const
 {
     text.clear();
     QByteArray out;
     QString why;
     if (RunCrontab(program_, {"-l"}, {}, &out, &why)) {
-        text = QString::fromLocal8Bit(out);
+        text = out;
         return true;
     }
     // Having no crontab yet is no failure; any other refusal is, so that a crontab that could
@@ -437,17 +526,17 @@ bool Crontab::Read(QString& text, QString* error) const
     return Fail(error, why);
 }
 
-bool Crontab::Write(const QString& text, QString* error) const
+bool Crontab::Write(const QByteArray& text, QString* error) const
 {
-    return RunCrontab(program_, {"-"}, text.toLocal8Bit(), nullptr, error);
+    return RunCrontab(program_, {"-"}, text, nullptr, error);
 }
 
-bool Crontab::SetLine(const QString& line, bool present, QString* error) const
+bool Crontab::SetLine(const QByteArray& line, bool present, QString* error) const
 {
-    QString text;
+    QByteArray text;
     if (!Read(text, error))
         return false;
-    const QString changed = CrontabWithLine(text, line, present);
+    const QByteArray changed = CrontabWithLine(text, line, present);
     return changed == text || Write(changed, error);
 }
 
@@ -522,38 +611,53 @@ int ScheduleReadingJob(const SchedulerSettings& s, const QString& name, const Re
     QString path;
     if (!JobPath(s, name, path, detail))
         return kScheduleJobNotOpened;
+    ScheduledJob job;
+    QString unreadable;
+    struct stat st{};
+    const bool existing = ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+    const bool readable = existing && ReadScheduledJobFile(path, job, &unreadable);
+    // One job name serves every customer: another customer's job is theirs, and stays.
+    if (readable && HeldByAnotherCustomer(job, s)) {
+        if (detail)
+            *detail = job.dataFolder;
+        return kScheduleHeldByOther;
+    }
+
+    // A failure leaves no job of this name, so that an earlier schedule does not go on taking
+    // readings for a setup saved as not scheduled, and no crontab line once no job is left.
+    bool crontabTouched = false;
+    auto failed = [&](int code) {
+        bool removed = false;
+        RemoveFile(path, nullptr, &removed);
+        if (removed || crontabTouched)
+            SyncCrontab(s, nullptr);
+        return code;
+    };
     if (!PrepareTasksFolder(s.tasksFolder, detail))
-        return kScheduleNoTasksFolder;
+        return failed(kScheduleNoTasksFolder);
     // The crontab line comes first, so that a job is never left that nothing would start.
     if (!QFileInfo(s.dispatcherPath).isExecutable()) {
         Fail(detail, "The dispatcher " + s.dispatcherPath + " is missing.");
-        return kScheduleNoCrontab;
+        return failed(kScheduleNoCrontab);
     }
+    crontabTouched = true;
     if (!Crontab(s.crontabProgram).SetLine(CrontabLine(s.dispatcherPath), true, detail))
-        return kScheduleNoCrontab;
-
-    // From here on a failure leaves no job behind, and no crontab line once no job is left.
-    auto failed = [&](int code, bool removeJob) {
-        if (removeJob)
-            RemoveFile(path, nullptr);
-        SyncCrontab(s, nullptr);
-        return code;
-    };
-    ScheduledJob job;
-    struct stat st{};
-    const bool existing = ::lstat(QFile::encodeName(path).constData(), &st) == 0;
-    if (existing && !ReadScheduledJobFile(path, job, detail))
-        return failed(kScheduleJobNotOpened, false);
+        return failed(kScheduleNoCrontab);
+    if (existing && !readable) {
+        Fail(detail, unreadable);
+        return failed(kScheduleJobNotOpened);
+    }
     job.name = name;
     job.comment = kScheduledJobComment;
     job.account = account.left(255);
+    job.dataFolder = s.dataFolder.isEmpty() ? QString() : QFileInfo(s.dataFolder).absoluteFilePath();
     if (job.account.isEmpty())
-        return failed(kScheduleNoAccount, true);
+        return failed(kScheduleNoAccount);
     if (existing && job.triggers.empty())
-        return failed(kScheduleNoTrigger, true);
+        return failed(kScheduleNoTrigger);
     const JobTrigger trigger = TriggerFromSetup(setup, today);
     if (!TriggerIsValid(trigger))
-        return failed(kScheduleTriggerRefused, true);
+        return failed(kScheduleTriggerRefused);
     if (existing)
         job.triggers.front() = trigger;
     else
@@ -563,7 +667,7 @@ int ScheduleReadingJob(const SchedulerSettings& s, const QString& name, const Re
     if (!SaveFileAtomically(QFile::encodeName(path).toStdString(), text.toStdString()) ||
         ::chmod(QFile::encodeName(path).constData(), 0600) != 0) {
         Fail(detail, "The job file " + path + " could not be written.");
-        return failed(kScheduleNotSaved, true);
+        return failed(kScheduleNotSaved);
     }
     return kScheduled;
 }
@@ -579,14 +683,42 @@ bool ScheduledJobText(const SchedulerSettings& s, const QString& name, QString& 
     return true;
 }
 
+bool ScheduledJobExists(const SchedulerSettings& s, const QString& name, QString* dataFolder)
+{
+    if (dataFolder)
+        dataFolder->clear();
+    QString path;
+    struct stat st{};
+    if (!JobPath(s, name, path, nullptr) || ::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return false;
+    ScheduledJob job;
+    if (dataFolder && ReadScheduledJobFile(path, job))
+        *dataFolder = job.dataFolder;
+    return true;
+}
+
+bool SameDataFolder(const QString& a, const QString& b)
+{
+    const QString ca = QFileInfo(a).canonicalFilePath(), cb = QFileInfo(b).canonicalFilePath();
+    if (!ca.isEmpty() && !cb.isEmpty())
+        return ca == cb;
+    return QDir::cleanPath(QFileInfo(a).absoluteFilePath()) == QDir::cleanPath(QFileInfo(b).absoluteFilePath());
+}
+
 bool RemoveScheduledJob(const SchedulerSettings& s, const QString& name, QString* error)
 {
     QString path;
-    if (!JobPath(s, name, path, error) || !RemoveFile(path, error))
+    if (!JobPath(s, name, path, error))
+        return false;
+    ScheduledJob job;
+    if (ReadScheduledJobFile(path, job) && HeldByAnotherCustomer(job, s))
+        return true;
+    bool removed = false;
+    if (!RemoveFile(path, error, &removed))
         return false;
     // A line left without a job only starts a dispatcher that finds nothing to do.
     QString why;
-    if (!SyncCrontab(s, &why))
+    if (removed && !SyncCrontab(s, &why))
         std::fprintf(stderr, "corvane: %s\n", qPrintable(why));
     return true;
 }

@@ -30,11 +30,14 @@ struct JobTrigger {
 
 constexpr uint16_t kEveryMonth = 0xFFF;
 
-// One scheduled reading: the setup name is the program's one argument.
+// One scheduled reading: the setup name is the program's one argument, taken in the data
+// folder of the customer the job was made for (empty in jobs made before it was recorded: the
+// program's current data folder then).
 struct ScheduledJob {
     QString name;
     QString comment;
     QString account;
+    QString dataFolder;
     std::vector<JobTrigger> triggers;
 
     bool operator==(const ScheduledJob&) const = default;
@@ -77,25 +80,35 @@ QString TasksFolderSetting(const IniFile& programIni, const QString& programDir)
 // Creates the folder when missing and keeps it 0700. False (with the reason) when it cannot be
 // had or is not this user's own.
 bool PrepareTasksFolder(const QString& folder, QString* error = nullptr);
-// Job files the dispatcher would run: "cv_*.job", sorted by name.
+// Job files the dispatcher would run: "cv_*.job", sorted by name; none without a folder.
 QStringList ListJobFiles(const QString& folder);
+// The rows of the schedule list: every entry whose name begins with exactly "cv_", in listing
+// order, without that prefix and its first ".job". Empty when the folder cannot be listed
+// (*error then says why).
+QStringList ListScheduleNames(const QString& folder, QString* error = nullptr);
 
 // ---- The crontab ------------------------------------------------------------------------------
 
-// The one line of the user's crontab: every minute, the dispatcher and nothing else.
-QString CrontabLine(const QString& dispatcherPath);
-// The crontab with our line present once (added at the end when missing) or absent.
-QString CrontabWithLine(const QString& crontab, const QString& line, bool present);
+// The one line of the user's crontab: every minute, the dispatcher and nothing else, with our
+// marker comment at its end. Bytes, as the crontab holds them.
+QByteArray CrontabLine(const QString& dispatcherPath);
+// The crontab with our line present once or absent; every other line is kept byte for byte.
+// A line with our marker is ours when it starts this dispatcher, or a dispatcher that is no
+// longer there (the program has moved): present, the first of them becomes our line where it
+// stands (at the end when there is none) and the rest go; absent, all of them go. A marked line
+// whose dispatcher is there belongs to another installation and stays.
+QByteArray CrontabWithLine(const QByteArray& crontab, const QByteArray& line, bool present);
 
 // The user's crontab through the crontab program, run with an argument list (never a shell).
+// An empty program name runs nothing and fails.
 class Crontab {
 public:
     explicit Crontab(QString program) : program_(std::move(program)) {}
-    // The crontab's text; empty when the user has none. False when it cannot be read.
-    bool Read(QString& text, QString* error = nullptr) const;
-    bool Write(const QString& text, QString* error = nullptr) const;
+    // The crontab's bytes; empty when the user has none. False when it cannot be read.
+    bool Read(QByteArray& text, QString* error = nullptr) const;
+    bool Write(const QByteArray& text, QString* error = nullptr) const;
     // Our line present or absent; the crontab is written only when it changes.
-    bool SetLine(const QString& line, bool present, QString* error = nullptr) const;
+    bool SetLine(const QByteArray& line, bool present, QString* error = nullptr) const;
 
 private:
     QString program_;
@@ -107,6 +120,7 @@ struct SchedulerSettings {
     QString tasksFolder;
     QString crontabProgram = "crontab";
     QString dispatcherPath; // the dispatcher beside the program
+    QString dataFolder;     // the current customer's: the jobs made here run for it
 };
 
 // Result codes of scheduling. There is no code 4 and no code 6.
@@ -119,6 +133,7 @@ enum ScheduleResult {
     kScheduleNoTrigger = 7,       // an existing job without a first trigger
     kScheduleTriggerRefused = 8,  // an hour, minute or day that cannot happen
     kScheduleNotSaved = 9,        // the job file could not be written
+    kScheduleHeldByOther = 10,    // the job name is held by another customer's job
 };
 
 // The message of a failure code (caption "Error scheduling task!"), with what failed when it
@@ -133,14 +148,22 @@ QString CurrentUserName();
 // else monthly on its day of the month.
 JobTrigger TriggerFromSetup(const ReadingSetupRecord& setup, const QDate& today);
 
-// Creates or updates the job of a setup: a new job gets the trigger, an existing one has its
-// first trigger replaced and keeps the others. From code 5 on the job file is removed, so that
-// a failed attempt leaves no schedule. *detail (when given) receives what failed.
+// Creates or updates the job of a setup for the settings' data folder: a new job gets the
+// trigger, an existing one has its first trigger replaced and keeps the others. Any failure
+// removes the setup's job file, so that no earlier schedule goes on taking readings, except
+// code 10: a job of that name made for another customer's data folder (still there) is left as
+// it is, and *detail receives that folder. Otherwise *detail (when given) receives what failed.
 int ScheduleReadingJob(const SchedulerSettings& settings, const QString& name, const ReadingSetupRecord& setup,
                        const QString& account, const QDate& today, QString* detail = nullptr);
 // The schedule text of a setup's job; false when the job cannot be read.
 bool ScheduledJobText(const SchedulerSettings& settings, const QString& name, QString& text);
-// Removes a setup's job file when it exists, and our crontab line when no job is left. False
+// Whether a job file of that name is in the tasks folder, and, when it can be read, the data
+// folder it runs for.
+bool ScheduledJobExists(const SchedulerSettings& settings, const QString& name, QString* dataFolder = nullptr);
+// Whether two data folders are one (the same folder reached by two paths included).
+bool SameDataFolder(const QString& a, const QString& b);
+// Removes a setup's job file when it exists and runs for the settings' data folder (a job of
+// another customer's is left alone), and then our crontab line when no job is left. False
 // (with the reason) when the job file is still there.
 bool RemoveScheduledJob(const SchedulerSettings& settings, const QString& name, QString* error = nullptr);
 // Our crontab line present exactly while the tasks folder holds a job.

@@ -308,10 +308,8 @@ int ReadingRun::Run()
         outcome.header = header_;
         outcome.setup = setup_;
         outcome.silent = silent_;
-        if (!host_.ReportStep(outcome)) {
-            ReloadCurrentSystem();
-            return header_.status;
-        }
+        // A setup without a usable report configuration still took its reading: it is stamped.
+        host_.ReportStep(outcome);
     }
 
     ReloadCurrentSystem();
@@ -413,6 +411,7 @@ void ReadingRun::ResetSystem(int s)
     const SystemRecord& sys = model_.systems[s];
     if (host_.OpenCommLink(sys.comPort, sys.baudRate) != 0) {
         host_.CloseCommLink();
+        state_.resetFailed = true;
         Log("System " + X + " could not open COM" + QString::number(sys.comPort) + "!  Tallies not reset!");
         if (!setup_.allSystems)
             Box("System " + X + " could not open COM" + QString::number(sys.comPort) +
@@ -422,6 +421,7 @@ void ReadingRun::ResetSystem(int s)
     }
     host_.LinkReady();
     if (host_.RunCommOperation(s, 0, 0, 0, kSystemStatusOps) != 0) {
+        state_.resetFailed = true;
         Box("An error occured while attempting to read device status.\r\n\r\nUnable to reset tallies!\r\nYou will need "
             "to manually reset the tallies in the \"Online\" section.\r\n\r\nNOTE: The reading information was read "
             "successfully and will still be stored.",
@@ -434,6 +434,7 @@ void ReadingRun::ResetSystem(int s)
         if (!state_.nodeRead[s][k] || model_.systems[s].nodeSlots[k].type != kNodePod || tables_.buttonCount[k] <= 0)
             continue;
         if (host_.RunCommOperation(s, k, 0, tables_.buttonCount[k], commOpClearTallies) != 0) {
+            state_.resetFailed = true;
             Box("An error occured while attempting to reset tallies.\r\n\r\nUnable to reset tallies!\r\nYou will need to "
                 "manually reset the tallies in the \"Online\" section.\r\n\r\nNOTE: The reading information was read "
                 "successfully and will still be stored.",

@@ -33,6 +33,7 @@ struct ReadingWorkState {
     uint8_t systemRead[kMaxSystems] = {};
     bool anyRead = false;
     bool notOnDisk = false; // the reading could not be synced to disk, so nothing was reset
+    bool resetFailed = false; // the reset pass left tallies of a read POD uncleared
     void Clear() { *this = ReadingWorkState{}; }
 };
 
@@ -57,8 +58,8 @@ public:
                                  uint32_t ops) = 0;
     // Only called when the run is not silent. warning: the warning icon, else none.
     virtual void ShowBox(const QString& text, const QString& caption, bool warning) = 0;
-    // The report step: true when the run goes on to its last step, false when it ends there.
-    virtual bool ReportStep(ReadingOutcome& outcome) = 0;
+    // The report step; the run's last step follows it in every case.
+    virtual void ReportStep(ReadingOutcome& outcome) = 0;
     virtual void ReadingTaken() = 0; // "Last Reading Taken" stamped; the date labels refresh
     // Before any tally is cleared: the reading file (open as fd, new in folder) is on the disk.
     virtual bool SyncToDisk(int fd, const QString& folder);

@@ -6,6 +6,7 @@ CORVANE_PACKAGES=(
   libjpeg62-turbo-dev
   googletest libgtest-dev libgmock-dev
   fonts-dejavu-core
+  locales # the sources of the decimal-comma locale the tests make (tests/CMakeLists.txt)
   clang libclang-rt-14-dev # the fuzz build only (scripts/fuzz)
 )
 

@@ -79,7 +79,7 @@ int32_t CopyNodeToTargets(CustomerTables& t, SystemModel& model, int a, char kin
     bool confirmed = false;
     for (int s = 0; s < kMaxSystems; ++s)
         for (int k = 0; k < kNodesPerSystem; ++k) {
-            if (!targets.chosen[s][k])
+            if (!targets.chosen[s][k] || k == kControllerIndex)
                 continue;
             if (HoldsNode(model.systems[s].nodeSlots[k].type) && !confirmed) {
                 if (!confirmOverwrite || !confirmOverwrite())

@@ -37,10 +37,10 @@ struct NodeCopyOptions {
 void CopyNodeOnto(CustomerTables& tables, SystemModel& model, int sourceNode, char kind, int targetSystem,
                   int targetNode, const NodeCopyOptions& options);
 
-// Copies the node onto every chosen target, system by system in node order. The first target
-// that holds a node is preceded by `confirmOverwrite`, asked once in the copy: false stops
-// there (targets before it stay copied) with 2. 0 when all were copied; 1 for a source index
-// outside 0..15 (nothing done).
+// Copies the node onto every chosen target but a controller's slot, system by system in node
+// order. The first target that holds a node is preceded by `confirmOverwrite`, asked once in
+// the copy: false stops there (targets before it stay copied) with 2. 0 when all were copied;
+// 1 for a source index outside 0..15 (nothing done).
 int32_t CopyNodeToTargets(CustomerTables& tables, SystemModel& model, int sourceNode, char kind,
                           const NodeSelection& targets, const NodeCopyOptions& options,
                           const std::function<bool()>& confirmOverwrite);

@@ -1,12 +1,14 @@
 #include "store/CustomerTables.h"
 
 #include "platform/Cp1252.h"
+#include "platform/LittleEndian.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <new>
+#include <unordered_map>
 #include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -91,9 +93,7 @@ int CustomerTables::LoadIndexedTable(TableRef<R> t, const std::string& fileName,
     try {
         int64_t inFile = std::max<int64_t>(TableFileSize(f), 0) / int64_t(R::kSize);
         t.records.resize(size_t(inFile));
-        size_t read = 0;
-        while (read < t.records.size() && ReadTableRecord(f, t.records[read]) == 0)
-            ++read;
+        const size_t read = size_t(std::max<int64_t>(ReadTableRecords(f, t.records.data(), inFile), 0));
         t.records.resize(read);
         int32_t maxId = 0;
         for (const R& r : t.records)
@@ -225,13 +225,20 @@ int CustomerTables::LoadNumberedTable(std::vector<R>& records, int32_t& count, i
         KeyOf(records[size_t(i)]) = i + 1;
     count = wanted;
     int64_t inFile = 0;
+    bool renumbered = false;
     if (f) {
         inFile = std::max<int64_t>(TableFileSize(f), 0) / int64_t(R::kSize);
         int64_t toRead = std::min<int64_t>(inFile, wanted);
-        int64_t read = 0;
-        while (read < toRead && ReadTableRecord(f, records[size_t(read)]) == 0)
-            ++read;
+        int64_t read = std::max<int64_t>(ReadTableRecords(f, records.data(), toRead), 0);
         CloseTableFile(f);
+        // A record's place is its number: the pages index the table by number, and the key
+        // found in a damaged record would send them outside it.
+        for (int64_t i = 0; i < read; ++i) {
+            if (KeyOf(records[size_t(i)]) != int32_t(i + 1)) {
+                KeyOf(records[size_t(i)]) = int32_t(i + 1);
+                renumbered = true;
+            }
+        }
         if (read < toRead) {
             // The record that failed holds the bytes it got; it is numbered and empty again.
             records[size_t(read)] = R{};
@@ -246,7 +253,7 @@ int CustomerTables::LoadNumberedTable(std::vector<R>& records, int32_t& count, i
             return 2;
         }
     }
-    return inFile != int64_t(count) ? 1 : 0;
+    return inFile != int64_t(count) || renumbered ? 1 : 0;
 }
 
 void CustomerTables::BuildPumpIndex(const std::vector<PumpRecord>& records, int32_t& maxBrand,
@@ -451,17 +458,63 @@ int CustomerTables::UpdateRecord(const std::string& fileName, std::string_view t
     if (!f)
         return -1;
     int result = 0;
-    R probe;
-    while (ReadTableRecord(f, probe) == 0) {
-        if (KeyOf(probe) == key) {
-            PositionTableFile(f, -int64_t(R::kSize), SEEK_CUR);
-            if (WriteTableRecord(f, record) != 0)
-                result = -2;
-            break;
-        }
-    }
+    if (const int64_t at = FindKeyedRecord(f, R::kSize, key, true);
+        at >= 0 && (PositionTableFile(f, at, SEEK_SET) != at || WriteTableRecord(f, record) != 0))
+        result = -2;
     CloseTableFile(f);
     return result;
+}
+
+template <class R>
+int CustomerTables::UpdateRecords(const std::string& fileName, std::string_view tableName, const std::vector<R>& records)
+{
+    if (records.empty())
+        return 0;
+    return RewriteTableFile(DataFilePath(fileName), tableName, [&](std::vector<uint8_t>& bytes) {
+        // The first whole record of each key, as a scan from the start finds it; updates do not
+        // change keys, so one pass finds them all.
+        std::unordered_map<int32_t, int64_t> place;
+        for (const R& r : records)
+            place.emplace(KeyOf(r), -1);
+        for (size_t at = 0; at + R::kSize <= bytes.size(); at += R::kSize)
+            if (auto it = place.find(GetLeInt32(bytes.data() + at)); it != place.end() && it->second < 0)
+                it->second = int64_t(at);
+        bool changed = false;
+        for (const R& r : records) {
+            if (const int64_t at = place[KeyOf(r)]; at >= 0) {
+                EncodeRecord(r, bytes.data() + at);
+                changed = true;
+            }
+        }
+        return changed;
+    });
+}
+
+template <class R>
+int CustomerTables::AddRecords(const std::string& fileName, std::string_view tableName, std::vector<R>& records)
+{
+    if (records.empty())
+        return 0;
+    return RewriteTableFile(DataFilePath(fileName), tableName, [&](std::vector<uint8_t>& bytes) {
+        // A tail shorter than a record was never one; the records go where the next whole one
+        // starts, each with the lowest id that neither the file nor the records before it hold.
+        const size_t whole = bytes.size() / R::kSize;
+        bytes.resize(whole * R::kSize);
+        std::vector<bool> used(whole + records.size() + 1, false);
+        for (size_t at = 0; at < bytes.size(); at += R::kSize)
+            if (const int32_t id = GetLeInt32(bytes.data() + at); id >= 1 && size_t(id) <= used.size())
+                used[size_t(id) - 1] = true;
+        size_t next = 0;
+        for (R& r : records) {
+            while (used[next])
+                ++next;
+            used[next] = true;
+            KeyOf(r) = int32_t(next + 1);
+            bytes.resize(bytes.size() + R::kSize);
+            EncodeRecord(r, bytes.data() + bytes.size() - R::kSize);
+        }
+        return true;
+    });
 }
 
 int CustomerTables::UpdateButtonGroup(const ButtonGroupRecord& r)
@@ -477,6 +530,8 @@ int CustomerTables::UpdatePriceLevel(const PriceLevelRecord& r)
     return UpdateRecord(kPriceLevelsFile, kTablePriceLevels, r.id, r);
 }
 int CustomerTables::UpdatePrice(const PriceRecord& r) { return UpdateRecord(kPricesFile, kTablePrices, r.id, r); }
+int CustomerTables::UpdatePrices(const std::vector<PriceRecord>& r) { return UpdateRecords(kPricesFile, kTablePrices, r); }
+int CustomerTables::AddPrices(std::vector<PriceRecord>& r) { return AddRecords(kPricesFile, kTablePrices, r); }
 int CustomerTables::UpdatePourStyle(const PourStyleRecord& r)
 {
     return UpdateRecord(kPourStylesFile, kTablePourStyles, r.id, r);

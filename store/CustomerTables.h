@@ -110,7 +110,8 @@ public:
     int LoadSizes();
     int LoadRecipes(int system, int node);
     // The per-node tables of one record per output: numbered 1..count, the file's records read
-    // over them, and the file rewritten to that count when its own count differs.
+    // over them (each keeping the number of its place, whatever its own says), and the file
+    // rewritten when its own count differs or a record's number was not its place.
     int LoadPumps(int system, int node, int count);
     int LoadNullPumps(int system, int node); // 256 - pumpCount records
     int LoadButtons(int system, int node, int count);
@@ -154,6 +155,13 @@ public:
     int UpdateRecipe(int system, int node, const RecipeRecord& record);
     int UpdateButton(int system, int node, const ButtonRecord& record);
     int UpdatePump(int system, int node, const PumpRecord& record, bool nullPump);
+    // Many prices in one rewrite of prices.db through the whole-table save, so that the edit
+    // is made whole or not at all. Updates: as one UpdatePrice after another. Adds: each record
+    // gets the id that one AddPrice after another (each followed by a load) would give it, and
+    // is appended. 0 (also for no records); -1 the table cannot be opened or is in use; -2 it
+    // could not be read or written (the file is then as it was).
+    int UpdatePrices(const std::vector<PriceRecord>& records);
+    int AddPrices(std::vector<PriceRecord>& records);
     // Delete: the file becomes the table in memory without the records of `id`. Results as
     // the whole-table savers.
     int DeleteButtonGroup(int32_t id);
@@ -211,6 +219,10 @@ private:
     int AddRecord(TableRef<R> table, const std::string& fileName, std::string_view tableName, R* record);
     template <class R>
     int UpdateRecord(const std::string& fileName, std::string_view tableName, int32_t key, const R& record);
+    template <class R>
+    int UpdateRecords(const std::string& fileName, std::string_view tableName, const std::vector<R>& records);
+    template <class R>
+    int AddRecords(const std::string& fileName, std::string_view tableName, std::vector<R>& records);
     template <class R>
     int DeleteRecord(TableRef<R> table, const std::string& fileName, std::string_view tableName, int32_t id);
     template <class R, class Drop>

@@ -38,43 +38,60 @@ void ReloadPodTables(CustomerTables& t, const SystemModel& model, int node)
         t.LoadButtons(system, node, model.systems[system].nodes[node].outputCount);
 }
 
-void SaveNodeEdit(CustomerTables& t, SystemModel& model, const NodeEditEntry& e)
+int SaveNodeEdit(CustomerTables& t, SystemModel& model, const NodeEditEntry& e)
 {
     const int s = model.currentSystem;
     const int n = e.node;
     if (!SystemModel::IsValidSystem(s) || !SystemModel::IsWorkingNode(n))
-        return;
+        return 0;
     SystemRecord& system = model.systems[s];
     NodeRecord& node = system.nodes[n];
-    SystemsDbRecord record = BuildSystemsDbRecord(system, s);
+    const SystemsDbRecord before = BuildSystemsDbRecord(system, s);
+    SystemsDbRecord record = before;
     if (e.deleteNode) {
         record.nodeTypes[n] = kNodeEmpty;
         SetRecordText(record.nodeNames[n], "");
-        system.nodeSlots[n].type = kNodeEmpty;
-        node.outputCount = 0;
+    } else {
+        record.nodeTypes[n] = e.kind;
+        SetRecordText(record.nodeNames[n], std::string_view(e.name).substr(0, 30));
+    }
+    // The slot's record first: a node that systems.db does not take is changed nowhere else.
+    // (A file without the system's record is saved whole from the model, which then holds the
+    // slot already.)
+    const NodeSlotRecord keptSlot = system.nodeSlots[n];
+    const NodeRecord keptNode = node;
+    if (t.WriteSystemsRecordInPlace(record) != 0)
+        return -1;
+
+    const bool pod = e.kind == kNodePod;
+    if (e.deleteNode) {
         // Kept with the POP's count too: a stale count would bring its pumps file back empty
         // at the next load.
-        const bool pod = e.kind == kNodePod;
+        node.outputCount = 0;
         if (pod)
             node.connectedPop = 0;
-        t.SaveNodeStatus(s);
+    } else {
+        if (pod)
+            node.connectedPop = e.connectedPop;
+        node.outputCount = LimitedOutputCount(e.typedCount, e.kind);
+        node.firstNullPump = FirstNullPumpFor(node.outputCount);
+    }
+    if (t.SaveNodeStatus(s) != 0) {
+        t.WriteSystemsRecordInPlace(before);
+        system.nodeSlots[n] = keptSlot;
+        node = keptNode;
+        return -2;
+    }
+    if (e.deleteNode) {
         const auto files = pod ? std::vector<std::string>{ButtonsFileName(s, n + 1)}
                                : std::vector<std::string>{PumpsFileName(s, n + 1), NullPumpsFileName(s, n + 1)};
         for (const std::string& f : files)
             std::remove(t.DataFilePath(f).c_str());
-    } else {
-        record.nodeTypes[n] = e.kind;
-        SetRecordText(record.nodeNames[n], std::string_view(e.name).substr(0, 30));
-        if (e.kind == kNodePod)
-            node.connectedPop = e.connectedPop;
-        node.outputCount = LimitedOutputCount(e.typedCount, e.kind);
-        node.firstNullPump = FirstNullPumpFor(node.outputCount);
-        t.SaveNodeStatus(s);
     }
-    t.WriteSystemsRecordInPlace(record);
     t.LoadSystems();
     if (e.kind == kNodePop)
         ReloadPopTables(t, model, n);
     else
         ReloadPodTables(t, model, n);
+    return 0;
 }

@@ -23,11 +23,13 @@ int32_t LimitedOutputCount(int32_t typed, char kind);
 // The first NULL pump that goes with an output count: count + 1, or 0 past 256.
 int32_t FirstNullPumpFor(int32_t outputCount);
 
-// Saves an entry of the node dialog: the node status of the current system, its record of
-// systems.db (built by BuildSystemsDbRecord, so the system keeps its Black Box address), the
-// setup copy reloaded from that file, the node's files (deleted with the node) and its tables
-// of the dialog's kind loaded again. Nothing for a node index outside 0..14.
-void SaveNodeEdit(CustomerTables& tables, SystemModel& model, const NodeEditEntry& entry);
+// Saves an entry of the node dialog: the current system's record of systems.db (built by
+// BuildSystemsDbRecord, so the system keeps its Black Box address), its node status file, the
+// setup copy reloaded from systems.db, the node's files (deleted with the node) and its tables
+// of the dialog's kind loaded again. 0 when saved, and for a node index outside 0..14 (nothing
+// done); -1 when systems.db could not be written, -2 when the node status file could not (the
+// record is then put back): on either failure the files and the model are as they were.
+int SaveNodeEdit(CustomerTables& tables, SystemModel& model, const NodeEditEntry& entry);
 
 // A POP's pump and NULL-pump tables of the current system loaded again, sized by the node's
 // output count. A pump table that cannot be read leaves the NULL pumps empty, since their

@@ -204,7 +204,7 @@ int ApplyLevelRule(CustomerTables& tables, int32_t priceLevel, int size)
     const int32_t regular = RegularLevelId(tables);
     if (!level || regular == 0 || size < 0 || size > 2)
         return 0;
-    int result = 0;
+    std::vector<PriceRecord> changes;
     for (const PriceRecord& p : tables.prices) {
         if (p.priceLevel != priceLevel)
             continue;
@@ -215,11 +215,10 @@ int ApplyLevelRule(CustomerTables& tables, int32_t priceLevel, int size)
             FollowRegular(level->adjustMode[size], level->adjustValue[size], base->prices[size]);
         if (!price)
             continue;
-        PriceRecord changed = p;
+        PriceRecord& changed = changes.emplace_back(p);
         changed.prices[size] = *price;
-        if (const int r = tables.UpdatePrice(changed); r != 0 && result == 0)
-            result = r;
     }
+    const int result = tables.UpdatePrices(changes);
     tables.LoadPrices();
     return result;
 }
@@ -230,40 +229,39 @@ int FollowRegularPrices(CustomerTables& tables, int32_t priceStyle)
     const PriceRecord* base = tables.FindPrice(regular, priceStyle);
     if (!base)
         return 0;
-    int result = 0;
+    std::vector<PriceRecord> changes;
     for (const PriceRecord& p : tables.prices) {
         if (p.priceStyle != priceStyle || p.priceLevel == regular)
             continue;
         const PriceLevelRecord* level = FindById(tables.priceLevelById, p.priceLevel);
         if (!level)
             continue;
-        PriceRecord changed = p;
+        PriceRecord& changed = changes.emplace_back(p);
         for (int k = 0; k < 3; ++k)
             if (const std::optional<float> price = FollowRegular(level->adjustMode[k], level->adjustValue[k], base->prices[k]))
                 changed.prices[k] = *price;
-        if (const int r = tables.UpdatePrice(changed); r != 0 && result == 0)
-            result = r;
     }
+    const int result = tables.UpdatePrices(changes);
     tables.LoadPrices();
     return result;
 }
 
 namespace {
-// One record per entry of `others`, each added once the one before is in the table, so that
-// each takes its own lowest free id.
+// One record per entry of `others`, in id order, each with its own lowest free id.
 template <class R>
 int AddZeroPrices(CustomerTables& tables, TableRef<R> others, int32_t PriceRecord::*fixed, int32_t fixedId,
                   int32_t PriceRecord::*each)
 {
-    int result = 0;
+    std::vector<PriceRecord> added;
     for (const R* other : CustomerTables::RecordsInIdOrder(others)) {
-        PriceRecord price;
+        PriceRecord& price = added.emplace_back();
         price.*fixed = fixedId;
         price.*each = other->id;
-        if (const int r = tables.AddPrice(&price); r < 0 && result == 0)
-            result = r;
-        tables.LoadPrices();
     }
+    if (added.empty())
+        return 0;
+    const int result = tables.AddPrices(added);
+    tables.LoadPrices();
     return result;
 }
 } // namespace

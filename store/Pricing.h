@@ -60,8 +60,8 @@ QString AdjustRuleText(int32_t mode, float value);
 // A price that follows the REGULAR price by a rule, never below 0; nothing for no rule.
 std::optional<float> FollowRegular(int32_t mode, float value, float regularPrice);
 
-// Each writes the price records it changes and loads the prices again; 0, or the first failed
-// write's result.
+// Each writes the price records it changes in one rewrite of prices.db, whole or not at all,
+// and loads the prices again; 0, or the rewrite's failure (CustomerTables::UpdatePrices).
 // Pour size `size` of every price of `priceLevel` whose style has a REGULAR price, by the
 // level's rule for that size.
 int ApplyLevelRule(CustomerTables& tables, int32_t priceLevel, int size);

@@ -45,6 +45,9 @@ struct NodeSlotRecord {
     uint8_t model;  // live copy: model code selecting the node memory map; 0 unknown
 };
 
+// systems.db has room for 30 characters of a node's name, but a load keeps the first 20.
+constexpr int kNodeNameKept = 20;
+
 struct NodeRecord {
     char name[31];
     int32_t connectedPop; // POD: node number 1..15 of its POP, 0 none

@@ -111,9 +111,10 @@ int TableStore::LoadSystems()
             return -1;
         }
     } else {
-        SystemsDbRecord r;
-        while (count < kMaxSystems && ReadSystemsDbRecord(file, r) == 0) {
-            ++count;
+        std::vector<SystemsDbRecord> records(kMaxSystems);
+        const int64_t read = ReadTableRecords(file, records.data(), kMaxSystems);
+        for (; count < read; ++count) {
+            const SystemsDbRecord& r = records[size_t(count)];
             const int n = r.systemIndex;
             if (n < 0 || n >= kMaxSystems)
                 continue;
@@ -132,7 +133,7 @@ int TableStore::LoadSystems()
             CopyCut(system.name, RecordText(r.name), 20);
             for (int j = 0; j < kNodesPerSystem; ++j) {
                 system.nodeSlots[j].type = r.nodeTypes[j];
-                CopyCut(system.nodes[j].name, RecordText(r.nodeNames[j]), 20);
+                CopyCut(system.nodes[j].name, RecordText(r.nodeNames[j]), kNodeNameKept);
             }
         }
         CloseTableFile(file);
@@ -172,11 +173,24 @@ int TableStore::WriteSystemsRecordInPlace(const SystemsDbRecord& record)
     if (found == 0)
         return rc == 0 ? 0 : -1;
     SystemRecord& system = model_.systems[n];
+    NodeSlotRecord keptSlots[kNodesPerSystem];
+    char keptNames[kNodesPerSystem][sizeof system.nodes[0].name];
     for (int j = 0; j < kNodesPerSystem; ++j) {
+        keptSlots[j] = system.nodeSlots[j];
+        std::memcpy(keptNames[j], system.nodes[j].name, sizeof keptNames[j]);
         system.nodeSlots[j].type = record.nodeTypes[j];
         CopyCut(system.nodes[j].name, RecordText(record.nodeNames[j]), 30);
     }
-    return SaveSystems();
+    const bool blackBox = model_.blackBox;
+    if (SaveSystems() == 0)
+        return 0;
+    // Not written: the model stays as it was.
+    model_.blackBox = blackBox;
+    for (int j = 0; j < kNodesPerSystem; ++j) {
+        system.nodeSlots[j] = keptSlots[j];
+        std::memcpy(system.nodes[j].name, keptNames[j], sizeof keptNames[j]);
+    }
+    return -1;
 }
 
 int TableStore::LoadNodeStatus(int system)
@@ -186,10 +200,11 @@ int TableStore::LoadNodeStatus(int system)
     TableFile file = OpenTableFile(DataFilePath(NodeStatusFileName(system)), 'r', kTableStatus);
     if (!file)
         return -2;
+    // A missing record reads as zeros; a partial one keeps the bytes that were there.
+    std::vector<NodeStatusRecord> records(kNodesPerSystem);
+    ReadTableRecords(file, records.data(), kNodesPerSystem);
     for (int j = 0; j < kNodesPerSystem; ++j) {
-        // A missing record reads as zeros; a partial one keeps the bytes that were there.
-        NodeStatusRecord r;
-        ReadNodeStatusRecord(file, r);
+        const NodeStatusRecord& r = records[size_t(j)];
         NodeRecord& node = model_.systems[system].nodes[j];
         CopyStatusFields(node, r);
         node.pluOffsets = {r.pluOffsets[0], r.pluOffsets[1], r.pluOffsets[2], r.pluOffsets[3]};
@@ -222,15 +237,17 @@ int TableStore::LoadPourTimes()
             NoteUnreadable(path);
         return missing ? 1 : -1;
     }
-    uint8_t block[kPourTimesBlockSize];
-    bool ended = false;
+    // Blocks after a short one, or after a failed read, are not calibrated.
+    std::vector<uint8_t> bytes;
+    size_t got = 0;
+    ReadBytes(fd, bytes, got, kPourTimesFileSize);
     for (int s = 0; s < kMaxSystems; ++s) {
         for (int n = 0; n < kNodesPerSystem; ++n) {
-            ended = ended || ReadUpTo(fd, block, sizeof block) != sizeof block;
-            if (ended)
+            const size_t at = (size_t(s) * kNodesPerSystem + size_t(n)) * kPourTimesBlockSize;
+            if (at + kPourTimesBlockSize > got)
                 std::fill_n(base[s][n], kMaxOutputs, -1);
             else
-                DecodePourTimesBlock(block, base[s][n]);
+                DecodePourTimesBlock(bytes.data() + at, base[s][n]);
         }
     }
     ::close(fd);

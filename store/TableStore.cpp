@@ -218,14 +218,27 @@ int TableStore::SeekTableRecord(TableFile file, int32_t id)
         ::lseek(fd, off_t(probe), SEEK_SET);
         return 0;
     }
-    for (int64_t at = 0; keyAt(at, key); at += size) {
-        if (key == id) {
-            ::lseek(fd, off_t(at), SEEK_SET);
-            return 0;
-        }
+    if (const int64_t at = FindKeyedRecord(file, size_t(size), id, false); at >= 0) {
+        ::lseek(fd, off_t(at), SEEK_SET);
+        return 0;
     }
     ::lseek(fd, 0, SEEK_END);
     return 1;
+}
+
+int64_t TableStore::FindKeyedRecord(TableFile file, size_t recordSize, int32_t key, bool whole)
+{
+    DB_INFO* e = Entry(file);
+    if (!e || recordSize < 4 || ::lseek(e->handle, 0, SEEK_SET) != 0)
+        return -1;
+    std::vector<uint8_t> bytes;
+    size_t got = 0;
+    ReadBytes(e->handle, bytes, got, SIZE_MAX);
+    const size_t needed = whole ? recordSize : 4;
+    for (size_t at = 0; at + needed <= got; at += recordSize)
+        if (GetLeInt32(bytes.data() + at) == key)
+            return int64_t(at);
+    return -1;
 }
 
 size_t TableStore::ReadUpTo(int fd, uint8_t* buffer, size_t size)
@@ -240,6 +253,11 @@ size_t TableStore::ReadUpTo(int fd, uint8_t* buffer, size_t size)
         got += size_t(n);
     }
     return got;
+}
+
+bool TableStore::ReadBytes(int fd, std::vector<uint8_t>& bytes, size_t& size, size_t limit)
+{
+    return ReadAll(fd, bytes, size, limit);
 }
 
 bool TableStore::WriteBytes(DB_INFO& entry, const uint8_t* bytes, size_t size)
@@ -325,6 +343,8 @@ int TableStore::SaveHeldFiles(const std::vector<HeldFileSave>& saves)
         const int lockFd = locks[i];
         const HeldFileSave& save = saves[i];
         files.push_back({save.path, [lockFd, &save](int fd) {
+                             if (save.read && !save.read(lockFd))
+                                 return false;
                              if (!save.write(fd))
                                  return false;
                              struct stat st{};
@@ -372,5 +392,27 @@ int TableStore::SaveTableFiles(const std::vector<TableFileSave>& saves)
         if (rc == 0 && due)
             StampSetupChange();
     }
+    return rc;
+}
+
+int TableStore::RewriteTableFile(const std::string& path, std::string_view tableName,
+                                 const std::function<bool(std::vector<uint8_t>& bytes)>& change)
+{
+    if (!FindTableEntry(tableName))
+        return -1;
+    std::vector<uint8_t> bytes;
+    bool changed = false;
+    HeldFileSave save{path, false, [&](int fd) { return WriteAll(fd, bytes.data(), bytes.size()); },
+                      [&](int heldFd) {
+                          size_t size = 0;
+                          if (!ReadBytes(heldFd, bytes, size, SIZE_MAX))
+                              return false;
+                          bytes.resize(size);
+                          changed = change(bytes);
+                          return true;
+                      }};
+    const int rc = SaveHeldFiles({save});
+    if (rc == 0 && changed)
+        RecordWritten();
     return rc;
 }

@@ -11,6 +11,7 @@
 #include "store/TableRecords.h"
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <set>
 #include <string>
@@ -115,6 +116,16 @@ public:
     int ReadTableRecord(TableFile file, R& record);
     template <class R>
     int WriteTableRecord(TableFile file, const R& record);
+    // Up to `count` records read from the current position in one pass, as `count` calls of the
+    // reader would read them: the number read whole, or -1 for a null or closed file. A record
+    // cut short holds the bytes that were there over what it held, and the file stands after
+    // them.
+    template <class R>
+    int64_t ReadTableRecords(TableFile file, R* records, int64_t count);
+    // The offset of the first record, from the file's start, whose leading int32 is `key`, found
+    // in one read of the file; -1 when none is (or the file is null). With `whole` only whole
+    // records count, as the readers see them; without, a record whose key is there.
+    int64_t FindKeyedRecord(TableFile file, size_t recordSize, int32_t key, bool whole);
 
     int ReadBrandRecord(TableFile f, BrandRecord& r) { return ReadTableRecord(f, r); }
     int ReadPriceRecord(TableFile f, PriceRecord& r) { return ReadTableRecord(f, r); }
@@ -160,6 +171,12 @@ public:
         std::function<void(TableFile)> writeRecords;
     };
     int SaveTableFiles(const std::vector<TableFileSave>& saves);
+    // The table held as a whole-table save holds it and read whole in one pass; `change` edits
+    // its bytes and says whether a record changed (only then is the setup change stamped), and
+    // the bytes then replace the table. 0; -1 the table cannot be opened or is in use; -2 it
+    // could not be read or written (the old file is whole).
+    int RewriteTableFile(const std::string& path, std::string_view tableName,
+                         const std::function<bool(std::vector<uint8_t>& bytes)>& change);
 
     // ---- Systems file, node status files, calibration base ----------------------------------
     // 0; -1 when systems.db exists but cannot be opened (the model is then not changed, and the
@@ -169,10 +186,10 @@ public:
     // read in this run; -2 a write failed.
     int SaveSystems();
     // Writes one system's record in place (the node editor and the copies): 0 written; -1 not
-    // written (systems.db cannot be opened, or could not be read in this run). When the file
-    // does not hold that system's record, the record's node types and names go into the model
-    // and the whole file is saved instead (the result of SaveSystems), so that the next load
-    // does not take the systems the file lacks for new ones.
+    // written (systems.db cannot be opened or written, or could not be read in this run). When
+    // the file does not hold that system's record, the record's node types and names go into
+    // the model and the whole file is saved instead, so that the next load does not take the
+    // systems the file lacks for new ones; when that save fails, the model is as it was.
     int WriteSystemsRecordInPlace(const SystemsDbRecord& record);
     // 0; -2 when the file cannot be opened (the model is not changed).
     int LoadNodeStatus(int system);
@@ -214,11 +231,12 @@ private:
     void NoteUnreadable(const std::string& path);
     // Holds each path exclusively while the safe-save routine lets its `write` fill the
     // temporary file; with `keepTail` the old file's bytes beyond what was written follow.
-    // 0, -1 or -2.
+    // `read`, when set, first gets the held file's descriptor at its start. 0, -1 or -2.
     struct HeldFileSave {
         std::string path;
         bool keepTail = false;
         std::function<bool(int fd)> write;
+        std::function<bool(int heldFd)> read;
     };
     int SaveHeldFiles(const std::vector<HeldFileSave>& saves);
     int SaveHeldFile(const std::string& path, bool keepTail, const std::function<bool(int fd)>& write)
@@ -226,6 +244,9 @@ private:
         return SaveHeldFiles({{path, keepTail, write}});
     }
     static size_t ReadUpTo(int fd, uint8_t* buffer, size_t size);
+    // At most `limit` bytes from where the file stands, in one pass; `size` gets what was read,
+    // also before a failed read.
+    static bool ReadBytes(int fd, std::vector<uint8_t>& bytes, size_t& size, size_t limit);
     bool WriteBytes(DB_INFO& entry, const uint8_t* bytes, size_t size);
 
     std::string dataDirectory_;
@@ -255,6 +276,29 @@ int TableStore::ReadTableRecord(TableFile file, R& record)
     size_t got = ReadUpTo(e->handle, buffer, R::kSize);
     DecodeRecord(buffer, record);
     return got == R::kSize ? 0 : 1;
+}
+
+template <class R>
+int64_t TableStore::ReadTableRecords(TableFile file, R* records, int64_t count)
+{
+    DB_INFO* e = Entry(file);
+    if (!e)
+        return -1;
+    if (count <= 0)
+        return 0;
+    std::vector<uint8_t> bytes;
+    size_t got = 0;
+    ReadBytes(e->handle, bytes, got, size_t(count) * R::kSize);
+    const size_t whole = got / R::kSize;
+    for (size_t i = 0; i < whole; ++i)
+        DecodeRecord(bytes.data() + i * R::kSize, records[i]);
+    if (const size_t rest = got % R::kSize) {
+        uint8_t buffer[R::kSize];
+        EncodeRecord(records[whole], buffer);
+        std::memcpy(buffer, bytes.data() + whole * R::kSize, rest);
+        DecodeRecord(buffer, records[whole]);
+    }
+    return int64_t(whole);
 }
 
 template <class R>

@@ -3,7 +3,12 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/DesktopOpen.h"
 
+#include "platform/ui/WindowFit.h"
+
+#include <QDialog>
+#include <QFileInfo>
 #include <QPushButton>
+#include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -37,5 +42,38 @@ QString TMainForm::helpFileName() const
 void TMainForm::ButtonHelpClick()
 {
     // Opens on the contents, as the help finder did.
-    OpenOnDesktop(QUrl::fromLocalFile(helpFileName()));
+    if (TryOpenOnDesktop(QUrl::fromLocalFile(helpFileName())))
+        return;
+    if (!QFileInfo::exists(helpFileName())) {
+        ShowMessageBox("The help guide " + helpFileName() + " is missing.", "Corvane", MessageButtons::Ok,
+                       MessageIcon::Warning);
+        return;
+    }
+    ShowHelpViewer();
+}
+
+void TMainForm::ShowHelpViewer()
+{
+    if (!HelpViewerForm) {
+        // Not modal: the guide stays open beside the page it explains.
+        HelpViewerForm = new QDialog(this);
+        HelpViewerForm->setObjectName("HelpViewerForm");
+        HelpViewerForm->setWindowTitle("Corvane Help");
+        HelpViewerForm->resize(760, 600);
+        auto* layout = new QVBoxLayout(HelpViewerForm);
+        auto* browser = new QTextBrowser(HelpViewerForm);
+        browser->setObjectName("HelpViewerText");
+        browser->setOpenExternalLinks(true);
+        layout->addWidget(browser, 1);
+        auto* close = new QPushButton("Close", HelpViewerForm);
+        close->setObjectName("HelpViewerClose");
+        connect(close, &QPushButton::clicked, HelpViewerForm, &QDialog::close);
+        layout->addWidget(close, 0, Qt::AlignRight);
+    }
+    auto* browser = HelpViewerForm->findChild<QTextBrowser*>("HelpViewerText");
+    browser->setSource(QUrl::fromLocalFile(helpFileName()));
+    FitOnScreen(HelpViewerForm, HelpViewerForm->size());
+    HelpViewerForm->show();
+    HelpViewerForm->raise();
+    HelpViewerForm->activateWindow();
 }

@@ -152,6 +152,7 @@ void TMainForm::FormShow()
     if (QScreen* s = screen())
         screenScale = float(s->logicalDotsPerInch() / 96.0);
     LoadDataDirSetting();
+    UseScheduledJobDataDir();
     LoadSettings();
     LoadCustomer();
     PageControl1->setCurrentWidget(Reports);

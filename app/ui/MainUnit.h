@@ -21,6 +21,7 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <QStringList>
@@ -34,6 +35,7 @@ class QColor;
 class QCheckBox;
 class QGroupBox;
 class QComboBox;
+class QDialog;
 class QFrame;
 class QLabel;
 class QLayout;
@@ -806,6 +808,8 @@ public:
     void ButtonCalibrateSimpleCalibratePODClick();
     void FillCalibrateSimpleGrid();
     void RefillCalibrateSimple(); // page id 55, then the fill, while the panel is shown
+    // What the measuring grid was last filled for: system, POD, pour size and unit.
+    std::array<int, 4> calibrateSimpleShown{-1, -1, -1, -1};
     QComboBox* ComboBoxCalibrateSystem = nullptr;
     Grid* AdvStringGridCalibrateNodes = nullptr;
     QComboBox* ComboBoxCalibratePourSize = nullptr;
@@ -967,8 +971,8 @@ public:
     void Selectallreadings1Click();
     void Deselectallreadings1Click();
     void ButtonReportSelectRangeClick();
-    // The report step of a reading. False when the run ends at once (no configuration, or one
-    // that does not load); else the setup file holds the new times. logPath: lines of failures.
+    // The report step of a reading. False when it stops at once (no configuration, or one that
+    // does not load); else the setup file holds the new times. logPath: lines of failures.
     bool ReportAfterReading(const QString& setupName, const QString& readingPath,
                             const ReadingFileHeaderRecord& header, ReadingSetupRecord& setup, bool silent,
                             const QString& logPath);
@@ -989,7 +993,7 @@ public:
     QString ReadingSetupPath(const QString& name) const;
     QStringList ListReadingSetupNames() const;
     int TakeReading(const QString& name, bool silent);
-    // The report step after a reading that stored something: true to go on to the last step.
+    // The report step after a reading that stored something; the reading's last step follows.
     bool ReportAfterReading(ReadingOutcome& outcome);
     // Scheduling of a setup's automatic reading: 0 when scheduled, else a failure code (its box
     // already shown).
@@ -998,9 +1002,22 @@ public:
     // The scheduler layer's settings (reports/ui/ScheduledReadingsMain.cpp). Empty members take
     // [System] CrontabProgram of the program ini file (else "crontab") and the dispatcher beside
     // the program; tests put fakes there.
+    // Under the test seam only the member counts: a test that sets none has no crontab at all.
     QString crontabProgram;
     QString dispatcherProgram;
     SchedulerSettings SchedulerSetup() const;
+    // A job of that name runs for this customer's data folder (or for no folder in particular).
+    bool ScheduledForThisCustomer(const QString& name) const;
+    // The unattended start of a job made for another data folder than the one last used: that
+    // folder is the data directory of the run, and the program ini keeps the one last used.
+    // False (with the reason on stderr) when the folder is not there.
+    bool UseScheduledJobDataDir();
+    // The schedule panel's line on when the dispatcher last checked, and its warning.
+    void ShowSchedulerCheck();
+    QString dataDirOfSettings; // set while the run works in a job's data folder
+    bool jobDataDirMissing = false;
+    QLabel* StaticTextScheduleLastCheck = nullptr;
+    QLabel* StaticTextScheduleWarning = nullptr;
     // Removes a setup's job; a job file that stays is reported.
     void RemoveReadingTask(const QString& name);
 
@@ -1057,6 +1074,9 @@ public:
     void ButtonAboutClick();
     void ButtonHelpClick();
     QString helpFileName() const;
+    // The help guide in a window of the program's own, for a machine where nothing opens it.
+    QDialog* HelpViewerForm = nullptr;
+    void ShowHelpViewer();
     QPushButton* ButtonAbout = nullptr;
     QPushButton* ButtonHelp = nullptr;
 

@@ -1,6 +1,8 @@
 #include "app/ui/MainUnit.h"
 #include "app/ui/Navigation.h"
 
+#include "app/Customers.h"
+
 #include "platform/IniFile.h"
 #include "setup/ui/SystemEditUnit.h"
 
@@ -46,7 +48,11 @@ void TMainForm::LoadDataDirSetting()
     dataDir = ini.ReadString("System", "LastDataDir", defaultDataDir);
     if (dataDir.isEmpty() || !QFileInfo(dataDir).isDir()) {
         dataDir = defaultDataDir;
-        QDir().mkpath(defaultDataDir);
+        // No installer puts the starter files here; a folder that is there already is the
+        // user's and is left as it is.
+        const bool absent = !QFileInfo::exists(defaultDataDir) && !QFileInfo(defaultDataDir).isSymLink();
+        if (QDir().mkpath(defaultDataDir) && absent)
+            CopyStarterFiles(exeDir, defaultDataDir);
     }
     QDir().mkpath(customersDir);
 }
@@ -55,7 +61,8 @@ void TMainForm::SaveDataDirSetting()
 {
     IniFile ini(iniFileName(), IniText::Utf8);
     ini.Load();
-    ini.WriteString("System", "LastDataDir", dataDir);
+    // A scheduled reading for another customer leaves the user's current one as it was.
+    ini.WriteString("System", "LastDataDir", dataDirOfSettings.isEmpty() ? dataDir : dataDirOfSettings);
     if (!ini.Save())
         Complain("cannot write", iniFileName());
 }

@@ -11,9 +11,11 @@ std::function<bool(const QUrl&)>& Handler()
 }
 } // namespace
 
+bool TryOpenOnDesktop(const QUrl& url) { return Handler() ? Handler()(url) : QDesktopServices::openUrl(url); }
+
 bool OpenOnDesktop(const QUrl& url)
 {
-    const bool opened = Handler() ? Handler()(url) : QDesktopServices::openUrl(url);
+    const bool opened = TryOpenOnDesktop(url);
     if (!opened)
         ShowMessageBox("No program is set up to open " + url.toDisplayString(QUrl::PreferLocalFile) + ".", "Corvane",
                        MessageButtons::Ok, MessageIcon::Warning);

@@ -6,6 +6,8 @@
 // web site and the help page). When the desktop could not open it, the user is told so and the
 // answer is false.
 bool OpenOnDesktop(const QUrl& url);
+// The same without telling the user: false when the desktop could not open it.
+bool TryOpenOnDesktop(const QUrl& url);
 // Tests replace the desktop by a handler that records what would have opened; an empty
 // handler restores the desktop.
 void SetDesktopOpenHandler(std::function<bool(const QUrl&)> handler);

@@ -8,11 +8,13 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpressionValidator>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <algorithm>
+#include <utility>
 
 namespace {
 constexpr int kObjectRole = Qt::UserRole;
@@ -348,6 +350,39 @@ bool Grid::SetCurrentCell(int col, int row)
     return true;
 }
 
+Grid::Place Grid::CurrentPlace() const
+{
+    Place place;
+    place.col = currentColumn();
+    place.row = currentRow();
+    place.key = place.row >= 0 ? Objects(0, place.row) : 0;
+    place.top = verticalScrollBar()->value();
+    place.left = horizontalScrollBar()->value();
+    return place;
+}
+
+bool Grid::ReturnTo(const Place& place)
+{
+    if (place.row < fixedRows_ || place.col < fixedCols_ || place.col >= columnCount())
+        return false;
+    int row = place.row;
+    if (place.key != 0 && (row >= rowCount() || Objects(0, row) != place.key)) {
+        row = -1;
+        for (int r = fixedRows_; r < rowCount() && row < 0; ++r)
+            if (Objects(0, r) == place.key)
+                row = r;
+    }
+    if (row < fixedRows_ || row >= rowCount() || isRowHidden(row))
+        return false;
+    setCurrentCell(row, place.col);
+    // A row that moved is only brought into view: the old scroll would show other rows.
+    if (row == place.row) {
+        verticalScrollBar()->setValue(place.top);
+        horizontalScrollBar()->setValue(place.left);
+    }
+    return true;
+}
+
 bool Grid::CommitUserEdit(int col, int row, QString value)
 {
     bool valid = true;
@@ -405,10 +440,12 @@ QModelIndex Grid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifier
 
 void Grid::mousePressEvent(QMouseEvent* event)
 {
+    releaseEndsDoubleClick_ = false; // a double click whose release went elsewhere (a dialog it opened)
     QModelIndex index = indexAt(event->position().toPoint());
     if (index.isValid() && onClickCell)
         onClickCell(index.column(), index.row());
-    if (index.isValid() && index != currentIndex() && !CanMoveTo(index)) {
+    // The current cell too: the page's own choice may have moved on since it became current.
+    if (index.isValid() && !CanMoveTo(index)) {
         event->accept();
         return;
     }
@@ -421,6 +458,20 @@ void Grid::mouseDoubleClickEvent(QMouseEvent* event)
     if (index.isValid() && onDblClickCell && event->button() == Qt::LeftButton)
         onDblClickCell(index.column(), index.row());
     QTableWidget::mouseDoubleClickEvent(event);
+    releaseEndsDoubleClick_ = true;
+}
+
+void Grid::mouseReleaseEvent(QMouseEvent* event)
+{
+    // The release that ends a double click is no click of its own. Qt knows that only while the
+    // cell it pressed lives: after a page filled the grid again between the two clicks, it would
+    // take this release for a click on a selected cell and open the cell's editor a moment later.
+    if (std::exchange(releaseEndsDoubleClick_, false) && state() != EditingState) {
+        setState(NoState);
+        event->accept();
+        return;
+    }
+    QTableWidget::mouseReleaseEvent(event);
 }
 
 void Grid::mouseMoveEvent(QMouseEvent* event)

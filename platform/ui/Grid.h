@@ -69,6 +69,20 @@ public:
     // Moves the current cell as a user's move would: fixed cells and a veto keep it where it is.
     bool SetCurrentCell(int col, int row);
 
+    // Where the user is: the current cell, what its row keeps in column 0, and how far the
+    // grid is scrolled. A page that fills the grid again returns there (ReturnTo).
+    struct Place {
+        int col = -1;
+        int row = -1;
+        int key = 0;
+        int top = 0;
+        int left = 0;
+    };
+    Place CurrentPlace() const;
+    // As a fill's own move (no select event). A row that keeps a number in column 0 is found by
+    // it wherever the fill put it; false, and nothing moved, when the row is gone or hidden.
+    bool ReturnTo(const Place& place);
+
     // The colours a cell is drawn with: fixed, own, then what onGetCellColor makes of them.
     struct CellColors {
         QColor background; // invalid: the grid's base colour
@@ -78,6 +92,7 @@ public:
 
     // Events, named as the old grid's.
     std::function<void(int col, int row, CellColors& colors)> onGetCellColor;
+    // A user's move to a cell, and a click on the current one.
     std::function<void(int col, int row, bool& canSelect)> onSelectCell;
     // A user's edit: `value` may be changed; `valid` false rejects it and the old text stays.
     std::function<void(int col, int row, QString& value, bool& valid)> onCellValidate;
@@ -99,6 +114,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     friend class GridDelegate;
@@ -112,6 +128,7 @@ private:
     QStringList comboItems_;
     int spinMin_ = 0;
     int spinMax_ = 999999;
+    bool releaseEndsDoubleClick_ = false;
 };
 
 // Keeps every column of `view` as wide as its widest text from now on (the rows in view and the

@@ -634,7 +634,8 @@ void TMainForm::ButtonReportsAdvancedReadingSaveReadingClick()
         return;
     }
     if (readingSetup.automatic) {
-        if (ScheduleReadingTask(name, readingSetup) != 0) {
+        // "Enabled" stays only while a job of this customer's can still take the reading.
+        if (ScheduleReadingTask(name, readingSetup) != 0 && !ScheduledForThisCustomer(name)) {
             readingSetup.automatic = 0;
             if (!SaveReadingSetupFile(path, readingSetup))
                 ShowMessageBox(failText, "Error saving file!", MessageButtons::Ok, MessageIcon::Warning);

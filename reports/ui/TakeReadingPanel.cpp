@@ -7,17 +7,18 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/Panel.h"
+#include "reports/ScheduleDispatcher.h"
+#include "reports/ScheduledReadings.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <dirent.h>
 
 namespace {
 
@@ -42,7 +43,7 @@ public:
     {
         ShowMessageBox(text, caption, MessageButtons::Ok, warning ? MessageIcon::Warning : MessageIcon::None);
     }
-    bool ReportStep(ReadingOutcome& outcome) override { return form_.ReportAfterReading(outcome); }
+    void ReportStep(ReadingOutcome& outcome) override { form_.ReportAfterReading(outcome); }
     void ReadingTaken() override { form_.ShowDataFileInformation(); }
 
 private:
@@ -76,7 +77,8 @@ int TMainForm::TakeReading(const QString& name, bool silent)
     const bool setupAsked = goToSystemSetup;
     reportStepFailed = false;
     int result = TakeReadingRun(*this, *this, dataDir, host, readingWork, name, silent);
-    lastReadingSucceeded = result == readingComplete && !readingWork.notOnDisk && !reportStepFailed;
+    lastReadingSucceeded =
+        result == readingComplete && !readingWork.notOnDisk && !readingWork.resetFailed && !reportStepFailed;
     takingReading = false;
     if (goToSystemSetup && !setupAsked && !commandLineRun)
         GoToSystemSetup();
@@ -87,34 +89,59 @@ void TMainForm::PanelScheduleEnter()
 {
     Grid* grid = AdvStringGridSchedule;
     grid->SetRowCount(1);
-    // The listing goes through the same call that reports its error text.
-    const QByteArray folder = QFile::encodeName(tasksFolder);
-    if (DIR* dir = ::opendir(folder.constData())) {
-        while (const dirent* entry = ::readdir(dir)) {
-            const QString file = QFile::decodeName(entry->d_name);
-            if (!file.startsWith("cv_"))
-                continue;
-            QString name = file.mid(3);
-            if (int dot = name.indexOf(".job"); dot >= 0)
-                name.remove(dot, 4);
-            const int row = grid->RowCount();
-            grid->SetRowCount(row + 1);
-            grid->SetCells(0, row, name);
-            GetScheduledTaskTriggerText(row, name);
-        }
-        if (::closedir(dir) != 0)
-            std::fprintf(stderr, "Unable to close directory: %s\n", std::strerror(errno));
-    } else {
-        // Not the end of the program: an unattended run still takes its reading.
-        std::fprintf(stderr, "Unable to open directory: %s\n", std::strerror(errno));
+    QString error;
+    const QStringList names = ListScheduleNames(tasksFolder, &error);
+    // Not the end of the program: an unattended run still takes its reading.
+    if (!error.isEmpty())
+        std::fprintf(stderr, "Unable to open directory: %s\n", qPrintable(error));
+    for (const QString& name : names) {
+        const int row = grid->RowCount();
+        grid->SetRowCount(row + 1);
+        grid->SetCells(0, row, name);
+        GetScheduledTaskTriggerText(row, name);
     }
+    ShowSchedulerCheck();
     if (commandLineRun)
         TimerSchedulerCheck->start();
+}
+
+void TMainForm::ShowSchedulerCheck()
+{
+    const QDateTime last = DispatcherLastRun(tasksFolder);
+    QString text;
+    if (last.isValid())
+        text = "The scheduler last checked for due readings at " + last.toString("HH:mm 'on' MM/dd/yyyy") + ".";
+    else if (!ListJobFiles(tasksFolder).isEmpty())
+        text = "The scheduler has not checked for due readings yet.";
+    StaticTextScheduleLastCheck->setText(text);
+    StaticTextScheduleLastCheck->setVisible(!text.isEmpty());
+    StaticTextScheduleWarning->setVisible(DispatcherSilent(tasksFolder, QDateTime::currentDateTime()));
+}
+
+bool TMainForm::UseScheduledJobDataDir()
+{
+    const QString folder = qEnvironmentVariable(kJobDataFolderVariable);
+    if (!commandLineRun || folder.isEmpty())
+        return true;
+    if (!QFileInfo(folder).isDir()) {
+        std::fprintf(stderr, "corvane: the data folder %s of the scheduled reading \"%s\" is not there; no reading "
+                             "was taken.\n", qPrintable(folder), qPrintable(commandLine));
+        jobDataDirMissing = true;
+        return false;
+    }
+    dataDirOfSettings = dataDir;
+    dataDir = QFileInfo(folder).absoluteFilePath();
+    return true;
 }
 
 void TMainForm::TimerSchedulerCheckTimer()
 {
     TimerSchedulerCheck->stop();
+    if (jobDataDirMissing) {
+        unattendedExitStatus = 1;
+        close();
+        return;
+    }
     TakeReading(commandLine, true);
     unattendedExitStatus = lastReadingSucceeded ? 0 : 1;
     close();
@@ -147,6 +174,16 @@ void TMainForm::BuildSchedulePanel()
         AdvStringGridScheduleGetCellColor(col, row, c.background);
     };
     layout->addWidget(AdvStringGridSchedule, 1);
+    StaticTextScheduleLastCheck = new QLabel(PanelSchedule);
+    StaticTextScheduleLastCheck->setObjectName("StaticTextScheduleLastCheck");
+    layout->addWidget(StaticTextScheduleLastCheck);
+    StaticTextScheduleWarning = new QLabel(
+        "Scheduled readings need a running cron daemon: the scheduler has not run in the last 5 minutes.", PanelSchedule);
+    StaticTextScheduleWarning->setObjectName("StaticTextScheduleWarning");
+    StaticTextScheduleWarning->setWordWrap(true);
+    StaticTextScheduleWarning->setStyleSheet("color: #b00000; font-weight: bold;");
+    StaticTextScheduleWarning->hide();
+    layout->addWidget(StaticTextScheduleWarning);
 
     TimerSchedulerCheck = new QTimer(this);
     TimerSchedulerCheck->setObjectName("TimerSchedulerCheck");

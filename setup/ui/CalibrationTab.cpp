@@ -17,8 +17,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
+#include <map>
 
 namespace {
 
@@ -202,12 +202,28 @@ void TMainForm::PanelCalibrateSimpleEnter()
     if (const int pop = ValidConnectedPop(*this, currentSystem, selectedPod); pop >= 0)
         selectedPop = pop;
     FillNodesGrid(AdvStringGridCalibrateNodes);
+    // Qt's own move: the row that is current is the POD shown, so that a click on any other
+    // POD, the one last clicked included, is a choice.
+    if (selectedPod >= 0)
+        AdvStringGridCalibrateNodes->setCurrentCell(selectedPod, 0);
     FillCalibrateSimpleGrid();
 }
 
 void TMainForm::FillCalibrateSimpleGrid()
 {
     Grid* grid = StringGridCalibrateSimple;
+    grid->CommitEditor();
+    // What was poured and typed stays unless the system, the POD, the pour size or the unit
+    // changed: a fill for the same (the tab entered again, a choice made again) keeps it.
+    const std::array<int, 4> shown{currentSystem, selectedPod, ComboBoxCalibratePourSize->currentIndex(),
+                                   ComboBoxCalibrateMeasure->currentIndex()};
+    std::map<int, QString> poured;
+    if (shown == calibrateSimpleShown)
+        for (int r = 1; r < grid->RowCount(); ++r)
+            if (!grid->Cells(calibPoured, r).isEmpty())
+                poured[grid->Objects(calibButton, r)] = grid->Cells(calibPoured, r);
+    calibrateSimpleShown = shown;
+    const Grid::Place place = grid->CurrentPlace();
     grid->SetRowCount(1);
     const bool ready = selectedPop >= 0 && selectedPod >= 0;
     ButtonCalibrateSimpleCalibratePOD->setEnabled(ready);
@@ -223,8 +239,10 @@ void TMainForm::FillCalibrateSimpleGrid()
             grid->SetCells(c, r, rows[i].cells[size_t(c)]);
         grid->SetObjects(calibButton, r, rows[i].button);
         grid->SetObjects(calibPump, r, rows[i].pump);
+        if (const auto kept = poured.find(rows[i].button); kept != poured.end() && rows[i].pump > 0)
+            grid->SetCells(calibPoured, r, kept->second);
     }
-    if (!rows.empty())
+    if (!rows.empty() && !grid->ReturnTo(place))
         grid->setCurrentCell(1, calibPoured);
 }
 
@@ -259,8 +277,9 @@ void TMainForm::AdvStringGridCalibrateNodesSelectCell(int, int row, bool& canSel
     if (const int pop = ValidConnectedPop(*this, currentSystem, row); pop >= 0)
         selectedPop = pop;
     AdvStringGridCalibrateNodes->viewport()->update();
-    // Out of the grid's own event: the refill moves the grid.
-    QTimer::singleShot(0, this, [this] { RefillCalibrateSimple(); });
+    // At once, inside the click: keys typed right after it go to this POD's grid, where a
+    // refill run later would have dropped them.
+    RefillCalibrateSimple();
 }
 
 void TMainForm::AdvStringGridCalibrateNodesGetCellColor(int, int row, Grid::CellColors& colors)

@@ -5,6 +5,7 @@
 
 #include "platform/Cp1252.h"
 #include "platform/ui/Panel.h"
+#include "setup/ui/CostPricingParts.h"
 #include "setup/ui/DispensersWidgets.h"
 
 #include <QAbstractItemView>
@@ -35,6 +36,16 @@ void SelectRow(Grid* grid, int row)
 {
     if (row >= 1 && row < grid->RowCount())
         grid->setCurrentCell(row, grid->Col() >= 0 ? grid->Col() : 0);
+}
+
+// A cell whose text the user did not change is not validated: a commit of what the cell shows
+// (a rounded amount among them) stores nothing.
+void ValidateChanges(Grid* grid, std::function<void(int col, int row, QString& value, bool& valid)> validate)
+{
+    grid->onCellValidate = [grid, validate = std::move(validate)](int col, int row, QString& value, bool& valid) {
+        if (value != grid->Cells(col, row))
+            validate(col, row, value, valid);
+    };
 }
 
 } // namespace
@@ -75,9 +86,7 @@ void TMainForm::ConnectDispensersLists()
 
     names->onSelectCell = [this](int c, int r, bool& can) { StringGridDispensersCocktailNamesSelectCell(c, r, can); };
     names->onGetEditorType = [](int, int, Grid::EditorType& t) { t = Grid::EditorType::UpperCase; };
-    names->onCellValidate = [this](int c, int r, QString& v, bool& ok) {
-        StringGridDispensersCocktailNamesCellValidate(c, r, v, ok);
-    };
+    ValidateChanges(names, [this](int c, int r, QString& v, bool& ok) { StringGridDispensersCocktailNamesCellValidate(c, r, v, ok); });
     names->onDblClickCell = [this](int c, int r) { StringGridDispensersCocktailNamesDblClickCell(c, r); };
     OnDeleteKey(names, [this](int key) { StringGridDispensersCocktailNamesKeyDown(key); });
 
@@ -85,24 +94,20 @@ void TMainForm::ConnectDispensersLists()
         StringGridDispensersCocktailIngredientsGetEditorType(c, r, t);
     };
     ingredients->onComboChange = [this](int c, int r, int i) { StringGridDispensersCocktailIngredientsComboObjectChange(c, r, i); };
-    ingredients->onCellValidate = [this](int c, int r, QString& v, bool& ok) {
+    ValidateChanges(ingredients, [this](int c, int r, QString& v, bool& ok) {
         StringGridDispensersCocktailIngredientsCellValidate(c, r, v, ok);
-    };
+    });
     OnDeleteKey(ingredients, [this](int key) { StringGridDispensersCocktailIngredientsKeyDown(key); });
 
     styles->onSelectCell = [this](int c, int r, bool& can) { StringGridDispensersPourStylesSelectCell(c, r, can); };
     styles->onGetEditorType = [this](int c, int r, Grid::EditorType& t) { StringGridDispensersPourStylesGetEditorType(c, r, t); };
-    styles->onCellValidate = [this](int c, int r, QString& v, bool& ok) {
-        StringGridDispensersPourStylesCellValidate(c, r, v, ok);
-    };
+    ValidateChanges(styles, [this](int c, int r, QString& v, bool& ok) { StringGridDispensersPourStylesCellValidate(c, r, v, ok); });
     styles->onDblClickCell = [this](int c, int r) { StringGridDispensersPourStylesDblClickCell(c, r); };
     OnDeleteKey(styles, [this](int key) { StringGridDispensersPourStylesKeyDown(key); });
 
     groups->onSelectCell = [this](int c, int r, bool& can) { StringGridDispensersButtonGroupsSelectCell(c, r, can); };
     groups->onGetEditorType = [](int, int, Grid::EditorType& t) { t = Grid::EditorType::UpperCase; };
-    groups->onCellValidate = [this](int c, int r, QString& v, bool& ok) {
-        StringGridDispensersButtonGroupsCellValidate(c, r, v, ok);
-    };
+    ValidateChanges(groups, [this](int c, int r, QString& v, bool& ok) { StringGridDispensersButtonGroupsCellValidate(c, r, v, ok); });
     groups->onDblClickCell = [this](int c, int r) { StringGridDispensersButtonGroupsDblClickCell(c, r); };
     OnDeleteKey(groups, [this](int key) { StringGridDispensersButtonGroupsKeyDown(key); });
 }
@@ -262,7 +267,7 @@ void TMainForm::StringGridDispensersCocktailIngredientsGetEditorType(int col, in
         type = Grid::EditorType::ComboList;
         return;
     }
-    type = measurement == measurementMillilitres ? Grid::EditorType::Numeric : Grid::EditorType::Edit;
+    type = Grid::EditorType::Decimal;
 }
 
 void TMainForm::StringGridDispensersCocktailIngredientsComboObjectChange(int col, int row, int index)
@@ -271,12 +276,17 @@ void TMainForm::StringGridDispensersCocktailIngredientsComboObjectChange(int col
         StringGridDispensersCocktailIngredients->SetObjects(0, row, ingredientChoices[size_t(index)].button);
 }
 
-void TMainForm::StringGridDispensersCocktailIngredientsCellValidate(int col, int row, QString& value, bool&)
+void TMainForm::StringGridDispensersCocktailIngredientsCellValidate(int col, int row, QString& value, bool& valid)
 {
     RecipeRecord* stored = SelectedDispensersCocktail();
     Grid* grid = StringGridDispensersCocktailIngredients;
     if (!stored || row < 1 || row > kItemsPerButton || col < 0 || col > 3)
         return;
+    // An empty amount is none; anything else that is no number is refused, never taken as 0.
+    if (col >= 1 && !TypedNumber(value, 0.0)) {
+        valid = false;
+        return;
+    }
     const int i = row - 1;
     RecipeRecord record = *stored;
     if (col == 0 && record.ingredientButtons[i] == 0 && !value.isEmpty())
@@ -336,7 +346,7 @@ void TMainForm::StringGridDispensersPourStylesSelectCell(int, int, bool&) { Show
 
 void TMainForm::StringGridDispensersPourStylesGetEditorType(int col, int, Grid::EditorType& type)
 {
-    type = col == 0 ? Grid::EditorType::UpperCase : Grid::EditorType::Edit;
+    type = col == 0 ? Grid::EditorType::UpperCase : Grid::EditorType::Decimal;
 }
 
 void TMainForm::DetachFromDispensersButtons(int col, int32_t id)
@@ -361,12 +371,19 @@ void TMainForm::StringGridDispensersPourStylesCellValidate(int col, int row, QSt
     Grid* grid = StringGridDispensersPourStyles;
     if (row < 1 || row >= grid->RowCount() || col < 0 || col > 3)
         return;
+    if (col >= 1 && !TypedNumber(value, 0.0)) {
+        valid = false;
+        return;
+    }
     const int32_t id = grid->Objects(0, row);
     auto cell = [&](int c) { return c == col ? value : grid->Cells(c, row); };
+    // Only the amount typed comes from its text: the others keep what is stored, which the
+    // cells show rounded (whole millilitres, ounces to two decimals).
+    const PourStyleRecord* kept = id > 0 && id <= pourStyleMaxId ? FindById(pourStyleById, id) : nullptr;
     float amounts[3];
     bool allZero = true;
     for (int s = 0; s < 3; ++s) {
-        amounts[s] = AmountFromText(cell(1 + s), measurement, measurementSystem);
+        amounts[s] = kept && col != 1 + s ? kept->amounts[s] : AmountFromText(cell(1 + s), measurement, measurementSystem);
         allZero = allZero && amounts[s] == 0;
     }
     const QString name = cell(0);

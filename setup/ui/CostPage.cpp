@@ -122,9 +122,12 @@ void TMainForm::PanelSetupCostEnter()
     }
     LabelSetupCostPOPNumber->setText(QString::number(selectedPop + 1));
     LabelSetupCostPOPName->setText(FromCp1252(RecordText(activeSystems[currentSystem].nodes[selectedPop].name)));
+    const Grid::Place place = grid->CurrentPlace();
     FillCostGrid();
     const int row = std::abs(costGridTag);
-    if (costGridTag != 0 && row < grid->RowCount())
+    if (grid->ReturnTo(place))
+        costGridTag = grid->Col() == colSize ? -grid->Row() : grid->Row();
+    else if (costGridTag != 0 && row < grid->RowCount())
         grid->setCurrentCell(row, costGridTag < 0 ? colSize : colCost);
     else if (grid->RowCount() > 1)
         grid->setCurrentCell(1, colSize);

@@ -192,7 +192,14 @@ bool TMainForm::AskDispensersRange(const QString& valueLabel, int presetValue, i
     start = TStartButtonForm::NumberOf(form->EditStartButton);
     end = TStartButtonForm::NumberOf(form->EditEndButton);
     value = TStartButtonForm::NumberOf(form->EditValue);
-    return start >= 1 && start <= count && end >= start && end <= count;
+    if (start >= 1 && start <= count && end >= start && end <= count)
+        return true;
+    // Said, so that a range typed wrongly is not taken for one assigned.
+    ShowMessageBox(QString("The range of buttons must start at a button from 1 to %1 and end at a button from the "
+                           "start to %1.\r\n\r\nNothing was assigned.")
+                       .arg(count),
+                   "Invalid range", MessageButtons::Ok, MessageIcon::Warning);
+    return false;
 }
 
 void TMainForm::ButtonDispensersBrandsAssignClick()
@@ -276,9 +283,10 @@ void TMainForm::ButtonPLUAssignClick()
     int start = 0, end = 0, value = 0;
     if (!AskDispensersRange("Starting PLU:", 1, start, end, value))
         return;
-    // The node keeps a PLU in one 16-bit word: a number past it would reach the POD as another.
+    // The node keeps a PLU in one 16-bit word: a number outside it would reach the POD as another.
     if (!PluNumberingFits(value, end - start + 1)) {
-        ShowMessageBox("The PLU numbers would exceed 65535.", "Assign PLU", MessageButtons::Ok, MessageIcon::Warning);
+        ShowMessageBox(value < 0 ? "The starting PLU cannot be below 0." : "The PLU numbers would exceed 65535.",
+                       "Assign PLU", MessageButtons::Ok, MessageIcon::Warning);
         return;
     }
     for (int button = start; button <= end; ++button) {

@@ -840,6 +840,7 @@ void TMainForm::ShowDispensersBrands()
     const std::vector<DispenserListRow> rows =
         DispenserBrandRows(*this, selectedPop, CheckBoxDispensersPumps->isChecked(), CheckBoxDispensersNullPumps->isChecked());
     Grid* grid = StringGridDispensersBrands;
+    const Grid::Place place = grid->CurrentPlace();
     grid->SetRowCount(int(rows.size()) + 1);
     for (size_t i = 0; i < rows.size(); ++i) {
         const int r = int(i) + 1;
@@ -848,7 +849,7 @@ void TMainForm::ShowDispensersBrands()
         grid->SetCells(1, r, rows[i].name);
         grid->SetObjects(1, r, rows[i].id);
     }
-    if (!rows.empty())
+    if (!rows.empty() && !grid->ReturnTo(place))
         grid->setCurrentCell(1, 0);
 }
 
@@ -863,6 +864,7 @@ void TMainForm::FillDispensersSolenoids()
 {
     const std::vector<DispenserListRow> rows = DispenserSolenoidRows(*this, selectedPop, selectedPod);
     Grid* grid = StringGridDispensersSolenoids;
+    const Grid::Place place = grid->CurrentPlace();
     grid->ClearFilter();
     grid->SetRowCount(int(rows.size()) + 1);
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -871,8 +873,10 @@ void TMainForm::FillDispensersSolenoids()
         grid->SetObjects(0, r, rows[i].number);
         grid->SetCells(1, r, rows[i].name);
     }
-    if (!rows.empty())
-        grid->setCurrentCell(dispensersSolenoid >= 1 && dispensersSolenoid <= int(rows.size()) ? dispensersSolenoid : 1, 0);
+    if (dispensersSolenoid >= 1 && dispensersSolenoid <= int(rows.size()))
+        grid->setCurrentCell(dispensersSolenoid, 0);
+    else if (!rows.empty() && !grid->ReturnTo(place))
+        grid->setCurrentCell(1, 0);
     CheckBoxSetupSolenoidsOnlyUsedClick();
 }
 

@@ -343,8 +343,9 @@ void TMainForm::AdvStringGridSetupDispensersNodesDblClickCell(int, int row)
 {
     QTimer::singleShot(0, this, [this, row] {
         EditNode(row, kNodePod);
-        if (dispensersSubPage == 2)
-            dispensersSubPage = -2;
+        // Whatever the sub-page: the edit can change the POD shown, its POP and its count.
+        if (dispensersSubPage > 0)
+            dispensersSubPage = -dispensersSubPage;
         RefillNodesPage(NodeGridKind::Dispensers);
     });
 }

@@ -46,6 +46,38 @@ int GridWidth(Grid* grid)
     return width;
 }
 
+// What the files now hold for the style of `styleRow`, shown wherever the page shows it: its
+// REGULAR and level prices, and the name and figures of the buttons that have it.
+void ShowStyleAsStored(TMainForm& form, int styleRow)
+{
+    Grid* styles = form.AdvStringGridSetupPricingPriceStyles;
+    const int32_t id = styles->Objects(colStyleName, styleRow);
+    const PriceStyleRecord* style = id >= 1 && id <= form.priceStyleMaxId ? FindById(form.priceStyleById, id) : nullptr;
+    if (!style)
+        return;
+    const PriceRecord* base = form.FindPrice(RegularLevelId(form), id);
+    const PriceRecord* own = form.FindPrice(form.priceLevelsTag, id);
+    for (int k = 0; k < 3; ++k) {
+        styles->SetCells(colRegular1 + k, styleRow, TwoDecimals(base ? base->prices[k] : 0));
+        if (own)
+            styles->SetCells(colLevel1 + k, styleRow, TwoDecimals(own->prices[k]));
+    }
+    Grid* prices = form.AdvStringGridSetupPricingPrices;
+    const int pod = form.selectedPod;
+    if (!SystemModel::IsWorkingNode(pod))
+        return;
+    for (int row = 1; row < prices->RowCount(); ++row) {
+        const int number = prices->Objects(colButton, row);
+        if (number < 1 || size_t(number) > form.buttons[pod].size())
+            continue;
+        const ButtonRecord& button = form.buttons[pod][size_t(number) - 1];
+        if (button.priceStyle != id)
+            continue;
+        prices->SetCells(colStyle, row, FromCp1252(RecordText(style->name)));
+        form.FillPricingRow(button, row, form.priceLevelsTag);
+    }
+}
+
 } // namespace
 
 void TMainForm::BuildPricingPage()
@@ -66,11 +98,6 @@ void TMainForm::BuildPricingPage()
         AdvStringGridSetupPricingPriceLevelsGetEditorType(c, r, t);
     };
     levels->onSelectCell = [this](int c, int r, bool& can) { AdvStringGridSetupPricingPriceLevelsSelectCell(c, r, can); };
-    // A click on the row that is current already (a level just typed) chooses it too.
-    levels->onClickCell = [this](int c, int r) {
-        bool can = true;
-        AdvStringGridSetupPricingPriceLevelsSelectCell(c, r, can);
-    };
     levels->onCellValidate = [this](int c, int r, QString& v, bool& ok) {
         AdvStringGridSetupPricingPriceLevelsCellValidate(c, r, v, ok);
     };
@@ -164,6 +191,7 @@ void TMainForm::PanelSetupPricingEnter()
     // A click on the empty row chose no level; the refill keeps the user there to type one.
     const bool onEmptyLevelRow = levels->Row() >= 1 && levels->Row() == levels->RowCount() - 1;
     const int levelCol = std::max(levels->Col(), 0);
+    const Grid::Place buttonsPlace = AdvStringGridSetupPricingPrices->CurrentPlace();
     if (!EnterNodesPage(NodeGridKind::Pricing))
         return;
     levels->ClearCells();
@@ -183,6 +211,9 @@ void TMainForm::PanelSetupPricingEnter()
     LabelSetupPricingPODName->setText(FromCp1252(RecordText(activeSystems[currentSystem].nodes[selectedPod].name)));
 
     FillPriceLevelsGrid();
+    // With no level chosen yet the page shows REGULAR, the base prices the files hold.
+    if (priceLevelsTag == 0 && !onEmptyLevelRow)
+        priceLevelsTag = RegularLevelId(*this);
     int levelRow = 0;
     if (priceLevelsTag != 0) {
         levelRow = 1;
@@ -228,7 +259,8 @@ void TMainForm::PanelSetupPricingEnter()
         }
         FillPricingRow(button, row, priceLevelsTag);
     }
-    if (prices->RowCount() > 1)
+    // The button the user chose stays chosen: an assignment after the refill goes to it.
+    if (prices->RowCount() > 1 && !prices->ReturnTo(buttonsPlace))
         prices->setCurrentCell(1, colStyle);
 }
 
@@ -250,7 +282,7 @@ void TMainForm::FillPricesGridForLevel(int row)
     priceLevelsTag = level;
     const bool hasLevel = level >= 1 && level <= priceLevelMaxId && FindById(priceLevelById, level);
     Grid* styles = AdvStringGridSetupPricingPriceStyles;
-    const int keepRow = styles->Row(), keepCol = styles->Col();
+    const Grid::Place place = styles->CurrentPlace();
     styles->ClearCells();
     const std::vector<const PriceStyleRecord*> list = RecordsInIdOrder(PriceStyleTable());
     styles->SetRowCount(int(list.size()) + 2);
@@ -272,8 +304,7 @@ void TMainForm::FillPricesGridForLevel(int row)
         styles->SetObjects(colLevel1, r, own ? own->id : 0);
     }
     styles->setEnabled(hasLevel);
-    if (keepRow >= 1 && keepRow < styles->RowCount())
-        styles->setCurrentCell(keepRow, std::max(keepCol, 0));
+    styles->ReturnTo(place);
     styles->viewport()->update();
 }
 
@@ -380,12 +411,12 @@ void TMainForm::AdvStringGridSetupPricingPriceLevelsCellValidate(int, int row, Q
     SetRecordText(added.name, name);
     const int newId = AddPriceLevel(&added);
     LoadPriceLevels();
+    // The price grid takes its size from the levels; the new level's prices load once added.
+    LoadPrices();
     if (newId > 0) {
         levels->SetObjects(0, row, newId);
-        LoadPrices();
         AddPricesOfLevel(*this, newId);
     }
-    LoadPrices();
     if (row == levels->RowCount() - 1)
         levels->SetRowCount(levels->RowCount() + 1);
     SetCurrentPage(kSetupRefreshPage);
@@ -451,6 +482,7 @@ void TMainForm::AdvStringGridSetupPricingPriceStylesCellValidate(int col, int ro
             SetRecordText(changed.name, name);
             UpdatePriceStyle(changed);
             *style = changed;
+            ShowStyleAsStored(*this, row);
             SetCurrentPage(kSetupRefreshPage);
             return;
         }
@@ -518,6 +550,10 @@ void TMainForm::AdvStringGridSetupPricingPriceStylesCellValidate(int col, int ro
     LoadPrices();
     if (changed.priceLevel == RegularLevelId(*this))
         FollowRegularPrices(*this, id);
+    ShowStyleAsStored(*this, row);
+    // The edited cell shows what was stored, not the text that was typed.
+    if (const PriceRecord* stored = FindPrice(levelId, id))
+        value = TwoDecimals(stored->prices[k]);
     SetCurrentPage(kSetupRefreshPage);
 }
 

@@ -194,6 +194,7 @@ void TMainForm::PanelSetupPumpRoomEnter()
         hasPop ? FromCp1252(RecordText(activeSystems[currentSystem].nodes[selectedPop].name)) : QString());
 
     Grid* pumps = StringGridPumpRoomPumps;
+    const Grid::Place place = pumps->CurrentPlace();
     pumps->SetRowCount(1);
     pumps->ClearFilter();
     if (!hasPop)
@@ -207,7 +208,7 @@ void TMainForm::PanelSetupPumpRoomEnter()
         pumps->SetCells(1, r, rows[i].name);
         pumps->SetObjects(1, r, rows[i].brand);
     }
-    if (!rows.empty())
+    if (!rows.empty() && !pumps->ReturnTo(place))
         pumps->setCurrentCell(1, 1);
 }
 

@@ -54,6 +54,15 @@ TStartButtonForm::TStartButtonForm(QWidget* parent) : QDialog(parent)
     connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
+void TStartButtonForm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Each showing starts at the first number, its text selected: the keys typed replace it,
+    // wherever the focus was left the last time.
+    EditStartButton->setFocus(Qt::OtherFocusReason);
+    EditStartButton->selectAll();
+}
+
 void TStartButtonForm::SetValueLineVisible(bool visible)
 {
     StaticTextValue->setVisible(visible);

@@ -25,6 +25,9 @@ public:
     void SetValueLineVisible(bool visible);
     // An edit box read as a decimal number: 0 when it holds none.
     static int NumberOf(const QLineEdit* edit);
+
+protected:
+    void showEvent(QShowEvent* event) override;
 };
 
 extern TStartButtonForm* StartButtonForm;

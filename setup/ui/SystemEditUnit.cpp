@@ -105,7 +105,7 @@ TSystemEditForm::TSystemEditForm(QWidget* parent) : QDialog(parent)
     addField(LabelNode, "LabelNode", "Node #", EditNode, 0);
     EditName = new QLineEdit(this);
     EditName->setObjectName("EditName");
-    EditName->setMaxLength(30);
+    EditName->setMaxLength(kNodeNameKept);
     addField(LabelName, "LabelName", "Name", EditName, 1);
     EditMaxPump = new QLineEdit(this);
     EditMaxPump->setObjectName("EditMaxPump");
@@ -246,7 +246,10 @@ void TSystemEditForm::FillNodeSelectGrid(int sourceSystem, int sourceNode, int32
     std::vector<NodeListRow> rows;
     if (MainForm)
         rows = NodeListRows(*MainForm, filter);
-    std::erase_if(rows, [&](const NodeListRow& r) { return r.system == sourceSystem && r.node == sourceNode; });
+    // The controller's slot is no target, whatever a damaged systems.db says it holds.
+    std::erase_if(rows, [&](const NodeListRow& r) {
+        return (r.system == sourceSystem && r.node == sourceNode) || r.node == kControllerIndex;
+    });
     FillNodeListGrid(AdvStringGridNodes, rows);
 }
 
@@ -417,7 +420,11 @@ int32_t TMainForm::EditNode(int node, char kind)
         entry.name = ToCp1252(f->EditName->text());
         entry.typedCount = NodeCountFromText(f->EditMaxPump->text());
         entry.connectedPop = f->ComboBoxConnectedTo->currentData().toInt();
-        SaveNodeEdit(*this, *this, entry);
+        if (SaveNodeEdit(*this, *this, entry) != 0)
+            ShowMessageBox(QString(entry.deleteNode ? "The node could not be deleted!" : "The node could not be saved!") +
+                               "\r\n\r\nYour computer is either out of disk space or you do not have proper "
+                               "permissions.",
+                           "Error saving file!", MessageButtons::Ok, MessageIcon::Warning);
     }
 
     f->setFixedHeight(rememberedHeight);

@@ -123,7 +123,8 @@ TEST_F(CustomerFiles, AddingNewOrAsACopy)
     WriteFile(dock + "/Late.RED", "own setup");
     WriteFile(dock + "/r(2024-01-01_1200).cvd", "reading");
     WriteFile(dock + "/saved.frp", "report");
-    WriteFile(dock + "/settings.ini", "[System]\r\n");
+    WriteFile(dock + "/settings.ini", "[System]\r\nComPort=4\r\nNumberOfCCPs=3\r\nMeasurement=1\r\nMeasurementSystem=1\r\n"
+                                      "CurrentSystem=2\r\n[Info]\r\nLastCalibrated=01/02/2024 10:00:00 AM\r\n");
 
     struct Case {
         const char* name;
@@ -154,7 +155,11 @@ TEST_F(CustomerFiles, AddingNewOrAsACopy)
         EXPECT_EQ(QFile::exists(dir + "/Late.RED"), c.systemsFile);
         EXPECT_EQ(QFile::exists(dir + "/r(2024-01-01_1200).cvd"), c.readingFile);
         EXPECT_EQ(QFile::exists(dir + "/saved.frp"), c.readingFile);
-        EXPECT_FALSE(QFile::exists(dir + "/settings.ini"));
+        // The copied systems come with their number and unit; the rest starts anew.
+        if (c.systemsFile)
+            EXPECT_EQ(ReadFile(dir + "/settings.ini"), "[System]\r\nNumberOfCCPs=3\r\nMeasurement=1\r\n");
+        else
+            EXPECT_FALSE(QFile::exists(dir + "/settings.ini"));
         const CustomerDetails d = ReadCustomerDetails(dir);
         EXPECT_EQ(d.name, c.name); // the new name over a copied file
         EXPECT_EQ(d.phone, c.phone);

@@ -3,6 +3,7 @@
 #include "app/LegacyFiles.h"
 #include "app/LegacyImport.h"
 #include "store/VolumeConversions.h"
+#include "tests/store/TableBytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -137,15 +138,7 @@ protected:
     template <class R>
     std::vector<R> Table(const std::string& name)
     {
-        QFile f(data + "/" + QString::fromStdString(name));
-        std::vector<R> out;
-        if (!f.open(QIODevice::ReadOnly))
-            return out;
-        const QByteArray bytes = f.readAll();
-        out.resize(size_t(bytes.size()) / R::kSize);
-        for (size_t i = 0; i < out.size(); ++i)
-            DecodeRecord(reinterpret_cast<const uint8_t*>(bytes.constData()) + i * R::kSize, out[i]);
-        return out;
+        return ReadTableFile<R>(QFile::encodeName(data).toStdString() + "/" + name);
     }
     std::vector<std::string> Names(const std::vector<BrandRecord>& brands)
     {
@@ -395,6 +388,35 @@ TEST_F(Import, TwoSystemsOnASharedPortWithAPopAndAPodWithACocktail)
     EXPECT_EQ(model->systems[0].nodes[0].outputCount, 12);
     EXPECT_EQ(model->systems[0].nodes[2].outputCount, 4);
     EXPECT_EQ(model->systems[0].nodes[2].connectedPop, 1);
+}
+
+TEST_F(Import, NullPumpsAreCountedOnFromThePopOfTheirOwnSystem)
+{
+    // Both systems have their POP in slot 1, with 12 and 4 pumps; each POD has a button on the
+    // older program's NULL pump 14.
+    Write(legacy, "UNIVERSL.QV", Universal("2", "2400"));
+    Pop popA, popB;
+    popA.pumpCount = "12";
+    popB.pumpCount = "4";
+    popA.nullPumpCount = popB.nullPumpCount = "4";
+    Write(legacy, "POPDATA.001", PopData(popA));
+    Write(legacy + "/SysB", "POPDATA.001", PopData(popB));
+    Pod pod;
+    pod.count1 = "1";
+    pod.pourStyles[0] = "SHOT";
+    pod.buttons = {{14, 0, 0, 1, 76}};
+    pod.connectedPop = 1;
+    Write(legacy, "PODDATA.002", PodData(pod));
+    Write(legacy + "/SysB", "PODDATA.002", PodData(pod));
+    Run();
+    const auto a = Table<ButtonRecord>(ButtonsFileName(0, 2));
+    const auto b = Table<ButtonRecord>(ButtonsFileName(1, 2));
+    ASSERT_EQ(a.size(), 1u);
+    ASSERT_EQ(b.size(), 1u);
+    EXPECT_EQ(a[0].nullPump, 1);
+    EXPECT_EQ(a[0].pump, 2) << "14 of a 12-pump POP";
+    EXPECT_EQ(b[0].nullPump, 1);
+    EXPECT_EQ(b[0].pump, 10) << "14 of a 4-pump POP";
 }
 
 TEST_F(Import, MissingFilesAreSkipped)

@@ -2,6 +2,7 @@
 #include "reports/ReadingFiles.h"
 #include "reports/ReportConfig.h"
 #include "store/TableRecords.h"
+#include "tests/store/TableBytes.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -14,15 +15,11 @@ template <class R>
 std::vector<R> Records(const char* name)
 {
     QFile f(Built(name));
-    std::vector<R> out;
     if (!f.open(QIODevice::ReadOnly))
-        return out;
+        return {};
     const QByteArray bytes = f.readAll();
     EXPECT_EQ(bytes.size() % qsizetype(R::kSize), 0);
-    out.resize(size_t(bytes.size()) / R::kSize);
-    for (size_t i = 0; i < out.size(); ++i)
-        DecodeRecord(reinterpret_cast<const uint8_t*>(bytes.constData()) + i * R::kSize, out[i]);
-    return out;
+    return DecodeTable<R>(bytes);
 }
 
 TEST(StarterFiles, TheBuildPutsEachBesideTheProgram)

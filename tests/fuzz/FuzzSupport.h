@@ -14,20 +14,25 @@
 namespace fuzz {
 
 // Made on first use and removed when the process ends normally; in memory where the system has
-// a memory file system, since every save waits for the disk.
+// a memory file system, since every save waits for the disk. The path is never destroyed: a
+// static path would be destroyed before the clean-up, registered while it was being made, runs.
 inline const std::filesystem::path& ScratchDir()
 {
-    static const std::filesystem::path dir = [] {
+    static const std::filesystem::path* const dir = [] {
         const char* tmp = std::getenv("TMPDIR");
         std::error_code ec;
         const char* base = tmp && *tmp ? tmp : std::filesystem::is_directory("/dev/shm", ec) ? "/dev/shm" : "/tmp";
         std::string tmpl = std::string(base) + "/corvane-fuzz-XXXXXX";
         if (!::mkdtemp(tmpl.data()))
             std::abort();
-        std::atexit([] { std::error_code ec; std::filesystem::remove_all(ScratchDir(), ec); });
-        return std::filesystem::path(tmpl);
+        auto* path = new std::filesystem::path(tmpl);
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(*dir, ec);
+        });
+        return path;
     }();
-    return dir;
+    return *dir;
 }
 
 // Empties the scratch folder (sub-folders too) so that no file of an earlier input is seen.

@@ -1,10 +1,35 @@
 // Report configuration files (".rep"): the record and its two name lists, what is read saved and
-// read again unchanged, and the export folder taken from it.
+// read again unchanged (the record field by field, the lists by name), and the export folder
+// taken from it.
 #include "FuzzSupport.h"
 #include "reports/ReportConfig.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <tuple>
+
+namespace {
+
+// Field by field, so that a field the save leaves out, or the reader skips, shows.
+bool SameRecord(const ReportConfigRecord& a, const ReportConfigRecord& b)
+{
+    auto scalars = [](const ReportConfigRecord& r) {
+        return std::tie(r.subtotalByReading, r.readingShowItems, r.subtotalByButtonGroup, r.buttonGroupShowItems,
+                        r.grandTotal, r.grandTotalShowItems, r.bottleUsage, r.bottleUsageByReading, r.reserved8,
+                        r.bottleUsageByButtonGroup, r.bottleUsageGrandTotal, r.autoExport, r.newPage,
+                        r.nonResetReadings, r.sortBy, r.printPeriod, r.printDay, r.subtotalByReportGroup,
+                        r.reportGroupShowItems, r.bottleUsageByReportGroup, r.subtotalByPod, r.podShowItems,
+                        r.bottleUsageByPod, r.version, r.buttonGroupNameCount, r.reportGroupNameCount,
+                        r.includeAllGroups);
+    };
+    auto same = [](const auto& x, const auto& y) { return std::memcmp(x, y, sizeof x) == 0; };
+    return scalars(a) == scalars(b) && same(a.exportDirectory, b.exportDirectory) &&
+           same(a.reserved545, b.reserved545) && same(a.reserved554, b.reserved554) && same(a.podFlags, b.podFlags) &&
+           same(a.reserved1082, b.reserved1082);
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -32,6 +57,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     };
     if (!record.includeAllGroups &&
         (named(buttonGroupsAgain) != named(buttonGroups) || named(reportGroupsAgain) != named(reportGroups)))
+        std::abort();
+    // The record comes back as saved, but for the counts, which leave the empty entries out too.
+    ReportConfigRecord saved = record;
+    if (!record.includeAllGroups) {
+        saved.buttonGroupNameCount = int32_t(named(buttonGroups).size());
+        saved.reportGroupNameCount = int32_t(named(reportGroups).size());
+    }
+    if (!SameRecord(again, saved))
         std::abort();
     return 0;
 }

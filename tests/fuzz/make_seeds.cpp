@@ -12,6 +12,7 @@
 #include "reports/ScheduleDispatcher.h"
 #include "reports/ScheduledReadings.h"
 #include "store/TableRecords.h"
+#include "tests/store/TableBytes.h"
 #include "Emulator.h"
 
 #include <QFile>
@@ -31,18 +32,6 @@ void Seed(const char* target, const std::string& name, std::string_view bytes)
 }
 
 std::string Bytes(const QByteArray& bytes) { return bytes.toStdString(); }
-
-template <class R>
-std::string Records(const std::vector<R>& records)
-{
-    std::string out;
-    for (const R& r : records) {
-        uint8_t b[R::kSize];
-        EncodeRecord(r, b);
-        out.append(reinterpret_cast<const char*>(b), R::kSize);
-    }
-    return out;
-}
 
 void TableSeeds()
 {
@@ -108,22 +97,22 @@ void TableSeeds()
 
     // File numbers as fuzz_tables lists them.
     std::string all;
-    fuzz::AppendFile(all, 0, Records(brands));
-    fuzz::AppendFile(all, 1, Records(groups));
-    fuzz::AppendFile(all, 2, Records(styles));
-    fuzz::AppendFile(all, 3, Records(levels));
-    fuzz::AppendFile(all, 4, Records(prices));
-    fuzz::AppendFile(all, 5, Records(pourStyles));
-    fuzz::AppendFile(all, 6, Records(sizes));
-    fuzz::AppendFile(all, 7, Records(systems));
-    fuzz::AppendFile(all, 9, Records(status));
-    fuzz::AppendFile(all, 10, Records(pumps));
-    fuzz::AppendFile(all, 12, Records(buttons));
-    fuzz::AppendFile(all, 13, Records(recipes));
+    fuzz::AppendFile(all, 0, EncodeTable(brands));
+    fuzz::AppendFile(all, 1, EncodeTable(groups));
+    fuzz::AppendFile(all, 2, EncodeTable(styles));
+    fuzz::AppendFile(all, 3, EncodeTable(levels));
+    fuzz::AppendFile(all, 4, EncodeTable(prices));
+    fuzz::AppendFile(all, 5, EncodeTable(pourStyles));
+    fuzz::AppendFile(all, 6, EncodeTable(sizes));
+    fuzz::AppendFile(all, 7, EncodeTable(systems));
+    fuzz::AppendFile(all, 9, EncodeTable(status));
+    fuzz::AppendFile(all, 10, EncodeTable(pumps));
+    fuzz::AppendFile(all, 12, EncodeTable(buttons));
+    fuzz::AppendFile(all, 13, EncodeTable(recipes));
     Seed("fuzz_tables", "installation", all);
     std::string shortTimes;
     fuzz::AppendFile(shortTimes, 8, std::string(kPourTimesBlockSize * 2, '\x10'));
-    fuzz::AppendFile(shortTimes, 7, Records(systems).substr(0, 600));
+    fuzz::AppendFile(shortTimes, 7, EncodeTable(systems).substr(0, 600));
     Seed("fuzz_tables", "short_tables", shortTimes);
 }
 

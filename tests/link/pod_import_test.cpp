@@ -4,8 +4,7 @@
 #include "link/OnlineLiveEdits.h"
 #include "link/PodImport.h"
 #include "platform/SafeSave.h"
-
-#include <gtest/gtest.h>
+#include "tests/store/TablesFixture.h"
 
 #include <cstring>
 #include <filesystem>
@@ -128,22 +127,11 @@ TEST(PodImportBuild, PourTimesBecomeTheCalibrationBase)
     EXPECT_EQ(model->systems[1].nodes[kPod].pourTimes[2][0][1], 77);
 }
 
-class PodImportStore : public ::testing::Test {
+class PodImportStore : public TablesTest {
 protected:
-    fs::path dir;
-    std::unique_ptr<SystemModel> model = std::make_unique<SystemModel>();
-    std::unique_ptr<CustomerTables> tables;
-
     void SetUp() override
     {
-        dir = fs::temp_directory_path() / ("corvane_podimport_" + std::to_string(::getpid()) + "_" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        model->activeSystems = model->systems;
-        tables = std::make_unique<CustomerTables>(*model);
-        tables->RegisterTables();
-        tables->SetDataDir(dir.string());
+        TablesTest::SetUp();
         ASSERT_EQ(tables->LoadSystems(), 0);
         // System A behind the Black Box: a POP and a POD named "Bar" of four buttons with a cocktail.
         SystemRecord& a = model->systems[0];
@@ -168,11 +156,6 @@ protected:
         ASSERT_EQ(tables->LoadSystemNodeArrays(0), 0);
         ASSERT_TRUE(fs::exists(dir / "0pumps_node3.db"));
     }
-    void TearDown() override
-    {
-        tables.reset();
-        fs::remove_all(dir);
-    }
 
     std::string Bytes(const std::string& name) const
     {
@@ -194,11 +177,9 @@ TEST_F(PodImportStore, ReplacesTheTablesStatusAndSystemsRecord)
 {
     EXPECT_EQ(StorePodImport(*model, *tables, 0, kPod, 6, SixButtonsOnPop2()), PodImportOutcome::imported);
 
-    std::vector<ButtonRecord> buttons(6);
     const std::string bytes = Bytes("0buttons_node3.db");
     ASSERT_EQ(bytes.size(), 6 * ButtonRecord::kSize);
-    for (size_t i = 0; i < 6; ++i)
-        DecodeRecord(reinterpret_cast<const uint8_t*>(bytes.data()) + i * ButtonRecord::kSize, buttons[i]);
+    const std::vector<ButtonRecord> buttons = DecodeTable<ButtonRecord>(bytes);
     EXPECT_EQ(buttons[0].pump, 5);
     EXPECT_EQ(buttons[0].solenoid, 1);
     EXPECT_EQ(buttons[1].pourStyle, -1);
@@ -219,10 +200,9 @@ TEST_F(PodImportStore, ReplacesTheTablesStatusAndSystemsRecord)
     model->systems[0].nodes[kPod].outputCount = 0;
     ASSERT_EQ(tables->LoadNodeStatus(0), 0);
     EXPECT_EQ(node.outputCount, 6);
-    SystemsDbRecord record;
-    const std::string systems = Bytes("systems.db");
-    ASSERT_GE(systems.size(), SystemsDbRecord::kSize);
-    DecodeRecord(reinterpret_cast<const uint8_t*>(systems.data()), record);
+    const std::vector<SystemsDbRecord> systems = ReadTable<SystemsDbRecord>("systems.db");
+    ASSERT_FALSE(systems.empty());
+    const SystemsDbRecord& record = systems[0];
     EXPECT_EQ(RecordText(record.nodeNames[kPod]), "POD");
     EXPECT_EQ(record.nodeTypes[kPod], kNodePod);
     EXPECT_EQ(record.blackBoxAddress, 1) << "the system stays behind its switch";

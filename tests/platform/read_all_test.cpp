@@ -44,6 +44,35 @@ TEST(ReadAllIntoBuffer, FilesLargerAndSmallerThanTheBufferComeWholeAndAlone)
     }
 }
 
+TEST(ReadAllIntoBuffer, AtMostTheLimitIsReadFromWhereTheFileStandsWhateverTheBufferHolds)
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("file").toStdString();
+    const std::string bytes = Pattern(70000);
+    std::ofstream(path, std::ios::binary) << bytes;
+    struct Case {
+        size_t start, limit, bufferBefore, got;
+    } cases[] = {
+        {0, 1000, 0, 1000},         {0, 1000, 100000, 1000}, {0, 69999, 0, 69999},
+        {0, 70000, 100000, 70000},  {0, 200000, 0, 70000},   {100, 50, 100000, 50},
+        {69990, 1000, 0, 10},       {0, 0, 100000, 0},
+    };
+    for (const Case& c : cases) {
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::lseek(fd, off_t(c.start), SEEK_SET), off_t(c.start));
+        std::vector<uint8_t> buffer(c.bufferBefore);
+        size_t size = 99;
+        EXPECT_TRUE(ReadAll(fd, buffer, size, c.limit)) << c.start << " " << c.limit;
+        EXPECT_EQ(size, c.got) << c.start << " " << c.limit;
+        EXPECT_TRUE(std::string(reinterpret_cast<const char*>(buffer.data()), size) == bytes.substr(c.start, c.got))
+            << c.start << " " << c.limit;
+        // The file stands after what was read.
+        EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), off_t(c.start + c.got)) << c.start << " " << c.limit;
+        ::close(fd);
+    }
+}
+
 TEST(ReadAllIntoBuffer, APipeIsReadToItsEndAndAFolderIsAFailure)
 {
     int ends[2];

@@ -46,6 +46,17 @@ struct FakeCrontab {
                                  .arg(file, installs, refuse));
     }
     QString Text() const { return ReadText(file); }
+    QByteArray Bytes() const
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    void SetBytes(const QByteArray& bytes) const
+    {
+        QFile f(file);
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(bytes);
+    }
     int Installs() const { return ReadText(installs).count('x'); }
     void SetText(const QString& text) const
     {
@@ -64,8 +75,8 @@ struct FakeCrontab {
     }
 };
 
-// One line per start: "argc=<n>", then "arg=<argument>" for each, the platform variable and the
-// working folder; a start ends after `sleepSeconds` (0: at once).
+// One line per start: "argc=<n>", then "arg=<argument>" for each, the platform variable, the
+// working folder and the job's data folder; the script ends with `exitStatus`.
 struct Recorder {
     QString program, record;
 
@@ -73,7 +84,8 @@ struct Recorder {
         : program(dir + "/" + name), record(dir + "/" + name + ".record")
     {
         WriteScript(program, QString("{ printf 'argc=%s\\n' \"$#\"; for a in \"$@\"; do printf 'arg=%s\\n' \"$a\"; done;"
-                                     " printf 'qpa=%s\\n' \"$QT_QPA_PLATFORM\"; printf 'cwd=%s\\n' \"$(pwd)\"; } >> '%1'\n"
+                                     " printf 'qpa=%s\\n' \"$QT_QPA_PLATFORM\"; printf 'cwd=%s\\n' \"$(pwd)\";"
+                                     " printf 'data=%s\\n' \"$CORVANE_JOB_DATA_DIR\"; } >> '%1'\n"
                                      "exit %2\n")
                                  .arg(record)
                                  .arg(exitStatus));

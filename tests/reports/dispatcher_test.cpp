@@ -12,6 +12,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fcntl.h>
+#include <map>
 #include <sys/stat.h>
 
 using scheduler_fakes::Recorder;
@@ -37,6 +40,8 @@ protected:
     QString folder;
     QDateTime now;
     std::vector<std::pair<QString, QDateTime>> runs; // name, clock at the start
+    std::vector<QString> folders;                    // the data folder of each start
+    std::map<QString, int> statusOf;                 // exit status by name; 0 when not set
     std::vector<QString> logs;
     std::function<void(const QString& name)> duringRun;
     DispatchEnvironment env;
@@ -49,20 +54,22 @@ protected:
         env.program = dir.filePath("corvane");
         scheduler_fakes::WriteScript(env.program, "exit 0\n");
         env.now = [this] { return now; };
-        env.run = [this](const QString& program, const QString& name) {
+        env.run = [this](const QString& program, const ScheduledJob& job, QString*) {
             EXPECT_EQ(program, env.program);
-            runs.emplace_back(name, now);
+            runs.emplace_back(job.name, now);
+            folders.push_back(job.dataFolder);
             if (duringRun)
-                duringRun(name);
-            return 0;
+                duringRun(job.name);
+            return statusOf[job.name];
         };
         env.log = [this](const QString& line) { logs.push_back(line); };
     }
-    void AddJob(const QString& name, std::vector<JobTrigger> triggers)
+    void AddJob(const QString& name, std::vector<JobTrigger> triggers, const QString& dataFolder = QString())
     {
         ScheduledJob job;
         job.name = name;
         job.account = "alice";
+        job.dataFolder = dataFolder;
         job.triggers = std::move(triggers);
         const QString path = QDir(folder).filePath(JobFileName(name));
         QFile f(path);
@@ -81,6 +88,14 @@ protected:
         QStringList out;
         for (const auto& r : runs)
             out << r.first;
+        return out;
+    }
+    // dispatch.log without the time at the start of each line.
+    QStringList DispatchLog() const
+    {
+        QStringList out;
+        for (const QString& line : scheduler_fakes::ReadText(QDir(folder).filePath("dispatch.log")).split('\n', Qt::SkipEmptyParts))
+            out << line.mid(20);
         return out;
     }
 };
@@ -230,6 +245,93 @@ TEST_F(Dispatching, ADamagedStateFileIsReportedAndCheckingGoesOn)
     EXPECT_EQ(back, s);
 }
 
+TEST_F(Dispatching, EachStartItsStatusAndEachSkipGoToTheLogInTheTasksFolder)
+{
+    AddJob("Nightly", {Daily(4, 30)}, "/srv/customers/Alpha");
+    AddJob("Failing", {Daily(4, 30)});
+    statusOf["Failing"] = 1;
+    QFile garbled(QDir(folder).filePath("cv_Garbled.job"));
+    ASSERT_TRUE(garbled.open(QIODevice::WriteOnly));
+    garbled.write("format=1\nname=Garbled\ntrigger=hourly\n");
+    garbled.close();
+    Dispatch(At(2007, 3, 5, 4, 29));
+    Dispatch(At(2007, 3, 5, 4, 30));
+    EXPECT_EQ(folders, (std::vector<QString>{"", "/srv/customers/Alpha"})) << "each job for its own data folder";
+    const QStringList log = DispatchLog();
+    ASSERT_EQ(log.size(), 5) << qPrintable(log.join("\n"));
+    EXPECT_TRUE(log[0].startsWith("skipped cv_Garbled.job, which cannot be run: ")) << qPrintable(log[0]);
+    EXPECT_EQ(log[1], "started \"Failing\" (due 2007-03-05 04:30) for the data folder the program last used");
+    EXPECT_EQ(log[2], "\"Failing\" ended with exit status 1: see the reading's log in its data folder");
+    EXPECT_EQ(log[3], "started \"Nightly\" (due 2007-03-05 04:30) for the data folder /srv/customers/Alpha");
+    EXPECT_EQ(log[4], "\"Nightly\" ended with exit status 0");
+    EXPECT_TRUE(scheduler_fakes::ReadText(QDir(folder).filePath("dispatch.log")).startsWith("2007-03-05 04:29:30 skipped"));
+
+    // A job removed while an earlier one ran is skipped, and said so.
+    AddJob("Second", {Daily(6, 0)});
+    duringRun = [&](const QString& name) {
+        if (name == "Failing")
+            QFile::remove(QDir(folder).filePath("cv_Second.job"));
+    };
+    AddJob("Failing", {Daily(6, 0)});
+    Dispatch(At(2007, 3, 5, 6, 0));
+    EXPECT_TRUE(DispatchLog().last().startsWith("skipped cv_Second.job (due 2007-03-05 06:00): it was removed"))
+        << qPrintable(DispatchLog().last());
+
+    // Kept under its limit by starting afresh.
+    QFile log2(QDir(folder).filePath("dispatch.log"));
+    ASSERT_TRUE(log2.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    log2.write(QByteArray(kDispatchLogLimit - 20, 'x') + "\n");
+    log2.close();
+    Dispatch(At(2007, 3, 6, 4, 30));
+    EXPECT_LE(QFileInfo(log2.fileName()).size(), 300);
+    EXPECT_EQ(DispatchLog().first(), "started \"Nightly\" (due 2007-03-06 04:30) for the data folder /srv/customers/Alpha");
+}
+
+TEST_F(Dispatching, AJobStartedBeforeTheDispatcherWasKilledIsNotStartedAgain)
+{
+    AddJob("Nightly", {Daily(4, 30)});
+    Dispatch(At(2007, 3, 5, 4, 0));
+    // Killed while the reading runs: the state of the end of the check is never written.
+    const QString state = QDir(folder).filePath(".dispatcher-state");
+    duringRun = [&](const QString&) { QFile::copy(state, state + ".at-start"); };
+    Dispatch(At(2007, 3, 5, 4, 30));
+    duringRun = nullptr;
+    QFile::remove(state);
+    ASSERT_TRUE(QFile::rename(state + ".at-start", state));
+    Dispatch(At(2007, 3, 5, 4, 31));
+    Dispatch(At(2007, 3, 5, 4, 32));
+    EXPECT_EQ(RunNames(), QStringList{"Nightly"}) << "a second run would clear the tallies twice";
+}
+
+TEST_F(Dispatching, ThePanelTellsADispatcherThatHasNotRunForFiveMinutes)
+{
+    const QDateTime clock = QDateTime::currentDateTime();
+    EXPECT_FALSE(DispatcherLastRun(folder).isValid());
+    EXPECT_FALSE(DispatcherSilent(folder, clock.addSecs(3600))) << "no job, nothing to run";
+    AddJob("Nightly", {Daily(4, 30)});
+    EXPECT_FALSE(DispatcherSilent(folder, clock.addSecs(60))) << "a job saved a moment ago";
+    EXPECT_TRUE(DispatcherSilent(folder, clock.addSecs(6 * 60))) << "never run since the job was saved";
+    Dispatch(At(2007, 3, 5, 4, 0));
+    const QDateTime ran = DispatcherLastRun(folder);
+    ASSERT_TRUE(ran.isValid());
+    EXPECT_LE(std::abs(ran.secsTo(clock)), 60);
+    EXPECT_FALSE(DispatcherSilent(folder, ran.addSecs(5 * 60)));
+    EXPECT_TRUE(DispatcherSilent(folder, ran.addSecs(5 * 60 + 1)));
+
+    // A dispatcher that finds the lock held still tells that cron runs it.
+    const QString state = QDir(folder).filePath(".dispatcher-state");
+    struct timespec old[2] = {{ran.toSecsSinceEpoch() - 3600, 0}, {ran.toSecsSinceEpoch() - 3600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(state).constData(), old, 0), 0);
+    EXPECT_TRUE(DispatcherSilent(folder, ran));
+    duringRun = [&](const QString&) {
+        ::utimensat(AT_FDCWD, QFile::encodeName(state).constData(), old, 0);
+        EXPECT_EQ(RunDispatcher(env), 0);
+        EXPECT_FALSE(DispatcherSilent(folder, QDateTime::currentDateTime()));
+    };
+    Dispatch(At(2007, 3, 5, 4, 30));
+    EXPECT_EQ(runs.size(), 1u);
+}
+
 TEST(JobProgram, TheNameArrivesAsOneUnchangedArgumentWithoutAShell)
 {
     QTemporaryDir dir;
@@ -238,14 +340,21 @@ TEST(JobProgram, TheNameArrivesAsOneUnchangedArgumentWithoutAShell)
     Recorder recorder(programDir, "corvane");
     const QString name = "Bar \"Main\"; 50% 'off' $(touch x) `id` & *";
     QString error;
-    EXPECT_EQ(RunJobProgram(recorder.program, name, 30000, &error), 0) << qPrintable(error);
-    EXPECT_EQ(recorder.Lines(), (QStringList{"argc=1", "arg=" + name, "qpa=offscreen", "cwd=" + programDir}));
+    EXPECT_EQ(RunJobProgram(recorder.program, name, "/srv/customers/Caf\u00e9 Bar", 30000, &error), 0)
+        << qPrintable(error);
+    EXPECT_EQ(recorder.Lines(), (QStringList{"argc=1", "arg=" + name, "qpa=offscreen", "cwd=" + programDir,
+                                             "data=/srv/customers/Caf\u00e9 Bar"}));
     EXPECT_FALSE(QFileInfo::exists(programDir + "/x"));
+    // No folder: a variable this process was given is not passed on.
+    qputenv(kJobDataFolderVariable, "/elsewhere");
+    EXPECT_EQ(RunJobProgram(recorder.program, "x", QString(), 30000, &error), 0);
+    qunsetenv(kJobDataFolderVariable);
+    EXPECT_EQ(recorder.Lines().last(), "data=");
 
     Recorder failing(programDir, "failing", 3);
-    EXPECT_EQ(RunJobProgram(failing.program, "x", 30000), 3);
-    EXPECT_EQ(RunJobProgram(dir.filePath("missing"), "x", 30000, &error), -1);
+    EXPECT_EQ(RunJobProgram(failing.program, "x", QString(), 30000), 3);
+    EXPECT_EQ(RunJobProgram(dir.filePath("missing"), "x", QString(), 30000, &error), -1);
     scheduler_fakes::WriteScript(dir.filePath("slow"), "exec sleep 30\n");
-    EXPECT_EQ(RunJobProgram(dir.filePath("slow"), "x", 200, &error), -1);
+    EXPECT_EQ(RunJobProgram(dir.filePath("slow"), "x", QString(), 200, &error), -1);
     EXPECT_EQ(error, "stopped at the time limit");
 }

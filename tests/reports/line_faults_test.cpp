@@ -65,7 +65,7 @@ public:
         return line_.Run(s, node, first, count, ops);
     }
     void ShowBox(const QString&, const QString&, bool) override {}
-    bool ReportStep(ReadingOutcome&) override { return true; }
+    void ReportStep(ReadingOutcome&) override {}
     void ReadingTaken() override {}
 
 private:

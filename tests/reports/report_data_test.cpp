@@ -326,6 +326,16 @@ TEST_F(ReportDataTest, TitlesAndTheSharedDateRange)
     EXPECT_EQ(report.sectionTitle, "Totals for Reading taken on Monday, Mar 05, 2007 at 08:00");
     report.PrepareSection(sectionGrandTotal);
     EXPECT_EQ(report.dateRangeText, "08:00 Monday, Mar 05, 2007 - 20:00 Monday, Mar 05, 2007");
+
+    // No reading and no sample file: no date at all, rather than day 0 of 1899.
+    Build({});
+    ASSERT_EQ(report.readingCount, 0);
+    for (int32_t type : {sectionReportGroup, sectionButtonGroup, sectionPod, sectionGrandTotal}) {
+        report.PrepareSection(type);
+        EXPECT_EQ(report.dateRangeText, "") << type;
+        EXPECT_EQ(report.sectionTitle.find("1899"), std::string::npos) << report.sectionTitle;
+    }
+    EXPECT_EQ(report.sectionTitle, "Grand Totals\n");
     delete[] systems;
 }
 

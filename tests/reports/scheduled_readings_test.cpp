@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sys/stat.h>
 
 using scheduler_fakes::FakeCrontab;
@@ -143,10 +144,12 @@ TEST(JobFiles, RoundTripAndTheWrittenForm)
     job.name = "Bar \"Main\"; 50% = off";
     job.comment = kScheduledJobComment;
     job.account = "alice";
+    job.dataFolder = "/srv/corvane/customers/Caf\u00e9_Bar";
     job.triggers = {TriggerFromSetup(WeeklySetup({0, 4}, 3004), kMonday),
                     TriggerFromSetup(MonthlySetup(15, 22), kMonday)};
     const QByteArray text = FormatScheduledJob(job);
     EXPECT_TRUE(text.contains("\nname=Bar \"Main\"; 50% = off\n"));
+    EXPECT_TRUE(text.contains("\ndata=/srv/corvane/customers/Caf\xc3\xa9_Bar\n"));
     EXPECT_TRUE(text.contains("\ntrigger=weekly at=04:30 begin=2007-03-05 every=1 days=Mon,Fri\n"));
     EXPECT_TRUE(text.contains("\ntrigger=monthly at=22:00 begin=2007-03-05 days=15 "
                               "months=Jan,Feb,Mar,Apr,May,Jun,Jul,Aug,Sep,Oct,Nov,Dec\n"));
@@ -170,6 +173,8 @@ TEST(JobFiles, AnythingNotUnderstoodRefusesTheWholeFile)
         "format=1\n",                                      // no name
         head + "name=Other\n",
         head + "program=/bin/sh\n",                        // unknown key
+        head + "data=customers/A\n",                       // a data folder relative to who knows what
+        head + "data=/a\ndata=/b\n",
         "format=1\nname=../x\n",
         "format=1\nname=a/b\n",
         "format=1\nname=..\n",
@@ -246,16 +251,27 @@ TEST(JobFiles, CrontabLineNamesOnlyTheDispatcher)
     EXPECT_EQ(CrontabLine("/opt/it's 100%/corvane-dispatch"),
               "* * * * * '/opt/it'\\''s 100\\%/corvane-dispatch' # Corvane scheduled readings");
 
-    const QString line = CrontabLine("/d");
-    const QString user = "MAILTO=me\n# mine\n0 1 * * * backup\n";
+    const QByteArray line = CrontabLine("/d");
+    const QByteArray user = "MAILTO=me\n# mine\n0 1 * * * backup\n";
     EXPECT_EQ(CrontabWithLine(user, line, true), user + line + "\n");
     EXPECT_EQ(CrontabWithLine(user + line + "\n", line, true), user + line + "\n");
     EXPECT_EQ(CrontabWithLine(user + line + "\n" + line + "\n", line, false), user);
     EXPECT_EQ(CrontabWithLine("0 1 * * * backup", line, true), "0 1 * * * backup\n" + line + "\n");
-    EXPECT_EQ(CrontabWithLine(line + "\n", line, false), QString());
-    // Another installation's line is not ours.
-    const QString other = CrontabLine("/elsewhere/corvane-dispatch") + "\n";
+    EXPECT_EQ(CrontabWithLine(line + "\n", line, false), QByteArray());
+
+    // A marked line of a dispatcher that is there belongs to another installation; one whose
+    // dispatcher is gone (the program has moved) is ours, replaced where it stands.
+    QTemporaryDir dir;
+    const QString elsewhere = dir.filePath("it's 100%/corvane-dispatch");
+    QDir().mkpath(QFileInfo(elsewhere).path());
+    QFile(elsewhere).open(QIODevice::WriteOnly);
+    const QByteArray other = CrontabLine(elsewhere) + "\n";
     EXPECT_EQ(CrontabWithLine(other, line, false), other);
+    EXPECT_EQ(CrontabWithLine(other, line, true), other + line + "\n");
+    const QByteArray moved = CrontabLine(dir.filePath("moved away/corvane-dispatch"));
+    EXPECT_EQ(CrontabWithLine(user + moved + "\n0 2 * * * mine\n", line, true), user + line + "\n0 2 * * * mine\n");
+    EXPECT_EQ(CrontabWithLine(moved + "\n" + user + moved + "\n", line, false), user);
+    EXPECT_EQ(CrontabWithLine("* * * * * garbled # Corvane scheduled readings\n" + user, line, true), line + "\n" + user);
 }
 
 namespace {
@@ -360,15 +376,16 @@ TEST_F(Scheduling, FailuresGiveTheirCodesAndLeaveNoHalfMadeJob)
     EXPECT_EQ(Schedule("Nightly", WeeklySetup({0}, 3004), QString()), kScheduleNoAccount);
     EXPECT_FALSE(QFileInfo::exists(JobPath("Nightly")));
 
-    // An existing job that cannot be read is kept as it is; one without a trigger is removed.
+    // An existing job that cannot be read, or one without a trigger, is removed: no setup saved
+    // as not scheduled keeps a job that the dispatcher might still run.
     QDir().mkpath(settings.tasksFolder);
     QFile garbled(JobPath("Garbled"));
     ASSERT_TRUE(garbled.open(QIODevice::WriteOnly));
     garbled.write("not a job\n");
     garbled.close();
     EXPECT_EQ(Schedule("Garbled", WeeklySetup({0}, 3004)), kScheduleJobNotOpened);
-    EXPECT_TRUE(garbled.exists());
-    EXPECT_EQ(LineCount(), 1);
+    EXPECT_FALSE(garbled.exists());
+    EXPECT_EQ(LineCount(), 0);
     QFile bare(JobPath("Bare"));
     ASSERT_TRUE(bare.open(QIODevice::WriteOnly));
     bare.write("format=1\nname=Bare\n");
@@ -382,7 +399,74 @@ TEST_F(Scheduling, FailuresGiveTheirCodesAndLeaveNoHalfMadeJob)
     EXPECT_EQ(ScheduleReadingJob(settings, longName, WeeklySetup({0}, 3004), "alice", kMonday, &detail),
               kScheduleNotSaved);
     EXPECT_FALSE(detail.isEmpty());
-    EXPECT_EQ(ListJobFiles(settings.tasksFolder), QStringList{"cv_Garbled.job"});
+    EXPECT_TRUE(ListJobFiles(settings.tasksFolder).isEmpty());
+}
+
+TEST_F(Scheduling, AFailedRescheduleRemovesTheJobItWouldHaveReplaced)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> breakIt, mendIt;
+        int code;
+    };
+    const QString dispatcher = settings.dispatcherPath;
+    const Case cases[] = {
+        {"the crontab refused", [&] { crontab->Refuse(true); }, [&] { crontab->Refuse(false); }, kScheduleNoCrontab},
+        {"the dispatcher gone", [&] { settings.dispatcherPath = dir.filePath("gone"); },
+         [&] { settings.dispatcherPath = dispatcher; }, kScheduleNoCrontab},
+        {"the trigger refused", [] {}, [] {}, kScheduleTriggerRefused},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(Schedule("Nightly", WeeklySetup({0}, 3004)), kScheduled);
+        c.breakIt();
+        const bool refused = c.code == kScheduleTriggerRefused;
+        EXPECT_EQ(Schedule("Nightly", refused ? MonthlySetup(0, 3004) : WeeklySetup({1}, 3004)), c.code);
+        c.mendIt();
+        EXPECT_FALSE(QFileInfo::exists(JobPath("Nightly")));
+    }
+    EXPECT_EQ(LineCount(), 0);
+}
+
+TEST_F(Scheduling, AJobRunsForItsCustomerAndAnotherCustomersJobIsLeftAlone)
+{
+    const QString alpha = dir.filePath("customers/Alpha"), beta = dir.filePath("customers/Beta");
+    QDir().mkpath(alpha);
+    QDir().mkpath(beta);
+    settings.dataFolder = alpha;
+    ASSERT_EQ(Schedule("Nightly", WeeklySetup({0}, 3004)), kScheduled);
+    EXPECT_EQ(Job("Nightly").dataFolder, alpha);
+    const QByteArray alphaJob = scheduler_fakes::ReadText(JobPath("Nightly")).toUtf8();
+
+    SchedulerSettings other = settings;
+    other.dataFolder = beta;
+    QString detail;
+    EXPECT_EQ(ScheduleReadingJob(other, "Nightly", WeeklySetup({3}, 1522), "bob", kMonday, &detail),
+              kScheduleHeldByOther);
+    EXPECT_EQ(detail, alpha);
+    EXPECT_TRUE(RemoveScheduledJob(other, "Nightly"));
+    EXPECT_EQ(scheduler_fakes::ReadText(JobPath("Nightly")).toUtf8(), alphaJob) << "nothing replaced or removed";
+    EXPECT_EQ(LineCount(), 1);
+
+    // The same folder by another path is the same customer.
+    other.dataFolder = beta + "/../Alpha/";
+    EXPECT_EQ(ScheduleReadingJob(other, "Nightly", WeeklySetup({3}, 1522), "alice", kMonday), kScheduled);
+    // A customer whose folder has gone holds nothing.
+    ASSERT_TRUE(QDir(alpha).removeRecursively());
+    other.dataFolder = beta;
+    EXPECT_EQ(ScheduleReadingJob(other, "Nightly", WeeklySetup({3}, 1522), "bob", kMonday), kScheduled);
+    EXPECT_EQ(Job("Nightly").dataFolder, beta);
+}
+
+TEST_F(Scheduling, TheUsersCrontabIsKeptByteForByteAndAMovedProgramsLineReplaced)
+{
+    // Latin-1 bytes, no text a locale could decode: they must come back as they were.
+    const QByteArray mine = "MAILTO=caf\xe9@example.org\n0 1 * * * '/opt/caf\xe9/backup' --at 5\\%\n";
+    crontab->SetBytes(mine + CrontabLine(dir.filePath("old place/corvane-dispatch")) + "\n# end\n");
+    ASSERT_EQ(Schedule("Nightly", WeeklySetup({0}, 3004)), kScheduled);
+    EXPECT_EQ(crontab->Bytes(), mine + CrontabLine(settings.dispatcherPath) + "\n# end\n");
+    EXPECT_TRUE(RemoveScheduledJob(settings, "Nightly"));
+    EXPECT_EQ(crontab->Bytes(), mine + "# end\n");
 }
 
 TEST_F(Scheduling, ACrontabThatCannotBeUsedIsNeverOverwritten)

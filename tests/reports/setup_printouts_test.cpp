@@ -5,6 +5,7 @@
 
 #include <QLocale>
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
@@ -32,9 +33,30 @@ TEST(SetupPrintoutNumbers, AmountsAndGridCells)
         EXPECT_EQ(AmountText(c.value), c.text) << c.value;
     EXPECT_EQ(AmountText(double(14.7868f)), "14.787") << "a stored float amount";
 
-    // A user's locale with a decimal comma changes neither reading nor writing.
-    const std::string oldLocale = std::setlocale(LC_ALL, nullptr);
-    std::setlocale(LC_ALL, "de_DE.UTF-8");
+    // A user's locale with a decimal comma changes neither reading nor writing. Where the machine
+    // has not generated it, the build has made it (LOCPATH is read by each setlocale).
+    struct RestoreLocale {
+        const std::string old = std::setlocale(LC_ALL, nullptr);
+        ~RestoreLocale()
+        {
+            QLocale::setDefault(QLocale::c());
+            std::setlocale(LC_ALL, old.c_str());
+        }
+    } restore;
+    bool comma = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+    if (!comma) {
+        const char* path = std::getenv("LOCPATH");
+        const std::string oldPath = path ? path : "";
+        ::setenv("LOCPATH", CORVANE_TEST_LOCALES, 1);
+        comma = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+        if (path)
+            ::setenv("LOCPATH", oldPath.c_str(), 1);
+        else
+            ::unsetenv("LOCPATH");
+    }
+    ASSERT_TRUE(comma && std::strcmp(std::localeconv()->decimal_point, ",") == 0)
+        << "no de_DE.UTF-8 locale with a decimal comma, neither on the machine nor in " CORVANE_TEST_LOCALES
+           " (the build makes it with localedef from the package locales)";
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     struct CellCase {
         const char* text;
@@ -43,8 +65,6 @@ TEST(SetupPrintoutNumbers, AmountsAndGridCells)
     for (const CellCase& c : {CellCase{"12.50", 12.5}, {" 3.25 ", 3.25}, {"", 0}, {"abc", 0}, {"-", 0}, {"-1.75", -1.75}})
         EXPECT_DOUBLE_EQ(GridCellNumber(QString::fromLatin1(c.text)), c.value) << c.text;
     EXPECT_EQ(AmountText(2.5), "2.5");
-    QLocale::setDefault(QLocale::c());
-    std::setlocale(LC_ALL, oldLocale.c_str());
 }
 
 // A POD of six buttons on a POP of 40 pumps:

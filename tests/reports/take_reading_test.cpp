@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <set>
@@ -37,7 +38,6 @@ public:
     std::vector<std::pair<QString, QString>> boxes;
     std::vector<std::string> ops;
     int openLinks = 0;
-    bool reportContinues = true;
     int reportSteps = 0;
     std::function<void()> afterOp; // runs after every request, once its op is in `ops`
     bool syncWorks = true;
@@ -97,11 +97,7 @@ public:
         return -1;
     }
     void ShowBox(const QString& text, const QString& caption, bool) override { boxes.push_back({caption, text}); }
-    bool ReportStep(ReadingOutcome&) override
-    {
-        ++reportSteps;
-        return reportContinues;
-    }
+    void ReportStep(ReadingOutcome&) override { ++reportSteps; }
     void ReadingTaken() override {}
 };
 
@@ -326,6 +322,7 @@ TEST_F(TakeReadingTest, ReadsBothPodsWritesTheirRecordsAndResetsWhatWasRead)
     EXPECT_EQ(host->openLinks, 0) << "the link is closed at the end";
     EXPECT_EQ(host->reportSteps, 1);
     EXPECT_EQ(model->lastReadingTaken, host->now);
+    EXPECT_FALSE(state.resetFailed);
 }
 
 // Each case: what goes wrong on system A's POD 2, the status and the log line it gives.
@@ -471,6 +468,19 @@ TEST_F(TakeReadingTest, ResetFailuresLeaveTheReadingStored)
     EXPECT_EQ(host->ops.back(), "clear 0:3 1") << "the other POD is still cleared";
     ASSERT_EQ(host->boxes.size(), 1u);
     EXPECT_EQ(host->boxes[0].first, "Error resetting tallies!");
+    EXPECT_TRUE(state.resetFailed) << "the status stays 0; the run tells its caller all the same";
+
+    // A port that no longer opens for the reset pass clears nothing, and says so too.
+    StartAfresh();
+    SetButtons(1, {Brand(1, 1)});
+    WriteSetup(SetupOf({2}, true));
+    host->afterOp = [&] {
+        if (host->ops.back() == "tallies 0:2 1")
+            host->badPorts.insert(model->systems[0].comPort);
+    };
+    EXPECT_EQ(Take(true), readingComplete);
+    EXPECT_EQ(std::count(host->ops.begin(), host->ops.end(), "clear 0:2 1"), 0);
+    EXPECT_TRUE(state.resetFailed);
 }
 
 TEST_F(TakeReadingTest, AReadingThatCannotBeSyncedToDiskClearsNoTally)
@@ -556,15 +566,6 @@ TEST_F(TakeReadingTest, ResetWithNothingReadSaysSo)
     WriteSetup(SetupOf({2, 3}, true));
     EXPECT_EQ(Take(), readingPodOffline);
     EXPECT_EQ(LogLines().last(), "'Reset tallies' was selected, however due to errors, no tallies were reset!");
-}
-
-TEST_F(TakeReadingTest, AReportStepThatEndsTheRunSkipsTheStamp)
-{
-    SetButtons(1, {Brand(1, 1)});
-    WriteSetup(SetupOf({2}));
-    host->reportContinues = false;
-    EXPECT_EQ(Take(), readingComplete);
-    EXPECT_EQ(model->lastReadingTaken, 0);
 }
 
 TEST_F(TakeReadingTest, ANameThatCouldLeaveTheDataDirectoryTouchesNothing)

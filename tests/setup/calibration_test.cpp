@@ -4,6 +4,7 @@
 #include "setup/Calibration.h"
 #include "setup/CalibrationWorksheet.h"
 
+#include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
@@ -207,24 +208,56 @@ TEST_F(Calibration, TheFiguresOfAnUncalibratedButton)
     EXPECT_EQ(m.basePourTimes[0][kPod][200], -1) << "past the POD's buttons";
 }
 
-TEST_F(Calibration, ExtendedPrecisionAndTheRangeOfATime)
+TEST_F(Calibration, PourTimesWorkedByHand)
 {
-    // A calibrated base: 40 ml poured 41 for a set 40 (factor 0.97560978f).
-    m.basePourTimes[0][kPod][5] = 1623;
-    CalibrationFactors f = CalibrationFactorsFor(t, kPod, 0, false, 0, Measured({{6, "41"}}));
-    DeriveCurrentPourTimes(m, t, 0, kPod, f.skip);
-    EXPECT_EQ(Live(5)[1], 2028) << "1623 x 1.25";
-    EXPECT_EQ(Live(5)[2], 2434) << "1623 x 1.5";
-    int bad = 0;
-    ASSERT_TRUE(ComputeNewPourTimes(m, t, 0, kPod, f, f.skip, bad));
-    EXPECT_EQ(Setup(5)[0], int32_t((long double)1623 * 1.0L * (long double)(40.0f / 41.0f)));
-    EXPECT_EQ(Setup(1, 1)[0], int32_t((long double)1623 * (long double)0.25f * (long double)(40.0f / 41.0f)))
-        << "10 ml of the 40 ml button";
+    // Button 6 ("Tall") measured once per case; the cocktail Duo pours `cocktailMl` of it at pour
+    // size 1. Worked out by hand: the factor and the ratios rounded to float32, every product
+    // kept exact and truncated.
+    struct Case {
+        const char* name;
+        float amounts[3];
+        int32_t base; // -1: not calibrated
+        int pourSize;
+        const char* poured;
+        float cocktailMl;
+        int32_t current[3], next[3], cocktail;
+    } cases[] = {
+        // 1623 x 1.66666663f = 2704.99994, just below the 2705 that 40 / 24 itself would give.
+        {"just below a whole number", {40, 50, 60}, -1, 0, "24", 10, {1623, 2028, 2434}, {2704, 3381, 4057}, 676},
+        // 30 / 45 as float32 is 0.666666687: 1825 x it x 1.5 = 1825.00005, where 2/3 gives 1824.99...
+        {"a float32 ratio", {45, 30, 60}, -1, 0, "30", 10, {1825, 1216, 2433}, {2737, 1825, 3650}, 608},
+        // 44.36f x 40.577 = 1799.9957: the derived base is truncated as well.
+        {"amounts of ounces", {44.36f, 29.57f, 59.15f}, -1, 0, "45", 14.79f, {1799, 1199, 2398}, {1773, 1182, 2364}, 591},
+        {"a calibrated base", {40, 50, 60}, 1623, 0, "41", 10, {1623, 2028, 2434}, {1583, 1979, 2375}, 395},
+        // Pour size 2 measured, 60 for a set 50: factor 0.833333313.
+        {"pour size 2", {40, 50, 60}, 1623, 1, "60", 10, {1623, 2028, 2434}, {1352, 1690, 2028}, 338},
+    };
+    for (const Case& c : cases) {
+        PourStyleRecord& tall = t.pourStyles[2];
+        std::copy(std::begin(c.amounts), std::end(c.amounts), tall.amounts);
+        t.recipes[kPod][0].amounts[1][0] = c.cocktailMl;
+        m.basePourTimes[0][kPod][5] = c.base;
+        CalibrationFactors f = CalibrationFactorsFor(t, kPod, c.pourSize, false, 0, Measured({{6, c.poured}}));
+        ASSERT_FALSE(f.extreme) << c.name;
+        DeriveCurrentPourTimes(m, t, 0, kPod, f.skip);
+        int bad = 0;
+        ASSERT_TRUE(ComputeNewPourTimes(m, t, 0, kPod, f, f.skip, bad)) << c.name;
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(Live(5)[k], c.current[k]) << c.name << " current, pour size " << k + 1;
+            EXPECT_EQ(Setup(5)[k], c.next[k]) << c.name << " new, pour size " << k + 1;
+        }
+        EXPECT_EQ(Setup(1, 1)[0], c.cocktail) << c.name << " cocktail";
+        EXPECT_EQ(m.basePourTimes[0][kPod][5], c.current[0]) << c.name;
+    }
+}
 
-    // A time that a POD cannot hold is refused, and the setup copy is left as it was.
+TEST_F(Calibration, ATimeAPodCannotHoldIsRefused)
+{
+    // The setup copy is left as it was, and the button's cocktail is not written.
     Setup(5)[0] = 7;
     Live(5)[0] = 60000;
-    f = CalibrationFactorsFor(t, kPod, 0, false, 0, Measured({{6, "20"}}));
+    CalibrationFactors f = CalibrationFactorsFor(t, kPod, 0, false, 0, Measured({{6, "20"}}));
+    int bad = 0;
     EXPECT_FALSE(ComputeNewPourTimes(m, t, 0, kPod, f, f.skip, bad));
     EXPECT_EQ(bad, 6);
     EXPECT_EQ(Setup(5)[0], 7);
@@ -379,8 +412,7 @@ TEST_F(CalibrationRunTest, AutoFillOverAZeroSetAmountWritesNothingForThatButton)
     EXPECT_EQ(host.calls[host.calls.size() - 3], "run 0 2 0 6 400 0 000110") << "not button 5";
     EXPECT_EQ(m.basePourTimes[0][kPod][4], 300);
     EXPECT_EQ(m.basePourTimes[0][kPod][0], 1217);
-    EXPECT_EQ(m.basePourTimes[0][kPod][5], int32_t((long double)1623 * (long double)(50.0f / 60.0f)))
-        << "its size-1 time from size 2 measured";
+    EXPECT_EQ(m.basePourTimes[0][kPod][5], 1352) << "its size-1 time from size 2 measured: 1623 x 0.833333313";
 }
 
 TEST(CalibrationWorksheetTest, PagesOfTheWorksheet)
@@ -401,7 +433,7 @@ TEST(CalibrationWorksheetTest, PagesOfTheWorksheet)
     EXPECT_TRUE(first.contains("Button # | Pump # | Brand | Set OZ | Set MLs | OZs Poured")) << first.toStdString();
     EXPECT_TRUE(first.contains("3 | 3 | Brand 3 | 1.50 | 1.25")) << "SetML carries the poured column";
     EXPECT_TRUE(first.contains("Page: 1 of 2"));
-    EXPECT_TRUE(first.contains("Printed: "));
+    EXPECT_TRUE(first.contains("\nPrinted: 03/04/2026 at 9:05:00 AM | Page: 1 of 2\n")) << first.toStdString();
     EXPECT_TRUE(doc.pageText(1).contains("40 | 40 | Brand 40 | 1.50"));
     EXPECT_TRUE(doc.pageText(1).contains("Page: 2 of 2"));
     EXPECT_TRUE(doc.pageText(1).contains("Set OZ")) << "the column heads on every page";

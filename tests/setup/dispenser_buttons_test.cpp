@@ -1,6 +1,7 @@
 // The Dispensers page's rules without a window: ingredient texts, PLU numbering limits, what
 // taking a value from a button clears, and amounts in the display unit.
 #include "setup/DispenserButtons.h"
+#include "tests/store/TablesFixture.h"
 
 #include <cfloat>
 #include <gtest/gtest.h>
@@ -25,6 +26,18 @@ TEST(DispenserButtons, PluNumberingStaysInsideTheNodesWord)
                  {65536, 1, false}, {-1, 2, false}, {0, 256, true}};
     for (const Case& c : cases)
         EXPECT_EQ(PluNumberingFits(c.start, c.count), c.fits) << c.start << " x" << c.count;
+}
+
+class SolenoidAssignmentTest : public TablesTest {};
+
+TEST_F(SolenoidAssignmentTest, AMisnumberedButtonIsFreedByItsPlace)
+{
+    // Button 2 holds solenoid 3, but its record says number 0.
+    WriteTable("0buttons_node1.db", std::vector<ButtonRecord>{{.number = 1}, {.number = 0, .solenoid = 3}, {.number = 3}});
+    ASSERT_EQ(tables->LoadButtons(0, 0, 3), 0);
+    const SolenoidAssignment plan = PlanSolenoidAssignment(*tables, -1, 0, 1, 3);
+    EXPECT_FALSE(plan.cocktail);
+    EXPECT_EQ(plan.freed, std::vector<int32_t>{2});
 }
 
 TEST(DispenserButtons, ClearingTakesOnlyTheSubPagesValue)

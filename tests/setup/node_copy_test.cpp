@@ -2,6 +2,7 @@
 // the node status files, the table files, the calibration base and the tables in memory.
 #include "setup/NodeCopy.h"
 #include "tests/store/StoreFixture.h"
+#include "tests/store/TableBytes.h"
 
 #include <cstring>
 #include <filesystem>
@@ -110,11 +111,7 @@ protected:
     template <class R>
     std::vector<R> Stored(const std::string& name) const
     {
-        const std::vector<uint8_t> bytes = ReadFile(name);
-        std::vector<R> out(bytes.size() / R::kSize);
-        for (size_t i = 0; i < out.size(); ++i)
-            DecodeRecord(bytes.data() + i * R::kSize, out[i]);
-        return out;
+        return DecodeTable<R>(ReadFile(name));
     }
     SystemsDbRecord StoredSystem(int index) const
     {
@@ -203,6 +200,17 @@ TEST_F(NodeCopy, NoToTheQuestionStopsBeforeTheFirstNodeAndABadSourceDoesNothing)
     EXPECT_EQ(model->basePourTimes[kA][kOldPod][0], 999);
     EXPECT_EQ(StoredSystem(kC).nodeTypes[1], kNodeEmpty) << "nothing after a No";
     EXPECT_FALSE(Exists("2buttons_node2.db"));
+}
+
+TEST_F(NodeCopy, TheControllersSlotIsNoTarget)
+{
+    model->systems[kC].nodeSlots[kControllerIndex].type = kNodeEmpty; // as a damaged file may say
+    EXPECT_EQ(Copy(kSourcePod, kNodePod, Targets({{kA, kControllerIndex}, {kC, kControllerIndex}}), {}), 0);
+    EXPECT_EQ(questions, 0);
+    EXPECT_EQ(StoredSystem(kA).nodeTypes[kControllerIndex], kNodeController);
+    EXPECT_EQ(model->systems[kC].nodeSlots[kControllerIndex].type, kNodeEmpty);
+    EXPECT_FALSE(Exists("0buttons_node16.db"));
+    EXPECT_FALSE(Exists("2buttons_node16.db"));
 }
 
 TEST_F(NodeCopy, APodWithAndWithoutItsPourTimesAndCocktails)

@@ -2,12 +2,12 @@
 // The current customer's tables on a data directory of their own, with helpers that write and
 // read a table file record by record.
 #include "store/CustomerTables.h"
+#include "tests/store/TableBytes.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -38,23 +38,12 @@ protected:
     template <class R>
     void WriteTable(const std::string& name, const std::vector<R>& records)
     {
-        std::string bytes;
-        for (const R& r : records) {
-            uint8_t buffer[R::kSize];
-            EncodeRecord(r, buffer);
-            bytes.append(reinterpret_cast<const char*>(buffer), R::kSize);
-        }
-        std::ofstream(dir / name, std::ios::binary) << bytes;
+        std::ofstream(dir / name, std::ios::binary) << EncodeTable(records);
     }
     template <class R>
     std::vector<R> ReadTable(const std::string& name)
     {
-        std::ifstream in(dir / name, std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::vector<R> out(bytes.size() / R::kSize);
-        for (size_t i = 0; i < out.size(); ++i)
-            DecodeRecord(reinterpret_cast<const uint8_t*>(bytes.data()) + i * R::kSize, out[i]);
-        return out;
+        return ReadTableFile<R>(dir / name);
     }
     bool Exists(const std::string& name) { return std::filesystem::exists(dir / name); }
 

@@ -193,6 +193,38 @@ TEST_F(Tables, PerNodeFilesFollowTheOutputCounts)
     EXPECT_EQ(tables->nullPumpCount[15], 0);
 }
 
+TEST_F(Tables, ARecordsPlaceIsItsNumber)
+{
+    // Record 2 of the buttons says 0 and record 3 says 9; the pumps' record 1 says 7.
+    std::vector<ButtonRecord> buttons{{.number = 1, .solenoid = 1},
+                                      {.number = 0, .solenoid = 3, .pump = 6},
+                                      {.number = 9, .pump = 8},
+                                      {.number = 4}};
+    WriteTable("0buttons_node1.db", buttons);
+    WriteTable("0pumps_node2.db", std::vector<PumpRecord>{{.number = 7, .brand = 5}, {.number = 2}});
+    ASSERT_EQ(tables->LoadButtons(0, 0, 4), 0);
+    ASSERT_EQ(tables->LoadPumps(0, 1, 2), 0);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(tables->buttons[0][size_t(i)].number, i + 1) << i;
+    EXPECT_EQ(tables->buttons[0][1].pump, 6) << "the rest of the record is kept";
+    EXPECT_EQ(tables->buttonBySolenoid[0][2], &tables->buttons[0][1]);
+    EXPECT_EQ(tables->pumps[1][0].number, 1);
+    EXPECT_EQ(tables->pumpByBrand[1][4], &tables->pumps[1][0]);
+
+    // The file holds the right numbers at once, so an update by number finds its record.
+    auto stored = ReadTable<ButtonRecord>("0buttons_node1.db");
+    ASSERT_EQ(stored.size(), 4u);
+    EXPECT_EQ(stored[1].number, 2);
+    EXPECT_EQ(stored[1].solenoid, 3);
+    EXPECT_EQ(stored[2].number, 3);
+    EXPECT_EQ(stored[2].pump, 8);
+    EXPECT_EQ(ReadTable<PumpRecord>("0pumps_node2.db")[0].number, 1);
+    ButtonRecord second = tables->buttons[0][1];
+    second.pump = 2;
+    ASSERT_EQ(tables->UpdateButton(0, 0, second), 0);
+    EXPECT_EQ(ReadTable<ButtonRecord>("0buttons_node1.db")[1].pump, 2);
+}
+
 TEST_F(Tables, FirstLoadOfAnEmptySystemCreatesOnlyNullPumpFiles)
 {
     int stamps = 0;

@@ -1,26 +1,16 @@
 // The table store's whole-file writes stopped dead at any step: whole-table saves, deletes, the
 // pair of a POD's tables, a table rewritten to its output count, the systems, node status and
-// calibration files are each left whole, old or new.
+// calibration files, and the edits that change many prices at once, are each left whole, old or new.
 #include "store/CustomerTables.h"
+#include "store/Pricing.h"
 #include "tests/platform/InterruptedSave.h"
+#include "tests/store/TableBytes.h"
 
 #include <memory>
 
 namespace {
 
 using interrupted::ExpectWholeOldOrNew;
-
-template <class R>
-std::string Encoded(const std::vector<R>& records)
-{
-    std::string bytes;
-    for (const R& r : records) {
-        uint8_t buffer[R::kSize];
-        EncodeRecord(r, buffer);
-        bytes.append(reinterpret_cast<const char*>(buffer), R::kSize);
-    }
-    return bytes;
-}
 
 template <class R>
 std::vector<R> Named(int count, const std::string& prefix)
@@ -69,7 +59,7 @@ protected:
 TEST_F(InterruptedTableSaves, TableSavesAndDeletesLeaveEachTableOldOrNew)
 {
     ExpectWholeOldOrNew({"brands.db saved",
-                         [&] { Write(kBrandsFile, Encoded(Named<BrandRecord>(40, "OLD BRAND "))); },
+                         [&] { Write(kBrandsFile, EncodeTable(Named<BrandRecord>(40, "OLD BRAND "))); },
                          [&] {
                              Store s(dir);
                              const std::vector<BrandRecord> brands = Named<BrandRecord>(60, "NEW BRAND ");
@@ -84,7 +74,7 @@ TEST_F(InterruptedTableSaves, TableSavesAndDeletesLeaveEachTableOldOrNew)
                          },
                          {dir / kPriceStylesFile}, true});
     ExpectWholeOldOrNew({"button group deleted",
-                         [&] { Write(kButtonGroupsFile, Encoded(Named<ButtonGroupRecord>(50, "GROUP "))); },
+                         [&] { Write(kButtonGroupsFile, EncodeTable(Named<ButtonGroupRecord>(50, "GROUP "))); },
                          [&] {
                              Store s(dir);
                              s.tables->LoadButtonGroups();
@@ -100,8 +90,8 @@ TEST_F(InterruptedTableSaves, TableSavesAndDeletesLeaveEachTableOldOrNew)
                              std::vector<ButtonRecord> old(16);
                              for (int b = 0; b < 16; ++b)
                                  old[size_t(b)].number = b + 1;
-                             Write(ButtonsFileName(0, 2), Encoded(old));
-                             Write(RecipesFileName(0, 2), Encoded(Named<RecipeRecord>(10, "OLD SOUR ")));
+                             Write(ButtonsFileName(0, 2), EncodeTable(old));
+                             Write(RecipesFileName(0, 2), EncodeTable(Named<RecipeRecord>(10, "OLD SOUR ")));
                          },
                          [&] {
                              Store s(dir);
@@ -117,7 +107,7 @@ TEST_F(InterruptedTableSaves, TableSavesAndDeletesLeaveEachTableOldOrNew)
 
     // Loading a POP whose pump file is shorter than its output count writes it to that count.
     ExpectWholeOldOrNew({"pumps rewritten to the output count",
-                         [&] { Write(PumpsFileName(0, 1), Encoded(Pumps(10, 3))); },
+                         [&] { Write(PumpsFileName(0, 1), EncodeTable(Pumps(10, 3))); },
                          [&] {
                              Store s(dir);
                              s.tables->LoadPumps(0, 0, 40);
@@ -129,7 +119,7 @@ TEST_F(InterruptedTableSaves, FileCopiesLeaveEachTargetOldOrNew)
 {
     ExpectWholeOldOrNew({"a whole file copied",
                          [&] {
-                             Write(ButtonsFileName(0, 1), Encoded(std::vector<ButtonRecord>(40)));
+                             Write(ButtonsFileName(0, 1), EncodeTable(std::vector<ButtonRecord>(40)));
                              Write(ButtonsFileName(1, 1), std::string(900, '\x11'));
                          },
                          [&] { Store(dir).tables->CopyDataFile((dir / ButtonsFileName(0, 1)).string(),
@@ -138,18 +128,18 @@ TEST_F(InterruptedTableSaves, FileCopiesLeaveEachTargetOldOrNew)
     // The pumps and then the NULL pumps of a POP, field groups copied onto another POP's.
     ExpectWholeOldOrNew({"pump files copied by field",
                          [&] {
-                             Write(PumpsFileName(0, 1), Encoded(Pumps(30, 4)));
-                             Write(NullPumpsFileName(0, 1), Encoded(Pumps(20, 5)));
-                             Write(PumpsFileName(0, 3), Encoded(Pumps(24, 7)));
-                             Write(NullPumpsFileName(0, 3), Encoded(Pumps(26, 8)));
+                             Write(PumpsFileName(0, 1), EncodeTable(Pumps(30, 4)));
+                             Write(NullPumpsFileName(0, 1), EncodeTable(Pumps(20, 5)));
+                             Write(PumpsFileName(0, 3), EncodeTable(Pumps(24, 7)));
+                             Write(NullPumpsFileName(0, 3), EncodeTable(Pumps(26, 8)));
                          },
                          [&] { Store(dir).tables->CopyNodePumpsFiles(0, 0, 0, 2, true, false, true); },
                          {dir / PumpsFileName(0, 3), dir / NullPumpsFileName(0, 3)}});
     // The bottle sizes put back to the standard ones of a starter file.
     ExpectWholeOldOrNew({"sizes reverted to the starter sizes",
                          [&] {
-                             Write(kSizesFile, Encoded(Named<SizeRecord>(30, "OLD SIZE ")));
-                             Write("standard_sizes.db", Encoded(Named<SizeRecord>(8, "STANDARD ")));
+                             Write(kSizesFile, EncodeTable(Named<SizeRecord>(30, "OLD SIZE ")));
+                             Write("standard_sizes.db", EncodeTable(Named<SizeRecord>(8, "STANDARD ")));
                          },
                          [&] { Store(dir).tables->RevertSizes((dir / "standard_sizes.db").string()); },
                          {dir / kSizesFile}});
@@ -184,4 +174,45 @@ TEST_F(InterruptedTableSaves, SystemsStatusAndCalibrationFilesAreLeftOldOrNew)
     ExpectWholeOldOrNew({"systems, status and calibration base", [&] { saveAll("Old", 16); },
                          [&] { saveAll("New", 24); }, files},
                         30);
+}
+
+TEST_F(InterruptedTableSaves, PriceEditsLeavePricesOldOrNew)
+{
+    // 24 levels (REGULAR and 23 that take 110% of it) of 16 styles, every pair priced.
+    auto prepare = [&] {
+        std::vector<PriceLevelRecord> levels(24);
+        std::vector<PriceStyleRecord> styles = Named<PriceStyleRecord>(16, "STYLE ");
+        std::vector<PriceRecord> prices;
+        for (int l = 0; l < 24; ++l) {
+            levels[size_t(l)].id = l + 1;
+            SetRecordText(levels[size_t(l)].name, l == 0 ? "REGULAR" : "LEVEL " + std::to_string(l + 1));
+            for (int k = 0; k < 3 && l > 0; ++k) {
+                levels[size_t(l)].adjustMode[k] = priceAdjustPercent;
+                levels[size_t(l)].adjustValue[k] = 110;
+            }
+            for (int s = 0; s < 16; ++s)
+                prices.push_back({int32_t(prices.size() + 1), s + 1, l + 1, {1, 2, 3}, {}});
+        }
+        prices[0].prices[0] = 5;
+        Write(kPriceLevelsFile, EncodeTable(levels));
+        Write(kPriceStylesFile, EncodeTable(styles));
+        Write(kPricesFile, EncodeTable(prices));
+    };
+    auto edit = [&](const std::function<void(CustomerTables&)>& change) {
+        return [&, change] {
+            Store s(dir);
+            s.tables->LoadPriceStyles();
+            s.tables->LoadPriceLevels();
+            s.tables->LoadPrices();
+            change(*s.tables);
+        };
+    };
+    ExpectWholeOldOrNew({"every level following a REGULAR price", prepare,
+                         edit([](CustomerTables& t) { FollowRegularPrices(t, 1); }), {dir / kPricesFile}});
+    ExpectWholeOldOrNew({"a level's rule applied to every style", prepare,
+                         edit([](CustomerTables& t) { ApplyLevelRule(t, 24, 0); }), {dir / kPricesFile}});
+    ExpectWholeOldOrNew({"the prices of a new style", prepare,
+                         edit([](CustomerTables& t) { AddPricesOfStyle(t, 17); }), {dir / kPricesFile}});
+    ExpectWholeOldOrNew({"the prices of a new level", prepare,
+                         edit([](CustomerTables& t) { AddPricesOfLevel(t, 25); }), {dir / kPricesFile}});
 }

@@ -4,9 +4,13 @@
 #include "tests/store/StoreFixture.h"
 
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <linux/fs.h>
 #include <memory>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -30,6 +34,7 @@ protected:
     }
     void TearDown() override
     {
+        UnlockFolder();
         tables.reset();
         StoreTest::TearDown();
     }
@@ -44,7 +49,7 @@ protected:
         e.connectedPop = pop;
         return e;
     }
-    void Save(const NodeEditEntry& e) { SaveNodeEdit(*tables, *model, e); }
+    int Save(const NodeEditEntry& e) { return SaveNodeEdit(*tables, *model, e); }
     NodeEditEntry Deletion(int node, char kind)
     {
         NodeEditEntry e;
@@ -70,7 +75,52 @@ protected:
         tables->LoadSystemNodeArrays(1);
     }
 
+    // Keeps new files out of the data folder, so that a whole-file save cannot make its
+    // temporary file: by its permissions, or where they do not bind (root) by the immutable
+    // flag. False when neither works here.
+    bool LockFolder()
+    {
+        fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+        lockedByMode = !CanCreate();
+        if (lockedByMode)
+            return true;
+        fs::permissions(dir, fs::perms::owner_all);
+        lockedByFlag = SetImmutable(true);
+        return lockedByFlag && !CanCreate();
+    }
+    void UnlockFolder()
+    {
+        if (lockedByFlag)
+            SetImmutable(false);
+        if (lockedByMode)
+            fs::permissions(dir, fs::perms::owner_all);
+        lockedByFlag = lockedByMode = false;
+    }
+    bool SetImmutable(bool on) const
+    {
+        const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+        if (fd < 0)
+            return false;
+        int flags = 0;
+        bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        ::close(fd);
+        return done;
+    }
+    bool CanCreate() const
+    {
+        const fs::path probe = dir / "probe";
+        const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        if (fd < 0)
+            return false;
+        ::close(fd);
+        ::unlink(probe.c_str());
+        return true;
+    }
+
     std::unique_ptr<CustomerTables> tables;
+    bool lockedByFlag = false, lockedByMode = false;
 };
 
 TEST_F(NodeEdits, CountsAreLimitedByKind)
@@ -196,6 +246,53 @@ TEST_F(NodeEdits, ASystemsFileWithoutTheRecordIsSavedWholeFromTheModel)
     EXPECT_EQ(model->systems[0].nodeSlots[4].type, kNodePod);
     EXPECT_STREQ(model->systems[0].nodes[4].name, "Kept");
     EXPECT_EQ(model->systems[1].nodes[0].outputCount, 10);
+}
+
+TEST_F(NodeEdits, AnEditThatCannotBeSavedChangesNothing)
+{
+    ASSERT_EQ(Save(Entry(0, kNodePop, "Pumps", 10)), 0);
+    ASSERT_EQ(Save(Entry(1, kNodePod, "Well", 12, 1)), 0);
+    const std::vector<uint8_t> systems = ReadFile(kSystemsFile), status = ReadFile("1status.db"),
+                               buttons = ReadFile("1buttons_node2.db");
+    const auto systemB = std::make_unique<SystemRecord>(model->systems[1]);
+    auto unchanged = [&](const char* what) {
+        EXPECT_EQ(std::memcmp(&model->systems[1], systemB.get(), sizeof(SystemRecord)), 0) << what;
+        EXPECT_EQ(ReadFile("1status.db"), status) << what;
+        EXPECT_EQ(ReadFile("1buttons_node2.db"), buttons) << what;
+        EXPECT_FALSE(Exists("1pumps_node4.db")) << what;
+        EXPECT_EQ(tables->buttonCount[1], 12) << what;
+    };
+
+    // A folder where systems.db should be: the file cannot be opened for writing, even by root.
+    fs::remove(dir / kSystemsFile);
+    fs::create_directory(dir / kSystemsFile);
+    EXPECT_EQ(Save(Entry(3, kNodePop, "New", 24)), -1);
+    unchanged("add");
+    EXPECT_EQ(Save(Entry(1, kNodePod, "Well 2", 20, 1)), -1);
+    unchanged("edit");
+    EXPECT_EQ(Save(Deletion(1, kNodePod)), -1);
+    unchanged("delete");
+
+    // systems.db takes the record but the status file does not: the record is put back.
+    fs::remove(dir / kSystemsFile);
+    std::ofstream(dir / kSystemsFile, std::ios::binary)
+        .write(reinterpret_cast<const char*>(systems.data()), std::streamsize(systems.size()));
+    fs::rename(dir / "1status.db", dir / "status.keep");
+    fs::create_directory(dir / "1status.db");
+    EXPECT_EQ(Save(Deletion(1, kNodePod)), -2);
+    EXPECT_EQ(ReadFile(kSystemsFile), systems);
+    fs::remove(dir / "1status.db");
+    fs::rename(dir / "status.keep", dir / "1status.db");
+    unchanged("status file");
+
+    // Without the system's record the whole file is saved from the model, which takes the
+    // slot first; when that save fails too, the model gives it back.
+    fs::resize_file(dir / kSystemsFile, SystemsDbRecord::kSize);
+    if (!LockFolder())
+        GTEST_SKIP() << "no way here to keep files from being created in " << dir;
+    EXPECT_EQ(Save(Entry(3, kNodePop, "New", 24)), -1);
+    UnlockFolder();
+    unchanged("whole file");
 }
 
 TEST_F(NodeEdits, AnIndexOutsideTheWorkingNodesChangesNothing)

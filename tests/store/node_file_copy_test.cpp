@@ -1,4 +1,5 @@
 #include "StoreFixture.h"
+#include "TableBytes.h"
 
 #include "setup/SystemCopy.h"
 
@@ -30,15 +31,6 @@ std::vector<uint8_t> Records(const std::vector<R>& records)
     for (size_t i = 0; i < records.size(); ++i)
         EncodeRecord(records[i], bytes.data() + i * R::kSize);
     return bytes;
-}
-
-template <class R>
-std::vector<R> Decode(const std::vector<uint8_t>& bytes)
-{
-    std::vector<R> out(bytes.size() / R::kSize);
-    for (size_t i = 0; i < out.size(); ++i)
-        DecodeRecord(bytes.data() + i * R::kSize, out[i]);
-    return out;
 }
 
 std::vector<ButtonRecord> Buttons(int count, int value, const char* name)
@@ -79,7 +71,7 @@ TEST_F(NodeFileCopy, ButtonsCarryOnlyTheChosenGroupsAndKeepTheTargetsOwnFields)
         const int target = std::max(c.targetCount, 0);
         const int expected = std::max(c.sourceCount, target);
         ASSERT_EQ(bytes.size(), size_t(expected) * ButtonRecord::kSize + (c.sourceCount > target ? 0 : c.tailBytes));
-        const std::vector<ButtonRecord> got = Decode<ButtonRecord>(bytes);
+        const std::vector<ButtonRecord> got = DecodeTable<ButtonRecord>(bytes);
         for (int i = 0; i < expected; ++i) {
             SCOPED_TRACE(i);
             const ButtonRecord src = Button(i + 1, 1000 + 100 * i, "Source");
@@ -114,7 +106,7 @@ TEST_F(NodeFileCopy, TheCocktailMarkGoesWithTheCocktailsOnlyIntoAnExistingRecord
     WriteFile("0buttons_node1.db", Records(source));
     WriteFile("0buttons_node2.db", Records(Buttons(1, 50, "T")));
     ASSERT_EQ(store->CopyNodeButtonsFile(0, 0, 0, 1, false, false, false, false, false, false, true), 0);
-    const std::vector<ButtonRecord> got = Decode<ButtonRecord>(ReadFile("0buttons_node2.db"));
+    const std::vector<ButtonRecord> got = DecodeTable<ButtonRecord>(ReadFile("0buttons_node2.db"));
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got[0].recipe, source[0].recipe);
     EXPECT_EQ(got[0].pourStyle, -1) << "in place: the cocktail mark";
@@ -141,13 +133,13 @@ TEST_F(NodeFileCopy, PumpsWithOnlyTheCostsAndTheFailuresOfEachFile)
     WriteFile("0nullpumps_node1.db", Records(pumps(2, 0, 9)));
     WriteFile("2pumps_node4.db", Records(pumps(3, 5, 40)));
     ASSERT_EQ(store->CopyNodePumpsFiles(0, 0, 2, 3, false, true, false), 0);
-    for (const PumpRecord& p : Decode<PumpRecord>(ReadFile("2pumps_node4.db"))) {
+    for (const PumpRecord& p : DecodeTable<PumpRecord>(ReadFile("2pumps_node4.db"))) {
         EXPECT_EQ(p.brand, 40 + p.number - 1);
         EXPECT_EQ(p.spoutMarker, 40);
         EXPECT_EQ(p.bottleSize, 750);
         EXPECT_EQ(p.bottleCost, 20 + float(p.number - 1));
     }
-    const std::vector<PumpRecord> nulls = Decode<PumpRecord>(ReadFile("2nullpumps_node4.db"));
+    const std::vector<PumpRecord> nulls = DecodeTable<PumpRecord>(ReadFile("2nullpumps_node4.db"));
     ASSERT_EQ(nulls.size(), 2u) << "created with the source's records";
     EXPECT_EQ(nulls[1].brand, 0);
 
@@ -158,7 +150,7 @@ TEST_F(NodeFileCopy, PumpsWithOnlyTheCostsAndTheFailuresOfEachFile)
     EXPECT_EQ(ReadFile("2pumps_node4.db"), before);
     std::filesystem::remove(dir / "0nullpumps_node1.db");
     EXPECT_EQ(store->CopyNodePumpsFiles(0, 0, 2, 3, true, true, true), -4);
-    EXPECT_EQ(Decode<PumpRecord>(ReadFile("2pumps_node4.db"))[0].brand, 7);
+    EXPECT_EQ(DecodeTable<PumpRecord>(ReadFile("2pumps_node4.db"))[0].brand, 7);
     EXPECT_EQ(ReadFile("2nullpumps_node4.db").size(), 2 * PumpRecord::kSize);
 
     // A target that cannot be opened: a folder in its place.

@@ -4,56 +4,32 @@
 #include "store/CustomerTables.h"
 #include "store/Pricing.h"
 #include "store/VolumeConversions.h"
-
-#include <gtest/gtest.h>
+#include "tests/store/TablesFixture.h"
 
 #include <filesystem>
 #include <fstream>
-#include <memory>
+#include <iterator>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class Pricing : public ::testing::Test {
+// The tables on the folder "data" of the test's folder, beside which the standard sizes stand.
+class Pricing : public TablesTest {
 protected:
     void SetUp() override
     {
-        dir = fs::temp_directory_path() / ("corvane_pricing_" + std::to_string(::getpid()) + "_" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
+        TablesTest::SetUp();
         fs::create_directories(dir / "data");
-        model = std::make_unique<SystemModel>();
-        model->activeSystems = model->systems;
-        tables = std::make_unique<CustomerTables>(*model);
-        tables->RegisterTables();
         tables->SetDataDir((dir / "data").string());
-        tables->currentTime = [] { return 46000.5; };
-    }
-    void TearDown() override
-    {
-        tables.reset();
-        fs::remove_all(dir);
     }
 
     template <class R>
-    void WriteTable(const fs::path& path, const std::vector<R>& records)
-    {
-        std::string bytes;
-        for (const R& r : records) {
-            uint8_t buffer[R::kSize];
-            EncodeRecord(r, buffer);
-            bytes.append(reinterpret_cast<const char*>(buffer), R::kSize);
-        }
-        std::ofstream(path, std::ios::binary) << bytes;
-    }
-    template <class R>
     void WriteData(const std::string& name, const std::vector<R>& records)
     {
-        WriteTable(dir / "data" / name, records);
+        WriteTable("data/" + name, records);
     }
     std::string Bytes(const fs::path& path)
     {
@@ -63,11 +39,7 @@ protected:
     template <class R>
     std::vector<R> ReadData(const std::string& name)
     {
-        const std::string bytes = Bytes(dir / "data" / name);
-        std::vector<R> out(bytes.size() / R::kSize);
-        for (size_t i = 0; i < out.size(); ++i)
-            DecodeRecord(reinterpret_cast<const uint8_t*>(bytes.data()) + i * R::kSize, out[i]);
-        return out;
+        return ReadTable<R>("data/" + name);
     }
 
     static PriceLevelRecord Level(int32_t id, const char* name, int32_t mode = priceAdjustNone, float value = 0)
@@ -96,10 +68,6 @@ protected:
         tables->LoadPriceLevels();
         tables->LoadPrices();
     }
-
-    fs::path dir;
-    std::unique_ptr<SystemModel> model;
-    std::unique_ptr<CustomerTables> tables;
 };
 
 TEST_F(Pricing, DeletingALevelOrAStyleDropsAllItsPricesInOneRewrite)
@@ -143,7 +111,7 @@ TEST_F(Pricing, RevertSizesCopiesTheStarterRecordsAndAMissingStarterChangesNothi
     standard[1].id = 2;
     SetRecordText(standard[1].name, "1 Liter");
     standard[1].size = 1000;
-    WriteTable(dir / "standard_sizes.db", standard);
+    WriteTable("standard_sizes.db", standard);
     // A tail shorter than a record is no definition.
     std::ofstream(dir / "standard_sizes.db", std::ios::binary | std::ios::app) << "xyz";
     model->lastSetupChange = 0;
@@ -341,14 +309,6 @@ TEST_F(PricingRows, TheThreeViewsOfEachKindOfButton)
     EXPECT_FALSE(HasPricingRow(*tables, pop, pod, noPump));
     EXPECT_FALSE(HasPricingRow(*tables, pop, pod, noRecipe));
 
-    // Cocktail sums in single precision, term by term.
-    float mix[3];
-    for (int k = 0; k < 3; ++k) {
-        float sum = 0;
-        sum += 15.0f / 750.0f * (30.0f + float(k));
-        sum += 30.0f / 1000.0f * 15.0f;
-        mix[k] = sum;
-    }
     struct Case {
         int button;
         int32_t view;
@@ -366,10 +326,9 @@ TEST_F(PricingRows, TheThreeViewsOfEachKindOfButton)
         {5, pricingViewPrices, 1, "4.00 0.00 8.00"},
         {5, pricingViewCost, 1, "-"}, // pour style 9 does not exist
         {5, pricingViewCostPercent, 1, "-"},
-        {2, pricingViewCost, 1, QString::asprintf("%.2f %.2f %.2f", mix[0], mix[1], mix[2])},
-        {2, pricingViewCostPercent, 1,
-         QString::asprintf("%.2f 0.00 %.2f", double(15.0f / 750.0f * 30.0f / 4.0f * 100.0f + 30.0f / 1000.0f * 15.0f / 4.0f * 100.0f),
-                           double(15.0f / 750.0f * 32.0f / 8.0f * 100.0f + 30.0f / 1000.0f * 15.0f / 8.0f * 100.0f))},
+        // MIX: 30, 31, 32 ml at 0.02 a ml and 15 ml at 0.03, at prices 4, 0 and 8.
+        {2, pricingViewCost, 1, "1.05 1.07 1.09"},
+        {2, pricingViewCostPercent, 1, "26.25 0.00 13.63"},
         {2, pricingViewCostPercent, 2, "0.00 0.00 0.00"}, // a cocktail without a price shows 0
         {6, pricingViewCost, 1, "0.00 0.00 0.00"},
         {1, 7, 1, "-"},
@@ -377,8 +336,10 @@ TEST_F(PricingRows, TheThreeViewsOfEachKindOfButton)
     for (const Case& c : cases)
         EXPECT_EQ(Text(Figures(c.button, c.view, c.level)), c.shown) << c.button << " view " << c.view << " level " << c.level;
 
-    // The cocktail's figures are the single-precision sums, not the double ones.
-    EXPECT_EQ(Figures(2, pricingViewCost).values[0], double(mix[0]));
+    // The cocktail's figures are the single-precision sums, not the double ones: 0.6f + 0.45f,
+    // and 8 + 5.625 for the third percentage.
+    EXPECT_EQ(Figures(2, pricingViewCost).values[0], double(1.05f));
+    EXPECT_EQ(Figures(2, pricingViewCostPercent).values[2], 13.625);
 }
 
 } // namespace

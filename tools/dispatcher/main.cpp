@@ -1,6 +1,7 @@
 // corvane-dispatch: started by the user's crontab every minute. It reads the job files of the
 // program's tasks folder and starts the program beside it, with the setup name as its one
-// argument, for every job that has come due; it takes no arguments.
+// argument and the job's data folder in the environment, for every job that has come due; it
+// takes no arguments. What it did goes to dispatch.log in the tasks folder.
 #include "platform/IniFile.h"
 #include "reports/ScheduleDispatcher.h"
 #include "reports/ScheduledReadings.h"
@@ -26,7 +27,8 @@ int main(int argc, char** argv)
         std::fprintf(help ? stdout : stderr,
                      "Usage: corvane-dispatch\n"
                      "Started every minute by the user's crontab. Starts the program corvane beside it for\n"
-                     "every scheduled reading of its tasks folder that has come due, one after another.\n");
+                     "every scheduled reading of its tasks folder that has come due, one after another,\n"
+                     "and notes what it did in dispatch.log of that folder.\n");
         return help ? 0 : 2;
     }
     int qtArgc = 1;
@@ -42,12 +44,8 @@ int main(int argc, char** argv)
     env.tasksFolder = TasksFolderSetting(ini, dir);
     env.program = program;
     env.now = [] { return QDateTime::currentDateTime(); };
-    env.run = [](const QString& path, const QString& name) {
-        QString why;
-        const int status = RunJobProgram(path, name, kJobTimeLimitMs, &why);
-        if (!why.isEmpty())
-            Log(name + ": " + why);
-        return status;
+    env.run = [](const QString& path, const ScheduledJob& job, QString* why) {
+        return RunJobProgram(path, job.name, job.dataFolder, kJobTimeLimitMs, why);
     };
     env.log = Log;
     return RunDispatcher(env);

@@ -261,6 +261,12 @@ std::string Installation::Feed(const std::string& bytes)
             pending_.clear();
             ++commands;
             lastCommand_ = line;
+            // A cut on a condition comes before the command is answered or carried out, so
+            // that the test knows the one command that never took effect.
+            if (!faults.cutAt.empty() && line.compare(0, faults.cutAt.size(), faults.cutAt) == 0) {
+                cut = true;
+                break;
+            }
             std::string reply = Command(line);
             if (faults.cutAfter > 0 && commands >= faults.cutAfter)
                 cut = true;
@@ -493,6 +499,10 @@ int SelfTest()
     inst.faults.refuseHeaders = 1;
     check(inst.Feed("R26,0,0,,1,1,8\r") == "?!" && inst.Feed("R10,0,,,1\r").substr(19, 5) == "00007",
           "a PLU setting line refused as a header");
+    inst.Feed("H00\r");
+    inst.faults.cutAt = "R27,0,72,6";
+    check(inst.Feed("R11,0,72,9,1\r") == "32!" && !inst.cut, "no cut before the command named");
+    check(inst.Feed("R27,0,72,6,1\rH00\r").empty() && inst.cut, "cut, unanswered, at the command named");
     return failed;
 }
 

@@ -36,6 +36,7 @@ struct Faults {
     std::string delayOnly;    // with delayMs: only replies to commands that begin so wait
     bool noisy = false;       // the line never goes quiet
     int cutAfter = 0;         // close the line after this many commands (0: never)
+    std::string cutAt;        // close the line, unanswered, at the first command beginning so
 };
 
 // Table bases by model, counted here independently of the program.

@@ -44,6 +44,8 @@ const char kUsage[] =
     "  --delay-only TEXT   with --delay: only replies to commands beginning with TEXT wait\n"
     "  --noise             never go quiet: a stray character every 50 ms\n"
     "  --cut-after N       cut the line after N commands\n"
+    "  --cut-at TEXT       cut the line at the first command that begins with TEXT, before it\n"
+    "                      is answered or carried out (R27,1,72,6,1: the first clear of node 2)\n"
     "  --self-test         check the emulator's own parser and memory, then end\n"
     "\n"
     "Scenario file, one statement a line, '#' starts a comment, nodes numbered 1..15:\n"
@@ -134,6 +136,7 @@ int main(int argc, char** argv)
         else if (a == "--delay-only" && i + 1 < argc) inst.faults.delayOnly = argv[++i];
         else if (a == "--noise") inst.faults.noisy = true;
         else if (a == "--cut-after") inst.faults.cutAfter = ArgInt(i, argc, argv);
+        else if (a == "--cut-at" && i + 1 < argc) inst.faults.cutAt = argv[++i];
         else {
             std::fprintf(stderr, "corvane-emulator: unknown option %s\n\n%s", a.c_str(), kUsage);
             return 2;

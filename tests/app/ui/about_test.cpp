@@ -9,6 +9,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QDialog>
+#include <QTextBrowser>
+#include <QUrl>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -190,19 +193,40 @@ TEST(HelpButtons, AboutShowsTheWindowModallyAndHelpOpensThePageBesideTheProgram)
 } // namespace
 
 namespace {
-TEST(HelpButtons, NothingToOpenThePageWithIsSaid)
+// Without a program that opens the page, the guide opens in a window of the program's own; only
+// a guide that is missing is a message.
+TEST(HelpButtons, WithNothingToOpenThePageTheGuideOpensInTheProgramsOwnWindow)
 {
     auto main = std::make_unique<TMainForm>();
-    main->exeDir = "/opt/corvane/";
+    main->exeDir = QString(CORVANE_BINARY_DIR) + "/";
     SetDesktopOpenHandler([](const QUrl&) { return false; });
     DialogSeam::Activate();
+    main->ButtonHelp->click();
+    EXPECT_TRUE(DialogSeam::Shown().empty());
+    ASSERT_NE(main->HelpViewerForm, nullptr);
+    EXPECT_TRUE(main->HelpViewerForm->isVisible());
+    EXPECT_FALSE(main->HelpViewerForm->isModal()) << "the guide stays open beside the pages";
+    EXPECT_EQ(main->HelpViewerForm->windowTitle(), "Corvane Help");
+    auto* text = main->HelpViewerForm->findChild<QTextBrowser*>("HelpViewerText");
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->toPlainText().contains("Scheduled readings need the cron daemon of this computer"));
+    EXPECT_EQ(text->source(), QUrl::fromLocalFile(main->exeDir + "corvane_help.html"));
+    // A second press shows the same window again.
+    main->HelpViewerForm->findChild<QPushButton*>("HelpViewerClose")->click();
+    EXPECT_FALSE(main->HelpViewerForm->isVisible());
+    QDialog* first = main->HelpViewerForm;
+    main->ButtonHelp->click();
+    EXPECT_EQ(main->HelpViewerForm, first);
+    EXPECT_TRUE(first->isVisible());
+
+    main->exeDir = "/opt/corvane/";
     DialogSeam::QueueAnswer(mrOk);
     main->ButtonHelp->click();
     const std::vector<DialogSeam::ShownBox> shown = DialogSeam::Shown();
     DialogSeam::Deactivate();
     SetDesktopOpenHandler({});
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].text, "No program is set up to open /opt/corvane/corvane_help.html.");
+    EXPECT_EQ(shown[0].text, "The help guide /opt/corvane/corvane_help.html is missing.");
     EXPECT_EQ(shown[0].caption, "Corvane");
     EXPECT_EQ(shown[0].icon, MessageIcon::Warning);
 }

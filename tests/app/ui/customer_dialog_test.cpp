@@ -395,7 +395,8 @@ TEST_F(CustomerDialog, TheBrandLibraryFromTheToolsPage)
     form->ButtonImportBrands->click();
     EXPECT_EQ(title, "Select Dravik brands file to import");
     EXPECT_EQ(filter, "Dravik Brands File (BRANDS.LIB)");
-    EXPECT_EQ(form->brandCount, before + 2);
+    // The first start gave the default folder the starter brands, VODKA among them.
+    EXPECT_EQ(form->brandCount, before + 1);
     EXPECT_EQ(RecordText(form->brands.back().name), "Old Stock");
 
     QFile::remove(library);
@@ -403,7 +404,7 @@ TEST_F(CustomerDialog, TheBrandLibraryFromTheToolsPage)
     form->ButtonImportBrands->click();
     ASSERT_EQ(DialogSeam::Shown().size(), 1u);
     EXPECT_EQ(DialogSeam::Shown()[0].caption, "Import BRANDS.LIB");
-    EXPECT_EQ(form->brandCount, before + 2);
+    EXPECT_EQ(form->brandCount, before + 1);
 }
 
 TEST_F(CustomerDialog, BothDialogsFitTheSmallestScreen)

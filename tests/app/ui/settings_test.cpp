@@ -180,6 +180,29 @@ TEST_F(Settings, LastDataDirWithAnyLettersSurvivesARestart)
     EXPECT_EQ(form->dataDir, folder);
 }
 
+TEST_F(Settings, AFirstStartGivesTheDefaultFolderItMakesTheStarterFiles)
+{
+    const char* starters[] = {"Standard.rep", "Standard manual reset.red", "default_brands.db", "standard_sizes.db"};
+    for (const char* name : starters)
+        WriteFile(form->exeDir + name, QByteArray("starter ") + name);
+    form->LoadDataDirSetting();
+    ASSERT_EQ(form->dataDir, form->defaultDataDir);
+    EXPECT_EQ(ReadFile(form->dataDir + "/Standard.rep"), "starter Standard.rep");
+    EXPECT_EQ(ReadFile(form->dataDir + "/Standard manual reset.red"), "starter Standard manual reset.red");
+    EXPECT_EQ(ReadFile(form->dataDir + "/brands.db"), "starter default_brands.db");
+    EXPECT_EQ(ReadFile(form->dataDir + "/sizes.db"), "starter standard_sizes.db");
+
+    // A folder that is there already is never touched, whether it was emptied or has its own.
+    for (const char* name : {"Standard.rep", "Standard manual reset.red", "brands.db"})
+        ASSERT_TRUE(QFile::remove(form->dataDir + "/" + name));
+    WriteFile(form->dataDir + "/sizes.db", "own sizes");
+    WriteFile(form->iniFileName(), ("[System]\r\nLastDataDir=" + temp.path() + "/gone\r\n").toUtf8());
+    form->LoadDataDirSetting();
+    ASSERT_EQ(form->dataDir, form->defaultDataDir);
+    EXPECT_EQ(QDir(form->dataDir).entryList(QDir::Files), QStringList{"sizes.db"});
+    EXPECT_EQ(ReadFile(form->dataDir + "/sizes.db"), "own sizes");
+}
+
 TEST_F(Settings, LastDataDirThatIsGoneFallsBackToTheDefault)
 {
     QString other = temp.path() + "/elsewhere";

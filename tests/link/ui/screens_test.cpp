@@ -4,6 +4,7 @@
 #include "tests/link/ui/ScreenFit.h"
 #include "tests/reports/ReadingFileGen.h"
 
+#include "app/ui/AboutUnit.h"
 #include "platform/ui/ColorButton.h"
 #include "platform/ui/DesktopOpen.h"
 #include "reports/ui/ReportGroupsUnit.h"
@@ -69,6 +70,8 @@ protected:
     {
         MainWindowOnEmulator::SetUp();
         CreateDialogs(form);
+        // The About box writes its shortcut beside the program: here, into the test's folder.
+        AboutForm->exePath = emu.dir.path() + "/corvane";
         SaveOnePopOnePod();
         // One stored reading, so that what works on readings has one to work on.
         readinggen::Reading reading;

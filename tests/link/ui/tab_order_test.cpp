@@ -156,6 +156,8 @@ protected:
     {
         MainWindowOnEmulator::SetUp();
         CreateDialogs(form);
+        // The About box writes its shortcut beside the program: here, into the test's folder.
+        AboutForm->exePath = emu.dir.path() + "/corvane";
         StartOnePopOnePod();
         DialogSeam::SetBoxHandler([](const DialogSeam::ShownBox& box) {
             return box.buttons == MessageButtons::Ok ? int(mrOk) : int(mrCancel);

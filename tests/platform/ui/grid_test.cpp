@@ -1,10 +1,15 @@
 #include "platform/ui/Grid.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace {
 // A grid of 4 columns and 6 rows: row 0 and column 0 are its headers.
@@ -167,6 +172,100 @@ TEST_F(GridFixture, SelectionSkipsFixedAndHiddenCellsAndHonoursTheVeto)
 
     grid.ClearFilter();
     EXPECT_FALSE(grid.IsRowHidden(2));
+}
+
+TEST_F(GridFixture, AClickOnTheCurrentCellIsReportedLikeAnyOther)
+{
+    ASSERT_TRUE(grid.SetCurrentCell(2, 3));
+    std::vector<std::pair<int, int>> asked;
+    grid.onSelectCell = [&](int col, int row, bool&) { asked.push_back({col, row}); };
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, CellCentre(2, 3));
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, CellCentre(2, 4));
+    EXPECT_EQ(asked, (std::vector<std::pair<int, int>>{{2, 3}, {2, 4}}));
+    EXPECT_EQ(grid.Row(), 4);
+    // Refused on the current cell too: the press goes no further.
+    grid.onSelectCell = [&](int, int, bool& canSelect) { canSelect = false; };
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, CellCentre(2, 4));
+    QTest::qWait(2 * QApplication::doubleClickInterval());
+    EXPECT_EQ(grid.indexWidget(grid.model()->index(4, 2)), nullptr) << "no editor opened";
+}
+
+TEST_F(GridFixture, ARefillReturnsToTheRowItCameFrom)
+{
+    grid.resize(400, 120);
+    grid.SetRowCount(40);
+    for (int r = 1; r < 40; ++r)
+        grid.SetObjects(0, r, 100 + r);
+    ASSERT_TRUE(grid.SetCurrentCell(2, 30));
+    grid.verticalScrollBar()->setValue(25);
+    const Grid::Place place = grid.CurrentPlace();
+    EXPECT_EQ(place.row, 30);
+
+    // Filled again as a page does: the same rows in the same places.
+    auto refill = [&](int rows, int firstKey) {
+        grid.ClearCells();
+        grid.SetRowCount(1);
+        grid.SetRowCount(rows);
+        for (int r = 1; r < rows; ++r)
+            grid.SetObjects(0, r, firstKey + r);
+        grid.setCurrentCell(1, 1);
+    };
+    refill(40, 100);
+    ASSERT_TRUE(grid.ReturnTo(place));
+    EXPECT_EQ(grid.Row(), 30);
+    EXPECT_EQ(grid.Col(), 2);
+    EXPECT_EQ(grid.verticalScrollBar()->value(), 25);
+    // A row less above it: the row is found by what its first column keeps.
+    refill(39, 101);
+    ASSERT_TRUE(grid.ReturnTo(place));
+    EXPECT_EQ(grid.Row(), 29);
+    EXPECT_EQ(grid.Objects(0, 29), 130);
+    // Gone, or hidden by a filter: the grid stays where the fill put it.
+    refill(20, 100);
+    EXPECT_FALSE(grid.ReturnTo(place));
+    EXPECT_EQ(grid.Row(), 1);
+    refill(40, 100);
+    grid.FilterRows([](int row) { return row != 30; });
+    EXPECT_FALSE(grid.ReturnTo(place));
+    EXPECT_EQ(grid.Row(), 1);
+}
+
+TEST_F(GridFixture, TheReleaseOfADoubleClickOpensNoEditorAfterARefillBetweenItsClicks)
+{
+    grid.setEditTriggers(QAbstractItemView::SelectedClicked);
+    grid.SetCells(2, 3, "A");
+    int doubles = 0;
+    grid.onDblClickCell = [&](int, int) { ++doubles; };
+    // A page that fills the grid again after a choice, out of the click's own event.
+    bool refill = true;
+    grid.onSelectCell = [&](int, int, bool&) {
+        if (std::exchange(refill, false))
+            QTimer::singleShot(0, &grid, [&] {
+                grid.ClearCells();
+                grid.SetCells(2, 3, "A");
+                grid.setCurrentCell(3, 2);
+            });
+    };
+    // As the X server's events reach the window: press, release, then the double click and
+    // its release, with no second press.
+    const QPoint at = CellCentre(2, 3);
+    auto send = [&](QEvent::Type type, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, grid.viewport()->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(grid.viewport(), &event);
+    };
+    send(QEvent::MouseButtonPress, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Qt::NoButton);
+    QApplication::processEvents();
+    send(QEvent::MouseButtonDblClick, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Qt::NoButton);
+    QTest::qWait(2 * QApplication::doubleClickInterval());
+    EXPECT_EQ(doubles, 1);
+    EXPECT_EQ(grid.indexWidget(grid.model()->index(3, 2)), nullptr);
+    // A click of its own on the selected cell still edits it.
+    grid.onSelectCell = nullptr;
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, at);
+    QTest::qWait(2 * QApplication::doubleClickInterval());
+    EXPECT_NE(grid.indexWidget(grid.model()->index(3, 2)), nullptr);
 }
 
 TEST_F(GridFixture, CheckBoxClickByTheUserIsReported)

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -44,6 +45,8 @@ protected:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove("XDG_RUNTIME_DIR");
         env.remove("CORVANE_INSTANCE_DIR");
+        // Without a runtime folder Qt makes one in TMPDIR: in the test's folder, not in /tmp.
+        env.insert("TMPDIR", root.path());
         if (seam)
             env.insert("CORVANE_INSTANCE_DIR", runtimeDir);
         env.insert("QT_QPA_PLATFORM", "offscreen");
@@ -205,6 +208,12 @@ TEST_F(TwoInstances, FolderIsChosenByTheUserIdAlone)
     const QString uidFolder = SingleInstance::IsPrivateFolder(QString("/run/user/%1").arg(::getuid()))
                                   ? QString("/run/user/%1").arg(::getuid())
                                   : QString("/tmp/corvane-%1").arg(::getuid());
+    // The machine's own folder: one this test makes there, it removes once its instances are gone.
+    const bool madeHere = !QFileInfo::exists(uidFolder);
+    auto removeMade = qScopeGuard([&] {
+        if (madeHere)
+            QDir(uidFolder).removeRecursively();
+    });
     const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
     auto restore = qScopeGuard([&] {
         if (savedRuntime.isNull())

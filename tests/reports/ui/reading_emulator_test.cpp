@@ -60,9 +60,10 @@ protected:
         }
         form->LoadBrandList();
     }
-    void WriteSetup(std::initializer_list<int> pods, bool reset)
+    void WriteSetup(std::initializer_list<int> pods, bool reset, const char* reportConfig = "")
     {
         ReadingSetupRecord setup;
+        setup.SetReportConfigName(reportConfig);
         setup.systems[0] = 1;
         for (int n : pods)
             setup.pods[0][n - 1] = 1;
@@ -78,6 +79,22 @@ protected:
         const QStringList files = QDir(data).entryList({pattern}, QDir::Files);
         EXPECT_EQ(files.size(), 1) << files.join(",").toStdString();
         return files.isEmpty() ? QString() : data + "/" + files[0];
+    }
+    void TakeUnattendedWithTheLineCutAt(const char* command)
+    {
+        ASSERT_TRUE(emu.Start("node 1 pop outputs=2\nnode 2 pod outputs=3\ntally 2 1 12 0 7\n",
+                              {"--baud", "115200", "--cut-at", command}));
+        WriteSetup({2}, true);
+        commandLineRun = true;
+        commandLine = "Nightly";
+        form->TimerSchedulerCheckTimer();
+        commandLineRun = false;
+    }
+    int32_t HeaderStatus()
+    {
+        ReadingFileHeaderRecord header;
+        EXPECT_EQ(ReadReadingFileHeader(Only("*.cvd"), header, false, data), 0);
+        return header.status;
     }
     QStringList LogLines()
     {
@@ -120,6 +137,9 @@ TEST_F(ReadingOnEmulator, UnattendedRunReadsResetsAndCloses)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_TRUE(DialogSeam::Shown().empty()) << "no box in an unattended run";
     EXPECT_EQ(form->unattendedExitStatus, 0) << "status 0 and nothing failed";
+    // A setup without a report configuration still ends with its last step.
+    EXPECT_NE(form->lastReadingTaken, 0);
+    EXPECT_NE(form->StaticTextToolsLastReadingTaken->text(), "N/A");
 
     QFile file(Only("*.cvd"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -189,28 +209,42 @@ TEST_F(ReadingOnEmulator, ListedPodThatStaysSilentFailsTheSystemsStatusRequest)
     EXPECT_EQ(header.status, readingSystemUnreachable) << "a silent run keeps a failed reading";
 }
 
-// Two cases of the line-fault matrix over the pseudo-terminal: a line cut while the tallies are
-// read, and a controller that refuses every write header.
+// Two cases of the line-fault matrix over the pseudo-terminal: a line cut on the command named
+// (before it is answered or carried out), and a controller that refuses every write header.
+// Node 2's tallies lie at 0x7D00; its Shift A byte, set to 0 and back to clear them, at 0x4806.
 TEST_F(ReadingOnEmulator, ACutLineFailsThePodAndClearsNothing)
 {
-    // The ninth command is the POD's last tally read: a cut after it would race the hang-up
-    // against that reply, so the line goes after the eighth and the last read never has one.
-    ASSERT_TRUE(emu.Start("node 1 pop outputs=2\nnode 2 pod outputs=3\ntally 2 1 12 0 7\n",
-                          {"--baud", "115200", "--cut-after", "8"}));
-    WriteSetup({2}, true);
-    EXPECT_EQ(form->TakeReading("Nightly", true), readingPodFailed);
+    TakeUnattendedWithTheLineCutAt("R11,1,125,0,");
+    EXPECT_EQ(HeaderStatus(), readingPodFailed);
+    EXPECT_EQ(form->unattendedExitStatus, 1);
     EXPECT_TRUE(LogLines().contains(
         "System A Node #2... node was checked, but communications while reading tallies failed!  Skipped!"));
     EXPECT_EQ(QFileInfo(Only("*.cvd")).size(), qint64(ReadingFileHeaderRecord::kSize));
     EXPECT_EQ(Lines("R27,1,72,6,1"), 0);
 }
 
+TEST_F(ReadingOnEmulator, ALineCutAtTheFirstClearFailsTheUnattendedRunButNotTheReading)
+{
+    TakeUnattendedWithTheLineCutAt("R27,1,72,6,1");
+    EXPECT_EQ(HeaderStatus(), readingComplete) << "the reset pass leaves the status as it was";
+    EXPECT_EQ(form->unattendedExitStatus, 1) << "the dispatcher's log tells that the tallies are still there";
+    EXPECT_TRUE(LogLines().contains("System A Node #2 Failed while attempting to reset tallies!  Tallies not cleared!"));
+    EXPECT_EQ(QFileInfo(Only("*.cvd")).size(), qint64(ReadingFileHeaderRecord::kSize + 3 * ReadingButtonRecord::kSize));
+    // The clear's header was the line's last command, never answered, and no data followed it.
+    EXPECT_EQ(Lines("R27,1,72,6,1"), 1);
+    EXPECT_EQ(Lines("< H00"), 0);
+    EXPECT_TRUE(emu.Transcript().trimmed().endsWith("! line cut"));
+}
+
 TEST_F(ReadingOnEmulator, RefusedWritesKeepTheTalliesAndSaySo)
 {
     ASSERT_TRUE(emu.Start("node 1 pop outputs=2\nnode 2 pod outputs=3\ntally 2 1 12 0 7\n",
                           {"--baud", "115200", "--refuse-headers", "100"}));
-    WriteSetup({2}, true);
+    WriteSetup({2}, true, "Gone");
     EXPECT_EQ(form->TakeReading("Nightly", true), readingComplete);
+    EXPECT_FALSE(form->lastReadingSucceeded) << "nothing cleared, and no report type to load";
+    EXPECT_NE(form->lastReadingTaken, 0) << "a report type that does not load still ends with the last step";
+    EXPECT_NE(form->StaticTextToolsLastReadingTaken->text(), "N/A");
     EXPECT_TRUE(LogLines().contains("System A Node #2 Failed while attempting to reset tallies!  Tallies not cleared!"));
     EXPECT_EQ(QFileInfo(Only("*.cvd")).size(), qint64(ReadingFileHeaderRecord::kSize + 3 * ReadingButtonRecord::kSize));
     ASSERT_EQ(form->OpenCommLink(3, 115200), 0);

@@ -6,6 +6,7 @@
 #include "platform/ui/Grid.h"
 #include "platform/ui/Panel.h"
 #include "reports/ui/SaveDialogUnit.h"
+#include "../SchedulerFakes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
+#include <memory>
 #include <gtest/gtest.h>
 
 namespace {
@@ -27,6 +29,7 @@ protected:
     TMainForm* form = nullptr;
     QString saveAs; // the name the save prompt is answered with; empty: Cancel
     int prompts = 0;
+    std::unique_ptr<scheduler_fakes::FakeCrontab> crontab;
 
     void SetUp() override
     {
@@ -37,6 +40,10 @@ protected:
         form->dataDir = dir.path();
         form->tasksFolder = dir.path() + "/tasks";
         QDir().mkpath(form->tasksFolder);
+        // Saves with the automatic reading off look at the crontab: a fake one, never the user's.
+        QDir().mkpath(dir.path() + "/cron");
+        crontab = std::make_unique<scheduler_fakes::FakeCrontab>(dir.path() + "/cron");
+        form->crontabProgram = crontab->program;
         form->RegisterTables();
         form->LoadPriceLevels();
         form->numberOfCCPs = 2;
@@ -419,10 +426,13 @@ namespace {
 // once (the PODs grid's boxes are made and handled as the systems grid's).
 TEST_F(ReadingSetupPage, AClickOnABoxOrItsRowTogglesItOnce)
 {
+    // The first show loads the default customer, whose data folder is to be the test's.
+    form->defaultDataDir = dir.path();
+    form->customersDir = dir.path() + "/customers";
     form->resize(1024, 768);
     form->show();
     QCoreApplication::processEvents();
-    form->dataDir = dir.path(); // the first show loaded the default customer
+    ASSERT_EQ(form->dataDir, dir.path());
     Enter();
     QCoreApplication::processEvents();
     Grid* systems = form->StringGridCheckSortReportsAdvancedReadingSetupSystems;

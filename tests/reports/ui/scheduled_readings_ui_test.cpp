@@ -10,9 +10,11 @@
 #include "../SchedulerFakes.h"
 
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -88,7 +90,7 @@ protected:
     ReadingSetupRecord ReadSetup(const QString& name)
     {
         ReadingSetupRecord r;
-        EXPECT_GT(ReadReadingSetupFile(dir.filePath(name + ".red"), r), 0);
+        EXPECT_GT(ReadReadingSetupFile(form->dataDir + "/" + name + ".red", r), 0);
         return r;
     }
     QString JobPath(const QString& name) { return form->tasksFolder + "/" + JobFileName(name); }
@@ -113,7 +115,7 @@ TEST_F(ScheduledReadingsPage, SavingWithAutomaticOnSchedulesAndOffRemoves)
     EXPECT_EQ(Captions(), std::vector<QString>{"Overwrite?"});
     EXPECT_EQ(ReadSetup("Nightly").automatic, 1);
     ASSERT_TRUE(QFileInfo::exists(JobPath("Nightly")));
-    EXPECT_EQ(crontab->Text(), CrontabLine(form->dispatcherProgram) + "\n");
+    EXPECT_EQ(crontab->Bytes(), CrontabLine(form->dispatcherProgram) + "\n");
     // The account is the user's own name, by way of the never-shown account dialog.
     EXPECT_EQ(UsernamePasswordForm->UsernameEdit->text(), CurrentUserName());
     EXPECT_FALSE(UsernamePasswordForm->UsernameEdit->text().isEmpty());
@@ -141,7 +143,9 @@ TEST_F(ScheduledReadingsPage, AScheduleThatFailsIsToldAndTheSetupSavedOff)
     // No weekday and no day of the month: a trigger that can never run.
     SaveWithAutomatic("Monthly", true);
     ASSERT_EQ(Captions(), (std::vector<QString>{"Overwrite?", "Error scheduling task!"}));
-    EXPECT_TRUE(DialogSeam::Shown()[1].text.endsWith("Error code: 8 [trigger refused]"));
+    EXPECT_TRUE(DialogSeam::Shown()[1].text.contains("Error code: 8 [trigger refused]"));
+    EXPECT_TRUE(DialogSeam::Shown()[1].text.endsWith(
+        "\"Monthly\" is no longer scheduled: the reading setup is saved with its automatic reading disabled."));
     EXPECT_FALSE(DialogSeam::Shown()[1].text.contains("Windows"));
     EXPECT_EQ(ReadSetup("Monthly").automatic, 0);
     EXPECT_FALSE(QFileInfo::exists(JobPath("Monthly")));
@@ -156,6 +160,143 @@ TEST_F(ScheduledReadingsPage, AScheduleThatFailsIsToldAndTheSetupSavedOff)
     ASSERT_EQ(Captions(), (std::vector<QString>{"Overwrite?", "Failed to save auto-reading!"}));
     EXPECT_EQ(ReadSetup(longName).automatic, 0);
     EXPECT_TRUE(ListJobFiles(form->tasksFolder).isEmpty());
+}
+
+TEST_F(ScheduledReadingsPage, AResaveThatFailsRemovesTheOldJobAndSaysTheSetupIsNoLongerScheduled)
+{
+    form->ButtonReadingSetupPageClick();
+    form->StringGridCheckSortReportsAdvancedReadingSetupDays->SetCheckBoxState(0, 1, true);
+    SaveWithAutomatic("Nightly", true);
+    ASSERT_TRUE(QFileInfo::exists(JobPath("Nightly")));
+    for (int code : {1, 3}) {
+        SCOPED_TRACE(code);
+        DialogSeam::ClearShown();
+        if (code == 1) {
+            crontab->Refuse(true);
+        } else {
+            QFile job(JobPath("Nightly"));
+            ASSERT_TRUE(job.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            job.write("format=7\n");
+        }
+        SaveWithAutomatic("Nightly", true);
+        crontab->Refuse(false);
+        ASSERT_EQ(Captions().back(), "Error scheduling task!");
+        EXPECT_TRUE(DialogSeam::Shown().back().text.contains(QString("Error code: %1 [").arg(code)));
+        EXPECT_TRUE(DialogSeam::Shown().back().text.contains("\"Nightly\" is no longer scheduled"));
+        EXPECT_FALSE(QFileInfo::exists(JobPath("Nightly"))) << "the old trigger would go on clearing tallies";
+        EXPECT_EQ(ReadSetup("Nightly").automatic, 0);
+        EXPECT_EQ(Names()->Cells(1, RowOf("Nightly")), "Disabled");
+        // Scheduled again for the next round.
+        SaveWithAutomatic("Nightly", true);
+        ASSERT_TRUE(QFileInfo::exists(JobPath("Nightly")));
+    }
+}
+
+// Two customers with a reading setup of one name: the job is the first one's, runs for its data
+// folder, and neither the second one's schedule nor its turning off replaces or removes it.
+TEST_F(ScheduledReadingsPage, AJobNameHeldByAnotherCustomerIsRefusedNamingThatCustomer)
+{
+    const QString alpha = dir.filePath("customers/Alpha_Bar"), beta = dir.filePath("customers/Beta_Bar");
+    for (const auto& [folder, name] : {std::pair{alpha, "Alpha Bar"}, std::pair{beta, "Beta Bar"}}) {
+        QDir().mkpath(folder);
+        QFile ini(folder + "/customer.ini");
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(QByteArray("[Info]\r\nName=") + name + "\r\n");
+    }
+    form->dataDir = alpha;
+    form->ButtonReadingSetupPageClick();
+    form->StringGridCheckSortReportsAdvancedReadingSetupDays->SetCheckBoxState(0, 1, true);
+    SaveWithAutomatic("Nightly", true);
+    ScheduledJob job;
+    ASSERT_TRUE(ReadScheduledJobFile(JobPath("Nightly"), job));
+    EXPECT_EQ(job.dataFolder, alpha);
+    const QString alphaJob = scheduler_fakes::ReadText(JobPath("Nightly"));
+
+    form->dataDir = beta;
+    DialogSeam::ClearShown();
+    form->ButtonReadingSetupPageClick();
+    form->StringGridCheckSortReportsAdvancedReadingSetupDays->SetCheckBoxState(0, 3, true);
+    SaveWithAutomatic("Nightly", true);
+    ASSERT_EQ(Captions().back(), "Error scheduling task!");
+    const QString text = DialogSeam::Shown().back().text;
+    EXPECT_TRUE(text.contains("belongs to the customer \"Alpha Bar\"")) << qPrintable(text);
+    EXPECT_EQ(ReadSetup("Nightly").automatic, 0);
+    EXPECT_EQ(scheduler_fakes::ReadText(JobPath("Nightly")), alphaJob) << "nothing replaced";
+    SaveWithAutomatic("Nightly", false);
+    EXPECT_EQ(scheduler_fakes::ReadText(JobPath("Nightly")), alphaJob) << "nothing removed";
+    EXPECT_EQ(crontab->Bytes(), CrontabLine(form->dispatcherProgram) + "\n");
+
+    form->dataDir = alpha;
+    form->ButtonReadingSetupPageClick();
+    SaveWithAutomatic("Nightly", false);
+    EXPECT_FALSE(QFileInfo::exists(JobPath("Nightly")));
+}
+
+// Under the test seam a test that set no crontab program has none: the user's own is never run.
+TEST_F(ScheduledReadingsPage, WithoutACrontabProgramOfTheTestsNoCrontabIsRun)
+{
+    scheduler_fakes::Recorder machines(dir.path(), "crontab-on-path");
+    QDir().mkpath(dir.filePath("bin"));
+    ASSERT_TRUE(QFile::link(machines.program, dir.filePath("bin/crontab")));
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(dir.filePath("bin")) + ":" + path);
+    form->crontabProgram.clear();
+    form->ButtonReadingSetupPageClick();
+    form->StringGridCheckSortReportsAdvancedReadingSetupDays->SetCheckBoxState(0, 1, true);
+    SaveWithAutomatic("Nightly", true);
+    SaveWithAutomatic("Nightly", false);
+    qputenv("PATH", path);
+    EXPECT_TRUE(machines.Lines().isEmpty()) << qPrintable(machines.Lines().join("\n"));
+    ASSERT_EQ(Captions(), (std::vector<QString>{"Overwrite?", "Error scheduling task!", "Overwrite?"}));
+    EXPECT_TRUE(DialogSeam::Shown()[1].text.contains("No crontab program is set"));
+    EXPECT_FALSE(QFileInfo::exists(JobPath("Nightly")));
+}
+
+TEST_F(ScheduledReadingsPage, TheListShowsEveryCvEntryAndTellsWhenTheSchedulerLastRan)
+{
+    form->PanelScheduleEnter();
+    EXPECT_EQ(form->AdvStringGridSchedule->RowCount(), 1) << "no tasks folder: an empty list";
+    EXPECT_TRUE(form->StaticTextScheduleWarning->isHidden());
+
+    ASSERT_TRUE(PrepareTasksFolder(form->tasksFolder));
+    JobTrigger t = TriggerFromSetup(ReadingSetupRecord{}, QDate(2007, 3, 5));
+    t.kind = JobTrigger::Kind::Weekly;
+    t.daysOfWeek = 0x2;
+    for (const char* file : {"cv_Test.job.bak", "CV_Test.job", "cv_Nightly.job"}) {
+        QFile f(form->tasksFolder + "/" + file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(FormatScheduledJob(ScheduledJob{"Nightly", kScheduledJobComment, "alice", QString(), {t}}));
+    }
+    form->PanelScheduleEnter();
+    QStringList rows;
+    for (int r = 1; r < form->AdvStringGridSchedule->RowCount(); ++r)
+        rows << form->AdvStringGridSchedule->Cells(0, r);
+    rows.sort();
+    EXPECT_EQ(rows, (QStringList{"Nightly", "Test.bak"}));
+    EXPECT_EQ(form->StaticTextScheduleLastCheck->text(), "The scheduler has not checked for due readings yet.");
+    EXPECT_TRUE(form->StaticTextScheduleWarning->isHidden()) << "the jobs were saved a moment ago";
+
+    // A state file older than 5 minutes: cron does not start the dispatcher.
+    const QString state = form->tasksFolder + "/.dispatcher-state";
+    QFile f(state);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("format=1\n");
+    f.close();
+    const QDateTime then = QDateTime::currentDateTime().addSecs(-6 * 60);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(then, QFileDevice::FileModificationTime));
+    f.close();
+    form->PanelScheduleEnter();
+    EXPECT_FALSE(form->StaticTextScheduleWarning->isHidden());
+    EXPECT_EQ(form->StaticTextScheduleWarning->text(),
+              "Scheduled readings need a running cron daemon: the scheduler has not run in the last 5 minutes.");
+    EXPECT_EQ(form->StaticTextScheduleLastCheck->text(),
+              "The scheduler last checked for due readings at " + then.toString("HH:mm 'on' MM/dd/yyyy") + ".");
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime(), QFileDevice::FileModificationTime));
+    f.close();
+    form->PanelScheduleEnter();
+    EXPECT_TRUE(form->StaticTextScheduleWarning->isHidden());
 }
 
 // The dispatcher program, beside a copy of the real program, starts it for a job that came due
@@ -175,13 +316,16 @@ TEST(DispatcherProgram, StartsTheProgramBesideItForADueJob)
     ASSERT_TRUE(PrepareTasksFolder(tasks));
 
     const QString name = "Bar \"Main\"; 50% 'off'";
+    // The job's customer is not the one the program last used.
+    const QString customer = root.filePath("program/customers/Alpha_Bar");
+    QDir().mkpath(customer);
     const QDateTime due = QDateTime::currentDateTime().addSecs(-10 * 60);
     JobTrigger t;
     t.begin = due.date().addDays(-1);
     t.hour = due.time().hour();
     t.minute = due.time().minute();
     t.daysOfWeek = 0x7F;
-    ScheduledJob job{name, kScheduledJobComment, "alice", {t}};
+    ScheduledJob job{name, kScheduledJobComment, "alice", customer, {t}};
     const QString jobPath = tasks + "/" + JobFileName(name);
     QFile f(jobPath);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -202,20 +346,28 @@ TEST(DispatcherProgram, StartsTheProgramBesideItForADueJob)
         env.remove("QT_QPA_PLATFORM");
         env.remove("DISPLAY");
         env.insert("CORVANE_INSTANCE_DIR", instanceDir);
+        // Without a runtime folder Qt makes one in TMPDIR: in the test's folder, not in /tmp.
+        env.insert("TMPDIR", root.path());
         p.setProcessEnvironment(env);
         p.start(programDir + "/corvane-dispatch", {});
         EXPECT_TRUE(p.waitForFinished(120000));
         EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().constData();
     };
     dispatch();
-    auto logs = [&] {
+    auto logs = [&](const QString& folder) {
         QStringList out;
-        for (const QString& file : QDir(programDir + "/data").entryList(QDir::Files))
+        for (const QString& file : QDir(folder).entryList(QDir::Files))
             if (file.startsWith(name + "(") && file.endsWith(").log"))
                 out << file;
         return out;
     };
-    EXPECT_EQ(logs().size(), 1) << qPrintable(QDir(programDir + "/data").entryList().join(", "));
+    EXPECT_EQ(logs(customer).size(), 1) << qPrintable(QDir(customer).entryList().join(", "));
+    EXPECT_TRUE(logs(programDir + "/data").isEmpty()) << "not taken in the data folder last used";
     dispatch();
-    EXPECT_EQ(logs().size(), 1) << "started once";
+    EXPECT_EQ(logs(customer).size(), 1) << "started once";
+    // The program's current customer stays the one the user last chose.
+    EXPECT_FALSE(scheduler_fakes::ReadText(programDir + "/corvane.ini").contains("Alpha_Bar"));
+    const QString log = scheduler_fakes::ReadText(tasks + "/dispatch.log");
+    EXPECT_TRUE(log.contains("started \"" + name + "\"")) << qPrintable(log);
+    EXPECT_TRUE(log.contains("\"" + name + "\" ended with exit status ")) << qPrintable(log);
 }

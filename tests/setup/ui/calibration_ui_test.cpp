@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -262,6 +263,110 @@ TEST_F(CalibrationTab, TheSelectedPodBringsItsOwnPop)
     EXPECT_EQ(colors.background, QColor(151, 255, 160));
 }
 
+// A second POD of three brand buttons of "Shot" on the same POP: node 4.
+void AddSecondPod(TMainForm* form)
+{
+    SystemRecord& sys = form->systems[0];
+    sys.nodeSlots[kPod + 1].type = kNodePod;
+    std::strcpy(sys.nodes[kPod + 1].name, "Patio");
+    sys.nodes[kPod + 1].outputCount = 3;
+    sys.nodes[kPod + 1].connectedPop = kPop + 1;
+    ButtonRecord b[3];
+    for (int i = 0; i < 3; ++i) {
+        b[i].number = i + 1;
+        b[i].pump = i + 1;
+        b[i].solenoid = i + 1;
+        b[i].pourStyle = 1;
+    }
+    ASSERT_EQ(form->SaveButtons(0, kPod + 1, b, 3), 0);
+    ASSERT_EQ(form->SaveSystems(), 0);
+    ASSERT_EQ(form->SaveNodeStatus(0), 0);
+}
+
+QPoint RowCentre(Grid* grid, int row) { return grid->visualRect(grid->model()->index(row, 0)).center(); }
+
+TEST_F(CalibrationTab, AClickOnAPodRowAlwaysSelectsIt)
+{
+    ShowAt1024x768();
+    SetUpSystem();
+    AddSecondPod(form);
+    OpenCalibrationTab();
+    Grid* nodes = form->AdvStringGridCalibrateNodes;
+    EXPECT_EQ(form->selectedPod, kPod);
+    EXPECT_EQ(nodes->Row(), kPod) << "the grid's row is the POD shown";
+    QTest::mouseClick(nodes->viewport(), Qt::LeftButton, {}, RowCentre(nodes, kPod + 1));
+    PumpFor(50);
+    EXPECT_EQ(form->selectedPod, kPod + 1);
+    EXPECT_EQ(form->ButtonCalibrateSimpleCalibratePOD->text(), "Calibrate POD #4 Now");
+
+    // The POD changed on the Pricing page; back here, the row last clicked is a choice again.
+    form->PageControl1->setCurrentWidget(form->Setup);
+    form->ButtonPricingSetupClick();
+    PumpFor(50);
+    Grid* pricingNodes = form->AdvStringGridPricingNodes;
+    QTest::mouseClick(pricingNodes->viewport(), Qt::LeftButton, {}, RowCentre(pricingNodes, kPod));
+    PumpFor(50);
+    ASSERT_EQ(form->selectedPod, kPod);
+    OpenCalibrationTab();
+    EXPECT_EQ(form->ButtonCalibrateSimpleCalibratePOD->text(), "Calibrate POD #3 Now");
+    EXPECT_EQ(nodes->Row(), kPod);
+    QTest::mouseClick(nodes->viewport(), Qt::LeftButton, {}, RowCentre(nodes, kPod + 1));
+    PumpFor(50);
+    EXPECT_EQ(form->selectedPod, kPod + 1);
+    EXPECT_EQ(form->ButtonCalibrateSimpleCalibratePOD->text(), "Calibrate POD #4 Now");
+}
+
+TEST_F(CalibrationTab, ATypedValueStaysUntilWhatClearsIt)
+{
+    ShowAt1024x768();
+    SetUpSystem();
+    AddSecondPod(form);
+    OpenCalibrationTab();
+    Grid* nodes = form->AdvStringGridCalibrateNodes;
+    auto type = [&](int row, const char* text) {
+        Sheet()->setFocus();
+        ASSERT_TRUE(Sheet()->SetCurrentCell(calibPoured, row));
+        Sheet()->EditCell(calibPoured, row);
+        auto* line = qobject_cast<QLineEdit*>(Sheet()->indexWidget(Sheet()->model()->index(row, calibPoured)));
+        ASSERT_NE(line, nullptr);
+        QTest::keyClicks(line, text);
+        QTest::keyClick(line, Qt::Key_Return);
+    };
+    // The click on POD 4 and the typing reach the window before it runs what the click queued,
+    // as on a busy machine: the value goes to POD 4's button 1 and stays there.
+    QTest::mouseClick(nodes->viewport(), Qt::LeftButton, {}, RowCentre(nodes, kPod + 1));
+    type(1, "25");
+    PumpFor(50);
+    EXPECT_EQ(form->selectedPod, kPod + 1);
+    EXPECT_EQ(Sheet()->Objects(calibButton, 1), 1);
+    EXPECT_EQ(Sheet()->Cells(calibPoured, 1), "25");
+
+    // Nothing that changes nothing drops it: the pour size or unit chosen again, the POD row
+    // clicked again, another tab and back.
+    type(3, "28");
+    for (QComboBox* box : {form->ComboBoxCalibratePourSize, form->ComboBoxCalibrateMeasure})
+        emit box->activated(box->currentIndex());
+    QTest::mouseClick(nodes->viewport(), Qt::LeftButton, {}, RowCentre(nodes, kPod + 1));
+    PumpFor(50);
+    form->PageControl1->setCurrentWidget(form->Reports);
+    OpenCalibrationTab();
+    EXPECT_EQ(Sheet()->Cells(calibPoured, 1), "25");
+    EXPECT_EQ(Sheet()->Cells(calibPoured, 3), "28");
+
+    // What the calibration says clears it does: another pour size, another POD, Clear Data.
+    form->ComboBoxCalibratePourSize->setCurrentIndex(1);
+    emit form->ComboBoxCalibratePourSize->activated(1);
+    EXPECT_EQ(Sheet()->Cells(calibPoured, 1), "");
+    type(1, "50");
+    QTest::mouseClick(nodes->viewport(), Qt::LeftButton, {}, RowCentre(nodes, kPod));
+    PumpFor(50);
+    EXPECT_EQ(form->selectedPod, kPod);
+    EXPECT_EQ(Sheet()->Cells(calibPoured, 1), "");
+    type(1, "30");
+    form->ButtonCalibrateSimpleClearData->click();
+    EXPECT_EQ(Sheet()->Cells(calibPoured, 1), "");
+}
+
 TEST_F(CalibrationTab, TheWorksheetAsAPdf)
 {
     SetUpSystem(40);
@@ -308,13 +413,12 @@ TEST_F(CalibrationTab, AfterAFailedWriteTheNextPressCalibrates)
     EXPECT_EQ(form->basePourTimes[0][kPod][0], 1217) << "derived, not calibrated";
     EXPECT_FALSE(QFile::exists(data + "/pour_times.db"));
     // The link check reports the failed link; its Go To Setup takes the user to the systems panel.
-    PumpFor(1500);
+    PumpUntil([&] { return form->PageControl1->currentWidget() == form->Setup; });
     EXPECT_EQ(asked, std::vector<QDialog*>({CommErrorForm}));
     EXPECT_EQ(form->PageControl1->currentWidget(), form->Setup);
 
     form->PageControl1->setCurrentWidget(form->Calibration);
-    EXPECT_EQ(Sheet()->Cells(calibPoured, 1), "") << "the page is filled again";
-    Sheet()->SetCells(calibPoured, 1, "25");
+    EXPECT_EQ(Sheet()->Cells(calibPoured, 1), "25") << "the measurement waits for the next press";
     DialogSeam::QueueAnswer(mrYes);
     form->ButtonCalibrateSimpleCalibratePOD->click();
     EXPECT_GT(form->lastCalibrated, 0);

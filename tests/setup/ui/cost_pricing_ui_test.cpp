@@ -6,13 +6,16 @@
 #include "app/Customers.h"
 #include "reports/ui/ReportsUnit.h"
 #include "store/Pricing.h"
+#include "tests/store/TableBytes.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QCryptographicHash>
 #include <QTest>
 #include <cstring>
-#include <fstream>
 
 namespace {
 
@@ -108,6 +111,23 @@ protected:
         QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, CellCentre(grid, col, row));
         Pump();
     }
+    // A double click as the window gets it from the X server: the first click, what it queued
+    // run, then the double click and its release (no second press).
+    void HandDoubleClick(Grid* grid, int col, int row)
+    {
+        QWidget* view = grid->viewport();
+        const QPoint at = CellCentre(grid, col, row);
+        auto send = [&](QEvent::Type type, Qt::MouseButtons buttons) {
+            QMouseEvent event(type, at, view->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+            QApplication::sendEvent(view, &event);
+        };
+        send(QEvent::MouseButtonPress, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, Qt::NoButton);
+        Pump();
+        send(QEvent::MouseButtonDblClick, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, Qt::NoButton);
+        Pump();
+    }
     void Click(Grid* grid, int col, int row)
     {
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, CellCentre(grid, col, row));
@@ -152,12 +172,7 @@ protected:
     template <class R>
     std::vector<R> Stored(const char* name)
     {
-        std::ifstream in((form->dataDir + "/" + name).toStdString(), std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::vector<R> out(bytes.size() / R::kSize);
-        for (size_t i = 0; i < out.size(); ++i)
-            DecodeRecord(reinterpret_cast<const uint8_t*>(bytes.data()) + i * R::kSize, out[i]);
-        return out;
+        return ReadTableFile<R>((form->dataDir + "/" + name).toStdString());
     }
     // Price style 1 "WELL" at 4.00, 0.00 and 12.00 on the REGULAR level.
     void AddWellStyle()
@@ -359,9 +374,10 @@ TEST_F(CostPricing, LevelsStylesAndRulesOfANewCustomer)
     Grid* rules = form->AdvStringGridPriceAutoAdjust;
     ASSERT_EQ(levels->RowCount(), 3);
     EXPECT_EQ(levels->Cells(0, 1), "REGULAR");
-    EXPECT_FALSE(styles->isEnabled()); // no level chosen yet
+    // REGULAR is shown at once, as the files hold it.
+    EXPECT_TRUE(styles->isEnabled());
     EXPECT_FALSE(rules->isEnabled());
-    EXPECT_EQ(form->LabelCurrentPriceLevel->text(), "");
+    EXPECT_EQ(form->LabelCurrentPriceLevel->text(), "REGULAR");
     EXPECT_TRUE(form->ButtonSetupPricingPrint->isEnabled());
     EXPECT_TRUE(form->ButtonSetupPricingCopyPOD->isEnabled());
 
@@ -557,6 +573,126 @@ TEST_F(CostPricing, APriceStyleIsAssignedToButtonsByDoubleClick)
     ASSERT_EQ(form->UpdateButton(0, 1, form->buttons[1][2]), 0);
     form->ButtonSetupPricingViewPricesClick();
     EXPECT_EQ(prices->Cells(2, 3), "INVALID");
+}
+
+TEST_F(CostPricing, APriceStyleGoesToTheButtonTheUserChose)
+{
+    AddWellStyle();
+    PriceStyleRecord premium;
+    SetRecordText(premium.name, "PREMIUM");
+    ASSERT_EQ(form->AddPriceStyle(&premium), 2);
+    form->LoadPriceStyles();
+    PriceRecord price{.priceStyle = 2, .priceLevel = 1, .prices = {6, 0, 18}};
+    ASSERT_GT(form->AddPrice(&price), 0);
+    form->LoadPrices();
+    form->buttons[1][0].priceStyle = 1;
+    ASSERT_EQ(form->UpdateButton(0, 1, form->buttons[1][0]), 0);
+
+    // As after a start: what the files hold shows without a click on REGULAR.
+    EnterPricing();
+    Grid* styles = form->AdvStringGridSetupPricingPriceStyles;
+    Grid* prices = form->AdvStringGridSetupPricingPrices;
+    EXPECT_EQ(form->LabelCurrentPriceLevel->text(), "REGULAR");
+    EXPECT_TRUE(styles->isEnabled());
+    EXPECT_EQ(Row(prices, 1), (QStringList{"1", "VODKA", "WELL", "4.00", "0.00", "12.00"}));
+    ChooseLevel("REGULAR");
+
+    // A REGULAR price typed and Enter pressed: every cell that shows it shows it at once.
+    Type(styles, 4, 1, "5", false);
+    QTest::keyClick(styles->indexWidget(styles->model()->index(1, 4)), Qt::Key_Return);
+    Pump();
+    EXPECT_EQ(Row(styles, 1), (QStringList{"WELL", "5.00", "0.00", "12.00", "5.00", "0.00", "12.00"}));
+    EXPECT_EQ(Row(prices, 1).mid(2), (QStringList{"WELL", "5.00", "0.00", "12.00"}));
+
+    // Button 2's style cell clicked, then PREMIUM double-clicked as a hand does it.
+    Click(prices, 2, 2);
+    HandDoubleClick(styles, 0, 2);
+    PumpFor(2 * QApplication::doubleClickInterval());
+    const std::string file = ButtonsFileName(0, 2);
+    EXPECT_EQ(Stored<ButtonRecord>(file.c_str())[1].priceStyle, 2);
+    EXPECT_EQ(Stored<ButtonRecord>(file.c_str())[0].priceStyle, 1);
+    EXPECT_EQ(prices->Cells(2, 1), "WELL");
+    EXPECT_EQ(Row(prices, 2).mid(2), (QStringList{"PREMIUM", "6.00", "0.00", "18.00"}));
+    EXPECT_EQ(prices->Row(), 3);
+    EXPECT_EQ(prices->Col(), 2);
+    EXPECT_EQ(styles->indexWidget(styles->model()->index(2, 0)), nullptr) << "the name is not left open";
+    EXPECT_EQ(styles->Cells(0, 2), "PREMIUM");
+}
+
+// The four edits that change many prices at once, typed one after the other: the prices file
+// after each is pinned (its digest), and spelled out after the last.
+TEST_F(CostPricing, EditsOfManyPricesWriteThePricesTheyAlwaysWrote)
+{
+    std::vector<PriceStyleRecord> styles(2);
+    styles[0].id = 1;
+    SetRecordText(styles[0].name, "WELL");
+    styles[1].id = 2;
+    SetRecordText(styles[1].name, "CALL");
+    ASSERT_EQ(form->SavePriceStyles(styles.data(), 2), 0);
+    // REGULAR (made by the first load), HAPPY at 110% / -0.35 / none, LATE with no rules.
+    std::vector<PriceLevelRecord> levels(2);
+    levels[0].id = 2;
+    SetRecordText(levels[0].name, "HAPPY");
+    levels[0].adjustMode[0] = priceAdjustPercent;
+    levels[0].adjustValue[0] = 110;
+    levels[0].adjustMode[1] = priceAdjustAmount;
+    levels[0].adjustValue[1] = -0.35f;
+    levels[1].id = 3;
+    SetRecordText(levels[1].name, "LATE");
+    form->LoadPriceLevels();
+    levels.insert(levels.begin(), form->priceLevels[0]);
+    ASSERT_EQ(form->SavePriceLevels(levels.data(), 3), 0);
+    std::vector<PriceRecord> prices;
+    for (int32_t level = 1; level <= 3; ++level)
+        for (int32_t style = 1; style <= 2; ++style)
+            prices.push_back({int32_t(prices.size() + 1), style, level,
+                              {float(level) + 0.15f * float(style), 2.5f, 7.99f}, {}});
+    ASSERT_EQ(form->SavePrices(prices.data(), int(prices.size())), 0);
+    form->LoadPriceStyles();
+    form->LoadPriceLevels();
+    form->LoadPrices();
+
+    auto digest = [&] {
+        std::ifstream in((form->dataDir + "/prices.db").toStdString(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return QCryptographicHash::hash(QByteArrayView(bytes.data(), qsizetype(bytes.size())), QCryptographicHash::Sha256)
+            .toHex()
+            .left(16)
+            .toStdString();
+    };
+    EnterPricing();
+    Grid* styleGrid = form->AdvStringGridSetupPricingPriceStyles;
+    Grid* levelGrid = form->AdvStringGridSetupPricingPriceLevels;
+    ChooseLevel("REGULAR");
+    Type(styleGrid, 4, StyleRow("CALL"), "4.35");
+    EXPECT_EQ(digest(), "f15e3f616a309648");
+    ChooseLevel("LATE");
+    Type(form->AdvStringGridPriceAutoAdjust, 2, 0, "33%");
+    EXPECT_EQ(digest(), "f27da4e33359f4fe");
+    Type(styleGrid, 0, styleGrid->RowCount() - 1, "TOP");
+    EXPECT_EQ(digest(), "b3201f9578c89f5d");
+    Type(levelGrid, 0, levelGrid->RowCount() - 1, "LAST");
+    EXPECT_EQ(digest(), "a123f281ed22d1bc");
+    std::string stored;
+    char line[120];
+    for (const PriceRecord& p : Stored<PriceRecord>("prices.db")) {
+        std::snprintf(line, sizeof line, "%d %d %d %.9g %.9g %.9g\n", p.id, p.priceStyle, p.priceLevel,
+                      double(p.prices[0]), double(p.prices[1]), double(p.prices[2]));
+        stored += line;
+    }
+    EXPECT_EQ(stored, // id, style, level, PS1..PS3
+              "1 1 1 1.14999998 2.5 7.98999977\n"
+              "2 2 1 4.3499999 2.5 7.98999977\n"
+              "3 1 2 2.1500001 2.5 7.98999977\n"
+              "4 2 2 4.78499985 2.1500001 7.98999977\n"
+              "5 1 3 3.1500001 2.5 2.63669991\n"
+              "6 2 3 3.29999995 2.5 2.63669991\n"
+              "7 3 1 0 0 0\n"
+              "8 3 2 0 0 0\n"
+              "9 3 3 0 0 0\n"
+              "10 1 4 0 0 0\n"
+              "11 2 4 0 0 0\n"
+              "12 3 4 0 0 0\n");
 }
 
 } // namespace

@@ -7,7 +7,9 @@
 #include "platform/ui/ColorButton.h"
 #include "reports/ui/ReportsUnit.h"
 #include "setup/ui/StartButtonUnit.h"
+#include "setup/ui/SystemEditUnit.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -61,6 +63,7 @@ protected:
     {
         SetupWindow::TearDown();
         StartButtonForm = nullptr;
+        SystemEditForm = nullptr;
     }
     void Node(int slot, char type, const char* name, int pop, int outputs)
     {
@@ -261,9 +264,11 @@ TEST_F(DispensersPage, AssignsInOrderOverARangeAndTakesAway)
         EXPECT_EQ(OnDisk(3 + i).nullPump, wantNull[i]) << i;
     }
     EXPECT_EQ(OnDisk(6).pump, 0);
-    // A range outside the buttons does nothing; Cancel does nothing.
+    // A range outside the buttons is told and does nothing; Cancel does nothing.
     AnswerRange(0, 4, 1);
+    DialogSeam::QueueAnswer(mrOk);
     form->ButtonDispensersBrandsAssign->click();
+    EXPECT_EQ(DialogSeam::Shown().size(), 1u);
     EXPECT_EQ(OnDisk(1).pump, 0);
 
     // Pour styles over a range skip cocktail buttons; Delete takes the brand away again.
@@ -499,6 +504,211 @@ TEST_F(DispensersPage, PourStylesAndButtonGroupsDetachOnlyThisPodsButtons)
     EXPECT_EQ(groups->Objects(0, 2), 2);
 }
 
+TEST_F(DispensersPage, PourStyleAmountsAreNeverCutByTheDisplay)
+{
+    PourStyleRecord shot;
+    SetRecordText(shot.name, "SHOT");
+    const float stored[3] = {44.36f, 29.57f, 59.15f};
+    std::copy(stored, stored + 3, shot.amounts);
+    ASSERT_EQ(form->AddPourStyle(&shot), 1);
+    form->LoadPourStyles();
+    PourStyleRecord unnamed; // no name, 30 ml at size 3 only
+    unnamed.amounts[2] = 30;
+    ASSERT_EQ(form->AddPourStyle(&unnamed), 2);
+    form->LoadPourStyles();
+    form->measurement = measurementMillilitres;
+    form->ButtonDispensersPourStylesClick();
+    Grid* styles = form->StringGridDispensersPourStyles;
+    ASSERT_EQ(styles->RowCount(), 4);
+    EXPECT_EQ(styles->Cells(1, 1), "44");
+    EXPECT_EQ(styles->Cells(2, 1), "29");
+    GiveFromList(styles, 2, 1);
+    ASSERT_EQ(OnDisk(1).pourStyle, 2);
+    auto onDisk = [&](int id) {
+        form->LoadPourStyles();
+        const PourStyleRecord* style = FindById(form->pourStyleById, id);
+        return style ? *style : PourStyleRecord{};
+    };
+
+    // Renamed in millilitres: the amounts stay as stored.
+    Type(styles, 0, 1, "double");
+    EXPECT_EQ(RecordText(onDisk(1).name), "DOUBLE");
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(onDisk(1).amounts[k], stored[k]) << k;
+    // An amount opened and left as it was stores nothing.
+    ASSERT_NE(OpenEditor(styles, 2, 1), nullptr);
+    styles->CommitEditor();
+    Pump();
+    EXPECT_EQ(onDisk(1).amounts[1], stored[1]);
+    // A decimal point typed in millilitres is one: 44.9 is cut to 44, the other sizes stay.
+    Type(styles, 1, 1, "44.9");
+    EXPECT_EQ(onDisk(1).amounts[0], 44.0f);
+    EXPECT_EQ(onDisk(1).amounts[1], stored[1]);
+    EXPECT_EQ(onDisk(1).amounts[2], stored[2]);
+    EXPECT_EQ(styles->Cells(1, 1), "44");
+
+    // No letters go into an amount, and what is no number is refused: never read as 0, which
+    // would delete the unnamed style and take it from its buttons.
+    auto* line = qobject_cast<QLineEdit*>(OpenEditor(styles, 3, 2));
+    ASSERT_NE(line, nullptr);
+    line->selectAll();
+    QTest::keyClicks(line, "ab.");
+    EXPECT_EQ(line->text(), ".");
+    DialogSeam::QueueAnswer(mrOk);
+    styles->CommitEditor();
+    Pump();
+    ASSERT_EQ(DialogSeam::Shown().size(), 1u);
+    EXPECT_EQ(DialogSeam::Shown()[0].text, "The value entered is not a valid number.");
+    EXPECT_EQ(DialogSeam::Shown()[0].caption, "Invalid entry");
+    EXPECT_EQ(styles->Cells(3, 2), "30");
+    EXPECT_EQ(onDisk(2).amounts[2], 30.0f);
+    EXPECT_EQ(OnDisk(1).pourStyle, 2);
+}
+
+TEST_F(DispensersPage, CocktailAmountsTakeADecimalPointInEitherUnit)
+{
+    GiveFromList(form->StringGridDispensersBrands, 1, 1);
+    RecipeRecord mix;
+    SetRecordText(mix.name, "MIX");
+    mix.ingredientButtons[0] = 1;
+    mix.amounts[0][0] = 44.36f;
+    ASSERT_EQ(form->AddRecipe(0, 1, &mix), 1);
+    form->LoadRecipes(0, 1);
+    form->measurement = measurementMillilitres;
+    form->ButtonDispensersCocktailsClick();
+    Grid* ingredients = form->StringGridDispensersCocktailIngredients;
+    auto amounts = [&] {
+        form->LoadRecipes(0, 1);
+        const float* a = form->recipes[1][0].amounts[0];
+        return std::vector<float>{a[0], a[1], a[2]};
+    };
+    ASSERT_EQ(ingredients->Cells(1, 1), "44");
+    ASSERT_NE(OpenEditor(ingredients, 1, 1), nullptr);
+    ingredients->CommitEditor();
+    Pump();
+    EXPECT_EQ(amounts()[0], 44.36f) << "opened and left: nothing stored";
+    Type(ingredients, 2, 1, "44.9");
+    EXPECT_EQ(amounts(), (std::vector<float>{44.36f, 44, 0}));
+    EXPECT_EQ(ingredients->Cells(2, 1), "44");
+    DialogSeam::QueueAnswer(mrOk);
+    Type(ingredients, 3, 1, "-.");
+    ASSERT_EQ(DialogSeam::Shown().size(), 1u);
+    EXPECT_EQ(DialogSeam::Shown()[0].caption, "Invalid entry");
+    EXPECT_EQ(ingredients->Cells(3, 1), "0");
+
+    form->measurement = measurementOunces;
+    form->SetCurrentPage(115);
+    form->ButtonDispensersPLUClick();
+    form->ButtonDispensersCocktailsClick();
+    Type(ingredients, 3, 1, "1.5");
+    EXPECT_NEAR(amounts()[2], 1.5 * 29.5735297, 1e-3);
+    EXPECT_EQ(ingredients->Cells(3, 1), "1.50");
+    EXPECT_EQ(amounts()[1], 44.0f);
+}
+
+TEST_F(DispensersPage, AssignToRangeTakesTheRangeTypedAtTheKeyboard)
+{
+    PourStyleRecord shot;
+    SetRecordText(shot.name, "SHOT");
+    shot.amounts[0] = 30;
+    ASSERT_EQ(form->AddPourStyle(&shot), 1);
+    form->LoadPourStyles();
+    form->ButtonDispensersPourStylesClick();
+    SelectList(form->StringGridDispensersPourStyles, 1);
+    // The user's keys, each where the focus is: the start, Tab, the end, Enter.
+    QString start, end;
+    rangeAnswer = [&] {
+        TStartButtonForm* d = StartButtonForm;
+        d->show();
+        d->activateWindow();
+        for (int i = 0; i < 200 && QApplication::activeWindow() != d; ++i)
+            QTest::qWait(10);
+        EXPECT_EQ(QApplication::activeWindow(), d);
+        QLineEdit* first = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        EXPECT_EQ(first, d->EditStartButton);
+        if (first)
+            EXPECT_EQ(first->selectedText(), first->text());
+        QTest::keyClicks(QApplication::focusWidget(), start);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClicks(QApplication::focusWidget(), end);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_TRUE(d->isHidden());
+        return d->result();
+    };
+    auto assign = [&](const char* first, const char* last) {
+        start = first;
+        end = last;
+        form->ButtonDispensersPourStylesAssign->click();
+        Pump();
+    };
+    auto styled = [&] {
+        std::vector<int> numbers;
+        for (int n = 1; n <= 10; ++n)
+            if (OnDisk(n).pourStyle == 1)
+                numbers.push_back(n);
+        return numbers;
+    };
+    assign("3", "5");
+    EXPECT_EQ(styled(), (std::vector<int>{3, 4, 5}));
+    // Opened again after the focus was left on End: the start is where the keys go.
+    assign("7", "8");
+    EXPECT_EQ(styled(), (std::vector<int>{3, 4, 5, 7, 8}));
+
+    // A start above the end, or a range outside the POD's buttons, is told and assigns nothing.
+    for (auto [first, last] : {std::pair{"6", "2"}, std::pair{"0", "2"}, std::pair{"9", "11"}}) {
+        DialogSeam::ClearShown();
+        DialogSeam::QueueAnswer(mrOk);
+        assign(first, last);
+        ASSERT_EQ(DialogSeam::Shown().size(), 1u) << first << ".." << last;
+        EXPECT_EQ(DialogSeam::Shown()[0].caption, "Invalid range");
+        EXPECT_EQ(styled(), (std::vector<int>{3, 4, 5, 7, 8}));
+    }
+}
+
+TEST_F(DispensersPage, AfterTheNodeEditorEveryListShowsTheSelectedPod)
+{
+    // POD 3 "PATIO" on POP 1 beside POD 2, each with a cocktail of its own; POP 5 "BACK".
+    Node(2, kNodePod, "PATIO", 1, 4);
+    Node(4, kNodePop, "BACK", 0, 2);
+    ASSERT_EQ(form->SaveNodeStatus(0), 0);
+    ASSERT_EQ(form->SaveSystems(), 0);
+    form->LoadSystemNodeArrays(0);
+    for (auto [pod, name] : {std::pair{1, "MOJITO"}, std::pair{2, "GIMLET"}}) {
+        RecipeRecord recipe;
+        SetRecordText(recipe.name, name);
+        ASSERT_EQ(form->AddRecipe(0, pod, &recipe), 1);
+        form->LoadRecipes(0, pod);
+    }
+    SystemEditForm = new TSystemEditForm(form);
+    dialogHandler = [](QDialog* d) {
+        if (d != SystemEditForm)
+            return int(QDialog::Rejected);
+        // WELL moves to BACK: POP 1's first POD is PATIO now.
+        QComboBox* combo = SystemEditForm->ComboBoxConnectedTo;
+        combo->setCurrentIndex(combo->findText("POP #5 - BACK"));
+        QTest::mouseClick(SystemEditForm->ButtonSave, Qt::LeftButton);
+        return SystemEditForm->result();
+    };
+    form->SetCurrentPage(115);
+    form->PanelSetupDispensersEnter();
+    form->ButtonDispensersCocktailsClick();
+    Grid* names = form->StringGridDispensersCocktailNames;
+    ASSERT_EQ(names->Cells(0, 1), "MOJITO");
+
+    form->ColorButtonDispensersSystemClick();
+    Grid* nodes = form->AdvStringGridSetupDispensersNodes;
+    QTest::mouseDClick(nodes->viewport(), Qt::LeftButton, {}, nodes->visualRect(nodes->model()->index(1, 0)).center());
+    Pump();
+    EXPECT_EQ(form->systems[0].nodes[1].connectedPop, 5);
+    EXPECT_EQ(form->selectedPod, 2);
+    EXPECT_EQ(form->ColorButtonDispensersPOD->text(), "POD 3 PATIO");
+    EXPECT_EQ(names->Cells(0, 1), "GIMLET") << "the list of the POD shown, not of the one edited";
+    // Its id goes to PATIO's own buttons.
+    GiveFromList(names, 1, 1);
+    EXPECT_EQ(form->buttons[2][0].recipe, 1);
+    EXPECT_EQ(Main()->Cells(1, 1), "GIMLET");
+}
+
 TEST_F(DispensersPage, PluNumbersCellsAndSettings)
 {
     form->ButtonDispensersPLUClick();
@@ -517,6 +727,14 @@ TEST_F(DispensersPage, PluNumbersCellsAndSettings)
     form->ButtonPLUAssign->click();
     ASSERT_EQ(DialogSeam::Shown().size(), 1u);
     EXPECT_EQ(DialogSeam::Shown()[0].caption, "Assign PLU");
+    EXPECT_EQ(DialogSeam::Shown()[0].text, "The PLU numbers would exceed 65535.");
+    EXPECT_EQ(OnDisk(4).basePlu, 0);
+    // Below the word: refused, and said so.
+    AnswerRange(4, 6, -2);
+    DialogSeam::QueueAnswer(mrOk);
+    form->ButtonPLUAssign->click();
+    ASSERT_EQ(DialogSeam::Shown().size(), 2u);
+    EXPECT_EQ(DialogSeam::Shown()[1].text, "The starting PLU cannot be below 0.");
     EXPECT_EQ(OnDisk(4).basePlu, 0);
 
     // The cells keep 0..65530; the other grid shows the same at once, whichever was edited.

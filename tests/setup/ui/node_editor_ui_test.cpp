@@ -240,12 +240,69 @@ TEST_F(NodeEditor, EditingAndDeletingAPod)
     EXPECT_EQ(form->buttonCount[1], 20);
     ASSERT_TRUE(FileThere("0buttons_node2.db"));
 
+    // The name box takes what systems.db keeps, so a name is never cut unseen.
+    steps.push_back([](TSystemEditForm* f) {
+        Type(f->EditName, "THE LONG BAR WELL BY THE DOOR");
+        EXPECT_EQ(f->EditName->text(), "THE LONG BAR WELL BY");
+        return Press(f->ButtonSave);
+    });
+    EXPECT_EQ(form->EditNode(1, kNodePod), 0);
+    ASSERT_EQ(form->LoadSystems(), 0);
+    EXPECT_STREQ(A().nodes[1].name, "THE LONG BAR WELL BY");
+
     steps.push_back([](TSystemEditForm* f) { return Press(f->ButtonDeleteNode); });
     EXPECT_EQ(form->EditNode(1, kNodePod), 0);
     EXPECT_EQ(A().nodeSlots[1].type, kNodeEmpty);
     EXPECT_EQ(A().nodes[1].connectedPop, 0);
     EXPECT_FALSE(FileThere("0buttons_node2.db"));
     EXPECT_EQ(form->buttonCount[1], 0);
+}
+
+TEST_F(NodeEditor, ANodeThatCannotBeSavedStaysAndTheUserIsTold)
+{
+    // A folder where systems.db should be: it cannot be written, whoever runs the program.
+    const QString file = form->dataDir + "/systems.db";
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(QDir().mkdir(file));
+    const qint64 buttons = FileSize("0buttons_node2.db");
+    struct Case {
+        const char* name;
+        int node;
+        std::function<int(TSystemEditForm*)> step;
+        const char* text;
+    } cases[] = {
+        {"delete", 1, [](TSystemEditForm* f) { return Press(f->ButtonDeleteNode); }, "The node could not be deleted!"},
+        {"edit", 1,
+         [](TSystemEditForm* f) {
+             Type(f->EditMaxPump, "20");
+             return Press(f->ButtonSave);
+         },
+         "The node could not be saved!"},
+        {"add", 6,
+         [](TSystemEditForm* f) {
+             Type(f->EditName, "NEW");
+             Type(f->EditMaxPump, "8");
+             return Press(f->ButtonSave);
+         },
+         "The node could not be saved!"},
+    };
+    for (const Case& c : cases) {
+        DialogSeam::ClearShown();
+        DialogSeam::QueueAnswer(mrOk);
+        steps.push_back(c.step);
+        EXPECT_EQ(form->EditNode(c.node, kNodePod), 0) << c.name;
+        ASSERT_EQ(DialogSeam::Shown().size(), 1u) << c.name;
+        EXPECT_EQ(DialogSeam::Shown()[0].caption, "Error saving file!") << c.name;
+        EXPECT_TRUE(DialogSeam::Shown()[0].text.startsWith(c.text)) << c.name;
+        EXPECT_EQ(A().nodeSlots[1].type, kNodePod) << c.name;
+        EXPECT_EQ(A().nodes[1].outputCount, 12) << c.name;
+        EXPECT_EQ(A().nodeSlots[6].type, kNodeEmpty) << c.name;
+        EXPECT_EQ(form->buttonCount[1], 12) << c.name;
+        EXPECT_EQ(FileSize("0buttons_node2.db"), buttons) << c.name;
+    }
+    ASSERT_EQ(form->LoadNodeStatus(0), 0);
+    EXPECT_EQ(A().nodes[1].outputCount, 12) << "the status file was not written";
+    EXPECT_EQ(A().nodes[1].connectedPop, 1);
 }
 
 TEST_F(NodeEditor, LayoutsByHeightAndTheEditorsSimpleOne)
@@ -308,6 +365,12 @@ TEST_F(NodeEditor, CopyArrangementListsTheTargetsButTheSource)
     EXPECT_EQ(g->Cells(1, 13), "System B");
     EXPECT_EQ(g->Cells(3, 15), "POP: B POP");
     EXPECT_FALSE(g->CheckBoxState(0, 2));
+    // A controller's slot is never offered, even when the file says it is empty.
+    form->systems[1].nodeSlots[kControllerIndex].type = kNodeEmpty;
+    f->ArrangeForCopy(0, 0, kNodePop);
+    ASSERT_EQ(g->RowCount(), 13 + 15);
+    for (int r = 0; r < g->RowCount(); ++r)
+        EXPECT_NE(g->Objects(2, r), kNodesPerSystem) << r;
 
     // A click on a row ticks it and paints it; Select All Used ticks the nodes only.
     f->AdvStringGridNodesClickCell(3, 0);

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <cstring>
 
@@ -186,6 +187,30 @@ TEST_F(PumpRoomPage, TheCheckBoxesListThePumpsAndTheBrandsWithoutPumpsInTheirCol
     form->ButtonPumpRoomGotoCost->click();
     EXPECT_EQ(ShownPanels(), std::vector<Panel*>{form->PanelSetupCost});
     EXPECT_EQ(form->ButtonPricingSetup->Color(), QColor(172, 241, 165));
+}
+
+TEST_F(PumpRoomPage, ARefillKeepsThePumpTheUserIsOnAndTheScroll)
+{
+    pumpsGrid->setFocus();
+    ASSERT_TRUE(pumpsGrid->SetCurrentCell(1, 100));
+    pumpsGrid->verticalScrollBar()->setValue(90);
+    // The brands without pumps shown below the pumps: pump 100 is still where it was.
+    form->CheckBoxSetupPumpRoomNullBrands->click();
+    Pump();
+    ASSERT_EQ(pumpsGrid->RowCount(), 257);
+    EXPECT_EQ(pumpsGrid->Row(), 100);
+    EXPECT_EQ(pumpsGrid->Col(), 1);
+    EXPECT_EQ(pumpsGrid->verticalScrollBar()->value(), 90);
+    // Only the used ones: pump 100 is gone, and the fill starts at the first row.
+    form->CheckBoxPumpRoomOnlyUsedPumps->click();
+    Pump();
+    EXPECT_EQ(pumpsGrid->Row(), 1);
+    // GIN's row (129) chosen; the pumps hidden: it keeps its brand without pump, one row up.
+    ASSERT_EQ(pumpsGrid->Objects(0, 2), 129);
+    ASSERT_TRUE(pumpsGrid->SetCurrentCell(1, 2));
+    form->CheckBoxSetupPumpRoomPumpBrands->click();
+    Pump();
+    EXPECT_EQ(pumpsGrid->Objects(0, pumpsGrid->Row()), 129);
 }
 
 TEST_F(PumpRoomPage, TheBrandEditorChoosesAddsAndFollowsTheBrandTable)
