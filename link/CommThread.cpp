@@ -134,6 +134,19 @@ bool TCommThread::SingleWriteInFlight() const
     return false;
 }
 
+int64_t TCommThread::SingleWritesLimitMs(int baud) const
+{
+    int64_t ms = 0;
+    for (const auto* entry : {&request.writeOneValveConnection, &request.writeOnePourTime, &request.writeOnePLU})
+        if (entry->load())
+            ms += NodeProtocol::SingleEntryWriteLimitMs(baud);
+    for (const auto& k : request.pluOffsetSelect)
+        if (k.load())
+            ms += NodeProtocol::PluSettingWriteLimitMs(baud);
+    // The thread may be in a step it was handed before, such as a read, when the writes are set.
+    return ms == 0 ? 0 : ms + NodeProtocol::drainLimitMs;
+}
+
 void TCommThread::IdleDrain()
 {
     if (protocol.pingEnabled) {

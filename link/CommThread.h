@@ -62,6 +62,8 @@ public:
 
     // A single write of the Online page whose byte is set and not yet done.
     bool SingleWriteInFlight() const;
+    // How long the single writes still set may take on a line of `baud`, at the most.
+    int64_t SingleWritesLimitMs(int baud) const;
 
     QString statusText;
     std::atomic<uint8_t> writeFromOnlineCopy{0};

@@ -254,6 +254,35 @@ bool AllDecimalDigits(const unsigned char* reply, int count)
 }
 } // namespace
 
+namespace {
+// The longest lines of the single writes: "R27,14,255,255,6\r", "H" and 12 digits, and
+// "R26,14,1,,1,1,-2147483648\r"; each character 10 bits on the line.
+constexpr int kHeaderChars = 18, kEntryDataChars = 14, kPluSettingChars = 26, kResyncChars = 3;
+
+int64_t LineMs(int chars, int baud)
+{
+    // Below the slowest rate a controller runs at, the rate is not one: take that slowest.
+    baud = std::max(baud, 2400);
+    return (int64_t(chars) * 10 * 1000 + baud - 1) / baud;
+}
+
+int64_t LineTryMs(int chars, int baud)
+{
+    return kAckSilenceMs + LineMs(chars, baud) + kAckSilenceMs + LineMs(kResyncChars, baud);
+}
+} // namespace
+
+int64_t NodeProtocol::SingleEntryWriteLimitMs(int baud)
+{
+    // Each round: four headers refused, the fifth taken, its data line refused.
+    return kAttempts * (kAttempts * LineTryMs(kHeaderChars, baud) + LineTryMs(kEntryDataChars, baud));
+}
+
+int64_t NodeProtocol::PluSettingWriteLimitMs(int baud)
+{
+    return kAttempts * LineTryMs(kPluSettingChars, baud);
+}
+
 NodeProtocol::NodeProtocol(CommLink& link, CommClock& clock, SystemModel& model)
     : link_(link), clock_(clock), model_(model)
 {
@@ -271,18 +300,22 @@ bool NodeProtocol::Send(const std::string& text)
 
 DrainOutcome NodeProtocol::DrainInput()
 {
+    const int quiet = std::max(quietMs, settleMs_);
+    const int64_t limit = drainLimitMs + (quiet - quietMs);
     const int64_t start = clock_.NowMs();
     int64_t last = start;
     for (;;) {
         if (Terminating())
             return DrainOutcome::terminated;
         const int64_t now = clock_.NowMs();
-        if (now - last >= quietMs)
+        if (now - last >= quiet) {
+            settleMs_ = 0;
             return DrainOutcome::quiet;
-        if (now - start >= drainLimitMs)
+        }
+        if (now - start >= limit)
             return DrainOutcome::neverQuiet;
         unsigned char b;
-        const int r = link_.ReadByte(b, int(std::max<int64_t>(1, quietMs - (now - last))));
+        const int r = link_.ReadByte(b, int(std::max<int64_t>(1, quiet - (now - last))));
         if (r == CommLink::kLineFailed)
             return DrainOutcome::lineFailed;
         if (r == CommLink::kByteRead)
@@ -298,6 +331,7 @@ int NodeProtocol::ReadReply(unsigned char* buffer, int lengthLimit, int silenceM
     // the read for ever: every reply has an end of its own.
     const int64_t bound = int64_t(lengthLimit) * kReadCallMs + silenceMs;
     int64_t last = start;
+    bool ended = false;
     while (count < lengthLimit && clock_.NowMs() - last < silenceMs && clock_.NowMs() - start < bound) {
         if (Terminating())
             return kReplyTerminated;
@@ -312,11 +346,15 @@ int NodeProtocol::ReadReply(unsigned char* buffer, int lengthLimit, int silenceM
         if (b == '!') {
             if (!keepBang)
                 --count;
+            ended = true;
             break;
         }
         if (b == '\r')
             --count;
     }
+    // The rest of this answer may still be on its way: the next command waits it out.
+    if (!ended)
+        settleMs_ = std::max(settleMs_, silenceMs);
     return count;
 }
 

@@ -105,7 +105,16 @@ public:
     static constexpr int drainLimitMs = 5000;
     static constexpr int recordSleepMs = 250;
 
+    // The longest one single-entry write and one PLU setting write can take on a quiet line of
+    // `baud`: every try made after a drain that waits out a late answer, its acknowledgement
+    // waited for in full and refused, as many tries as the exchange has.
+    static int64_t SingleEntryWriteLimitMs(int baud);
+    static int64_t PluSettingWriteLimitMs(int baud);
+
     // Reads and discards input until the line has been quiet for 100 ms, at most drainLimitMs.
+    // After a reply that ended without its end mark (its silence limit passed, or its length
+    // limit), the line must be quiet for that reply's silence limit instead, and the limit grows
+    // by as much: a late answer is drained, never taken for the next command's.
     DrainOutcome DrainInput();
     CommCommandResult PingInterface();
     CommCommandResult SwitchSystem(int systemIndex, char switchChar);
@@ -177,4 +186,5 @@ private:
     CommLink& link_;
     CommClock& clock_;
     SystemModel& model_;
+    int settleMs_ = 0; // the silence the next drain waits for beyond quietMs; 0 after a whole reply
 };

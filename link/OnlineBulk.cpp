@@ -94,7 +94,7 @@ BulkLoopReport RunBulkLoop(SystemModel& model, CustomerTables& tables, BulkLoopH
             }
             model.selectedPod = i;
             model.selectedPop = pop;
-            QString note;
+            BulkPodNote note;
             const int32_t r = perPod ? perPod(s, i, note) : 0;
             if (r == commWaitCancelled) {
                 report.cancelled = true;
@@ -106,10 +106,12 @@ BulkLoopReport RunBulkLoop(SystemModel& model, CustomerTables& tables, BulkLoopH
                     report.stopped = true;
                     break;
                 }
-            } else if (!note.isEmpty()) {
-                miss(s, i, BulkMiss::noted, 0, note);
+            } else if (!note.skipped.isEmpty()) {
+                miss(s, i, BulkMiss::noted, 0, note.skipped);
             } else {
                 ++report.podsDone;
+                if (!note.remark.isEmpty())
+                    report.remarks.push_back({s, i, BulkMiss::noted, 0, note.remark});
             }
         }
     }
@@ -136,22 +138,34 @@ BulkLoopReport RunBulkLoop(SystemModel& model, CustomerTables& tables, BulkLoopH
 
 QString BulkLoopSummaryText(const BulkLoopReport& report, const QString& heading)
 {
-    if (report.cancelled || report.missed.empty())
+    if (report.cancelled || (report.missed.empty() && report.remarks.empty()))
         return QString();
-    QString text = heading + "\r\n";
-    for (const BulkLoopEntry& e : report.missed) {
+    auto place = [](const BulkLoopEntry& e) {
         QString line = SystemName(e.system);
         if (e.node >= 0)
             line += QStringLiteral(", POD #%1").arg(e.node + 1);
-        switch (e.miss) {
-        case BulkMiss::linkNotOpened: line += ": its link could not be opened."; break;
-        case BulkMiss::statusNotRead: line += ": its status could not be read."; break;
-        case BulkMiss::notAnswering: line += ": it did not answer as a POD."; break;
-        case BulkMiss::noValidPop: line += ": it has no valid POP."; break;
-        case BulkMiss::failed: line += ": the transfer did not complete."; break;
-        case BulkMiss::noted: line += ": " + e.note; break;
+        return line;
+    };
+    QString text;
+    if (!report.missed.empty()) {
+        text = heading + "\r\n";
+        for (const BulkLoopEntry& e : report.missed) {
+            QString line = place(e);
+            switch (e.miss) {
+            case BulkMiss::linkNotOpened: line += ": its link could not be opened."; break;
+            case BulkMiss::statusNotRead: line += ": its status could not be read."; break;
+            case BulkMiss::notAnswering: line += ": it did not answer as a POD."; break;
+            case BulkMiss::noValidPop: line += ": it has no valid POP."; break;
+            case BulkMiss::failed: line += ": the transfer did not complete."; break;
+            case BulkMiss::noted: line += ": " + e.note; break;
+            }
+            text += "\r\n" + line;
         }
-        text += "\r\n" + line;
+    }
+    for (size_t i = 0; i < report.remarks.size(); ++i) {
+        if (!text.isEmpty())
+            text += i == 0 ? "\r\n\r\n" : "\r\n";
+        text += place(report.remarks[i]) + ": " + report.remarks[i].note;
     }
     return text;
 }
@@ -220,29 +234,60 @@ bool PatternButtonRange(int start, int end, int buttonCount, int& first, int& la
     return first >= 0 && last >= first;
 }
 
-void ApplyPattern(const PourTimePattern& pattern, uint8_t wordSelect, int first, int last, NodeRecord& target,
-                  const NodeRecord& image)
+namespace {
+
+struct PatternWords {
+    PourTimeWords words;
+    bool itemAOnly = false;
+    bool skipSize[kPourSizes] = {};
+};
+
+PatternWords WordsOf(uint8_t wordSelect)
 {
+    PatternWords w;
     const uint8_t select[4] = {uint8_t(wordSelect & 1 ? 1 : 0), uint8_t(wordSelect & 2 ? 1 : 0),
                                uint8_t(wordSelect & 4 ? 1 : 0), uint8_t(wordSelect & 8 ? 1 : 0)};
-    const PourTimeWords words = SelectPourTimeWords(select);
+    w.words = SelectPourTimeWords(select);
+    w.itemAOnly = select[3] != 0;
+    for (int j = 0; j < kPourSizes; ++j)
+        w.skipSize[j] = select[j] != 0;
+    return w;
+}
+
+} // namespace
+
+void ApplyPattern(const PourTimePattern& pattern, uint8_t wordSelect, int first, int last, NodeRecord& target,
+                  bool emptyKeepsValue)
+{
+    const PatternWords w = WordsOf(wordSelect);
     first = std::max(first, 0);
     last = std::min(last, kMaxOutputs - 1);
     for (int b = first; b <= last; ++b)
-        for (int w = 0; w < words.wordCount; ++w) {
-            const int k = words.item[w], j = words.size[w];
-            const bool fromPattern = !(select[3] && k != 0) && !select[j];
-            target.pourTimes[b][k][j] = fromPattern ? pattern.value[k][j] : image.pourTimes[b][k][j];
+        for (int i = 0; i < w.words.wordCount; ++i) {
+            const int k = w.words.item[i], j = w.words.size[i];
+            const bool leftOut = (w.itemAOnly && k != 0) || w.skipSize[j];
+            if (leftOut || (emptyKeepsValue && !pattern.filled[k][j]))
+                continue;
+            target.pourTimes[b][k][j] = pattern.value[k][j];
         }
 }
 
+bool PatternSendsEmptyCells(const PourTimePattern& pattern, uint8_t wordSelect)
+{
+    const PatternWords w = WordsOf(wordSelect);
+    for (int i = 0; i < w.words.wordCount; ++i)
+        if (!pattern.filled[w.words.item[i]][w.words.size[i]])
+            return true;
+    return false;
+}
+
 void TakePatternBases(SystemModel& model, const CustomerTables& tables, int system, int pod, int first, int last,
-                      const PourTimePattern& pattern, uint8_t wordSelect)
+                      const NodeRecord& written, uint8_t wordSelect)
 {
     if (!SystemModel::IsValidSystem(system) || (wordSelect & 1))
         return;
     ForEachBrandButton(tables, pod, first, last, [&](int b, const PourStyleRecord&) {
-        model.basePourTimes[system][pod][b] = pattern.value[0][0];
+        model.basePourTimes[system][pod][b] = written.pourTimes[b][0][0];
     });
 }
 

@@ -34,10 +34,16 @@ struct BulkLoopOptions {
     bool stopOnPodFailure = false; // the first POD whose step fails ends the loop
 };
 
+// What the steps for one POD say besides their result.
+struct BulkPodNote {
+    QString skipped; // with result 0: why nothing was done
+    QString remark;  // something the user is to know of a POD that was done
+};
+
 // The steps for one POD, with the current system, the selected POD and the selected POP (-1
 // when the POD has no valid POP) set. The result of its transfers: 0, or the first failure
-// (1000, a cancel, ends the loop). A note set with result 0 tells why nothing was done.
-using BulkPodStep = std::function<int32_t(int system, int pod, QString& note)>;
+// (1000, a cancel, ends the loop).
+using BulkPodStep = std::function<int32_t(int system, int pod, BulkPodNote& note)>;
 
 enum class BulkMiss {
     linkNotOpened, // the whole system
@@ -57,7 +63,8 @@ struct BulkLoopEntry {
 };
 
 struct BulkLoopReport {
-    std::vector<BulkLoopEntry> missed; // in the order met
+    std::vector<BulkLoopEntry> missed;  // in the order met
+    std::vector<BulkLoopEntry> remarks; // PODs done, with their remark
     int podsDone = 0;
     bool cancelled = false;
     bool stopped = false;
@@ -77,8 +84,8 @@ BulkLoopReport RunBulkLoop(SystemModel& model, CustomerTables& tables, BulkLoopH
                            const NodeSelection& selection, const BulkLoopOptions& options,
                            const BulkPodStep& perPod, const std::function<void()>& closingSteps);
 
-// The lines of what the loop did not do, under `heading`; empty when all was done or the
-// user cancelled.
+// The lines of what the loop did not do, under `heading`, then the remarks on PODs that were
+// done; empty when all was done without a remark or the user cancelled.
 QString BulkLoopSummaryText(const BulkLoopReport& report, const QString& heading);
 // "1 POD", "2 PODs".
 QString PodCountText(int pods);
@@ -106,16 +113,20 @@ bool PatternCellValid(const QString& text);
 // The 0-based buttons first..last written to a POD of `buttonCount` buttons, from the 0-based
 // start and end of the edits; false when the POD has no button in that range.
 bool PatternButtonRange(int start, int end, int buttonCount, int& first, int& last);
-// Puts the pattern into `target` for buttons first..last. Of the words the write sends that the
-// pattern leaves out (the middle size when only size 2 is left out), the image's are taken.
+// Puts the pattern into `target` for buttons first..last. A cell left empty: with
+// `emptyKeepsValue` (Live Data Mode, where target is the live copy) it keeps target's value;
+// otherwise (target is the image) an empty cell of a whole pattern counts as 0, and the words of
+// item A that the write sends but the pattern leaves out (the middle size when only size 2 is
+// left out) keep the image's.
 void ApplyPattern(const PourTimePattern& pattern, uint8_t wordSelect, int first, int last, NodeRecord& target,
-                  const NodeRecord& image);
-// After a pattern write that succeeded: the pattern's size-1 time becomes the calibration base
-// of every brand button of the range. A pattern that leaves size 1 out changes no base: the
-// image's size-1 time, truncated from the base, can be one below it, and would wear the base
-// down write by write.
+                  bool emptyKeepsValue);
+// True when the write sends a word whose cell is empty: in Live Data Mode the POD's own words
+// are read first, so that they go back as they were.
+bool PatternSendsEmptyCells(const PourTimePattern& pattern, uint8_t wordSelect);
+// After a pattern write that succeeded: the size-1 time written becomes the calibration base
+// of every brand button of the range. A pattern that leaves size 1 out changes no base.
 void TakePatternBases(SystemModel& model, const CustomerTables& tables, int system, int pod, int first, int last,
-                      const PourTimePattern& pattern, uint8_t wordSelect);
+                      const NodeRecord& written, uint8_t wordSelect);
 
 // ---- Station information -----------------------------------------------------------------
 // Every button of the POD (current system) with a valid pour style that is not calibrated gets

@@ -68,11 +68,13 @@ int32_t PourTimeForAmount(const SystemModel& model, const CustomerTables& tables
     if (!style)
         return 0;
     const int32_t base = model.basePourTimes[system][pod][button];
-    double factor = kUncalibratedTimePerMl;
     // A pour style whose first size is no amount cannot carry a calibration.
-    if (base != -1 && base != 0 && style->amounts[0] > 0)
-        factor = double(base) / double(style->amounts[0]);
-    const double t = std::trunc(double(amount) * factor);
+    const bool calibrated = base != -1 && base != 0 && style->amounts[0] > 0;
+    // Multiplied before it is divided, so that the size-1 amount gives the base itself: the
+    // factor's rounding error would truncate it to one below, and each import and write
+    // would wear the base down.
+    const double t = calibrated ? std::trunc(double(amount) * double(base) / double(style->amounts[0]))
+                                : std::trunc(double(amount) * kUncalibratedTimePerMl);
     if (!(t < double(std::numeric_limits<int32_t>::max())))
         return std::numeric_limits<int32_t>::max();
     if (!(t > double(std::numeric_limits<int32_t>::min())))

@@ -4,11 +4,13 @@
 #include <cstring>
 #include <filesystem>
 
-const char* const kPopNotToldNote = "its POP could not be told from its valve connects.";
-
-QString PopNotToldStatusText(int pod)
+QString PopKeptRemark(int32_t connectedPop)
 {
-    return QStringLiteral("POD #%1 skipped: %2").arg(pod + 1).arg(kPopNotToldNote);
+    if (connectedPop < 1)
+        return QStringLiteral("imported; no valve connect is in use, and the setup names no POP for it.");
+    return QStringLiteral("imported; no valve connect is in use, so it keeps the connected POP of the setup "
+                          "(node %1).")
+        .arg(connectedPop);
 }
 
 void TakeImportedPourTimes(SystemModel& model, int system, int pod, int count)
@@ -32,34 +34,38 @@ namespace {
 bool IsCocktail(const ValveConnectRecord (&items)[kItemsPerButton])
 {
     for (int j = 1; j < kItemsPerButton; ++j)
-        if (items[j].pop != 0 && (items[j].airValve >= 0 || items[j].liquidValve >= 0))
+        if (ValveItemInUse(items[j]) && (items[j].airValve >= 0 || items[j].liquidValve >= 0))
             return true;
     return false;
 }
 
 } // namespace
 
+bool ValveItemInUse(const ValveConnectRecord& item)
+{
+    return item.airValve != 0 || item.pop != 0 || item.liquidValve != 0;
+}
+
 PodImport BuildPodImport(const NodeRecord& live, int count, bool withPlus, int32_t nullPumpCounter)
 {
     PodImport out;
     out.nullPumpCounter = nullPumpCounter;
     const int c = std::clamp(count, 0, kMaxOutputs);
-    bool popFound = false;
-    for (int b = 0; b < c; ++b)
-        for (const ValveConnectRecord& item : live.valveConnects[b]) {
-            out.popKnown = out.popKnown || item.pop != 0;
-            if (!popFound && item.pop >= 0) {
-                popFound = true;
+    for (int b = 0; b < c && !out.popFound; ++b)
+        for (const ValveConnectRecord& item : live.valveConnects[b])
+            // A POP field that names no working node (0xFF, a garbled byte) tells nothing.
+            if (ValveItemInUse(item) && item.pop >= 0 && item.pop < kWorkingNodes) {
+                out.popFound = true;
                 out.connectedPop = item.pop + 1;
+                break;
             }
-        }
 
     out.buttons.resize(size_t(c));
     for (int b = 0; b < c; ++b) {
         ButtonRecord& B = out.buttons[size_t(b)];
         B.number = b + 1;
         const ValveConnectRecord& a = live.valveConnects[b][0];
-        if (!IsCocktail(live.valveConnects[b]) && a.pop != 0) {
+        if (!IsCocktail(live.valveConnects[b]) && ValveItemInUse(a)) {
             B.pump = a.airValve + 1;
             B.solenoid = a.liquidValve + 1;
             if ((B.pump == 0 || B.pump > kImportHighestPump) && B.solenoid > 0) {
@@ -81,7 +87,7 @@ PodImport BuildPodImport(const NodeRecord& live, int count, bool withPlus, int32
         SetRecordText(R.name, "Cocktail #" + std::to_string(R.id));
         for (int l = 0; l < kItemsPerButton; ++l) {
             const ValveConnectRecord& item = live.valveConnects[b][l];
-            if (item.pop == 0 || item.liquidValve < 0) {
+            if (!ValveItemInUse(item) || item.liquidValve < 0) {
                 R.ingredientButtons[l] = -1;
                 continue;
             }
@@ -119,7 +125,7 @@ PodImportOutcome StorePodImport(SystemModel& model, CustomerTables& tables, int 
         std::filesystem::remove(tables.DataFilePath(file), ignored);
 
     SystemRecord& setup = model.systems[system];
-    ClearImportedNode(setup.nodes[pod], count, import.connectedPop);
+    ClearImportedNode(setup.nodes[pod], count, import.popFound ? import.connectedPop : setup.nodes[pod].connectedPop);
     setup.nodeSlots[pod].type = kNodePod;
     const bool statusSaved = tables.SaveNodeStatus(system) == 0;
 

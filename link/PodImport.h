@@ -23,12 +23,17 @@ void TakeImportedPourTimes(SystemModel& model, int system, int pod, int count);
 struct PodImport {
     std::vector<ButtonRecord> buttons; // one per output, numbered 1..count
     std::vector<RecipeRecord> recipes; // the cocktails found, ids 1..n
-    int32_t connectedPop = 0;          // node number of its POP, 0 when none was found
-    bool popKnown = false;             // some item has a nonzero pop: its POP can be told
+    int32_t connectedPop = 0;          // node number of its POP, 0 when no item in use names one
+    bool popFound = false;             // the first item in use named its POP
     int32_t nullPumpCounter = 0;       // the run's counter after this POD
 };
 
+// An item of a valve connect in use: one of its fields is not 0. The image writes an item that
+// pours nothing as all zeros, whichever POP the POD hangs on.
+bool ValveItemInUse(const ValveConnectRecord& item);
+
 // `nullPumpCounter` is the run's counter before this POD: NULL pumps are numbered on from it.
+// The POD's POP is the one its first item in use names.
 PodImport BuildPodImport(const NodeRecord& live, int count, bool withPlus, int32_t nullPumpCounter);
 
 // The node record a POD gets in the setup: zeros but its output count and connected POP.
@@ -42,9 +47,10 @@ enum class PodImportOutcome {
 
 // Replaces POD `pod` of system `system` (whose per-node tables are the ones in memory) by
 // `import`: its buttons and recipes files together, then its pumps files deleted, its node
-// record, the system's node status file and systems record, and its tables in memory.
+// record, the system's node status file and systems record, and its tables in memory. A POD
+// whose valve connects name no POP keeps the connected POP the setup gave it.
 PodImportOutcome StorePodImport(SystemModel& model, CustomerTables& tables, int system, int pod, int count,
                                 const PodImport& import);
 
-QString PopNotToldStatusText(int pod);
-extern const char* const kPopNotToldNote;
+// The summary's remark on a POD imported without an item in use.
+QString PopKeptRemark(int32_t connectedPop);

@@ -240,6 +240,7 @@ public:
     TCommThread* commThread = nullptr;  // the worker of the open link; null when closed
     SerialPort* comPortHandle = nullptr; // null while no port is open
     uint8_t pingEnabled = 0;
+    int32_t linkBaudRate = 0; // of the link open now, or last open
     bool linkClosing = false;
     // Set by the worker as its last act but one; the link check and the wait prompt key on it.
     std::atomic<uint8_t> commThreadFinished{1};

@@ -47,7 +47,7 @@ void TMainForm::TimerCheckCommThreadTimer()
     TCommThread* thread = commThread;
     // A thread asked to end is being closed by someone already; only one that ended on its own
     // while its link was meant to stay open is reported.
-    if (!thread || !commThreadFinished.load() || thread->Terminated())
+    if (!thread || linkClosing || !commThreadFinished.load() || thread->Terminated())
         return;
     TimerCheckCommThread->stop();
     const int32_t code = thread->errorCode.load();

@@ -5,6 +5,7 @@
 #include "link/CommThread.h"
 #include "link/ui/CommThreadRelay.h"
 #include "platform/SerialPort.h"
+#include "platform/ui/Dialogs.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -25,7 +26,6 @@ void LinkLog(const QString& text)
 
 // The worker's own operations are bounded; this only keeps a broken worker from hanging exit.
 constexpr int kThreadFinishLimitMs = 60000;
-constexpr int kSingleWriteLimitMs = 3000;
 
 } // namespace
 
@@ -50,6 +50,7 @@ int TMainForm::OpenCommLink(int port, int baud)
         SetStatusPanelText(1, "Error: Could not open com port!");
         return 1;
     }
+    linkBaudRate = baud;
     pingEnabled = baud == 115200 ? 1 : 0;
     if (pingEnabled)
         serial->SetLine(baud, 8, 'N', 1);
@@ -100,16 +101,22 @@ void TMainForm::CloseCommLink()
     if (linkClosing)
         return;
     linkClosing = true;
+    QString unsent; // a live change that did not reach its POD
     if (commThread) {
         QElapsedTimer waited;
         waited.start();
-        // A single write of the Online page is sent without a prompt; let it reach the node.
-        while (commThread->SingleWriteInFlight() && !commThread->finished.load()
-               && waited.elapsed() < kSingleWriteLimitMs) {
+        // A single write of the Online page is sent without a prompt: each one still set is
+        // given all the time its exchange can take on this line.
+        const bool pending = commThread->SingleWriteInFlight();
+        const int64_t limit = commThread->SingleWritesLimitMs(linkBaudRate);
+        const int pod = commThread->request.nodeCursor.load();
+        const int system = commThread->request.systemIndex.load();
+        while (commThread->SingleWriteInFlight() && !commThread->finished.load() && waited.elapsed() < limit) {
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
             QThread::msleep(1);
         }
         commThread->Terminate();
+        waited.restart();
         bool noted = false;
         // The thread's own flag is its last act: commThreadFinished is set just before it, and a
         // thread seen between the two is ending, not stuck.
@@ -121,6 +128,17 @@ void TMainForm::CloseCommLink()
                 noted = true;
                 LinkLog("waiting for the worker thread to finish its current exchange");
             }
+        }
+        // Told once the thread has ended: a write that failed, or that the end of the thread cut
+        // off, has left its error by then. The link check shows the error it closes for itself.
+        if (pending && !commCheckBusy &&
+            (commThread->SingleWriteInFlight() || commThread->errorCode.load() == commErrorSingleWrite)) {
+            unsent = QStringLiteral("A change made in Live Data Mode could not be sent to POD #%1 of System %2 "
+                                    "before the link was closed: the POD keeps its old value.")
+                         .arg(pod + 1)
+                         .arg(QChar('A' + (IsValidSystem(system) ? system : 0)));
+            if (!commThread->errorText.isEmpty())
+                unsent += "\r\n\r\n" + commThread->errorText;
         }
         if (!commThread->Started() || commThread->finished.load()) {
             QThread::msleep(250);
@@ -141,6 +159,8 @@ void TMainForm::CloseCommLink()
     if (StatusPanelText(1).startsWith("Viewing"))
         SetStatusPanelText(1, QString());
     linkClosing = false;
+    if (!unsent.isEmpty())
+        ShowMessageBox(unsent, "Change not sent", MessageButtons::Ok, MessageIcon::Warning);
 }
 
 void TMainForm::SetOfflineMode(int offline)

@@ -79,9 +79,11 @@ void TMainForm::ButtonReadPourTimesFromPODClick()
     NodeSelection chosen;
     if (!ChooseNodes("Please select the nodes you would like to import pour times from.", nodeFilterPod, chosen))
         return;
-    auto perPod = [this](int s, int pod, QString&) -> int32_t {
+    auto perPod = [this](int s, int pod, BulkPodNote&) -> int32_t {
         BuildStationImage();
-        const int n = std::clamp(buttonCount[pod], 0, kMaxOutputs);
+        // The worker reads no further than the POD's own buttons: past them the live copy holds
+        // nothing read, and those buttons keep their bases.
+        const int n = std::clamp(std::min(buttonCount[pod], liveSystems[s].nodes[pod].outputCount), 0, kMaxOutputs);
         const int32_t r = RunCommOperation(s, pod, 0, n, commOpReadPourTimes, kImportPourTimeWords, nullptr);
         if (r == 0)
             TakeImportedPourTimes(*this, s, pod, n);
@@ -109,7 +111,7 @@ void TMainForm::ButtonReadValveConnectsFromPODClick()
         return;
     int32_t nullPumps = 0; // numbered on across every POD of the run
     std::vector<std::pair<int, int>> imported;
-    auto perPod = [this, withPlus, &nullPumps, &imported](int s, int pod, QString& note) -> int32_t {
+    auto perPod = [this, withPlus, &nullPumps, &imported](int s, int pod, BulkPodNote& note) -> int32_t {
         BuildStationImage();
         const int c = std::clamp(liveSystems[s].nodes[pod].outputCount, 0, kMaxOutputs);
         int32_t r = RunCommOperation(s, pod, 0, c, commOpReadValveConnects, 0, nullptr);
@@ -119,21 +121,19 @@ void TMainForm::ButtonReadValveConnectsFromPODClick()
         if (r != 0)
             return r;
         const PodImport import = BuildPodImport(liveSystems[s].nodes[pod], c, withPlus, nullPumps);
-        if (!import.popKnown) {
-            SetStatusPanelText(1, PopNotToldStatusText(pod));
-            note = kPopNotToldNote;
-            return 0;
-        }
+        const int32_t keptPop = systems[s].nodes[pod].connectedPop;
         switch (StorePodImport(*this, *this, s, pod, c, import)) {
         case PodImportOutcome::tablesNotWritten:
-            note = "its setup files could not be written; its old setup is kept.";
+            note.skipped = "its setup files could not be written; its old setup is kept.";
             return 0;
         case PodImportOutcome::statusNotSaved:
-            note = "its node status could not be saved.";
+            note.skipped = "its node status could not be saved.";
             break;
         case PodImportOutcome::imported:
             break;
         }
+        if (!import.popFound && note.skipped.isEmpty())
+            note.remark = PopKeptRemark(keptPop);
         nullPumps = import.nullPumpCounter;
         imported.push_back({s, pod});
         return 0;

@@ -354,19 +354,26 @@ void TMainForm::ButtonOnlineWritePatternClick()
     if (!ChooseNodes("Please select the nodes you would like to write these pour times to.", nodeFilterPod, chosen))
         return;
     const bool live = liveDataMode != 0;
-    auto perPod = [&](int s, int pod, QString& note) -> int32_t {
+    auto perPod = [&](int s, int pod, BulkPodNote& note) -> int32_t {
         BuildStationImage();
         int first = 0, last = 0;
         if (!PatternButtonRange(start, end, liveSystems[s].nodes[pod].outputCount, first, last)) {
-            note = "it has no buttons in that range.";
+            note.skipped = "it has no buttons in that range.";
             return 0;
         }
         NodeRecord& target = live ? liveSystems[s].nodes[pod] : systems[s].nodes[pod];
-        ApplyPattern(pattern, words, first, last, target, systems[s].nodes[pod]);
+        // In Live Data Mode the POD has no database behind it: what the pattern leaves empty
+        // goes back as the POD holds it now, not as the live copy last saw it.
+        if (live && PatternSendsEmptyCells(pattern, words)) {
+            const int32_t read = RunCommOperation(s, pod, first, last - first + 1, commOpReadPourTimes, words, nullptr);
+            if (read != 0)
+                return read;
+        }
+        ApplyPattern(pattern, words, first, last, target, live);
         const int32_t r = RunCommOperation(s, pod, first, last - first + 1,
                                            live ? commOpWritePourTimesFromOnline : commOpWritePourTimes, words, nullptr);
         if (r == 0)
-            TakePatternBases(*this, *this, s, pod, first, last, pattern, words);
+            TakePatternBases(*this, *this, s, pod, first, last, target, words);
         BuildStationImage();
         return r;
     };
@@ -394,7 +401,7 @@ void TMainForm::ButtonOnlineWriteStationInfoClick()
     NodeSelection chosen;
     if (!ChooseNodes("Please select the nodes you would like to write station information to.", nodeFilterPod, chosen))
         return;
-    auto perPod = [&](int s, int pod, QString&) -> int32_t {
+    auto perPod = [&](int s, int pod, BulkPodNote&) -> int32_t {
         int32_t kept[kMaxOutputs];
         std::memcpy(kept, basePourTimes[s][pod], sizeof kept);
         if (times)
@@ -448,7 +455,7 @@ void TMainForm::ButtonOnlineClearMemoryClick()
     options.requireValidPop = false;
     const BulkLoopReport report = RunOnlineBulkLoop(
         chosen, options,
-        [](int s, int pod, QString&) { return RunCommOperation(s, pod, 0, 0, commOpClearMemory, 0, nullptr); }, {},
+        [](int s, int pod, BulkPodNote&) { return RunCommOperation(s, pod, 0, 0, commOpClearMemory, 0, nullptr); }, {},
         "Clear Memory", "These PODs were not cleared:");
     TellOperationDone(BulkLoopDoneText(report, "Memory cleared on %1."));
 }

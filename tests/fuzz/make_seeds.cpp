@@ -299,7 +299,7 @@ void ReplySeeds()
     for (const Script& s : scripts) {
         emu::Installation inst;
         std::string error;
-        inst.LoadScenario("node 1 pop outputs=16\nnode 2 pod outputs=16\nvalve 2 1 1 1 1 1\npour 2 1 1 10 20 30\n"
+        inst.LoadScenario("node 1 pop outputs=24\nnode 2 pod outputs=24\nvalve 2 1 1 1 1 1\npour 2 1 1 10 20 30\n"
                           "tally 2 1 5 6 7\nplu 2 1 100 1\noffsets 2 1 2 3 4\n",
                           error);
         VirtualClock clock;
@@ -307,19 +307,21 @@ void ReplySeeds()
         auto model = std::make_unique<SystemModel>();
         model->activeSystems = model->systems;
         NodeProtocol protocol(link, clock, *model);
-        std::string script = {char(1), char(16), char(0), char(0), char(1),
+        std::string script = {char(1), char(24), char(0), char(0), char(1),
                               char(s.ops[0]), char(s.ops[1]), char(s.ops[2]), char(s.ops[3])};
+        // A reply is recorded whole, up to the 255 bytes its length byte holds; from 128 bytes on
+        // fuzz_replies sends it late (a 20-button tally block is 241), and so does the recording.
         link.onWrite = [&](const std::string& bytes) {
-            const std::string reply = inst.Feed(bytes).substr(0, 127);
+            const std::string reply = inst.Feed(bytes).substr(0, 255);
             script.push_back(char(reply.size()));
             script += reply;
-            link.Reply(reply, 2, 1);
+            link.Reply(reply, reply.size() & 0x80 ? 1200 : 2, 1);
         };
         for (SystemRecord* sys : {&model->systems[0], &model->liveSystems[0]}) {
             sys->nodeSlots[0].type = kNodePop;
             sys->nodeSlots[1].type = kNodePod;
             for (int n = 0; n < kNodesPerSystem; ++n)
-                sys->nodes[n].outputCount = 16;
+                sys->nodes[n].outputCount = 24; // tally blocks of 20 and 4 buttons
         }
         TableRange range;
         range.recordCount = 300;

@@ -37,7 +37,7 @@ public:
                 return;
             const std::string reply = installation.Feed(bytes);
             if (!reply.empty())
-                link.Reply(reply, 2 + faults.replyDelayMs, 1);
+                link.Reply(reply, 2 + faults.replyDelayMs + installation.NextReplyDelayMs(), 1);
             if (installation.cut) {
                 link.lineFailed = true;
                 link.writeLimit = 0;
@@ -81,6 +81,16 @@ public:
         }
         ADD_FAILURE() << "the request did not end";
         return -1;
+    }
+
+    // Runs the worker until it has no request left, such as the model reads that a status
+    // request leaves behind it, so that a fault set next meets the request after.
+    void RunUntilIdle()
+    {
+        for (int pass = 0; pass < 5000 && thread && !thread->finished.load() && thread->request.AnyRequestByteSet();
+             ++pass)
+            if (!thread->RunPass())
+                thread->Finish();
     }
 
     void Synchronise(const std::function<void()>& call) override { call(); }

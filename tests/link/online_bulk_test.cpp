@@ -92,7 +92,7 @@ protected:
     BulkLoopReport Run(const BulkLoopOptions& options = {})
     {
         return RunBulkLoop(m, *t.tables, host, chosen, options,
-                           [this](int s, int pod, QString&) -> int32_t {
+                           [this](int s, int pod, BulkPodNote&) -> int32_t {
                                EXPECT_EQ(m.currentSystem, s);
                                EXPECT_EQ(m.selectedPod, pod);
                                pods << QStringLiteral("%1 %2 %3").arg(s).arg(pod).arg(m.selectedPop);
@@ -291,40 +291,59 @@ TEST(PourPattern, ButtonRangeIsClampedToThePod)
     }
 }
 
-TEST(PourPattern, LeftOutWordsThatAreSentComeFromTheImage)
+TEST(PourPattern, EmptyCellsOfTheImageAndOfTheLiveCopy)
 {
     Tables t;
-    NodeRecord& live = t.model->liveSystems[0].nodes[2];
     NodeRecord& image = t.model->systems[0].nodes[2];
-    for (int b = 0; b < 4; ++b)
-        for (int k = 0; k < kItemsPerButton; ++k)
-            for (int j = 0; j < kPourSizes; ++j) {
-                live.pourTimes[b][k][j] = 9999; // stale
-                image.pourTimes[b][k][j] = 1000 * (k + 1) + 10 * j + b;
-            }
-    // PS2 left out: the write still sends all three words of item A.
+    NodeRecord& live = t.model->liveSystems[0].nodes[2];
+    auto fill = [](NodeRecord& n, int32_t base) {
+        for (int b = 0; b < 4; ++b)
+            for (int k = 0; k < kItemsPerButton; ++k)
+                for (int j = 0; j < kPourSizes; ++j)
+                    n.pourTimes[b][k][j] = base + 100 * k + 10 * j + b;
+    };
+    fill(image, 1000);
+    fill(live, 5000);
+
+    // PS2 left out: the write still sends all three words of item A; PS2 stays as it was.
     const PourTimePattern ps2Out = Pattern({{0, 0, "100"}, {0, 2, "300"}});
-    ApplyPattern(ps2Out, PatternWordSelect(ps2Out), 1, 2, live, image);
-    EXPECT_EQ(live.pourTimes[1][0][0], 100);
-    EXPECT_EQ(live.pourTimes[1][0][1], image.pourTimes[1][0][1]);
-    EXPECT_EQ(live.pourTimes[2][0][2], 300);
-    EXPECT_EQ(live.pourTimes[1][1][0], 9999) << "item B is not sent";
-    EXPECT_EQ(live.pourTimes[0][0][0], 9999) << "button 1 is outside the range";
-    EXPECT_EQ(live.pourTimes[3][0][0], 9999);
+    EXPECT_TRUE(PatternSendsEmptyCells(ps2Out, PatternWordSelect(ps2Out)));
+    ApplyPattern(ps2Out, PatternWordSelect(ps2Out), 1, 2, image, false);
+    ApplyPattern(ps2Out, PatternWordSelect(ps2Out), 1, 2, live, true);
+    for (NodeRecord* n : {&image, &live}) {
+        const int32_t base = n == &image ? 1000 : 5000;
+        EXPECT_EQ(n->pourTimes[1][0][0], 100);
+        EXPECT_EQ(n->pourTimes[1][0][1], base + 11);
+        EXPECT_EQ(n->pourTimes[2][0][2], 300);
+        EXPECT_EQ(n->pourTimes[1][1][0], base + 101) << "item B is not sent";
+        EXPECT_EQ(n->pourTimes[0][0][0], base) << "button 1 is outside the range";
+        EXPECT_EQ(n->pourTimes[3][0][0], base + 3);
+    }
 
-    // Only PS2 given: sizes 2 and 3 go out, size 3 the image's.
+    // Only PS2 given: sizes 2 and 3 go out, size 3 as it was.
     const PourTimePattern ps2Only = Pattern({{0, 1, "250"}});
-    ApplyPattern(ps2Only, PatternWordSelect(ps2Only), 0, 0, live, image);
+    ApplyPattern(ps2Only, PatternWordSelect(ps2Only), 0, 0, live, true);
     EXPECT_EQ(live.pourTimes[0][0][1], 250);
-    EXPECT_EQ(live.pourTimes[0][0][2], image.pourTimes[0][0][2]);
-    EXPECT_EQ(live.pourTimes[0][0][0], 9999);
+    EXPECT_EQ(live.pourTimes[0][0][2], 5020);
+    EXPECT_EQ(live.pourTimes[0][0][0], 5000);
 
-    // A value in row C: every item and size, empty cells as 0.
+    // A value in row C: every item and size; on the image empty cells count as 0, on the live
+    // copy they keep the POD's values.
     const PourTimePattern rowC = Pattern({{2, 1, "7"}});
-    ApplyPattern(rowC, PatternWordSelect(rowC), 3, 3, live, image);
+    EXPECT_TRUE(PatternSendsEmptyCells(rowC, PatternWordSelect(rowC)));
+    ApplyPattern(rowC, PatternWordSelect(rowC), 3, 3, image, false);
+    ApplyPattern(rowC, PatternWordSelect(rowC), 3, 3, live, true);
+    EXPECT_EQ(image.pourTimes[3][2][1], 7);
+    EXPECT_EQ(image.pourTimes[3][0][0], 0);
+    EXPECT_EQ(image.pourTimes[3][4][2], 0);
     EXPECT_EQ(live.pourTimes[3][2][1], 7);
-    EXPECT_EQ(live.pourTimes[3][0][0], 0);
-    EXPECT_EQ(live.pourTimes[3][4][2], 0);
+    EXPECT_EQ(live.pourTimes[3][0][0], 5003);
+    EXPECT_EQ(live.pourTimes[3][4][2], 5423);
+
+    const PourTimePattern whole = Pattern({{0, 0, "1"}, {0, 1, "2"}, {0, 2, "3"}});
+    EXPECT_FALSE(PatternSendsEmptyCells(whole, PatternWordSelect(whole)));
+    const PourTimePattern ps1Only = Pattern({{0, 0, "1"}});
+    EXPECT_FALSE(PatternSendsEmptyCells(ps1Only, PatternWordSelect(ps1Only)));
 }
 
 class PodTables : public ::testing::Test {
@@ -360,8 +379,11 @@ protected:
 TEST_F(PodTables, PatternBasesOnlyForBrandButtonsAndOnlyWithSizeOne)
 {
     Base(1) = 500;
+    NodeRecord& written = t.model->liveSystems[0].nodes[kPod];
+    for (int b = 0; b < 6; ++b)
+        written.pourTimes[b][0][0] = 1200;
     const PourTimePattern ps2Out = Pattern({{0, 0, "1200"}, {0, 2, "300"}});
-    TakePatternBases(*t.model, *t.tables, 0, kPod, 1, 5, ps2Out, PatternWordSelect(ps2Out));
+    TakePatternBases(*t.model, *t.tables, 0, kPod, 1, 5, written, PatternWordSelect(ps2Out));
     EXPECT_EQ(Base(0), -1) << "outside the range";
     EXPECT_EQ(Base(1), 1200);
     EXPECT_EQ(Base(2), -1) << "a cocktail has no base";
@@ -369,7 +391,8 @@ TEST_F(PodTables, PatternBasesOnlyForBrandButtonsAndOnlyWithSizeOne)
     EXPECT_EQ(Base(4), -1) << "not a button of the POD";
 
     const PourTimePattern ps1Out = Pattern({{0, 1, "150"}});
-    TakePatternBases(*t.model, *t.tables, 0, kPod, 0, 3, ps1Out, PatternWordSelect(ps1Out));
+    written.pourTimes[0][0][0] = 150;
+    TakePatternBases(*t.model, *t.tables, 0, kPod, 0, 3, written, PatternWordSelect(ps1Out));
     EXPECT_EQ(Base(0), -1);
     EXPECT_EQ(Base(1), 1200);
 }

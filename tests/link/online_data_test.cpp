@@ -131,6 +131,45 @@ TEST_F(OnlineData, PourTimeForAmountUsesTheCalibrationOrTheUncalibratedFactor)
     EXPECT_EQ(PourTimeForAmount(*model, *tables, 0, kPod, 3, 30), int(30 * 40.577));
 }
 
+TEST_F(OnlineData, ACalibratedTimeIsMultipliedBeforeItIsDivided)
+{
+    // Base, size-1 amount, amount asked: the time, truncated.
+    const struct {
+        int32_t base;
+        float size1, amount;
+        int32_t time;
+    } cases[] = {
+        {109, 44, 44, 109}, // base / 44 x 44 is 108.99999...: one below the base
+        {218, 44, 44, 218},
+        {3999, 44, 44, 3999},
+        {109, 44, 60, 148},
+        {109, 44, 88, 218},
+        {1785, 44, 60, 2434},
+        {2000, 40, 60, 3000},
+        {2000, 40, 30, 1500},
+        {69999, 44, 44, 69999},
+    };
+    PourStyle(3, 0, 0, 0);
+    Brand(1, 1, 1, 3);
+    for (const auto& c : cases) {
+        tables->pourStyles[2].amounts[0] = c.size1;
+        model->basePourTimes[0][kPod][0] = c.base;
+        EXPECT_EQ(PourTimeForAmount(*model, *tables, 0, kPod, 0, c.amount), c.time)
+            << c.base << " at " << c.size1 << " ml, " << c.amount << " ml asked";
+    }
+    // At its own size-1 amount every base comes back as it is.
+    for (const float size1 : {44.0f, 30.0f, 29.5735f, 35.5f, 22.18f}) {
+        tables->pourStyles[2].amounts[0] = size1;
+        int wrong = 0;
+        for (int32_t base = 1; base < 70000; ++base) {
+            model->basePourTimes[0][kPod][0] = base;
+            if (PourTimeForAmount(*model, *tables, 0, kPod, 0, size1) != base && ++wrong <= 3)
+                ADD_FAILURE() << "base " << base << " at " << size1 << " ml";
+        }
+        EXPECT_EQ(wrong, 0) << size1 << " ml";
+    }
+}
+
 TEST_F(OnlineData, StationImageOfBrandsNullPumpsEmptyButtonsAndCocktails)
 {
     Brand(1, 2, 5, 1);     // pump 2, solenoid 5
@@ -177,6 +216,26 @@ TEST_F(OnlineData, StationImageOfBrandsNullPumpsEmptyButtonsAndCocktails)
     EXPECT_EQ(n.valveConnectsRead, 6);
     EXPECT_EQ(n.pourTimesRead, 6);
     EXPECT_EQ(model->systems[0].nodes[kPop].firstNullPump, 5);
+}
+
+TEST_F(OnlineData, ANullPumpPastThePopsNullPumpsPoursFromAPump)
+{
+    // The POP has 252 NULL pumps: the last one has no pump; a number above it is a pump's.
+    Brand(1, 252, 1, 1, 1);
+    Brand(2, 253, 2, 1, 1);
+    Brand(3, 251, 3, 1, 1);
+    Button(4).pourStyle = -1;
+    Button(4).recipe = 1;
+    Recipe(1, "Both", {1, 2}, 10);
+    BuildStationImage(*model, *tables);
+    const NodeRecord& n = Image();
+    EXPECT_EQ(n.valveConnects[0][0].airValve, -1);
+    EXPECT_EQ(n.valveConnects[1][0].airValve, 252);
+    EXPECT_EQ(n.valveConnects[2][0].airValve, -1);
+    EXPECT_EQ(n.valveConnects[3][0].airValve, -1) << "the cocktail's first ingredient";
+    EXPECT_EQ(n.valveConnects[3][1].airValve, 252) << "the cocktail's second ingredient";
+    for (int b = 0; b < 3; ++b)
+        EXPECT_EQ(n.valveConnects[b][0].liquidValve, b);
 }
 
 TEST_F(OnlineData, StationImageNeedsAPodAndAPop)

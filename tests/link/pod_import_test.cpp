@@ -61,18 +61,53 @@ TEST(PodImportBuild, ButtonsNullPumpsCocktailsAndTheConnectedPop)
     for (int l = 0; l < 5; ++l)
         EXPECT_EQ(a.recipes[0].ingredientButtons[l], ingredients[l]) << "item " << l;
     EXPECT_EQ(a.connectedPop, 2);
-    EXPECT_TRUE(a.popKnown);
+    EXPECT_TRUE(a.popFound);
 
     // Without PLUs the buttons carry none.
     EXPECT_EQ(BuildPodImport(live, 6, false, 0).buttons[0].basePlu, 0);
+}
 
-    // A POD on the POP of slot 1 has pop 0 everywhere: its POP cannot be told.
-    NodeRecord& first = model->liveSystems[0].nodes[5];
-    Valve(first, 0, 0, 3, 0, 2);
-    const PodImport b = BuildPodImport(first, 4, false, 0);
-    EXPECT_FALSE(b.popKnown);
-    EXPECT_EQ(b.connectedPop, 1);
-    EXPECT_EQ(BuildPodImport(first, 0, false, 0).buttons.size(), 0u);
+TEST(PodImportBuild, TheConnectedPopIsTheFirstItemInUse)
+{
+    auto model = std::make_unique<SystemModel>();
+    auto node = [&model](int n) -> NodeRecord& { return model->liveSystems[0].nodes[n]; };
+    // Button 1 unassigned (all zeros), button 2 on the POP at node 4.
+    Valve(node(0), 1, 0, 2, 3, 5);
+    // An item in use whose POP byte names no node is passed over.
+    Valve(node(1), 0, 0, -1, -1, -1);
+    Valve(node(1), 2, 0, 2, 6, 5);
+    // The POD on the POP at node 1: pop 0 everywhere, pump 1 and solenoid 1 all zeros.
+    Valve(node(2), 0, 0, 0, 0, 0);
+    Valve(node(2), 1, 0, 3, 0, 2);
+    Valve(node(2), 2, 0, -1, 0, 4);
+    Valve(node(2), 3, 0, 3, 0, 2); // a cocktail of button 2 and button 3
+    Valve(node(2), 3, 1, -1, 0, 4);
+    const struct {
+        int node;
+        bool found;
+        int32_t pop;
+    } cases[] = {{0, true, 4}, {1, true, 7}, {2, true, 1}, {3, false, 0}};
+    for (const auto& c : cases) {
+        const PodImport i = BuildPodImport(node(c.node), 4, false, 0);
+        EXPECT_EQ(i.popFound, c.found) << "node " << c.node;
+        EXPECT_EQ(i.connectedPop, c.pop) << "node " << c.node;
+    }
+
+    const PodImport first = BuildPodImport(node(2), 4, false, 10);
+    const struct {
+        int pump, nullPump, solenoid, pourStyle;
+    } want[4] = {{0, 0, 0, 0}, {4, 0, 3, 0}, {11, 1, 5, 0}, {0, 0, 0, -1}};
+    for (int b = 0; b < 4; ++b) {
+        EXPECT_EQ(first.buttons[size_t(b)].pump, want[b].pump) << "button " << b + 1;
+        EXPECT_EQ(first.buttons[size_t(b)].nullPump, want[b].nullPump) << "button " << b + 1;
+        EXPECT_EQ(first.buttons[size_t(b)].solenoid, want[b].solenoid) << "button " << b + 1;
+        EXPECT_EQ(first.buttons[size_t(b)].pourStyle, want[b].pourStyle) << "button " << b + 1;
+    }
+    ASSERT_EQ(first.recipes.size(), 1u);
+    const int32_t ingredients[5] = {2, 3, -1, -1, -1};
+    for (int l = 0; l < 5; ++l)
+        EXPECT_EQ(first.recipes[0].ingredientButtons[l], ingredients[l]) << "item " << l;
+    EXPECT_EQ(BuildPodImport(node(2), 0, false, 0).buttons.size(), 0u);
 }
 
 TEST(PodImportBuild, PourTimesBecomeTheCalibrationBase)
@@ -172,6 +207,22 @@ TEST_F(PodImportStore, ReplacesTheTablesStatusAndSystemsRecord)
     EXPECT_EQ(record.nodeTypes[kPod], kNodePod);
     EXPECT_EQ(record.blackBoxAddress, 1) << "the system stays behind its switch";
     EXPECT_EQ(model->systems[0].blackBoxAddress, 1);
+}
+
+TEST_F(PodImportStore, APodWithNoItemInUseKeepsTheSetupsPop)
+{
+    model->systems[0].nodes[kPod].connectedPop = 5;
+    const PodImport none = BuildPodImport(model->liveSystems[0].nodes[kPod], 3, false, 0);
+    ASSERT_FALSE(none.popFound);
+    EXPECT_EQ(StorePodImport(*model, *tables, 0, kPod, 3, none), PodImportOutcome::imported);
+    EXPECT_EQ(model->systems[0].nodes[kPod].connectedPop, 5);
+    model->systems[0].nodes[kPod].connectedPop = 0;
+    ASSERT_EQ(tables->LoadNodeStatus(0), 0);
+    EXPECT_EQ(model->systems[0].nodes[kPod].connectedPop, 5);
+    EXPECT_EQ(tables->buttonCount[kPod], 3);
+    EXPECT_EQ(PopKeptRemark(5), "imported; no valve connect is in use, so it keeps the connected POP of the setup "
+                                "(node 5).");
+    EXPECT_EQ(PopKeptRemark(0), "imported; no valve connect is in use, and the setup names no POP for it.");
 }
 
 TEST_F(PodImportStore, ATableThatCannotBeWrittenLeavesThePodWhole)

@@ -175,14 +175,15 @@ TEST_F(Protocol, ReplyReaderCountsAndEnds)
     EXPECT_EQ(count("R15\r"), 4);
     EXPECT_EQ(live().nodeSlots[15].type, '3');
 
-    // Silence: no reply at all gives 1 after five attempts of drain + 1 s.
+    // Silence: no reply at all gives 1 after five attempts of 1 s, the first after a drain of
+    // 100 ms, each later one after a drain that waits out the silence limit for a late answer.
     sent.clear();
     answer = nullptr;
     const int64_t t0 = clock.NowMs();
     EXPECT_EQ(proto.ReadModelType(0), 1);
     EXPECT_EQ(count("R11,0,72,9,1\r"), 5);
-    EXPECT_GE(clock.NowMs() - t0, 5 * 1100);
-    EXPECT_LT(clock.NowMs() - t0, 5 * 1100 + 600);
+    EXPECT_GE(clock.NowMs() - t0, 1100 + 4 * 2000);
+    EXPECT_LT(clock.NowMs() - t0, 1100 + 4 * 2000 + 600);
     EXPECT_EQ(live().nodeSlots[0].model, 0);
 }
 
@@ -211,6 +212,47 @@ TEST_F(Protocol, SilenceLimitRestartsWithEveryByte)
     };
     EXPECT_EQ(proto.ReadTallies(1, range), 2);
     EXPECT_EQ(count("R11,1,125,0,6\r"), 5);
+}
+
+TEST_F(Protocol, ALateAnswerIsDrainedBeforeTheNextCommand)
+{
+    MakePod(live(), 1, 256);
+    // Each button answers with its own number in its tallies; the first two answers come 1.5 s
+    // late, past the silence limit of 1 s.
+    int answers = 0;
+    answer = [&](const std::string& cmd) {
+        const int lo = std::atoi(cmd.c_str() + std::string("R11,1,125,").size());
+        const std::string reply = "000" + std::to_string(lo / 6 + 1) + "00000000!";
+        link.Reply(reply, ++answers <= 2 ? 1500 : 5, 1);
+        return std::string();
+    };
+    TableRange range;
+    range.recordCount = 2;
+    EXPECT_EQ(proto.ReadTallies(1, range), 0);
+    EXPECT_EQ(live().nodes[1].tallies[0][0], 1);
+    EXPECT_EQ(live().nodes[1].tallies[1][0], 2) << "not button 1's late answer";
+    EXPECT_EQ(count("R11,1,125,0,6\r"), 3);
+    EXPECT_EQ(count("R11,1,125,6,6\r"), 1);
+    // The next try went out only once the late answer had been followed by a second of quiet.
+    ASSERT_GE(sent.size(), 2u);
+    EXPECT_GE(sent[1].at - sent[0].at, 1500 + 1000);
+
+    // Acknowledgements: the first two come late, and the first data line is refused. A late "!"
+    // taken for the data line's would end the write there, on a line the node refused.
+    sent.clear();
+    answers = 0;
+    int dataLines = 0;
+    answer = [&](const std::string& line) {
+        if (line == "ZZ\r")
+            return std::string();
+        const bool refused = line[0] == 'H' && ++dataLines == 1;
+        link.Reply(refused ? "?!" : "!", ++answers <= 2 ? 1500 : 5);
+        return std::string();
+    };
+    EXPECT_EQ(proto.WriteNodeFlag(nodeAddrPurgeFirstNull, 1, 1), 0);
+    const std::string header = "R27,1,72,3,1\r";
+    EXPECT_EQ(commands(), (std::vector<std::string>{header, "ZZ\r", header, "ZZ\r", header, "H01\r", "ZZ\r", header,
+                                                    "H01\r"}));
 }
 
 TEST_F(Protocol, LengthLimits)
@@ -646,8 +688,9 @@ TEST_F(Protocol, AReplyOfCarriageReturnsEndsAndHearsTheTerminateRequest)
     int64_t t0 = clock.NowMs();
     EXPECT_EQ(proto.ReadModelType(2), commResultNoReply);
     EXPECT_EQ(count("R11,2,72,9,1\r"), 1) << "the line never went quiet again";
-    // 256 characters of 100 ms and the 1 s silence limit, then four drains of 5 s.
-    EXPECT_LE(clock.NowMs() - t0, 256 * 100 + 1000 + 4 * 5000 + 500);
+    // 256 characters of 100 ms and the 1 s silence limit, then four drains of 5 s and the 1 s
+    // they wait beyond it for a late answer.
+    EXPECT_LE(clock.NowMs() - t0, 256 * 100 + 1000 + 4 * 6000 + 500);
 
     link.noiseIntervalMs = 0;
     link.ClearInput();

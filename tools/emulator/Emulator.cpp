@@ -124,6 +124,16 @@ Node* Installation::FindNode(int system, int node)
     return &controllers[size_t(system)].nodes[size_t(node)];
 }
 
+int Installation::NextReplyDelayMs()
+{
+    if (faults.delayMs <= 0 || faults.delayReplies == 0 ||
+        lastCommand_.compare(0, faults.delayOnly.size(), faults.delayOnly) != 0)
+        return 0;
+    if (faults.delayReplies > 0)
+        --faults.delayReplies;
+    return faults.delayMs;
+}
+
 bool Installation::LoadScenario(const std::string& text, std::string& error)
 {
     controllers.assign(1, Controller());
@@ -233,6 +243,7 @@ std::string Installation::Feed(const std::string& bytes)
     for (char c : bytes) {
         pending_ += c;
         if (pending_ == ">C") {
+            lastCommand_ = pending_;
             pending_.clear();
             if (baud == 115200 && !faults.silent)
                 out += '\x06';
@@ -249,6 +260,7 @@ std::string Installation::Feed(const std::string& bytes)
             std::string line = pending_.substr(0, pending_.size() - 1);
             pending_.clear();
             ++commands;
+            lastCommand_ = line;
             // A cut on a condition comes before the command is answered or carried out, so
             // that the test knows the one command that never took effect.
             if (!faults.cutAt.empty() && line.compare(0, faults.cutAt.size(), faults.cutAt) == 0) {
@@ -376,6 +388,10 @@ std::string Installation::Command(const std::string& line)
     int a, b, v;
     if (f[0] == "R26" && f.size() == 7 && ToInt(f[2], a) && ToInt(f[5], b) && ToInt(f[6], v)
         && a >= 0 && a <= 1 && b >= 0 && b <= 1) {
+        if (faults.refuseHeaders > 0) {
+            --faults.refuseHeaders;
+            return "?!";
+        }
         n.pluOffsets[a * 2 + b] = v;
         return "!";
     }
@@ -471,6 +487,18 @@ int SelfTest()
     inst.faults.lengthSlip = 0;
     inst.faults.refuseHeaders = 1;
     check(inst.Feed("R27,0,72,2,1\r") == "?!" && inst.Feed("R27,0,72,2,1\r") == "!", "refused header");
+    check(inst.NextReplyDelayMs() == 0, "no delay unless asked");
+    inst.faults.delayMs = 1500;
+    check(inst.NextReplyDelayMs() == 1500 && inst.NextReplyDelayMs() == 1500, "every reply late");
+    inst.faults.delayReplies = 1;
+    check(inst.NextReplyDelayMs() == 1500 && inst.NextReplyDelayMs() == 0, "only the next reply late");
+    inst.faults.delayReplies = -1;
+    inst.faults.delayOnly = "R26";
+    check(inst.Feed("R26,0,0,,1,1,7\r") == "!" && inst.NextReplyDelayMs() == 1500, "a PLU setting line late");
+    check(inst.Feed("R11,0,72,9,1\r") == "32!" && inst.NextReplyDelayMs() == 0, "a read on time");
+    inst.faults.refuseHeaders = 1;
+    check(inst.Feed("R26,0,0,,1,1,8\r") == "?!" && inst.Feed("R10,0,,,1\r").substr(19, 5) == "00007",
+          "a PLU setting line refused as a header");
     inst.Feed("H00\r");
     inst.faults.cutAt = "R27,0,72,6";
     check(inst.Feed("R11,0,72,9,1\r") == "32!" && !inst.cut, "no cut before the command named");

@@ -27,11 +27,13 @@ struct Controller {
 
 struct Faults {
     bool silent = false;      // the whole line stays silent
-    int refuseHeaders = 0;    // the next k write headers are refused
+    int refuseHeaders = 0;    // the next k write headers (and PLU setting lines) are refused
     int refuseData = 0;       // the next k data lines are refused
     int lengthSlip = 0;       // -1: every read reply one character short, +1 one long
     int garbleEvery = 0;      // every n-th reply byte is garbled
     int delayMs = 0;          // wait before each reply
+    int delayReplies = -1;    // with delayMs: only the next k replies wait (-1: every one)
+    std::string delayOnly;    // with delayMs: only replies to commands that begin so wait
     bool noisy = false;       // the line never goes quiet
     int cutAfter = 0;         // close the line after this many commands (0: never)
     std::string cutAt;        // close the line, unanswered, at the first command beginning so
@@ -57,6 +59,8 @@ public:
     // Bytes from the program; returns the reply bytes (possibly empty).
     std::string Feed(const std::string& bytes);
     Node* FindNode(int system, int node);
+    // How long the reply about to be sent waits (the delay fault); counts it when it is late.
+    int NextReplyDelayMs();
 
 private:
     std::string Command(const std::string& line);
@@ -70,6 +74,7 @@ private:
     bool awaitingData_ = false;
     int writeNode_ = 0, writeAddress_ = 0, writeCount_ = 0;
     int garbleCount_ = 0;
+    std::string lastCommand_; // the last command line answered
 };
 
 // Put a value into a node's tables the way the node keeps it.

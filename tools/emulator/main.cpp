@@ -35,11 +35,13 @@ const char kUsage[] =
     "  --transcript FILE   time-stamped record of everything on the line\n"
     "  --silent            never answer anything\n"
     "  --silent-node S:N   node N (1..15) of system S (A..H) is listed but never answers\n"
-    "  --refuse-headers K  refuse the next K write headers\n"
+    "  --refuse-headers K  refuse the next K write headers and PLU setting lines\n"
     "  --refuse-data K     refuse the next K data lines\n"
     "  --short | --long    every read reply one character short or long\n"
     "  --garble N          garble every N-th reply character\n"
     "  --delay MS          wait MS milliseconds before each reply\n"
+    "  --delay-replies K   with --delay: only the next K replies wait\n"
+    "  --delay-only TEXT   with --delay: only replies to commands beginning with TEXT wait\n"
     "  --noise             never go quiet: a stray character every 50 ms\n"
     "  --cut-after N       cut the line after N commands\n"
     "  --cut-at TEXT       cut the line at the first command that begins with TEXT, before it\n"
@@ -130,6 +132,8 @@ int main(int argc, char** argv)
         else if (a == "--long") inst.faults.lengthSlip = 1;
         else if (a == "--garble") inst.faults.garbleEvery = ArgInt(i, argc, argv);
         else if (a == "--delay") inst.faults.delayMs = ArgInt(i, argc, argv);
+        else if (a == "--delay-replies") inst.faults.delayReplies = ArgInt(i, argc, argv);
+        else if (a == "--delay-only" && i + 1 < argc) inst.faults.delayOnly = argv[++i];
         else if (a == "--noise") inst.faults.noisy = true;
         else if (a == "--cut-after") inst.faults.cutAfter = ArgInt(i, argc, argv);
         else if (a == "--cut-at" && i + 1 < argc) inst.faults.cutAt = argv[++i];
@@ -224,7 +228,8 @@ int main(int argc, char** argv)
                 transcript.Note("<", in);
                 const std::string reply = inst.Feed(in);
                 inAt = std::max(NowUs(), inAt) + int64_t(n) * charUs;
-                int64_t at = std::max(inAt + int64_t(inst.faults.delayMs) * 1000, lastOut);
+                const int delayMs = reply.empty() ? 0 : inst.NextReplyDelayMs();
+                int64_t at = std::max(inAt + int64_t(delayMs) * 1000, lastOut);
                 for (char c : reply) {
                     at += charUs;
                     queue.push_back({at, c});

@@ -6,6 +6,7 @@
 #include "link/CommThread.h"
 #include "link/OnlineData.h"
 #include "link/ui/ButtonRangeUnit.h"
+#include "link/ui/CommErrorUnit.h"
 #include "link/ui/SelectNodesUnit.h"
 #include "link/ui/SynchronizeUnit.h"
 #include "platform/ui/Panel.h"
@@ -316,6 +317,90 @@ TEST_F(LiveEditsAndImports, PluEditsAndAnOffsetLeftByATabChange)
     EXPECT_EQ(Live(kPod).pluTable[0].subOffset, 1);
 }
 
+// The PLU settings read, Live Data Mode on, and "55" typed into the PS2 offset and left by
+// changing the tab: the link closes with the write still to go.
+class LiveEditsOnAFaultyLine : public LiveEditsAndImports {
+protected:
+    int commErrorsShown = 0;
+
+    void StartWith(const QStringList& faults)
+    {
+        answerDialog = [this](QDialog* d) {
+            if (d == CommErrorForm) {
+                ++commErrorsShown;
+                return int(QDialog::Accepted); // "Ignore and continue"
+            }
+            return int(QDialog::Rejected);
+        };
+        Start(kScenario, faults);
+        form->PageControl1->setCurrentWidget(form->Online);
+        ASSERT_NE(form->commThread, nullptr);
+        SwitchLiveDataMode(mrYes);
+    }
+    void LeaveAnOffsetEdit()
+    {
+        form->ButtonOnlinePLUsClick();
+        form->ButtonOnlineReadClick();
+        ASSERT_EQ(form->EditOnlinePLUPS2Offset->text(), "20");
+        QLineEdit* e = form->EditOnlinePLUPS2Offset;
+        e->selectAll();
+        QTest::keyClicks(e, "55");
+        form->PageControl1->setCurrentWidget(form->Setup);
+        EXPECT_EQ(form->commThread, nullptr);
+    }
+};
+
+TEST_F(LiveEditsOnAFaultyLine, APendingOffsetIsGivenTheTimeItNeeds)
+{
+    // The setting line's first two answers come past the silence limit: its third try is taken,
+    // some five seconds on.
+    StartWith({"--delay", "1500", "--delay-replies", "2", "--delay-only", "R26"});
+    LeaveAnOffsetEdit();
+    EXPECT_EQ(Lines("R26,2,0,,1,1,55"), 3);
+    EXPECT_EQ(DialogSeam::Shown().size(), 1u) << "the mode's question only";
+    EXPECT_EQ(commErrorsShown, 0);
+    form->PageControl1->setCurrentWidget(form->Online);
+    ASSERT_NE(form->commThread, nullptr);
+    Live(kPod).pluOffsets.ps2Offset = 0;
+    ReadBack(commOpReadPLUs);
+    EXPECT_EQ(Live(kPod).pluOffsets.ps2Offset, 55);
+}
+
+TEST_F(LiveEditsOnAFaultyLine, AnOffsetThatCannotBeSentIsToldInABox)
+{
+    StartWith({"--refuse-headers", "100"});
+    DialogSeam::QueueAnswer(mrOk);
+    LeaveAnOffsetEdit();
+    EXPECT_EQ(Lines("R26,2,0,,1,1,55"), 5);
+    ASSERT_EQ(DialogSeam::Shown().size(), 2u);
+    EXPECT_EQ(DialogSeam::Shown()[1].caption, "Change not sent");
+    EXPECT_EQ(DialogSeam::Shown()[1].text,
+              "A change made in Live Data Mode could not be sent to POD #3 of System A before the link was closed: "
+              "the POD keeps its old value.\r\n\r\nError: Failed while writing PLU offset for node #3. (1)");
+    PumpFor(600);
+    EXPECT_EQ(commErrorsShown, 0) << "one report, not a second from the link check";
+}
+
+TEST_F(LiveEditsOnAFaultyLine, ACellWriteThatFailsIsReportedAndTakesNoBase)
+{
+    StartWith({"--refuse-headers", "100"});
+    form->ButtonOnlinePourTimesClick();
+    form->ButtonOnlineReadClick();
+    Grid* g = form->AdvStringGridOnlinePourTimes1;
+    ASSERT_EQ(g->Cells(3, 1), "100");
+    ASSERT_TRUE(TypeIntoCell(g, 3, 1, "150"));
+    PumpUntil([this] { return commErrorsShown > 0 && form->commThread && form->commThread->ready.load(); });
+    EXPECT_EQ(commErrorsShown, 1);
+    EXPECT_EQ(CommErrorForm->StaticTextErrorMessage->text(),
+              "Error: Failed while writing pour time for node #3, button #1. (1)");
+    EXPECT_EQ(CommErrorForm->StaticTextErrorCode->text(), "Error Code: 50");
+    EXPECT_EQ(Lines("R27,2,81,224,2"), 5) << "five headers, each refused";
+    EXPECT_EQ(form->basePourTimes[0][kPod][0], -1) << "a write that failed gives no base";
+    ASSERT_NE(form->commThread, nullptr) << "open again after \"Ignore and continue\"";
+    ReadBack(commOpReadPourTimes);
+    EXPECT_EQ(Live(kPod).pourTimes[0][0][0], 100) << "the POD kept its value";
+}
+
 TEST_F(LiveEditsAndImports, ImportValveConnectsAndPlusOfTwoPods)
 {
     StartOnline();
@@ -329,8 +414,8 @@ TEST_F(LiveEditsAndImports, ImportValveConnectsAndPlusOfTwoPods)
     EXPECT_EQ(listed, QStringList({"System A|Node #3|POD: Bar", "System A|Node #5|POD: Patio", "System A|Node #7|POD: Back"}));
     ASSERT_EQ(DialogSeam::Shown().size(), 1u);
     EXPECT_EQ(DialogSeam::Shown()[0].caption, "Import Valve Connects");
-    EXPECT_EQ(DialogSeam::Shown()[0].text, "These PODs were not imported:\r\n\r\n"
-                                           "System A, POD #7: its POP could not be told from its valve connects.");
+    EXPECT_EQ(DialogSeam::Shown()[0].text, "System A, POD #7: imported; no valve connect is in use, so it keeps the "
+                                           "connected POP of the setup (node 2).");
     EXPECT_FALSE(form->StatusPanelText(1).contains("imported")) << "the box tells of the run";
     ASSERT_NE(form->commThread, nullptr);
     EXPECT_EQ(form->selectedPod, kPod);
@@ -361,15 +446,53 @@ TEST_F(LiveEditsAndImports, ImportValveConnectsAndPlusOfTwoPods)
     EXPECT_EQ(form->buttons[kPatio][0].pump, 2);
     EXPECT_EQ(form->buttons[kPatio][1].pump, 2);
     EXPECT_EQ(form->AdvStringGridOnlineNodes->Cells(0, kPatio), "5 POD: POD");
-    // The POD whose POP could not be told kept its setup.
-    EXPECT_EQ(RecordText(form->systems[0].nodes[kBack].name), "Back");
-    EXPECT_EQ(RecordText(form->buttons[kBack][0].name), "Kept");
+    // The POD with no valve connect in use is imported too, on the POP its setup named.
+    EXPECT_EQ(RecordText(form->systems[0].nodes[kBack].name), "POD");
+    EXPECT_EQ(form->systems[0].nodes[kBack].connectedPop, kPop + 1);
+    ASSERT_EQ(form->buttonCount[kBack], 2);
+    EXPECT_EQ(form->buttons[kBack][0].pump, 0);
+    EXPECT_EQ(RecordText(form->buttons[kBack][0].name), "");
 
     // And so do the files.
     form->systems[0].nodes[kPod].name[0] = 0;
     ASSERT_EQ(form->LoadSystems(), 0);
     EXPECT_EQ(RecordText(form->systems[0].nodes[kPod].name), "POD");
     EXPECT_EQ(form->systems[0].nodeSlots[kPatio].type, kNodePod);
+}
+
+TEST_F(LiveEditsAndImports, ImportedPodsHangOnThePopTheirValveConnectsName)
+{
+    // A POD on the POP at node 1 (its valve connects name POP 0), and one whose first button
+    // is unassigned, its second on the POP at node 2. The setup has them the other way round.
+    SystemRecord& a = form->systems[0];
+    a.nodeSlots[0].type = kNodePop;
+    a.nodes[0].outputCount = 4;
+    a.nodes[kPod].connectedPop = kPop + 1;
+    a.nodes[kPatio].connectedPop = 1;
+    ASSERT_EQ(form->SaveSystems(), 0);
+    ASSERT_EQ(form->SaveNodeStatus(0), 0);
+    Start("node 1 pop outputs=4\nnode 2 pop outputs=4\n"
+          "node 3 pod outputs=3\nvalve 3 2 1 2 0 1\nvalve 3 3 1 255 0 2\n"
+          "node 5 pod outputs=2\nvalve 5 2 1 1 1 3\n");
+    form->PageControl1->setCurrentWidget(form->Online);
+    ASSERT_NE(form->commThread, nullptr);
+    form->ButtonOnlineReadFromPODsClick();
+    tick = {{0, kPod}, {0, kPatio}};
+    form->ButtonReadValveConnectsFromPOD->click();
+    EXPECT_TRUE(DialogSeam::Shown().empty()) << DialogSeam::Shown()[0].text.toStdString();
+
+    EXPECT_EQ(form->systems[0].nodes[kPod].connectedPop, 1);
+    ASSERT_EQ(form->buttonCount[kPod], 3);
+    EXPECT_EQ(form->buttons[kPod][1].pump, 3);
+    EXPECT_EQ(form->buttons[kPod][1].solenoid, 2);
+    EXPECT_EQ(form->buttons[kPod][2].nullPump, 1);
+    EXPECT_EQ(form->buttons[kPod][2].solenoid, 3);
+    EXPECT_EQ(form->systems[0].nodes[kPatio].connectedPop, 2);
+    EXPECT_EQ(form->buttons[kPatio][1].pump, 2);
+    EXPECT_EQ(form->buttons[kPatio][1].solenoid, 4);
+    ASSERT_EQ(form->LoadNodeStatus(0), 0);
+    EXPECT_EQ(form->systems[0].nodes[kPod].connectedPop, 1);
+    EXPECT_EQ(form->systems[0].nodes[kPatio].connectedPop, 2);
 }
 
 TEST_F(LiveEditsAndImports, AFailurePartWayKeepsThatPodsSetupWhole)
@@ -422,6 +545,29 @@ TEST_F(LiveEditsAndImports, ImportPourTimesOfTwoPods)
     EXPECT_EQ(form->basePourTimes[0][kPod][0], 100) << "saved in pour_times.db";
     // The image now follows the base: PS1 of an imported brand is the POD's own time.
     EXPECT_EQ(form->systems[0].nodes[kPod].pourTimes[0][0][0], 100);
+}
+
+TEST_F(LiveEditsAndImports, ImportPourTimesTakesOnlyTheButtonsThePodHas)
+{
+    // The setup gives "Patio" four buttons; the POD has two.
+    ButtonRecord four[4] = {{.number = 1, .solenoid = 1, .pump = 4, .pourStyle = 1},
+                            {.number = 2, .solenoid = 2, .pump = 2, .pourStyle = 1},
+                            {.number = 3, .solenoid = 3, .pump = 3, .pourStyle = 1},
+                            {.number = 4, .solenoid = 4, .pump = 1, .pourStyle = 1}};
+    form->systems[0].nodes[kPatio].outputCount = 4;
+    ASSERT_EQ(form->SaveButtons(0, kPatio, four, 4), 0);
+    ASSERT_EQ(form->SaveNodeStatus(0), 0);
+    form->LoadSystemNodeArrays(0);
+    form->basePourTimes[0][kPatio][2] = 777;
+    form->basePourTimes[0][kPatio][3] = 888;
+    StartOnline();
+    form->ButtonOnlineReadFromPODsClick();
+    tick = {{0, kPatio}};
+    form->ButtonReadPourTimesFromPOD->click();
+    EXPECT_TRUE(DialogSeam::Shown().empty());
+    const int32_t want[4] = {150, 160, 777, 888};
+    for (int b = 0; b < 4; ++b)
+        EXPECT_EQ(form->basePourTimes[0][kPatio][b], want[b]) << "button " << b + 1;
 }
 
 TEST_F(LiveEditsAndImports, ImportPanelFitsAndWaitsOutTheCustomerSupportView)

@@ -238,7 +238,8 @@ TEST_F(OnlineBulk, StationInformationToTwoPodsOfTwoSystems)
     // Each POD holds its image: the compares find nothing.
     EXPECT_EQ(ReadBackAndCompare(0, kPodA, 4), QStringList());
     EXPECT_EQ(ReadBackAndCompare(1, kPodB, 2), QStringList());
-    EXPECT_EQ(form->liveSystems[0].nodes[kPodA].pourTimes[2][1][0], int32_t(20 * 2000.0 / 44)) << "the cocktail's second ingredient";
+    EXPECT_EQ(form->liveSystems[0].nodes[kPodA].pourTimes[2][1][0], 909)
+        << "the cocktail's second ingredient: 20 ml at 2000 for 44 ml";
     EXPECT_EQ(form->liveSystems[1].nodes[kPodB].pluTable[1].basePlu, 102);
 }
 
@@ -262,15 +263,52 @@ TEST_F(OnlineBulk, PatternWithPs2LeftOutKeepsTheImagesMiddleWord)
 
     // Buttons 2 to 4 got sizes 1 and 3 from the pattern and size 2 (PS2) from the image as it
     // was before the write; button 1 is untouched.
-    EXPECT_EQ(ReadPourTimes(0, kPodA, 1), (std::array<int32_t, 3>{1111, int32_t(60 * 2000.0 / 44), 3333}));
-    EXPECT_EQ(ReadPourTimes(0, kPodA, 3), (std::array<int32_t, 3>{1111, int32_t(60 * 40.577), 3333}));
+    EXPECT_EQ(ReadPourTimes(0, kPodA, 1), (std::array<int32_t, 3>{1111, 2727, 3333})) << "60 ml at 2000 for 44 ml";
+    EXPECT_EQ(ReadPourTimes(0, kPodA, 3), (std::array<int32_t, 3>{1111, 2434, 3333})) << "60 ml uncalibrated";
     EXPECT_EQ(ReadPourTimes(0, kPodA, 0), (std::array<int32_t, 3>{5, 6, 7}));
     EXPECT_EQ(form->basePourTimes[0][kPodA][0], -1);
     EXPECT_EQ(form->basePourTimes[0][kPodA][1], 1111);
     EXPECT_EQ(form->basePourTimes[0][kPodA][2], -1);
     EXPECT_EQ(form->basePourTimes[0][kPodA][3], 1111);
     // The setup's image follows the new bases.
-    EXPECT_EQ(form->systems[0].nodes[kPodA].pourTimes[1][0][1], int32_t(60 * 1111.0 / 44));
+    EXPECT_EQ(form->systems[0].nodes[kPodA].pourTimes[1][0][1], 1515) << "60 ml at 1111 for 44 ml";
+    EXPECT_EQ(form->systems[0].nodes[kPodA].pourTimes[1][0][0], 1111);
+}
+
+TEST_F(OnlineBulk, PatternInLiveDataModeLeavesAloneWhatItLeavesEmpty)
+{
+    SetUpSystems();
+    StartOnline(QString(kTwoSystems).replace("tally 3 1", "pour 3 4 1 41 42 43\npour 3 4 3 51 52 53\ntally 3 1"));
+    DialogSeam::QueueAnswer(mrYes);
+    form->CheckBoxLiveDataOnly->click();
+    ASSERT_EQ(form->liveDataMode, 1);
+    OpenWriteToPODs();
+    form->EditOnlineWritePODsStartButton->setText("1");
+    form->EditOnlineWritePODsEndButton->setText("4");
+    SetPattern(0, 0, "1111");
+    SetPattern(0, 2, "3333");
+    tick = {{0, kPodA}};
+    form->ButtonOnlineWritePattern->click();
+    EXPECT_EQ(DialogSeam::Shown().size(), 1u) << "the mode's question only";
+
+    // PS2 is what the POD held, never the database's time (2434 for 60 ml).
+    EXPECT_EQ(ReadPourTimes(0, kPodA, 0), (std::array<int32_t, 3>{1111, 6, 3333}));
+    EXPECT_EQ(ReadPourTimes(0, kPodA, 1), (std::array<int32_t, 3>{1111, 0, 3333}));
+    EXPECT_EQ(ReadPourTimes(0, kPodA, 3), (std::array<int32_t, 3>{1111, 42, 3333}));
+    EXPECT_EQ(form->basePourTimes[0][kPodA][0], 1111);
+
+    // A whole pattern: one value in row C, and every word it leaves empty stays the POD's.
+    SetPattern(0, 0, "");
+    SetPattern(0, 2, "");
+    SetPattern(2, 1, "77");
+    form->EditOnlineWritePODsStartButton->setText("4");
+    form->ButtonOnlineWritePattern->click();
+    EXPECT_EQ(DialogSeam::Shown().size(), 1u);
+    EXPECT_EQ(ReadPourTimes(0, kPodA, 3), (std::array<int32_t, 3>{1111, 42, 3333}));
+    const int32_t* itemC = form->liveSystems[0].nodes[kPodA].pourTimes[3][2];
+    EXPECT_EQ((std::array<int32_t, 3>{itemC[0], itemC[1], itemC[2]}), (std::array<int32_t, 3>{51, 77, 53}));
+    EXPECT_EQ(form->liveSystems[0].nodes[kPodA].pourTimes[3][1][0], 0);
+    EXPECT_EQ(ReadPourTimes(0, kPodA, 0), (std::array<int32_t, 3>{1111, 6, 3333})) << "outside the range";
 }
 
 TEST_F(OnlineBulk, EmptyPatternAndReversedRangeWriteNothing)
