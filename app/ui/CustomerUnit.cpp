@@ -1,6 +1,6 @@
 #include "app/ui/CustomerUnit.h"
 
-#include "app/Customers.h"
+#include "store/Customers.h"
 #include "app/ui/CustomerAddCopyUnit.h"
 #include "app/ui/MainUnit.h"
 #include "platform/Names.h"

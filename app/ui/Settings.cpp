@@ -1,7 +1,7 @@
 #include "app/ui/MainUnit.h"
 #include "app/ui/Navigation.h"
 
-#include "app/Customers.h"
+#include "store/Customers.h"
 
 #include "platform/IniFile.h"
 #include "setup/ui/SystemEditUnit.h"

@@ -2,7 +2,7 @@
 // scheduler layer, and the schedule list's trigger texts.
 #include "app/ui/MainUnit.h"
 
-#include "app/Customers.h"
+#include "store/Customers.h"
 #include "platform/IniFile.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Grid.h"

@@ -1,6 +1,6 @@
 #include "tests/app/LegacyFolderGen.h"
 
-#include "app/Customers.h"
+#include "store/Customers.h"
 #include "app/ui/CustomerAddCopyUnit.h"
 #include "app/ui/CustomerUnit.h"
 #include "app/ui/MainUnit.h"

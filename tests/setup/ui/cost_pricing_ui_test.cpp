@@ -3,7 +3,7 @@
 // deleting a level with its prices, the three views and assigning price styles to buttons.
 #include "SetupWindow.h"
 
-#include "app/Customers.h"
+#include "store/Customers.h"
 #include "reports/ui/ReportsUnit.h"
 #include "store/Pricing.h"
 #include "tests/store/TableBytes.h"
