@@ -311,7 +311,7 @@ void TMainForm::ButtonSetupCostAssignClick()
 
 void TMainForm::ButtonStandardAmountsClick()
 {
-    if (RevertSizes(QFile::encodeName(exeDir + kStarterSizes).toStdString()) == 1)
+    if (RevertSizes(QFile::encodeName(workspace_.exeDir + kStarterSizes).toStdString()) == 1)
         return;
     RefillNodesPage(NodeGridKind::Cost);
 }
