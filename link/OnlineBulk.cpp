@@ -170,6 +170,15 @@ QString BulkLoopSummaryText(const BulkLoopReport& report, const QString& heading
     return text;
 }
 
+QString PodCountText(int pods) { return pods == 1 ? QStringLiteral("1 POD") : QStringLiteral("%1 PODs").arg(pods); }
+
+QString BulkLoopDoneText(const BulkLoopReport& report, const QString& done)
+{
+    if (report.cancelled || report.stopped || !report.missed.empty() || report.podsDone <= 0)
+        return QString();
+    return done.arg(PodCountText(report.podsDone));
+}
+
 // ---- Pour-time pattern ------------------------------------------------------------------------
 
 PourTimePattern PatternFromCells(const std::function<QString(int item, int size)>& text)

@@ -87,6 +87,12 @@ BulkLoopReport RunBulkLoop(SystemModel& model, CustomerTables& tables, BulkLoopH
 // The lines of what the loop did not do, under `heading`, then the remarks on PODs that were
 // done; empty when all was done without a remark or the user cancelled.
 QString BulkLoopSummaryText(const BulkLoopReport& report, const QString& heading);
+// "1 POD", "2 PODs".
+QString PodCountText(int pods);
+// The status bar's word for a run that reached every POD chosen: `done` with %1 the PODs done
+// ("Station information written to %1."). Empty for a run that was cancelled, stopped or missed
+// a POD, which the run's own box or status text tells of.
+QString BulkLoopDoneText(const BulkLoopReport& report, const QString& done);
 
 // ---- Pour-time pattern ------------------------------------------------------------------------
 // Items A..E by pour sizes 1..3; an empty cell is not filled.

@@ -44,7 +44,6 @@ TCustomerForm::TCustomerForm(TMainForm* owner) : QDialog(owner), owner_(owner)
     AdvStringGridCustomerList->setObjectName("AdvStringGridCustomerList");
     AdvStringGridCustomerList->SetFixedCols(0);
     AdvStringGridCustomerList->editingEnabled = false;
-    AdvStringGridCustomerList->horizontalHeader()->setStretchLastSection(true);
     AdvStringGridCustomerList->setMinimumWidth(240);
     AdvStringGridCustomerList->SetCells(0, 0, "Customer Name");
     AdvStringGridCustomerList->onSelectCell = [this](int col, int row, bool& canSelect) {

@@ -5,6 +5,7 @@
 #include "reports/ScheduledReadings.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ReadingOrder.h"
+#include "platform/ui/ReturnKey.h"
 
 #include "app/ui/AboutUnit.h"
 #include "app/ui/CustomerAddCopyUnit.h"
@@ -54,7 +55,7 @@ TMainForm::TMainForm() : QMainWindow(nullptr), CustomerTables(static_cast<System
 
     auto* central = new QWidget(this);
     auto* outer = new QVBoxLayout(central);
-    outer->setContentsMargins(6, 4, 6, 0);
+    outer->setContentsMargins(4, 4, 4, 0);
     auto* top = new QHBoxLayout;
     StaticTextCustomerName = new QLabel(central);
     StaticTextCustomerName->setObjectName("StaticTextCustomerName");
@@ -107,6 +108,7 @@ TMainForm::TMainForm() : QMainWindow(nullptr), CustomerTables(static_cast<System
     // The model was zeroed by SystemModel; the link starts closed and offline.
     SetOfflineMode(1);
     KeepReadingOrder(this);
+    ReturnPressesButtons(this);
 }
 
 TMainForm::~TMainForm()

@@ -124,6 +124,9 @@ public:
     void HighlightNavButton(ColorButton* button);
     void StatusBarDrawPanel(QPainter& painter, int panel, const QRect& rect);
     void SetStatusPanelText(int panel, const QString& text);
+    // The word that ends a long operation that gives no message of its own, in the status bar's
+    // message panel; an empty text leaves the panel as it is.
+    void TellOperationDone(const QString& text);
     QString StatusPanelText(int panel) const;
     // Shows one panel, hides the panels beside it (the other children of its parent that are
     // panels) and enters it. False when the panel shown refused to be left.

@@ -215,6 +215,12 @@ void TMainForm::SetStatusPanelText(int panel, const QString& text)
         statusPanels[panel]->update();
 }
 
+void TMainForm::TellOperationDone(const QString& text)
+{
+    if (!text.isEmpty())
+        SetStatusPanelText(1, text);
+}
+
 QString TMainForm::StatusPanelText(int panel) const
 {
     return panel >= 0 && panel < 3 ? statusPanelTexts[panel] : QString();

@@ -93,8 +93,10 @@ void TMainForm::ButtonReadPourTimesFromPODClick()
     // The POD's setup may name no POP: the read needs none.
     options.requireValidPop = false;
     options.stopOnPodFailure = true;
-    RunOnlineBulkLoop(chosen, options, perPod, [this] { SavePourTimes(); }, "Import Pour Times",
-                      "The pour times were not imported from these PODs:");
+    const BulkLoopReport report = RunOnlineBulkLoop(chosen, options, perPod, [this] { SavePourTimes(); },
+                                                    "Import Pour Times",
+                                                    "The pour times were not imported from these PODs:");
+    TellOperationDone(BulkLoopDoneText(report, "Pour times imported from %1."));
 }
 
 void TMainForm::ButtonReadValveConnectsFromPODClick()
@@ -138,7 +140,10 @@ void TMainForm::ButtonReadValveConnectsFromPODClick()
     };
     BulkLoopOptions options;
     options.requireValidPop = false;
-    RunOnlineBulkLoop(chosen, options, perPod, {}, "Import Valve Connects", "These PODs were not imported:");
+    const BulkLoopReport report =
+        RunOnlineBulkLoop(chosen, options, perPod, {}, "Import Valve Connects", "These PODs were not imported:");
+    TellOperationDone(BulkLoopDoneText(report, withPlus ? "Valve connects and PLUs imported from %1."
+                                                        : "Valve connects imported from %1."));
     // The node list shows the new names at once, not only after the next status read.
     for (auto [s, pod] : imported)
         if (s == currentSystem)

@@ -103,9 +103,8 @@ void TMainForm::BuildOnlineBulkCommands()
             grid->SetCells(0, k + 1, QString(QChar('A' + k)));
         const int rowHeight = grid->fontMetrics().height() + 6;
         grid->verticalHeader()->setDefaultSectionSize(rowHeight);
-        grid->setColumnWidth(0, 30);
-        for (int c = 1; c < 4; ++c)
-            grid->setColumnWidth(c, 64);
+        // The three pour sizes share the width; a typed time widens none of them.
+        FitColumnsToText(grid, {1, 2, 3});
         grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         grid->setFixedSize(30 + 3 * 64 + 2 * grid->frameWidth(), 6 * rowHeight + 2 * grid->frameWidth());
@@ -248,9 +247,11 @@ bool OnlineLinkOpen(TMainForm& f)
 }
 
 // The confirmed write of one table of the selected POD's image, built with the POD's own POP;
-// a POD without one is refused, as an image that cannot be built must not be sent.
-bool SyncSelectedPod(TMainForm& f, uint32_t op)
+// a POD without one is refused, as an image that cannot be built must not be sent. True when
+// the write was confirmed; `result` is then the transfer's (0 done, -1 no link).
+bool SyncSelectedPod(TMainForm& f, uint32_t op, int32_t& result)
 {
+    result = -1;
     const int pod = SelectedOnlinePod(f);
     if (pod < 0 || f.onlineBulkRunning || f.viewType == viewTypeCustomerSupport)
         return false;
@@ -266,7 +267,7 @@ bool SyncSelectedPod(TMainForm& f, uint32_t op)
     f.BuildStationImage();
     f.selectedPop = selected;
     if (OnlineLinkOpen(f))
-        f.RunOnlineOperation(pod, 0, kAllButtons, op);
+        result = f.RunOnlineOperation(pod, 0, kAllButtons, op);
     return true;
 }
 
@@ -274,18 +275,25 @@ bool SyncSelectedPod(TMainForm& f, uint32_t op)
 
 void TMainForm::ButtonOnlineSyncValveConnectsClick()
 {
-    if (SyncSelectedPod(*this, commOpWriteValveConnects))
-        EmptyOnlineGrids({AdvStringGridOnlineValveConnects1, AdvStringGridOnlineValveConnects2});
+    int32_t result = -1;
+    if (!SyncSelectedPod(*this, commOpWriteValveConnects, result))
+        return;
+    EmptyOnlineGrids({AdvStringGridOnlineValveConnects1, AdvStringGridOnlineValveConnects2});
+    if (result == 0)
+        TellOperationDone(QStringLiteral("Valve connects written to POD %1.").arg(selectedPod + 1));
 }
 
 void TMainForm::ButtonOnlineSyncPLUsClick()
 {
-    if (!SyncSelectedPod(*this, commOpWritePLUs))
+    int32_t result = -1;
+    if (!SyncSelectedPod(*this, commOpWritePLUs, result))
         return;
     EmptyOnlineGrids({AdvStringGridOnlinePLU1, AdvStringGridOnlinePLU2});
     for (QLineEdit* e : {EditOnlinePLUPS1Offset, EditOnlinePLUPS2Offset, EditOnlinePLUPS3Offset, EditOnlinePLUECRDump})
         e->clear();
     SetPLUEditsReadOnly();
+    if (result == 0)
+        TellOperationDone(QStringLiteral("PLUs and offsets written to POD %1.").arg(selectedPod + 1));
 }
 
 void TMainForm::ButtonOnlineClearTalliesClick()
@@ -293,18 +301,24 @@ void TMainForm::ButtonOnlineClearTalliesClick()
     const int pod = SelectedOnlinePod(*this);
     if (pod < 0 || onlineBulkRunning || viewType == viewTypeCustomerSupport)
         return;
+    int32_t result = -1;
     if (OnlineLinkOpen(*this))
-        RunOnlineOperation(pod, 0, kAllButtons, commOpClearTallies);
+        result = RunOnlineOperation(pod, 0, kAllButtons, commOpClearTallies);
     EmptyOnlineGrids({AdvStringGridOnlineNumPours1, AdvStringGridOnlineNumPours2});
+    if (result == 0)
+        TellOperationDone(QStringLiteral("Tallies cleared on POD %1.").arg(pod + 1));
 }
 
 void TMainForm::ButtonOnlineClearAllTalliesClick()
 {
     if (onlineBulkRunning || viewType == viewTypeCustomerSupport)
         return;
+    int32_t result = -1;
     if (OnlineLinkOpen(*this))
-        RunOnlineOperation(-1, 0, kAllButtons, commOpClearTallies);
+        result = RunOnlineOperation(-1, 0, kAllButtons, commOpClearTallies);
     EmptyOnlineGrids({AdvStringGridOnlineNumPours1, AdvStringGridOnlineNumPours2});
+    if (result == 0)
+        TellOperationDone(QStringLiteral("Tallies cleared on every POD of system %1.").arg(QChar('A' + currentSystem)));
 }
 
 // ---- Write Pattern ------------------------------------------------------------------------------
@@ -363,12 +377,14 @@ void TMainForm::ButtonOnlineWritePatternClick()
         BuildStationImage();
         return r;
     };
-    RunOnlineBulkLoop(chosen, BulkLoopOptions{}, perPod,
-                      [this] {
-                          EmptyOnlineGrids({AdvStringGridOnlinePourTimes1, AdvStringGridOnlinePourTimes2});
-                          SavePourTimes();
-                      },
-                      "Write Pattern", "The pattern was not written to these PODs:");
+    const BulkLoopReport report =
+        RunOnlineBulkLoop(chosen, BulkLoopOptions{}, perPod,
+                          [this] {
+                              EmptyOnlineGrids({AdvStringGridOnlinePourTimes1, AdvStringGridOnlinePourTimes2});
+                              SavePourTimes();
+                          },
+                          "Write Pattern", "The pattern was not written to these PODs:");
+    TellOperationDone(BulkLoopDoneText(report, "Pour time pattern written to %1."));
 }
 
 // ---- Write Station Information --------------------------------------------------------------------
@@ -410,12 +426,14 @@ void TMainForm::ButtonOnlineWriteStationInfoClick()
         write(plus, commOpWritePLUs, {AdvStringGridOnlinePLU1, AdvStringGridOnlinePLU2});
         return failed;
     };
-    RunOnlineBulkLoop(chosen, BulkLoopOptions{}, perPod,
-                      [this, times] {
-                          if (times)
-                              SavePourTimes();
-                      },
-                      "Write Station Information", "The station information was not written to these PODs:");
+    const BulkLoopReport report =
+        RunOnlineBulkLoop(chosen, BulkLoopOptions{}, perPod,
+                          [this, times] {
+                              if (times)
+                                  SavePourTimes();
+                          },
+                          "Write Station Information", "The station information was not written to these PODs:");
+    TellOperationDone(BulkLoopDoneText(report, "Station information written to %1."));
 }
 
 // ---- Clear Memory ----------------------------------------------------------------------------------
@@ -435,8 +453,9 @@ void TMainForm::ButtonOnlineClearMemoryClick()
     // The clear sends no image: the tables are not needed, and a POD without a POP is cleared too.
     options.loadNodeTables = false;
     options.requireValidPop = false;
-    RunOnlineBulkLoop(
+    const BulkLoopReport report = RunOnlineBulkLoop(
         chosen, options,
         [](int s, int pod, BulkPodNote&) { return RunCommOperation(s, pod, 0, 0, commOpClearMemory, 0, nullptr); }, {},
         "Clear Memory", "These PODs were not cleared:");
+    TellOperationDone(BulkLoopDoneText(report, "Memory cleared on %1."));
 }

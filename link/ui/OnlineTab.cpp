@@ -45,16 +45,7 @@ Grid* MakeGrid(QWidget* parent, const QString& name, const QStringList& headers,
     for (int c = 0; c < headers.size(); ++c)
         grid->SetCells(c, 0, headers[c]);
     grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
-    grid->horizontalHeader()->setStretchLastSection(true);
-    FitColumnsToText(grid, false);
     return grid;
-}
-
-void SetWidths(Grid* grid, std::initializer_list<int> widths)
-{
-    int c = 0;
-    for (int w : widths)
-        grid->setColumnWidth(c++, w);
 }
 
 QLabel* MakeMessage(QWidget* parent, const QString& name) { return MakeAlertText(parent, name); }
@@ -115,7 +106,6 @@ void TMainForm::BuildOnlineTab()
     AdvStringGridOnlineNodes->setSelectionMode(QAbstractItemView::NoSelection);
     AdvStringGridOnlineNodes->horizontalHeader()->hide();
     AdvStringGridOnlineNodes->verticalHeader()->hide();
-    AdvStringGridOnlineNodes->horizontalHeader()->setStretchLastSection(true);
     AdvStringGridOnlineNodes->verticalHeader()->setDefaultSectionSize(AdvStringGridOnlineNodes->fontMetrics().height() + 4);
     AdvStringGridOnlineNodes->setFixedWidth(220);
     AdvStringGridOnlineNodes->setFixedHeight(kNodesPerSystem * (AdvStringGridOnlineNodes->fontMetrics().height() + 4) + 4);
@@ -172,16 +162,16 @@ void TMainForm::BuildOnlineTab()
         StringGridCCPStatus = MakeGrid(PanelOnlineSystemStatus, "StringGridCCPStatus",
                                        {"CCP #", "System Name", "Baud Rate", "Com Port"}, 1);
         StringGridCCPStatus->editingEnabled = false;
-        SetWidths(StringGridCCPStatus, {60, 200, 100, 100});
+        FitColumnsToText(StringGridCCPStatus, {1});
         StringGridCCPStatus->setFixedHeight(3 * (fontMetrics().height() + 6) + 8);
         l->addWidget(StringGridCCPStatus);
         StringGridPODStatus = MakeGrid(PanelOnlineSystemStatus, "StringGridPODStatus",
                                        {"POD #", "Station Name", "Btn Max", "LAN Err", "ECR", "Lock", "Purge", "Shift A"}, 1);
-        SetWidths(StringGridPODStatus, {60, 220, 80, 80, 70, 70, 70, 70});
+        FitColumnsToText(StringGridPODStatus, {1});
         l->addWidget(StringGridPODStatus, 3);
         StringGridPOPStatus = MakeGrid(PanelOnlineSystemStatus, "StringGridPOPStatus",
                                        {"POP #", "Station Name", "Pmp Max", "LAN Err", "1st NULL", "Lock", "Delay (in ms)"}, 1);
-        SetWidths(StringGridPOPStatus, {60, 220, 80, 80, 80, 70, 100});
+        FitColumnsToText(StringGridPOPStatus, {1});
         l->addWidget(StringGridPOPStatus, 2);
         struct StatusHandlers {
             Grid* grid;
@@ -240,7 +230,7 @@ void TMainForm::BuildOnlineTab()
     // ---- The four data views: two grids side by side, the second continuing the first --------
     auto dataPanel = [&](Panel*& panel, const char* name, void (TMainForm::*enter)(), Grid*& g1, Grid*& g2,
                          const char* n1, const char* n2, const QStringList& headers, int rows,
-                         std::initializer_list<int> widths, QLabel** message, const char* messageName) {
+                         const std::vector<int>& stretch, QLabel** message, const char* messageName) {
         panel = AddPanel(panelHost, panels, name, enter);
         auto* l = new QVBoxLayout(panel);
         if (message) {
@@ -251,7 +241,8 @@ void TMainForm::BuildOnlineTab()
         g1 = MakeGrid(panel, n1, headers, rows);
         g2 = MakeGrid(panel, n2, headers, rows);
         for (Grid* g : {g1, g2}) {
-            SetWidths(g, widths);
+            // The name columns take the room the numbers leave.
+            FitColumnsToText(g, stretch);
             g->editingEnabled = false;
             g->onGetCellColor = [this, g](int c, int r, Grid::CellColors& k) { AdvStringGridOnlineGetCellColor(g, c, r, k); };
             grids->addWidget(g);
@@ -261,7 +252,7 @@ void TMainForm::BuildOnlineTab()
     };
     QVBoxLayout* plu = dataPanel(PanelOnlinePLUs, "PanelOnlinePLUs", &TMainForm::PanelOnlinePLUsEnter, AdvStringGridOnlinePLU1,
                                  AdvStringGridOnlinePLU2, "AdvStringGridOnlinePLU1", "AdvStringGridOnlinePLU2",
-                                 {"Btn", "Item Name", "Base PLU", "Sub Offset"}, 17, {40, 180, 80, 80},
+                                 {"Btn", "Item Name", "Base PLU", "Sub Offset"}, 17, {1},
                                  &StaticTextOnlinePLUMessage, "StaticTextOnlinePLUMessage");
     {
         auto* settings = new QHBoxLayout;
@@ -285,13 +276,13 @@ void TMainForm::BuildOnlineTab()
     }
     dataPanel(PanelOnlinePourTimes, "PanelOnlinePourTimes", &TMainForm::PanelOnlinePourTimesEnter,
               AdvStringGridOnlinePourTimes1, AdvStringGridOnlinePourTimes2, "AdvStringGridOnlinePourTimes1",
-              "AdvStringGridOnlinePourTimes2", {"Btn", "Name", "Ingredients", "PS1", "PS2", "PS3"}, 21,
-              {36, 110, 110, 52, 52, 52}, &StaticTextOnlinePourTimesMessage, "StaticTextOnlinePourTimesMessage");
+              "AdvStringGridOnlinePourTimes2", {"Btn", "Name", "Ingredients", "PS1", "PS2", "PS3"}, 21, {1, 2},
+              &StaticTextOnlinePourTimesMessage, "StaticTextOnlinePourTimesMessage");
     QVBoxLayout* valves =
         dataPanel(PanelOnlineValveConnects, "PanelOnlineValveConnects", &TMainForm::PanelOnlineValveConnectsEnter,
                   AdvStringGridOnlineValveConnects1, AdvStringGridOnlineValveConnects2,
                   "AdvStringGridOnlineValveConnects1", "AdvStringGridOnlineValveConnects2",
-                  {"Btn", "Name", "Itm", "Ingredients", "AIR", "POP", "LIQ"}, 21, {36, 100, 34, 100, 44, 44, 44},
+                  {"Btn", "Name", "Itm", "Ingredients", "AIR", "POP", "LIQ"}, 21, {1, 3},
                   &StaticTextOnlineValveConnectsMessage, "StaticTextOnlineValveConnectsMessage");
     ButtonOnlineSyncValveConnects =
         MakeButton(PanelOnlineValveConnects, "ButtonOnlineSyncValveConnects", "Update POD Valve Connects");
@@ -299,7 +290,7 @@ void TMainForm::BuildOnlineTab()
     QVBoxLayout* pours =
         dataPanel(PanelOnlineNumberOfPours, "PanelOnlineNumberOfPours", &TMainForm::PanelOnlineNumberOfPoursEnter,
                   AdvStringGridOnlineNumPours1, AdvStringGridOnlineNumPours2, "AdvStringGridOnlineNumPours1",
-                  "AdvStringGridOnlineNumPours2", {"Btn", "Item Name", "PS1", "PS2", "PS3"}, 17, {40, 180, 70, 70, 70},
+                  "AdvStringGridOnlineNumPours2", {"Btn", "Item Name", "PS1", "PS2", "PS3"}, 17, {1},
                   &StaticTextOnlineNumberOfPoursMessage, "StaticTextOnlineNumberOfPoursMessage");
     {
         auto* tallies = new QHBoxLayout;

@@ -87,11 +87,7 @@ Grid* NewNodeListGrid(QWidget* parent)
     g->setSelectionMode(QAbstractItemView::NoSelection);
     g->horizontalHeader()->hide();
     g->verticalHeader()->hide();
-    g->horizontalHeader()->setStretchLastSection(true);
     g->verticalHeader()->setDefaultSectionSize(g->fontMetrics().height() + 6);
-    g->setColumnWidth(0, 34);
-    g->setColumnWidth(1, 80);
-    g->setColumnWidth(2, 80);
     return g;
 }
 

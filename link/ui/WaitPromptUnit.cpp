@@ -4,7 +4,9 @@
 #include "link/CommThread.h"
 #include "platform/ui/Dialogs.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QPointer>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -203,11 +205,18 @@ int32_t RunCommOperation(int32_t system, int32_t node, int32_t firstRecord, int3
         main.ShowDataFileInformation();
     }
     prompt.result = 0;
+    // The prompt takes the focus while it is up; the user goes on where they were.
+    const QPointer<QWidget> focused = QApplication::focusWidget();
     {
         // A close asked for while the prompt is up is carried out once it has returned.
         ModalOperation modal(&main);
         HeldSlotTypes held(main);
         ShowModalDialog(&prompt);
+    }
+    if (focused && focused != QApplication::focusWidget() && focused->isVisible() && focused->isEnabled()) {
+        if (!focused->window()->isActiveWindow())
+            focused->window()->activateWindow();
+        focused->setFocus(Qt::OtherFocusReason);
     }
     // The user's own Cancel is no error of the link.
     if (prompt.result == commWaitCancelled)

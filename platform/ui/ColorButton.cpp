@@ -36,7 +36,10 @@ void ColorButton::ApplyStyle()
                                  " border-radius: 3px; background: qlineargradient(x1:0, y1:0, x2:0, y2:1,"
                                  " stop:0 %1, stop:0.8 %1, stop:1 %2); }"
                                  " QPushButton:focus { border: 2px dotted black; padding: 5px 9px; }"
-                                 " QPushButton:pressed { background: %2; color: white; }")
+                                 " QPushButton:pressed { background: %2; color: white; }"
+                                 // A button that does nothing now looks it: greyed, whatever its colour.
+                                 " QPushButton:disabled { color: #8c8c8c; border: 1px solid #a8a8a8;"
+                                 " background: #dcdcdc; }")
                       .arg(color_.name(), colorLo_.name()));
 }
 

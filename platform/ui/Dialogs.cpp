@@ -1,6 +1,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/Startup.h"
 #include "platform/ui/ReadingOrder.h"
+#include "platform/ui/WindowFit.h"
 
 #include <QAbstractPrintDialog>
 #include <QApplication>
@@ -138,6 +139,7 @@ int ShowModalDialog(QDialog* dialog)
     // Qt's file and print dialogs come with a keyboard order of their own.
     if (!qobject_cast<QFileDialog*>(dialog) && !qobject_cast<QAbstractPrintDialog*>(dialog))
         KeepReadingOrder(dialog);
+    KeepOnScreen(dialog);
     if (gSeamActive) {
         if (!gDialogHandler)
             return QDialog::Rejected;

@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -21,6 +22,7 @@ constexpr int kObjectRole = Qt::UserRole;
 constexpr int kCheckBoxRole = Qt::UserRole + 1;
 constexpr int kEditorRole = Qt::UserRole + 2;
 constexpr int kComboItemsRole = Qt::UserRole + 3;
+void RefitColumnsLater(QTableView* view);
 } // namespace
 
 namespace {
@@ -174,6 +176,7 @@ Grid::Grid(int colCount, int rowCount, QWidget* parent) : QTableWidget(rowCount,
     // grid would restyle every child widget of every grid at start-up.
     setFrameStyle(QFrame::Box | QFrame::Plain);
     setLineWidth(2);
+    FitColumnsToText(this);
 }
 
 bool Grid::event(QEvent* e)
@@ -284,16 +287,30 @@ void Grid::SetCellEditor(int col, int row, EditorType type, const QStringList& c
     }
 }
 
+void Grid::HideRow(int row)
+{
+    setRowHidden(row, true);
+    RefitColumnsLater(this);
+}
+
+void Grid::UnhideRow(int row)
+{
+    setRowHidden(row, false);
+    RefitColumnsLater(this);
+}
+
 void Grid::FilterRows(const std::function<bool(int row)>& keep)
 {
     for (int r = fixedRows_; r < rowCount(); ++r)
         setRowHidden(r, !keep(r));
+    RefitColumnsLater(this);
 }
 
 void Grid::ClearFilter()
 {
     for (int r = 0; r < rowCount(); ++r)
         setRowHidden(r, false);
+    RefitColumnsLater(this);
 }
 
 void Grid::SetCellColor(int col, int row, const QColor& background, const QColor& text)
@@ -388,6 +405,7 @@ bool Grid::CommitUserEdit(int col, int row, QString value)
     bool valid = true;
     if (onCellValidate)
         onCellValidate(col, row, value, valid);
+    lastEditRefused_ = !valid;
     if (!valid)
         return false;
     SetCells(col, row, value);
@@ -435,7 +453,64 @@ QModelIndex Grid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifier
     QModelIndex next = QTableWidget::moveCursor(action, modifiers);
     if (next == currentIndex() || CanMoveTo(next))
         return next;
+    if (cursorPassesRefusals && next.isValid() && !IsFixedCell(next.column(), next.row()))
+        return next;
     return currentIndex();
+}
+
+void Grid::keyPressEvent(QKeyEvent* event)
+{
+    const QModelIndex at = currentIndex();
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (state() != EditingState && plain && at.isValid() && !IsFixedCell(at.column(), at.row())) {
+        const int col = at.column(), row = at.row();
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            if (onReturnKey)
+                onReturnKey(col, row);
+            else if (onDblClickCell)
+                onDblClickCell(col, row);
+            else {
+                QTableWidget::keyPressEvent(event);
+                return;
+            }
+            event->accept();
+            return;
+        }
+        if (event->key() == Qt::Key_Space) {
+            int box = HasCheckBox(col, row) ? col : -1;
+            for (int c = 0; box < 0 && c < columnCount(); ++c)
+                if (HasCheckBox(c, row))
+                    box = c;
+            if (box >= 0) {
+                const QTableWidgetItem* it = item(row, box);
+                if (it->flags() & Qt::ItemIsUserCheckable) {
+                    // The grid ticks the box itself, as its click does.
+                    const bool checked = !CheckBoxState(box, row);
+                    SetCheckBoxState(box, row, checked);
+                    if (onCheckBoxClick)
+                        onCheckBoxClick(box, row, checked);
+                } else if (onClickCell) {
+                    // The page ticks it in its click handler.
+                    onClickCell(box, row);
+                }
+                viewport()->update();
+                event->accept();
+                return;
+            }
+        }
+    }
+    QTableWidget::keyPressEvent(event);
+}
+
+void Grid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    const QModelIndex at = currentIndex();
+    const bool stored = !lastEditRefused_;
+    lastEditRefused_ = false;
+    QTableWidget::closeEditor(editor, hint);
+    // Return ends an edit with this hint; Tab, Escape and leaving the cell end it otherwise.
+    if (hint == QAbstractItemDelegate::SubmitModelCache && stored && onReturnKey && at.isValid())
+        onReturnKey(at.column(), at.row());
 }
 
 void Grid::mousePressEvent(QMouseEvent* event)
@@ -487,46 +562,261 @@ void Grid::mouseMoveEvent(QMouseEvent* event)
 }
 
 namespace {
-void WidenColumnsToText(QTableView* view, bool widenView)
+constexpr char kFittedWidthProperty[] = "corvaneFittedWidth";
+
+// Fits the columns of one view (see FitColumnsToText). Fits at once on a resize or show, and once
+// per turn of the event loop after changes of the model, which come cell by cell.
+class ColumnFitter : public QObject {
+public:
+    ColumnFitter(QTableView* view, std::vector<int> stretch) : QObject(view), view_(view), stretch_(std::move(stretch))
+    {
+        setObjectName("corvaneColumnFitter");
+        view->installEventFilter(this);
+        QAbstractItemModel* model = view->model();
+        auto later = [this] { Later(); };
+        connect(model, &QAbstractItemModel::dataChanged, this, later);
+        connect(model, &QAbstractItemModel::rowsInserted, this, later);
+        connect(model, &QAbstractItemModel::rowsRemoved, this, later);
+        connect(model, &QAbstractItemModel::columnsInserted, this, later);
+        connect(model, &QAbstractItemModel::columnsRemoved, this, later);
+        connect(model, &QAbstractItemModel::modelReset, this, later);
+        connect(model, &QAbstractItemModel::layoutChanged, this, later);
+        connect(model, &QAbstractItemModel::headerDataChanged, this, later);
+        // Rows hidden by a filter, or rows of another height, change what the columns hold and
+        // whether the vertical scroll bar shows.
+        connect(view->verticalHeader(), &QHeaderView::sectionResized, this, later);
+        connect(view->verticalHeader(), &QHeaderView::sectionCountChanged, this, later);
+        Later();
+    }
+
+    void SetStretch(std::vector<int> stretch)
+    {
+        stretch_ = std::move(stretch);
+        Later();
+    }
+
+    void Later()
+    {
+        if (pending_)
+            return;
+        pending_ = true;
+        QTimer::singleShot(0, this, [this] {
+            if (pending_)
+                Fit();
+        });
+    }
+
+    void Fit();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == view_) {
+            switch (event->type()) {
+            case QEvent::Resize:
+            case QEvent::Show:
+                Fit();
+                break;
+            case QEvent::FontChange:
+            case QEvent::StyleChange:
+                Later();
+                break;
+            default:
+                break;
+            }
+        }
+        return false;
+    }
+
+private:
+    int Need(int col, const QStyleOptionViewItem& option) const;
+
+    QTableView* view_;
+    std::vector<int> stretch_;
+    bool pending_ = false;
+    bool fitting_ = false;
+};
+
+// What the widest cell of the column takes as the style draws it: text, font and check box
+// (the cells hold nothing else). The page's colour handlers are not asked. A cell spanning
+// columns is left to the columns it spans.
+int ColumnFitter::Need(int col, const QStyleOptionViewItem& option) const
 {
-    view->setProperty("corvaneWidenPending", false);
-    QHeaderView* header = view->horizontalHeader();
-    const int cols = view->model() ? view->model()->columnCount() : 0;
-    int total = 0;
-    for (int c = 0; c < cols; ++c) {
-        if (view->isColumnHidden(c))
+    QAbstractItemModel* model = view_->model();
+    QStyle* style = view_->style();
+    int need = 0;
+    for (int r = 0; r < model->rowCount(); ++r) {
+        if (view_->isRowHidden(r) || view_->columnSpan(r, col) > 1)
             continue;
-        int need = static_cast<QAbstractItemView*>(view)->sizeHintForColumn(c);
-        if (!header->isHidden())
-            need = std::max(need, header->sectionSizeHint(c));
-        const bool stretched = header->stretchLastSection() && c == cols - 1;
-        if (!stretched && need > view->columnWidth(c))
-            view->setColumnWidth(c, need);
-        total += stretched ? need : view->columnWidth(c);
+        const QModelIndex index = model->index(r, col);
+        const QString text = model->data(index, Qt::DisplayRole).toString();
+        const QVariant check = model->data(index, Qt::CheckStateRole);
+        if (text.isEmpty() && !check.isValid())
+            continue;
+        QStyleOptionViewItem cell = option;
+        cell.index = index;
+        if (const QVariant font = model->data(index, Qt::FontRole); font.isValid()) {
+            cell.font = font.value<QFont>();
+            cell.fontMetrics = QFontMetrics(cell.font);
+        }
+        if (!text.isEmpty()) {
+            cell.features |= QStyleOptionViewItem::HasDisplay;
+            cell.text = text;
+        }
+        if (check.isValid()) {
+            cell.features |= QStyleOptionViewItem::HasCheckIndicator;
+            cell.checkState = Qt::CheckState(check.toInt());
+        }
+        need = std::max(need, style->sizeFromContents(QStyle::CT_ItemViewItem, &cell, QSize(), view_).width());
     }
-    if (widenView && header->stretchLastSection()) {
-        int frame = 2 * view->frameWidth() + view->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-        if (!view->verticalHeader()->isHidden())
-            frame += view->verticalHeader()->width();
-        if (total + frame > view->minimumWidth())
-            view->setMinimumWidth(total + frame);
+    // A cell is drawn inside the grid line at its right.
+    if (need > 0 && view_->showGrid())
+        need += 1;
+    const QHeaderView* header = view_->horizontalHeader();
+    if (!header->isHidden())
+        need = std::max(need, header->sectionSizeHint(col));
+    return need;
+}
+
+void ColumnFitter::Fit()
+{
+    pending_ = false;
+    if (fitting_ || !view_->model())
+        return;
+    fitting_ = true;
+    QHeaderView* header = view_->horizontalHeader();
+    // The fitter gives the columns their widths; the header's own stretching would fight it.
+    if (header->stretchLastSection())
+        header->setStretchLastSection(false);
+    QStyleOptionViewItem option;
+    option.initFrom(view_);
+    option.widget = view_;
+    option.font = view_->font();
+    option.fontMetrics = view_->fontMetrics();
+    option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    option.textElideMode = view_->textElideMode();
+    option.decorationSize = view_->iconSize();
+
+    const int cols = view_->model()->columnCount();
+    std::vector<int> need(size_t(std::max(cols, 0)), 0);
+    int natural = 0;
+    int last = -1;
+    for (int c = 0; c < cols; ++c) {
+        if (view_->isColumnHidden(c))
+            continue;
+        if (header->sectionResizeMode(c) != QHeaderView::Interactive)
+            header->setSectionResizeMode(c, QHeaderView::Interactive);
+        need[size_t(c)] = std::max(Need(c, option), header->minimumSectionSize());
+        natural += need[size_t(c)];
+        last = c;
     }
+
+    // The room inside the frame and the headers, less the vertical scroll bar where it will show.
+    QSize room = view_->contentsRect().size();
+    if (!view_->verticalHeader()->isHidden())
+        room.rwidth() -= view_->verticalHeader()->width();
+    if (!header->isHidden())
+        room.rheight() -= header->height();
+    const int extent = view_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view_);
+    const bool sideways = view_->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOn ||
+                          (view_->horizontalScrollBarPolicy() == Qt::ScrollBarAsNeeded && natural > room.width());
+    const int rowsHeight = view_->verticalHeader()->length();
+    const bool upDown = view_->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn ||
+                        (view_->verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded &&
+                         rowsHeight > room.height() - (sideways ? extent : 0));
+    const int available = room.width() - (upDown ? extent : 0);
+
+    std::vector<int> widths = need;
+    if (natural < available && last >= 0) {
+        std::vector<int> stretching;
+        for (int c : stretch_)
+            if (c >= 0 && c < cols && !view_->isColumnHidden(c))
+                stretching.push_back(c);
+        if (stretching.empty())
+            stretching.push_back(last);
+        const int extra = available - natural;
+        const int share = extra / int(stretching.size());
+        for (int c : stretching)
+            widths[size_t(c)] += share;
+        widths[size_t(stretching.front())] += extra - share * int(stretching.size());
+    }
+    for (int c = 0; c < cols; ++c)
+        if (!view_->isColumnHidden(c) && view_->columnWidth(c) != widths[size_t(c)])
+            view_->setColumnWidth(c, widths[size_t(c)]);
+
+    int outer = natural + 2 * view_->frameWidth() + (upDown ? extent : 0);
+    if (!view_->verticalHeader()->isHidden())
+        outer += view_->verticalHeader()->width();
+    if (view_->property(kFittedWidthProperty).toInt() != outer) {
+        view_->setProperty(kFittedWidthProperty, outer);
+        if (qobject_cast<Grid*>(view_))
+            view_->updateGeometry();
+        else if (view_->maximumWidth() == QWIDGETSIZE_MAX)
+            view_->setMinimumWidth(outer);
+    }
+    fitting_ = false;
 }
 } // namespace
 
-void FitColumnsToText(QTableView* view, bool widenView)
+namespace {
+void RefitColumnsLater(QTableView* view)
 {
-    auto later = [view, widenView] {
-        if (view->property("corvaneWidenPending").toBool())
-            return;
-        view->setProperty("corvaneWidenPending", true);
-        QTimer::singleShot(0, view, [view, widenView] { WidenColumnsToText(view, widenView); });
-    };
-    QAbstractItemModel* model = view->model();
-    QObject::connect(model, &QAbstractItemModel::dataChanged, view, later);
-    QObject::connect(model, &QAbstractItemModel::rowsInserted, view, later);
-    QObject::connect(model, &QAbstractItemModel::columnsInserted, view, later);
-    QObject::connect(model, &QAbstractItemModel::modelReset, view, later);
-    QObject::connect(model, &QAbstractItemModel::headerDataChanged, view, later);
-    WidenColumnsToText(view, widenView);
+    if (auto* fitter = view->findChild<ColumnFitter*>("corvaneColumnFitter", Qt::FindDirectChildrenOnly))
+        fitter->Later();
 }
+} // namespace
+
+void FitColumnsToText(QTableView* view, std::vector<int> stretch)
+{
+    if (auto* fitter = view->findChild<ColumnFitter*>("corvaneColumnFitter", Qt::FindDirectChildrenOnly))
+        fitter->SetStretch(std::move(stretch));
+    else
+        new ColumnFitter(view, std::move(stretch));
+}
+
+int FittedWidth(const QTableView* view)
+{
+    if (auto* fitter = view->findChild<ColumnFitter*>("corvaneColumnFitter", Qt::FindDirectChildrenOnly))
+        fitter->Fit();
+    return view->property(kFittedWidthProperty).toInt();
+}
+
+QSize Grid::sizeHint() const
+{
+    QSize hint = QTableWidget::sizeHint();
+    const int fitted = property(kFittedWidthProperty).toInt();
+    if (fitted > 0)
+        hint.setWidth(fitted);
+    return hint;
+}
+
+namespace {
+class SpaceClicker : public QObject {
+public:
+    explicit SpaceClicker(QTableWidget* list) : QObject(list), list_(list) { list->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // An open editor has the keys itself: what reaches the list is no edit.
+        if (watched != list_ || event->type() != QEvent::KeyPress)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Space || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        const int row = list_->currentRow();
+        for (int c = 0; row >= 0 && c < list_->columnCount(); ++c)
+            if (const QTableWidgetItem* it = list_->item(row, c); it && it->data(Qt::CheckStateRole).isValid()) {
+                emit list_->cellClicked(row, c);
+                list_->viewport()->update();
+                return true;
+            }
+        return false;
+    }
+
+private:
+    QTableWidget* list_;
+};
+} // namespace
+
+void SpaceClicksCheckBoxes(QTableWidget* list) { new SpaceClicker(list); }

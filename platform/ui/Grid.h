@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <QTableWidget>
 #include <functional>
+#include <vector>
 
 // The one grid of the program. Cells are addressed column first, as the old grids did, and
 // row 0 is the grid's own header row (a fixed row), so that "row r is system r-1" holds.
@@ -46,8 +47,8 @@ public:
     void SetSpinRange(int min, int max) { spinMin_ = min; spinMax_ = max; }
     bool editingEnabled = true;
 
-    void HideRow(int row) { setRowHidden(row, true); }
-    void UnhideRow(int row) { setRowHidden(row, false); }
+    void HideRow(int row);
+    void UnhideRow(int row);
     bool IsRowHidden(int row) const { return isRowHidden(row); }
     // Shows exactly the non-fixed rows for which `keep` is true; row indices do not change.
     void FilterRows(const std::function<bool(int row)>& keep);
@@ -63,6 +64,9 @@ public:
     bool CommitEditor();
     // Opens the cell's editor as a double-click would (the same permissions apply).
     void EditCell(int col, int row) { QTableWidget::edit(model()->index(row, col)); }
+
+    // The width its columns need (see FitColumnsToText) in place of a fixed guess.
+    QSize sizeHint() const override;
 
     int Col() const { return currentColumn(); }
     int Row() const { return currentRow(); }
@@ -106,9 +110,19 @@ public:
     std::function<void(int col, int row, const QString& text)> onSetEditText;
     // A user's choice in an open combo editor, before the edit is committed.
     std::function<void(int col, int row, int index)> onComboChange;
+    // Return on the current cell, also the Return that ends an edit there (once it is stored).
+    // Without it, Return on a cell not being edited does what a double click on it does.
+    std::function<void(int col, int row)> onReturnKey;
+    // The keyboard's cursor may rest on a cell onSelectCell refuses (it is asked all the same),
+    // so that keys reach every row; a click still obeys the refusal.
+    bool cursorPassesRefusals = false;
 
 protected:
     bool event(QEvent* e) override;
+    // Return (see onReturnKey) and Space, which ticks the check box of the current row as a
+    // click on the box does.
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -128,10 +142,21 @@ private:
     QStringList comboItems_;
     int spinMin_ = 0;
     int spinMax_ = 999999;
+    bool lastEditRefused_ = false;
     bool releaseEndsDoubleClick_ = false;
 };
 
-// Keeps every column of `view` as wide as its widest text from now on (the rows in view and the
-// header). With `widenView`, a stretched last column makes the view itself that much wider;
-// without, a view too narrow for its columns scrolls them.
-void FitColumnsToText(QTableView* view, bool widenView = true);
+// Keeps the columns of `view` as wide as their widest text from now on: the header's and every
+// row's but the hidden ones, check boxes counted. The width the view has beyond that goes to the
+// columns `stretch` names (the last column when it names none), reckoned without what the vertical
+// scroll bar takes, so that no column hides behind it; a view narrower than its columns scrolls
+// them sideways. A Grid asks its layout for that width through its size hint (a page short of
+// room may give it less); any other view takes it as its minimum width. Every Grid fits its
+// columns from the start, with its last column stretching.
+void FitColumnsToText(QTableView* view, std::vector<int> stretch = {});
+// The width the view's columns need, frame and vertical scroll bar included; 0 before a fit.
+int FittedWidth(const QTableView* view);
+
+// Space on a row of `list` with a check box (a plain QTableWidget, whose page ticks the box in its
+// cellClicked handler) clicks that box, as Space does in a Grid.
+void SpaceClicksCheckBoxes(QTableWidget* list);

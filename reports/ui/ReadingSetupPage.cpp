@@ -64,7 +64,6 @@ Grid* MakeGrid(QWidget* parent, const char* name, int cols)
     grid->setObjectName(name);
     grid->SetFixedCols(0);
     grid->SetFixedRows(1);
-    FitColumnsToText(grid);
     return grid;
 }
 } // namespace

@@ -1,6 +1,7 @@
 #include "reports/ui/ReportGroupsUnit.h"
 
 #include "platform/Cp1252.h"
+#include "platform/ui/Grid.h"
 #include "platform/LittleEndian.h"
 #include "reports/ui/ReportTables.h"
 #include "store/SystemModel.h"
@@ -88,7 +89,6 @@ ReportDragList::ReportDragList(const QString& name, const QStringList& headers, 
     setColumnCount(int(headers.size()));
     setHorizontalHeaderLabels(headers);
     verticalHeader()->hide();
-    horizontalHeader()->setStretchLastSection(true);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -96,6 +96,7 @@ ReportDragList::ReportDragList(const QString& name, const QStringList& headers, 
     setAcceptDrops(true);
     setDragDropMode(QAbstractItemView::DragDrop);
     setDefaultDropAction(Qt::MoveAction);
+    FitColumnsToText(this);
 }
 
 void ReportDragList::dragEnterEvent(QDragEnterEvent* event)
@@ -140,11 +141,10 @@ TReportGroupsForm::TReportGroupsForm(QWidget* parent) : QDialog(parent)
     AdvStringGridReportGroups->setColumnCount(1);
     AdvStringGridReportGroups->setHorizontalHeaderLabels({"Report Groups"});
     AdvStringGridReportGroups->verticalHeader()->hide();
-    AdvStringGridReportGroups->horizontalHeader()->setStretchLastSection(true);
     AdvStringGridReportGroups->setSelectionMode(QAbstractItemView::SingleSelection);
     AdvStringGridReportGroups->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                                QAbstractItemView::AnyKeyPressed);
-    AdvStringGridReportGroups->setFixedWidth(220);
+    FitColumnsToText(AdvStringGridReportGroups);
     top->addWidget(AdvStringGridReportGroups);
 
     auto* right = new QVBoxLayout;
@@ -206,7 +206,9 @@ TReportGroupsForm::TReportGroupsForm(QWidget* parent) : QDialog(parent)
     bottom->addStretch(1);
     bottom->addWidget(BitmapButtonOK);
     outer->addLayout(bottom);
-    setFixedSize(760, 420);
+    // Its height is fixed; its width grows with what the lists must show.
+    setMinimumWidth(760);
+    setFixedHeight(420);
 
     // The drop of a partner list does what the pair's button does with the selected row.
     AdvStringGridButtonGroupsInReportGroup->onDrop = [this] { ButtonAddClick(); };
@@ -412,7 +414,7 @@ void TReportGroupsForm::RefreshButtons()
 void TReportGroupsForm::BitmapButtonButtonDetailsClick()
 {
     if (!buttonsShown_) {
-        setFixedSize(width(), height() + kButtonsPanelHeight);
+        setFixedHeight(height() + kButtonsPanelHeight);
         AdvPanelButtons->show();
         buttonsShown_ = true;
         BitmapButtonButtonDetails->setText("Hide Buttons");
@@ -420,7 +422,7 @@ void TReportGroupsForm::BitmapButtonButtonDetailsClick()
         RefreshButtons();
     } else {
         AdvPanelButtons->hide();
-        setFixedSize(width(), height() - kButtonsPanelHeight);
+        setFixedHeight(height() - kButtonsPanelHeight);
         buttonsShown_ = false;
         BitmapButtonButtonDetails->setText("Show Buttons");
     }

@@ -6,6 +6,7 @@
 #include "platform/PreparedReportFile.h"
 #include "platform/ReportCsv.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Grid.h"
 #include "platform/ui/Panel.h"
 #include "platform/ui/ReportPreview.h"
 #include "reports/ReportAfterReading.h"
@@ -97,9 +98,11 @@ void TMainForm::BuildCreateReportPanel()
     grid->setColumnCount(5);
     grid->setHorizontalHeaderLabels({QString(), "Date", "Day", "Time", "Reading Name"});
     grid->verticalHeader()->hide();
-    grid->horizontalHeader()->setStretchLastSection(true);
     grid->setSelectionMode(QAbstractItemView::NoSelection);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The names take what the dates leave.
+    FitColumnsToText(grid, {4});
+    SpaceClicksCheckBoxes(grid);
     readingsLayout->addWidget(grid);
     StringGridCheckSortReportsReadingsToInclude = grid;
     ButtonReportSelectRange = new QPushButton("Select Range", readingsBox);
@@ -484,6 +487,8 @@ void TMainForm::ButtonExportReportClick()
     QString error;
     if (!report::ExportCsvFile(path.toStdString(), doc, &error))
         ShowMessageBox(error, "Export Report", MessageButtons::Ok, MessageIcon::Warning);
+    else
+        TellOperationDone("Report exported to " + QFileInfo(path).fileName() + ".");
 }
 
 // ---- The report after a reading --------------------------------------------------------------

@@ -104,14 +104,13 @@ QTableWidget* NewCheckGrid(QWidget* parent, const char* name, const QString& hea
     grid->setColumnCount(2);
     grid->setHorizontalHeaderLabels({QString(), header});
     grid->verticalHeader()->hide();
-    grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-    grid->horizontalHeader()->setStretchLastSection(true);
     grid->setSelectionMode(QAbstractItemView::NoSelection);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // Six rows at least stay in view, and no name is cut.
     grid->setMinimumHeight(grid->horizontalHeader()->sizeHint().height() +
                            6 * grid->verticalHeader()->defaultSectionSize() + 2 * grid->frameWidth());
     FitColumnsToText(grid);
+    SpaceClicksCheckBoxes(grid);
     return grid;
 }
 
@@ -255,33 +254,47 @@ void TMainForm::BuildReportSetupPanel()
     auto* body = new QHBoxLayout;
     outer->addLayout(body, 1);
 
-    // Options.
+    // Options. Each "Show Details" stands beside its sub total, and the bottle usage reports two
+    // to a row, so that the page fits the window's height.
     auto* options = new QGridLayout;
     options->setVerticalSpacing(2);
+    options->setColumnMinimumWidth(0, 16);
     int row = 0;
-    auto box = [&](QCheckBox*& b, const char* name, const char* caption, int indent) {
+    auto box = [&](QCheckBox*& b, const char* name, const char* caption, int r, int col, int span) {
         b = new QCheckBox(caption, panel);
         b->setObjectName(name);
-        options->addWidget(b, row++, indent, 1, 3 - indent);
+        options->addWidget(b, r, col, 1, span);
     };
-    box(CheckBoxReportsSubTotalReading, "CheckBoxReportsSubTotalReading", "Sub Total by Reading", 0);
-    box(CheckBoxReportsSubTotalReadingShowItems, "CheckBoxReportsSubTotalReadingShowItems", "Show Details", 1);
-    box(CheckBoxReportsSubTotalReportGroup, "CheckBoxReportsSubTotalReportGroup", "Sub Total by Report Group", 0);
-    box(CheckBoxReportsSubTotalReportGroupShowItems, "CheckBoxReportsSubTotalReportGroupShowItems", "Show Details", 1);
-    box(CheckBoxReportsSubTotalButtonGroup, "CheckBoxReportsSubTotalButtonGroup", "Sub Total by Button Group", 0);
-    box(CheckBoxReportsSubTotalButtonGroupShowItems, "CheckBoxReportsSubTotalButtonGroupShowItems", "Show Details", 1);
-    box(CheckBoxReportsSubTotalPOD, "CheckBoxReportsSubTotalPOD", "Sub Total by POD", 0);
-    box(CheckBoxReportsSubTotalPODShowItems, "CheckBoxReportsSubTotalPODShowItems", "Show Details", 1);
-    box(CheckBoxReportsGrandTotal, "CheckBoxReportsGrandTotal", "Grand Total", 0);
-    box(CheckBoxReportsGrandTotalShowItems, "CheckBoxReportsGrandTotalShowItems", "Show Details", 1);
-    box(CheckBoxReportsBottleUsage, "CheckBoxReportsBottleUsage", "Bottle Usage Reports", 0);
-    box(CheckBoxReportsBottleUsageReading, "CheckBoxReportsBottleUsageReading", "by Reading", 1);
-    box(CheckBoxReportsBottleUsageReportGroup, "CheckBoxReportsBottleUsageReportGroup", "by Report Group", 1);
-    box(CheckBoxReportsBottleUsageButtonGroup, "CheckBoxReportsBottleUsageButtonGroup", "by Button Group", 1);
-    box(CheckBoxReportsBottleUsagePOD, "CheckBoxReportsBottleUsagePOD", "by POD", 1);
-    box(CheckBoxReportsBottleUsageGrandTotal, "CheckBoxReportsBottleUsageGrandTotal", "by Grand Total", 1);
-    box(CheckBoxReportsNewPage, "CheckBoxReportsNewPage", "Use a New Page for Each Report", 0);
-    box(CheckBoxReportsAutoExport, "CheckBoxReportsAutoExport", "Automatically Save as Spreadsheet to :", 0);
+    const struct Total {
+        QCheckBox*& total;
+        const char* name;
+        const char* caption;
+        QCheckBox*& details;
+        const char* detailsName;
+    } totals[] = {
+        {CheckBoxReportsSubTotalReading, "CheckBoxReportsSubTotalReading", "Sub Total by Reading",
+         CheckBoxReportsSubTotalReadingShowItems, "CheckBoxReportsSubTotalReadingShowItems"},
+        {CheckBoxReportsSubTotalReportGroup, "CheckBoxReportsSubTotalReportGroup", "Sub Total by Report Group",
+         CheckBoxReportsSubTotalReportGroupShowItems, "CheckBoxReportsSubTotalReportGroupShowItems"},
+        {CheckBoxReportsSubTotalButtonGroup, "CheckBoxReportsSubTotalButtonGroup", "Sub Total by Button Group",
+         CheckBoxReportsSubTotalButtonGroupShowItems, "CheckBoxReportsSubTotalButtonGroupShowItems"},
+        {CheckBoxReportsSubTotalPOD, "CheckBoxReportsSubTotalPOD", "Sub Total by POD",
+         CheckBoxReportsSubTotalPODShowItems, "CheckBoxReportsSubTotalPODShowItems"},
+        {CheckBoxReportsGrandTotal, "CheckBoxReportsGrandTotal", "Grand Total", CheckBoxReportsGrandTotalShowItems,
+         "CheckBoxReportsGrandTotalShowItems"},
+    };
+    for (const Total& t : totals) {
+        box(t.total, t.name, t.caption, row, 0, 2);
+        box(t.details, t.detailsName, "Show Details", row++, 2, 1);
+    }
+    box(CheckBoxReportsBottleUsage, "CheckBoxReportsBottleUsage", "Bottle Usage Reports", row++, 0, 3);
+    box(CheckBoxReportsBottleUsageReading, "CheckBoxReportsBottleUsageReading", "by Reading", row, 1, 1);
+    box(CheckBoxReportsBottleUsageReportGroup, "CheckBoxReportsBottleUsageReportGroup", "by Report Group", row++, 2, 1);
+    box(CheckBoxReportsBottleUsageButtonGroup, "CheckBoxReportsBottleUsageButtonGroup", "by Button Group", row, 1, 1);
+    box(CheckBoxReportsBottleUsagePOD, "CheckBoxReportsBottleUsagePOD", "by POD", row++, 2, 1);
+    box(CheckBoxReportsBottleUsageGrandTotal, "CheckBoxReportsBottleUsageGrandTotal", "by Grand Total", row++, 1, 1);
+    box(CheckBoxReportsNewPage, "CheckBoxReportsNewPage", "Use a New Page for Each Report", row++, 0, 3);
+    box(CheckBoxReportsAutoExport, "CheckBoxReportsAutoExport", "Automatically Save as Spreadsheet to :", row++, 0, 3);
     EditAutoSaveDirectory = new QLineEdit(panel);
     EditAutoSaveDirectory->setObjectName("EditAutoSaveDirectory");
     ButtonBrowseAutoSaveDirectory = new QPushButton("Browse...", panel);
@@ -293,8 +306,8 @@ void TMainForm::BuildReportSetupPanel()
         c = new QComboBox(panel);
         c->setObjectName(name);
         c->addItems(items);
-        options->addWidget(new QLabel(label, panel), row, 0);
-        options->addWidget(c, row++, 1, 1, 2);
+        options->addWidget(new QLabel(label, panel), row, 0, 1, 2);
+        options->addWidget(c, row++, 2);
     };
     combo(ComboBoxReportsSortBy, "ComboBoxReportsSortBy", "Sort By", {"Button #", "Cost %", "Item Name", "Profit", "Usage"});
     combo(ComboBoxReportsPrintReport, "ComboBoxReportsPrintReport", "Print Report",
@@ -303,8 +316,8 @@ void TMainForm::BuildReportSetupPanel()
     StaticTextReportsAdvancedOn->setObjectName("StaticTextReportsAdvancedOn");
     ComboBoxReportsAdvancedOn = new QComboBox(panel);
     ComboBoxReportsAdvancedOn->setObjectName("ComboBoxReportsAdvancedOn");
-    options->addWidget(StaticTextReportsAdvancedOn, row, 0, Qt::AlignRight);
-    options->addWidget(ComboBoxReportsAdvancedOn, row++, 1, 1, 2);
+    options->addWidget(StaticTextReportsAdvancedOn, row, 0, 1, 2, Qt::AlignRight);
+    options->addWidget(ComboBoxReportsAdvancedOn, row++, 2);
     // The row keeps its place while hidden, so that choosing Weekly moves no button.
     for (QWidget* w : std::initializer_list<QWidget*>{StaticTextReportsAdvancedOn, ComboBoxReportsAdvancedOn}) {
         QSizePolicy policy = w->sizePolicy();

@@ -2,6 +2,7 @@
 // its 200 ms trigger and the close after the reading.
 #include "app/ui/MainUnit.h"
 
+#include "link/OnlineBulk.h"
 #include "link/ui/WaitPromptUnit.h"
 #include "platform/Startup.h"
 #include "platform/ui/Dialogs.h"
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -80,6 +82,12 @@ int TMainForm::TakeReading(const QString& name, bool silent)
     lastReadingSucceeded =
         result == readingComplete && !readingWork.notOnDisk && !readingWork.resetFailed && !reportStepFailed;
     takingReading = false;
+    if (!silent && result == readingComplete && readingWork.anyRead) {
+        int pods = 0;
+        for (const auto& system : readingWork.nodeRead)
+            pods += int(std::count_if(std::begin(system), std::end(system), [](uint8_t read) { return read != 0; }));
+        TellOperationDone("Reading \"" + name + "\" taken: the tallies of " + PodCountText(pods) + " stored.");
+    }
     if (goToSystemSetup && !setupAsked && !commandLineRun)
         GoToSystemSetup();
     return result;
@@ -167,9 +175,6 @@ void TMainForm::BuildSchedulePanel()
     AdvStringGridSchedule->editingEnabled = false;
     AdvStringGridSchedule->SetCells(0, 0, "Reading Name");
     AdvStringGridSchedule->SetCells(1, 0, "Schedule");
-    // The trigger texts are long: the column takes the rest of the width.
-    AdvStringGridSchedule->setColumnWidth(0, 220);
-    AdvStringGridSchedule->horizontalHeader()->setStretchLastSection(true);
     AdvStringGridSchedule->onGetCellColor = [this](int col, int row, Grid::CellColors& c) {
         AdvStringGridScheduleGetCellColor(col, row, c.background);
     };

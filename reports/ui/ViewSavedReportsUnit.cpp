@@ -2,6 +2,7 @@
 
 #include "platform/PreparedReportFile.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Grid.h"
 #include "platform/ui/ReportPainter.h"
 #include "platform/ui/ReportPreview.h"
 #include "reports/ReportFiles.h"
@@ -26,7 +27,7 @@ TViewSavedReportsForm::TViewSavedReportsForm(QWidget* parent) : QDialog(parent)
     AdvStringGridSavedReportsList->setObjectName("AdvStringGridSavedReportsList");
     AdvStringGridSavedReportsList->setColumnCount(1);
     AdvStringGridSavedReportsList->setHorizontalHeaderLabels({"Saved Reports"});
-    AdvStringGridSavedReportsList->horizontalHeader()->setStretchLastSection(true);
+    FitColumnsToText(AdvStringGridSavedReportsList);
     AdvStringGridSavedReportsList->verticalHeader()->hide();
     AdvStringGridSavedReportsList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     AdvStringGridSavedReportsList->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -20,6 +20,8 @@
 #include <QVBoxLayout>
 #include <map>
 
+#include <algorithm>
+
 namespace {
 
 const QColor kSelectedPodRow(151, 255, 160);
@@ -121,11 +123,7 @@ void TMainForm::BuildCalibrationTab()
     const QStringList heads{"Btn #", "Pump #", "Brand", "Set MLs", "MLs Poured"};
     for (int c = 0; c < 5; ++c)
         grid->SetCells(c, 0, heads[c]);
-    const int widths[] = {50, 60, 0, 80, 90};
-    for (int c = 0; c < 5; ++c)
-        if (widths[c])
-            grid->setColumnWidth(c, widths[c]);
-    grid->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    FitColumnsToText(grid, {2});
     work->addWidget(grid, 1);
 
     auto* fill = new QHBoxLayout;
@@ -385,9 +383,19 @@ void TMainForm::ButtonCalibrateSimpleCalibratePODClick()
     for (int r = 1; r < grid->RowCount(); ++r)
         input.rows.push_back({grid->Objects(calibButton, r), grid->Objects(calibPump, r), grid->Cells(calibPoured, r)});
     MainCalibrationHost host(*this);
+    const int pod = selectedPod;
+    const CalibrationFactors measured = CalibrationFactorsFor(*this, pod, input.pourSize, input.useOunces,
+                                                              measurementSystem, input.rows);
     if (RunCalibration(*this, *this, host, input) != CalibrationEnd::done)
         return;
     ButtonCalibrateSimpleClearDataClick();
     lastCalibrated = NowDateTime();
     ShowDataFileInformation();
+    // The amounts typed are cleared: the status bar says that they were taken.
+    const auto buttons =
+        std::count_if(std::begin(measured.factor), std::end(measured.factor), [](float f) { return f > 0; });
+    TellOperationDone(QStringLiteral("POD #%1 calibrated: new pour times for %2 button%3.")
+                          .arg(pod + 1)
+                          .arg(buttons)
+                          .arg(buttons == 1 ? "" : "s"));
 }

@@ -71,18 +71,11 @@ void TMainForm::ConnectDispensersLists()
     Grid* styles = StringGridDispensersPourStyles;
     Grid* groups = StringGridDispensersButtonGroups;
     // A double click gives the entry to a button; typing edits it.
-    for (Grid* list : {names, styles, groups}) {
+    for (Grid* list : {names, styles, groups})
         list->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
-        list->horizontalHeader()->setStretchLastSection(false);
-    }
-    names->horizontalHeader()->setStretchLastSection(true);
-    groups->horizontalHeader()->setStretchLastSection(true);
-    styles->setColumnWidth(0, int(110 * screenScale));
-    ingredients->setColumnWidth(0, int(130 * screenScale));
-    for (int c = 1; c <= 3; ++c) {
-        styles->setColumnWidth(c, int(50 * screenScale));
-        ingredients->setColumnWidth(c, int(45 * screenScale));
-    }
+    // The names take what the amounts leave.
+    FitColumnsToText(styles, {0});
+    FitColumnsToText(ingredients, {0});
 
     names->onSelectCell = [this](int c, int r, bool& can) { StringGridDispensersCocktailNamesSelectCell(c, r, can); };
     names->onGetEditorType = [](int, int, Grid::EditorType& t) { t = Grid::EditorType::UpperCase; };

@@ -37,9 +37,7 @@ TCopySystemForm::TCopySystemForm(QWidget* parent) : QDialog(parent)
     AdvStringGridSystems->setSelectionMode(QAbstractItemView::NoSelection);
     AdvStringGridSystems->horizontalHeader()->hide();
     AdvStringGridSystems->verticalHeader()->hide();
-    AdvStringGridSystems->horizontalHeader()->setStretchLastSection(true);
     AdvStringGridSystems->verticalHeader()->setDefaultSectionSize(AdvStringGridSystems->fontMetrics().height() + 6);
-    AdvStringGridSystems->setColumnWidth(0, 34);
     AdvStringGridSystems->setMinimumSize(220, 260);
     AdvStringGridSystems->onClickCell = [this](int c, int r) { AdvStringGridSystemsClickCell(c, r); };
     AdvStringGridSystems->onGetCellColor = [this](int, int r, Grid::CellColors& colors) {

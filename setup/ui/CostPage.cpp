@@ -40,9 +40,7 @@ void TMainForm::BuildCostPage()
     content->addWidget(MakePageTitle("Cost Information", panel));
 
     Grid* cost = AdvStringGridSetupCost = MakeHeaderGrid(panel, "AdvStringGridSetupCost",
-                                                         {"Pmp", "Brand", "Size", "Cost", "Cost/Oz"},
-                                                         {40, 180, 110, 70, 70});
-    cost->horizontalHeader()->setStretchLastSection(true);
+                                                         {"Pmp", "Brand", "Size", "Cost", "Cost/Oz"}, {1});
     cost->onCanEditCell = [this](int c, int r, bool& can) { AdvStringGridSetupCostCanEditCell(c, r, can); };
     cost->onSelectCell = [this](int c, int r, bool& can) { AdvStringGridSetupCostSelectCell(c, r, can); };
     cost->onGetEditorType = [this](int c, int r, Grid::EditorType& t) { AdvStringGridSetupCostGetEditorType(c, r, t); };
@@ -52,12 +50,10 @@ void TMainForm::BuildCostPage()
 
     auto* sizes = new QHBoxLayout;
     Grid* defs = AdvStringGridSetupCostSizeDefinitions =
-        MakeHeaderGrid(panel, "AdvStringGridSetupCostSizeDefinitions", {"Definition", "ML", "OZ", "GAL"},
-                       {150, 70, 70, 70});
+        MakeHeaderGrid(panel, "AdvStringGridSetupCostSizeDefinitions", {"Definition", "ML", "OZ", "GAL"}, {0});
     // A double click assigns the definition; typing opens the editor.
     defs->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed |
                           QAbstractItemView::SelectedClicked);
-    defs->setFixedWidth(150 + 3 * 70 + 2 * defs->frameWidth() + defs->verticalScrollBar()->sizeHint().width());
     defs->onGetEditorType = [this](int c, int r, Grid::EditorType& t) {
         AdvStringGridSetupCostSizeDefinitionsGetEditorType(c, r, t);
     };

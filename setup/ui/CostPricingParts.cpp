@@ -29,7 +29,7 @@ QLabel* MakePageTitle(const QString& text, QWidget* parent)
 }
 
 Grid* MakeHeaderGrid(QWidget* parent, const char* name, std::initializer_list<const char*> headers,
-                     std::initializer_list<int> widths)
+                     const std::vector<int>& stretch)
 {
     auto* grid = new Grid(int(headers.size()), 1, parent);
     grid->setObjectName(name);
@@ -38,9 +38,7 @@ Grid* MakeHeaderGrid(QWidget* parent, const char* name, std::initializer_list<co
     int c = 0;
     for (const char* header : headers)
         grid->SetCells(c++, 0, header);
-    c = 0;
-    for (int width : widths)
-        grid->setColumnWidth(c++, width);
+    FitColumnsToText(grid, stretch);
     grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
     return grid;
 }

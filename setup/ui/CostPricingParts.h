@@ -17,9 +17,10 @@ class QWidget;
 // The page's controls after the node column of its panel, in the room the column leaves.
 void AddPageContent(Panel* panel, QLayout* content);
 QLabel* MakePageTitle(const QString& text, QWidget* parent);
-// A grid with its header row (row 0) written and the widths of its columns.
+// A grid with its header row (row 0) written; the columns `stretch` names take the room its
+// texts leave (see FitColumnsToText).
 Grid* MakeHeaderGrid(QWidget* parent, const char* name, std::initializer_list<const char*> headers,
-                     std::initializer_list<int> widths);
+                     const std::vector<int>& stretch);
 QPushButton* MakePageButton(const char* name, const QString& caption, QWidget* parent);
 // A button whose work another part of the program does: shown, but disabled.
 QPushButton* MakeUnavailableButton(const char* name, const QString& caption, QWidget* parent);

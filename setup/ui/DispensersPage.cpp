@@ -166,14 +166,8 @@ void TMainForm::BuildDispensersPage()
         detail->editingEnabled = false;
         detail->setSelectionMode(QAbstractItemView::NoSelection);
         detail->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        const int widths[7] = {28, 90, 32, 30, 40, 40, 40};
-        int width = 2 * detail->frameWidth();
-        for (int c = 0; c < 7; ++c) {
-            detail->setColumnWidth(c, int(widths[c] * screenScale));
-            width += detail->columnWidth(c);
-        }
         detail->setFixedHeight(6 * detail->verticalHeader()->defaultSectionSize() + 2 * detail->frameWidth() + 4);
-        detail->setFixedWidth(width);
+        FitColumnsToText(detail, {1});
         v->addWidget(detail, 0, Qt::AlignHCenter);
         ButtonSetupDispensersCopyPOD[1] =
             MakePageButton("ButtonSetupDispensersCopyPOD2", "Copy This POD", PanelDispensersPODPullDown);
@@ -188,10 +182,12 @@ void TMainForm::BuildDispensersPage()
     // The sub-page buttons at the top right, the current sub-page under them.
     auto* right = new QVBoxLayout;
     right->setContentsMargins(0, 0, 0, 0);
-    const int rightWidth = int(300 * screenScale);
+    // The right column is as wide as the sub-page shown needs, no wider: the buttons grid has the
+    // rest. The sub-page buttons stand two to a row to leave it more.
+    const QSizePolicy rightPolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     PanelSetupDispensersNavButtons = new QFrame(PanelSetupDispensers);
     PanelSetupDispensersNavButtons->setObjectName("PanelSetupDispensersNavButtons");
-    PanelSetupDispensersNavButtons->setFixedWidth(rightWidth);
+    PanelSetupDispensersNavButtons->setSizePolicy(rightPolicy);
     {
         auto* g = new QGridLayout(PanelSetupDispensersNavButtons);
         g->setContentsMargins(0, 0, 0, 0);
@@ -213,7 +209,7 @@ void TMainForm::BuildDispensersPage()
         };
         for (int i = 0; i < 6; ++i) {
             navs[i].button = NewSideButton(navs[i].name, navs[i].caption, PanelSetupDispensersNavButtons);
-            g->addWidget(navs[i].button, i / 3, i % 3);
+            g->addWidget(navs[i].button, i / 2, i % 2);
             connect(navs[i].button, &QPushButton::clicked, this, [this, click = navs[i].click] { (this->*click)(); });
         }
     }
@@ -223,7 +219,7 @@ void TMainForm::BuildDispensersPage()
     auto subPanel = [&](QFrame*& panel, const char* name) {
         panel = new QFrame(PanelSetupDispensers);
         panel->setObjectName(name);
-        panel->setFixedWidth(rightWidth);
+        panel->setSizePolicy(rightPolicy);
         panel->hide();
         right->addWidget(panel, 1);
         auto* v = new QVBoxLayout(panel);
@@ -355,11 +351,6 @@ void TMainForm::BuildDispensersPage()
         PanelSetupDispensersResize();
         return false;
     });
-    for (Grid* grid : {StringGridDispensersMain, StringGridDispensersPullDown})
-        new EventHook(grid, QEvent::Resize, [this](QEvent*) {
-            LayoutDispensersPage();
-            return false;
-        });
 
     Grid* main = StringGridDispensersMain;
     main->onSelectCell = [this](int c, int r, bool& can) { StringGridDispensersMainSelectCell(c, r, can); };
@@ -381,8 +372,6 @@ void TMainForm::BuildDispensersPage()
 
     for (Grid* list : {StringGridDispensersBrands, StringGridDispensersSolenoids}) {
         list->editingEnabled = false;
-        list->setColumnWidth(0, int(44 * screenScale));
-        list->horizontalHeader()->setStretchLastSection(true);
     }
     StringGridDispensersBrands->onGetCellColor = [this](int c, int r, Grid::CellColors& k) {
         StringGridDispensersBrandsGetCellColor(c, r, k);
@@ -485,38 +474,10 @@ void TMainForm::PanelSetupDispensersResize() { LayoutDispensersPage(); }
 
 void TMainForm::LayoutDispensersPage()
 {
-    struct Fixed {
-        Grid* grid;
-        int share;
-        int btn;
-    };
-    for (const Fixed& f : {Fixed{StringGridDispensersMain, 182, 28}, Fixed{StringGridDispensersPullDown, 183, 29}}) {
-        Grid* grid = f.grid;
-        const int widths[5] = {f.btn, 36, 30, 44, 44};
-        const int cols[5] = {0, 2, 3, 4, 5};
-        for (int i = 0; i < 5; ++i)
-            grid->setColumnWidth(cols[i], int(widths[i] * screenScale));
-        const int free = grid->viewport()->width() - int(f.share * screenScale);
-        if (free <= 0)
-            continue;
-        const int third = free / 3;
-        int name = third + free % 3, pourStyle = third, group = third;
-        if (third > 101) {
-            name += 36;
-            pourStyle -= 18;
-            group -= 18;
-        }
-        // On a narrow page the thirds are narrower than the headers: those keep their width
-        // and the name gives way, down to its own header.
-        auto least = [grid](int col) { return grid->fontMetrics().horizontalAdvance(grid->Cells(col, 0)) + 8; };
-        const int widen = std::max(0, least(6) - pourStyle) + std::max(0, least(7) - group);
-        pourStyle = std::max(pourStyle, least(6));
-        group = std::max(group, least(7));
-        name = std::max(name - widen, least(1));
-        grid->setColumnWidth(1, name);
-        grid->setColumnWidth(6, pourStyle);
-        grid->setColumnWidth(7, group);
-    }
+    // The layouts place the views; in each buttons grid the three text columns share what the
+    // numbers leave, none narrower than its texts.
+    for (Grid* grid : {StringGridDispensersMain, StringGridDispensersPullDown})
+        FitColumnsToText(grid, {1, 6, 7});
 }
 
 // ---- The two view toggles ---------------------------------------------------------------------------

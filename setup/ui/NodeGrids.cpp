@@ -79,9 +79,10 @@ Grid* MakeNodesGrid(QWidget* parent, const QString& name)
     grid->editingEnabled = false;
     // The selected rows carry their own colours, which a selection would cover.
     grid->setSelectionMode(QAbstractItemView::NoSelection);
+    // The arrow keys reach an empty slot too, where Return opens the node editor.
+    grid->cursorPassesRefusals = true;
     grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    grid->horizontalHeader()->setStretchLastSection(true);
     const int rowHeight = grid->fontMetrics().height() + 4;
     grid->verticalHeader()->setDefaultSectionSize(rowHeight);
     grid->setFixedWidth(240);
@@ -94,7 +95,8 @@ void TMainForm::BuildNodeGrids()
     for (const NodesPage& page : kNodesPages) {
         Panel* panel = this->*page.panel;
         auto* row = new QHBoxLayout(panel);
-        row->setContentsMargins(4, 4, 4, 4);
+        // The tab keeps the margins around its pages.
+        row->setContentsMargins(0, 0, 0, 0);
         QWidget* holder = panel;
         if (page.kind == NodeGridKind::Dispensers) {
             // The page's system detail view; its toggle belongs to the page.

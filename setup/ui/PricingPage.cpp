@@ -38,14 +38,6 @@ QLabel* BoldLabel(const QString& text, QWidget* parent)
     return label;
 }
 
-int GridWidth(Grid* grid)
-{
-    int width = 2 * grid->frameWidth() + grid->verticalScrollBar()->sizeHint().width();
-    for (int c = 0; c < grid->ColCount(); ++c)
-        width += grid->columnWidth(c);
-    return width;
-}
-
 // What the files now hold for the style of `styleRow`, shown wherever the page shows it: its
 // REGULAR and level prices, and the name and figures of the buttons that have it.
 void ShowStyleAsStored(TMainForm& form, int styleRow)
@@ -91,13 +83,16 @@ void TMainForm::BuildPricingPage()
     auto* levelsColumn = new QVBoxLayout;
     levelsColumn->addWidget(BoldLabel("Price Levels", panel));
     Grid* levels = AdvStringGridSetupPricingPriceLevels =
-        MakeHeaderGrid(panel, "AdvStringGridSetupPricingPriceLevels", {"Price Level (shift)"}, {125});
-    levels->horizontalHeader()->setStretchLastSection(true);
-    levels->setFixedWidth(GridWidth(levels));
+        MakeHeaderGrid(panel, "AdvStringGridSetupPricingPriceLevels", {"Price Level (shift)"}, {0});
     levels->onGetEditorType = [this](int c, int r, Grid::EditorType& t) {
         AdvStringGridSetupPricingPriceLevelsGetEditorType(c, r, t);
     };
     levels->onSelectCell = [this](int c, int r, bool& can) { AdvStringGridSetupPricingPriceLevelsSelectCell(c, r, can); };
+    // Return on a level chooses it, as a click does (also on the level current already).
+    levels->onReturnKey = [this](int c, int r) {
+        bool can = true;
+        AdvStringGridSetupPricingPriceLevelsSelectCell(c, r, can);
+    };
     levels->onCellValidate = [this](int c, int r, QString& v, bool& ok) {
         AdvStringGridSetupPricingPriceLevelsCellValidate(c, r, v, ok);
     };
@@ -107,10 +102,10 @@ void TMainForm::BuildPricingPage()
     rules->setObjectName("AdvStringGridPriceAutoAdjust");
     rules->SetFixedRows(0);
     rules->SetFixedCols(0);
-    rules->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     rules->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     rules->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    rules->setFixedSize(levels->width(), rules->verticalHeader()->defaultSectionSize() + 2 * rules->frameWidth());
+    rules->setFixedHeight(rules->verticalHeader()->defaultSectionSize() + 2 * rules->frameWidth());
+    FitColumnsToText(rules, {0, 1, 2});
     rules->onCellValidate = [this](int c, int r, QString& v, bool& ok) { AdvStringGridPriceAutoAdjustCellValidate(c, r, v, ok); };
     levelsColumn->addWidget(rules);
     top->addLayout(levelsColumn);
@@ -126,11 +121,10 @@ void TMainForm::BuildPricingPage()
     stylesColumn->addLayout(captions);
     Grid* styles = AdvStringGridSetupPricingPriceStyles =
         MakeHeaderGrid(panel, "AdvStringGridSetupPricingPriceStyles", {"Price Style", "PS1", "PS2", "PS3", "PS1", "PS2", "PS3"},
-                       {100, 46, 46, 46, 46, 46, 46});
+                       {0});
     // A double click on a style gives it to the selected button; typing opens the editor.
     styles->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed |
                             QAbstractItemView::SelectedClicked);
-    styles->setFixedWidth(GridWidth(styles));
     styles->onGetEditorType = [this](int c, int r, Grid::EditorType& t) {
         AdvStringGridSetupPricingPriceStylesGetEditorType(c, r, t);
     };
@@ -150,8 +144,7 @@ void TMainForm::BuildPricingPage()
 
     Grid* prices = AdvStringGridSetupPricingPrices =
         MakeHeaderGrid(panel, "AdvStringGridSetupPricingPrices", {"Btn", "Name", "Price Style", "Price 1", "Price 2", "Price 3"},
-                       {40, 160, 150, 70, 70, 70});
-    prices->horizontalHeader()->setStretchLastSection(true);
+                       {1, 2});
     prices->onCanEditCell = [this](int c, int r, bool& can) { AdvStringGridSetupPricingPricesCanEditCell(c, r, can); };
     prices->onSelectCell = [this](int c, int r, bool& can) { AdvStringGridSetupPricingPricesSelectCell(c, r, can); };
     prices->onDblClickCell = [this](int c, int r) { AdvStringGridSetupPricingPricesDblClickCell(c, r); };

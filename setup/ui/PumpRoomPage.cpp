@@ -98,11 +98,9 @@ void TMainForm::BuildPumpRoomPage()
     pumps->SetFixedCols(0);
     pumps->SetCells(0, 0, "Pump");
     pumps->SetCells(1, 0, "Name");
-    pumps->setColumnWidth(0, 60);
-    pumps->horizontalHeader()->setStretchLastSection(true);
-    pumps->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     pumps->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    pumps->setFixedWidth(340);
+    // Room for a long brand from the start, so that typing one does not move the page.
+    pumps->setMinimumWidth(340);
     pumps->onCanEditCell = [this](int c, int r, bool& can) { StringGridPumpRoomPumpsCanEditCell(c, r, can); };
     pumps->onSelectCell = [this](int c, int r, bool& can) { StringGridPumpRoomPumpsSelectCell(c, r, can); };
     pumps->onGetEditorType = [this](int c, int r, Grid::EditorType& type) {
@@ -116,6 +114,18 @@ void TMainForm::BuildPumpRoomPage()
         StringGridPumpRoomPumpsGetCellColor(c, r, colors);
     };
     pumps->installEventFilter(new KeyDownFilter(pumps, [this](int key) { StringGridPumpRoomPumpsKeyDown(key); }));
+    // Return stores the brand typed and goes on to the next pump's, so that brands are typed
+    // pump after pump.
+    pumps->onReturnKey = [pumps](int col, int row) {
+        if (col != 1)
+            return;
+        for (int r = row + 1; r < pumps->RowCount(); ++r)
+            if (!pumps->IsRowHidden(r)) {
+                pumps->SetCurrentCell(1, r);
+                pumps->scrollTo(pumps->model()->index(r, 1));
+                return;
+            }
+    };
     body->addWidget(pumps);
     // A brand still in its editor when the page is left or the window closes is stored too.
     panel->onExit = [pumps] { pumps->CommitEditor(); };

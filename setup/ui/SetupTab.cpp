@@ -14,7 +14,6 @@ void TMainForm::BuildSetupTab()
     row->addLayout(side, 0);
     auto addButton = [&](ColorButton*& button, const char* name, const char* caption, void (TMainForm::*click)()) {
         button = NewSideButton(name, caption, Setup);
-        button->setMinimumWidth(120);
         // The click takes the focus from the panel shown, so it is left even for its own button.
         if (click)
             connect(button, &QPushButton::clicked, this, [this, click] {

@@ -81,12 +81,9 @@ void TMainForm::BuildSystemsPanel()
     grid->SetFixedRows(1);
     grid->SetFixedCols(1);
     const char* headers[systemsColumns] = {"System", "Name", "CCP Node #", "Serial Port", "Baud Rate", "Black Box?"};
-    const int widths[systemsColumns] = {90, 200, 90, 110, 90, 90};
-    for (int c = 0; c < systemsColumns; ++c) {
+    for (int c = 0; c < systemsColumns; ++c)
         grid->SetCells(c, 0, headers[c]);
-        grid->setColumnWidth(c, widths[c]);
-    }
-    grid->horizontalHeader()->setStretchLastSection(true);
+    FitColumnsToText(grid, {1});
     grid->setMinimumHeight(6 * grid->verticalHeader()->defaultSectionSize());
     grid->onCanEditCell = [this](int c, int r, bool& can) { AdvStringGridSetupSystemsCanEditCell(c, r, can); };
     grid->onSelectCell = [this](int c, int r, bool& can) { AdvStringGridSetupSystemsSelectCell(c, r, can); };

@@ -7,6 +7,7 @@
 #include "link/ui/WaitPromptUnit.h"
 #include "platform/Startup.h"
 #include "platform/ui/Dialogs.h"
+#include "store/TableRecords.h"
 
 #include <QDialog>
 #include <QDir>
@@ -118,5 +119,39 @@ protected:
         sys.nodes[2].connectedPop = 1;
         ASSERT_EQ(form->SaveSystems(), 0);
         ASSERT_EQ(form->SaveNodeStatus(0), 0);
+    }
+    // On that system: the four `brands` on the POP's pumps, pour style 1 `style` and button group
+    // 1 `group`, and the POD's nine buttons pouring pumps 1 to 4 in turn with that style and group.
+    void SaveBrandedButtons(std::initializer_list<const char*> brands, const char* style, const char* group)
+    {
+        for (const char* name : brands) {
+            BrandRecord brand;
+            SetRecordText(brand.name, name);
+            ASSERT_GT(form->AddBrand(&brand), 0);
+            form->LoadBrandList();
+        }
+        PourStyleRecord pourStyle;
+        SetRecordText(pourStyle.name, style);
+        pourStyle.amounts[0] = 30;
+        ASSERT_EQ(form->AddPourStyle(&pourStyle), 1);
+        form->LoadPourStyles();
+        ButtonGroupRecord buttonGroup;
+        SetRecordText(buttonGroup.name, group);
+        ASSERT_EQ(form->AddButtonGroup(&buttonGroup), 1);
+        form->LoadButtonGroups();
+        form->LoadSystemNodeArrays(0);
+        for (int p = 1; p <= 4; ++p) {
+            PumpRecord pump = form->pumps[0][size_t(p) - 1];
+            pump.brand = p;
+            ASSERT_EQ(form->UpdatePump(0, 0, pump, false), 0);
+        }
+        for (int b = 1; b <= 9; ++b) {
+            ButtonRecord button = form->buttons[2][size_t(b) - 1];
+            button.pump = (b - 1) % 4 + 1;
+            button.solenoid = b;
+            button.pourStyle = 1;
+            button.buttonGroup = 1;
+            ASSERT_EQ(form->UpdateButton(0, 2, button), 0);
+        }
     }
 };

@@ -6,6 +6,8 @@
 #include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QMetaMethod>
@@ -23,6 +25,7 @@
 #include <QTableWidget>
 #include <QTextEdit>
 #include <QWidget>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -122,10 +125,15 @@ inline bool DeadButton(QWidget* w)
     return b && b->isEnabled() && !b->menu() && !ButtonPeek::Handled(b);
 }
 
-// Grid cells whose text is wider than the cell (the rows in view, spans and check boxes counted).
+// Grid cells and header sections whose text is wider than the cell (the rows in view, spans and
+// check boxes counted), and columns with text that lie past the right edge of the grid, where
+// only scrolling sideways shows them.
 inline void CutCells(QTableWidget* grid, std::vector<std::string>& faults)
 {
-    const QFontMetrics fm = grid->fontMetrics();
+    const int viewWidth = grid->viewport()->width();
+    // A cell is drawn inside the grid line at its right.
+    const int line = grid->showGrid() ? 1 : 0;
+    std::vector<bool> hasText(size_t(grid->columnCount()), false);
     for (int r = 0; r < grid->rowCount(); ++r) {
         if (grid->isRowHidden(r) || grid->rowViewportPosition(r) > grid->viewport()->height())
             continue;
@@ -133,10 +141,12 @@ inline void CutCells(QTableWidget* grid, std::vector<std::string>& faults)
             const QTableWidgetItem* it = grid->item(r, c);
             if (!it || it->text().isEmpty() || grid->isColumnHidden(c))
                 continue;
+            hasText[size_t(c)] = true;
             int width = 0;
             for (int s = 0; s < grid->columnSpan(r, c); ++s)
                 width += grid->columnWidth(c + s);
-            int need = fm.horizontalAdvance(it->text()) + 6;
+            const QFont font = it->font();
+            int need = QFontMetrics(font).horizontalAdvance(it->text()) + 6 + line;
             if (it->data(Qt::CheckStateRole).isValid())
                 need += grid->style()->pixelMetric(QStyle::PM_IndicatorWidth) + 6;
             if (width < need)
@@ -145,6 +155,44 @@ inline void CutCells(QTableWidget* grid, std::vector<std::string>& faults)
                                      .toStdString());
         }
     }
+    const QHeaderView* header = grid->horizontalHeader();
+    if (!header->isHidden()) {
+        const int margin = grid->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+        for (int c = 0; c < grid->columnCount(); ++c) {
+            const QTableWidgetItem* it = grid->horizontalHeaderItem(c);
+            if (!it || it->text().isEmpty() || grid->isColumnHidden(c))
+                continue;
+            hasText[size_t(c)] = true;
+            const int need = QFontMetrics(header->font()).horizontalAdvance(it->text()) + 2 * margin;
+            if (header->sectionSize(c) < need)
+                faults.push_back(QString("%1 header \"%2\" is cut short (%3 of %4 px)")
+                                     .arg(Name(grid), it->text()).arg(header->sectionSize(c)).arg(need).toStdString());
+        }
+    }
+    for (int c = 0; c < grid->columnCount(); ++c) {
+        if (!hasText[size_t(c)] || grid->isColumnHidden(c))
+            continue;
+        const int right = header->sectionPosition(c) + grid->columnWidth(c);
+        if (right > viewWidth) {
+            faults.push_back(QString("%1 column %2 lies past its right edge (%3 of %4 px in view)")
+                                 .arg(Name(grid)).arg(c).arg(std::max(0, viewWidth - header->sectionPosition(c)))
+                                 .arg(grid->columnWidth(c)).toStdString());
+            break;
+        }
+    }
+}
+
+// A push button its page disabled that is drawn as it is when enabled: a user cannot tell.
+inline bool DisabledLooksEnabled(QWidget* w)
+{
+    auto* b = qobject_cast<QPushButton*>(w);
+    if (!b || b->isEnabled() || !b->parentWidget() || !b->parentWidget()->isEnabled())
+        return false;
+    const QImage disabled = b->grab().toImage();
+    b->setEnabled(true);
+    const QImage enabled = b->grab().toImage();
+    b->setEnabled(false);
+    return disabled == enabled;
 }
 
 // The faults of `top` (a window of its own) on a screen of `screen` size, one line each.
@@ -162,6 +210,8 @@ inline void Walk(QWidget* w, QWidget* top, std::vector<std::string>& faults)
             faults.push_back((Name(k) + " shows its caption cut short").toStdString());
         if (DeadButton(k))
             faults.push_back((Name(k) + " can be clicked but does nothing").toStdString());
+        if (DisabledLooksEnabled(k))
+            faults.push_back((Name(k) + " is disabled but drawn as if enabled").toStdString());
         if (auto* grid = qobject_cast<QTableWidget*>(k))
             CutCells(grid, faults);
         for (size_t j = i + 1; j < kids.size() && !scrolls; ++j)
@@ -178,6 +228,10 @@ inline std::vector<std::string> Faults(QWidget* top, const QSize& screen)
     if (frame.width() > screen.width() || frame.height() > screen.height())
         faults.push_back(QString("%1 is %2x%3, larger than the screen")
                              .arg(Name(top)).arg(frame.width()).arg(frame.height()).toStdString());
+    else if (!QRect(QPoint(0, 0), screen).contains(frame))
+        faults.push_back(QString("%1 at %2,%3 (%4x%5) reaches past the screen")
+                             .arg(Name(top)).arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())
+                             .toStdString());
     Walk(top, top, faults);
     return faults;
 }

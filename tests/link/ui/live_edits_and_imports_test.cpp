@@ -416,6 +416,8 @@ TEST_F(LiveEditsAndImports, ImportValveConnectsAndPlusOfTwoPods)
     EXPECT_EQ(DialogSeam::Shown()[0].caption, "Import Valve Connects");
     EXPECT_EQ(DialogSeam::Shown()[0].text, "System A, POD #7: imported; no valve connect is in use, so it keeps the "
                                            "connected POP of the setup (node 2).");
+    EXPECT_EQ(form->StatusPanelText(1), "Valve connects and PLUs imported from 3 PODs.")
+        << "the box notes one POD; every POD was imported";
     ASSERT_NE(form->commThread, nullptr);
     EXPECT_EQ(form->selectedPod, kPod);
 
@@ -533,6 +535,7 @@ TEST_F(LiveEditsAndImports, ImportPourTimesOfTwoPods)
     form->ButtonReadPourTimesFromPOD->click();
     EXPECT_EQ(prompt, "Please select the nodes you would like to import pour times from.");
     EXPECT_TRUE(DialogSeam::Shown().empty());
+    EXPECT_EQ(form->StatusPanelText(1), "Pour times imported from 2 PODs.");
     const int32_t want[2][4] = {{100, 110, 120, 130}, {150, 160, -1, -1}};
     for (int b = 0; b < 4; ++b) {
         EXPECT_EQ(form->basePourTimes[0][kPod][b], want[0][b]) << "cocktails too";

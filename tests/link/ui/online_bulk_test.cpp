@@ -217,6 +217,7 @@ TEST_F(OnlineBulk, StationInformationToTwoPodsOfTwoSystems)
     EXPECT_EQ(prompt, "Please select the nodes you would like to write station information to.");
     EXPECT_EQ(listed, QStringList({"System A|Node #3|POD: Bar", "System B|Node #2|POD: Bar"}));
     EXPECT_TRUE(DialogSeam::Shown().empty()) << "nothing was left out";
+    EXPECT_EQ(form->StatusPanelText(1), "Station information written to 2 PODs.") << "the run ends with a word";
 
     // The link is back on system A with its status read, the selection as it was.
     EXPECT_EQ(form->currentSystem, 0);
@@ -258,6 +259,7 @@ TEST_F(OnlineBulk, PatternWithPs2LeftOutKeepsTheImagesMiddleWord)
     form->ButtonOnlineWritePattern->click();
     EXPECT_EQ(prompt, "Please select the nodes you would like to write these pour times to.");
     EXPECT_TRUE(DialogSeam::Shown().empty());
+    EXPECT_EQ(form->StatusPanelText(1), "Pour time pattern written to 1 POD.");
 
     // Buttons 2 to 4 got sizes 1 and 3 from the pattern and size 2 (PS2) from the image as it
     // was before the write; button 1 is untouched.
@@ -374,6 +376,7 @@ TEST_F(OnlineBulk, ClearMemoryRunsTheRoutineAfterTheQuestion)
     DialogSeam::QueueAnswer(mrYes);
     form->ButtonOnlineClearMemory->click();
     EXPECT_EQ(DialogSeam::Shown().size(), 2u);
+    EXPECT_EQ(form->StatusPanelText(1), "Memory cleared on 1 POD.");
     EXPECT_EQ(ReadPourTimes(0, kPodA, 0), (std::array<int32_t, 3>{0, 0, 0}));
     EXPECT_EQ(ReadPourTimes(1, kPodB, 0), (std::array<int32_t, 3>{5, 6, 7}));
 }
@@ -401,6 +404,7 @@ TEST_F(OnlineBulk, APodWithoutPopIsRefusedAndSkipped)
     ASSERT_EQ(DialogSeam::Shown().size(), 2u);
     EXPECT_EQ(DialogSeam::Shown()[1].text, "The station information was not written to these PODs:\r\n\r\n"
                                            "System A, POD #3: it has no valid POP.");
+    EXPECT_FALSE(form->StatusPanelText(1).contains("written")) << "the box says what happened, and only it";
     EXPECT_EQ(ReadPourTimes(0, kPodA, 0), (std::array<int32_t, 3>{5, 6, 7}));
     EXPECT_EQ(form->basePourTimes[0][kPodA][0], -1);
     EXPECT_EQ(ReadBackAndCompare(1, kPodB, 2), QStringList());
@@ -446,10 +450,12 @@ TEST_F(OnlineBulk, PerPodUpdatesAndTallyClears)
 
     form->ButtonOnlineValveConnectsClick();
     form->ButtonOnlineSyncValveConnects->click();
+    EXPECT_EQ(form->StatusPanelText(1), "Valve connects written to POD 3.");
     form->ButtonOnlinePLUsClick();
     EXPECT_EQ(form->ButtonOnlineSyncPLUs->text(), "Update POD 3 PLUs && Offsets");
     form->ButtonOnlineSyncPLUs->click();
     EXPECT_EQ(synchronizeAsked, 2);
+    EXPECT_EQ(form->StatusPanelText(1), "PLUs and offsets written to POD 3.");
     EXPECT_EQ(form->EditOnlinePLUECRDump->text(), QString());
     EXPECT_TRUE(form->EditOnlinePLUECRDump->isReadOnly());
     EXPECT_EQ(form->AdvStringGridOnlinePLU1->Cells(0, 1), QString()) << "the PLU grids are emptied";
@@ -463,12 +469,14 @@ TEST_F(OnlineBulk, PerPodUpdatesAndTallyClears)
     form->ButtonOnlineReadClick();
     EXPECT_EQ(form->liveSystems[0].nodes[kPodA].tallies[0][0], 11);
     form->ButtonOnlineClearTallies->click();
+    EXPECT_EQ(form->StatusPanelText(1), "Tallies cleared on POD 3.");
     EXPECT_EQ(form->AdvStringGridOnlineNumPours1->Cells(0, 1), QString());
     form->ButtonOnlineReadClick();
     EXPECT_EQ(form->liveSystems[0].nodes[kPodA].tallies[0][2], 0);
     ASSERT_EQ(RunCommOperation(0, 4, 0, 2, commOpReadTallies, 0, nullptr), 0);
     EXPECT_EQ(form->liveSystems[0].nodes[4].tallies[1][0], 1) << "only the selected POD";
     form->ButtonOnlineClearAllTallies->click();
+    EXPECT_EQ(form->StatusPanelText(1), "Tallies cleared on every POD of system A.");
     ASSERT_EQ(RunCommOperation(0, 4, 0, 2, commOpReadTallies, 0, nullptr), 0);
     EXPECT_EQ(form->liveSystems[0].nodes[4].tallies[1][0], 0);
     EXPECT_TRUE(DialogSeam::Shown().empty());

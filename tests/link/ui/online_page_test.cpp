@@ -519,4 +519,22 @@ TEST_F(OnlinePage, ReadDataWorksAfterACancel)
         }
     }
 }
+
+// The link indicator tells the truth on every tab: ONLINE exactly while the link is open. The
+// Help tab leaves the Online page current, and its link open; every other tab closes it.
+TEST_F(OnlinePage, TheLinkIndicatorShowsTheLinkOnEveryTab)
+{
+    Setup(9);
+    Start(QString(kScenario).arg(9));
+    for (QWidget* tab : {form->Help, form->Tools, form->Reports, form->Calibration, form->Setup}) {
+        EnterOnline();
+        PumpUntil([this] { return form->StatusPanelText(0) == "ONLINE"; });
+        ASSERT_NE(form->commThread, nullptr);
+        ASSERT_EQ(form->StatusPanelText(0), "ONLINE");
+        form->PageControl1->setCurrentWidget(tab);
+        const bool open = form->commThread != nullptr;
+        EXPECT_EQ(open, tab == form->Help) << tab->objectName().toStdString();
+        EXPECT_EQ(form->StatusPanelText(0), open ? "ONLINE" : "OFFLINE") << tab->objectName().toStdString();
+    }
+}
 } // namespace

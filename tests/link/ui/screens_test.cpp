@@ -9,6 +9,7 @@
 #include "platform/ui/DesktopOpen.h"
 #include "reports/ui/ReportGroupsUnit.h"
 #include "platform/ui/Panel.h"
+#include "platform/ui/WindowFit.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -63,6 +64,7 @@ protected:
     std::set<QString> opened; // the dialogs the walk opened, by name (Qt's own by class)
     QString view; // the view type walked, when not the first
     QString via = "shown by the page"; // the button being pressed, for the faults' context
+    QString lastPress;                 // the button pressed last
     QSize screen{1024, 768};
     QString shots = qEnvironmentVariable("CORVANE_SCREENSHOTS");
 
@@ -73,11 +75,15 @@ protected:
         // The About box writes its shortcut beside the program: here, into the test's folder.
         AboutForm->exePath = emu.dir.path() + "/corvane";
         SaveOnePopOnePod();
-        // One stored reading, so that what works on readings has one to work on.
+        SaveLongNames();
+        // One stored reading and one reading setup, so that what works on them has one.
         readinggen::Reading reading;
         reading.readingTime = EncodeDate(2026, 3, 5) + EncodeTime(4, 0, 0, 0);
+        reading.setupName = "Standard manual reset";
         reading.records.push_back(readinggen::Brand(0, 2, 0, "House Vodka", "Vodka", 12, 5.5f, 30, 0.02f));
         readinggen::Write(data, reading);
+        for (const char* starter : {"Standard manual reset.red", "Standard.rep"})
+            ASSERT_TRUE(QFile::copy(QString(CORVANE_BINARY_DIR "/") + starter, data + "/" + starter)) << starter;
         Start(kOnePopOnePod);
         DialogSeam::SetBoxHandler([this](const DialogSeam::ShownBox& box) {
             CheckBox(box);
@@ -90,6 +96,28 @@ protected:
             return int(QDialog::Rejected);
         };
     }
+    // Names as long as a bar gives them: brands on the POP's pumps and the POD's buttons, a pour
+    // style, a button group and, on the last button, a cocktail of the four brands.
+    void SaveLongNames()
+    {
+        SaveBrandedButtons({"TANQUERAY GIN", "JOHNNIE WALKER BLACK", "JOSE CUERVO GOLD", "BACARDI SUPERIOR"},
+                           "SHOT POUR", "PREMIUM SPIRITS");
+        RecipeRecord mix{};
+        SetRecordText(mix.name, "LONG ISLAND ICED TEA");
+        for (int i = 0; i < 4; ++i) {
+            mix.ingredientButtons[i] = i + 1;
+            mix.amounts[i][0] = 15;
+        }
+        ASSERT_EQ(form->AddRecipe(0, 2, &mix), 1);
+        form->LoadSystemNodeArrays(0);
+        ButtonRecord cocktail = form->buttons[2][8];
+        cocktail.pump = 0;
+        cocktail.solenoid = 0;
+        cocktail.pourStyle = -1;
+        cocktail.recipe = 1;
+        ASSERT_EQ(form->UpdateButton(0, 2, cocktail), 0);
+    }
+
     void TearDown() override
     {
         SetDesktopOpenHandler(nullptr);
@@ -120,21 +148,39 @@ protected:
             else if (int range = pages->horizontalScrollBar()->maximum(); range > 0)
                 faults.push_back(QString("%1: scrolls sideways by %2 px").arg(what).arg(range).toStdString());
         }
+        if (top == form)
+            if (auto* pages = form->findChild<QScrollArea*>("ScrollBoxPages"))
+                if (int range = pages->verticalScrollBar()->maximum(); range > 0)
+                    faults.push_back(
+                        QString("%1: needs a vertical scroll of %2 px").arg(what).arg(range).toStdString());
         Shoot(top, what);
+    }
+
+    // Only where the dialog lies: it may have grown or moved by what was pressed.
+    void CheckPlace(QDialog* d, const QString& what)
+    {
+        if (!d->isVisible())
+            return;
+        const QRect frame = d->frameGeometry();
+        if (!QRect(QPoint(0, 0), screen).contains(frame))
+            faults.push_back(QString("%1: at %2,%3 (%4x%5) it reaches past the screen")
+                                 .arg(what).arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())
+                                 .toStdString());
     }
 
     // Each time it is shown: a dialog that serves several buttons is filled by each.
     void CheckDialog(QDialog* d, const QString& how)
     {
         dialogsChecked.insert(d);
-        d->move(0, 0);
+        // Where the program put it: a dialog is placed inside the screen of its parent.
         d->show();
         Pump();
         const QString what = "dialog " + d->objectName() + " (" + how + ")";
         Check(d, what);
         // Qt's own dialogs (files, printing) run their inner dialogs past the seam.
         if (!QString(d->metaObject()->className()).startsWith('Q'))
-            PressButtons(d, what, [d] {
+            PressButtons(d, what, [this, d, what] {
+                CheckPlace(d, what + " after " + lastPress);
                 d->show();
                 Pump();
             });
@@ -172,19 +218,20 @@ protected:
             via = where + " \"" + b->text() + "\"";
             b->click();
             Pump();
+            lastPress = via;
             via = before;
         }
         reach();
     }
 
-    // The window on a screen of `size`, its frame included.
+    // The window on a screen of `size` as the program's start sizes it there: what the screen
+    // holds less a window manager's frame.
     void ShowWindow(QSize size)
     {
         screen = size;
         form->show();
         Pump();
-        const QSize frame = form->frameGeometry().size() - form->geometry().size();
-        form->resize(size - frame);
+        form->resize(FittedSize(QSize(4000, 4000), QRect(QPoint(0, 0), size), LikelyWindowFrame()));
         form->move(0, 0);
         Pump();
         form->dataDir = data;
@@ -323,6 +370,11 @@ TEST_F(Screens, EveryPageAndDialogFitsA1024x768Screen)
     WalkPagesInEveryView();
     OpenNodeEditors();
     WalkDialogs();
+    // What the Online tab shows after a status read failed: its navigation buttons disabled.
+    form->PageControl1->setCurrentWidget(form->Online);
+    Pump();
+    form->DisableOnlineControls();
+    Check(form, "Online after a failed status read");
     EXPECT_TRUE(faults.empty()) << ScreenFit::Join(faults);
     // What only a button opens, a dialog's button among them: the walk reached them.
     for (const char* name : {"ReportPreviewWindow", "QPrintDialog", "SelectRangeForm", "SaveDialogForm",

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -10,6 +11,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <utility>
+#include <vector>
 
 namespace {
 // A grid of 4 columns and 6 rows: row 0 and column 0 are its headers.
@@ -327,4 +329,89 @@ TEST_F(GridFixture, TheFrameShowsWhetherTheGridHasTheKeyboardFocus)
     editor->setFocus();
     EXPECT_EQ(frameAt(QPoint(0, 0)), mid);
     EXPECT_EQ(frameAt(QPoint(398, 297)), mid);
+}
+
+namespace {
+void Pump()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+int RightEdge(const Grid& grid, int col) { return grid.columnViewportPosition(col) + grid.columnWidth(col); }
+} // namespace
+
+// The columns take their widest text and share the rest of the grid among the stretching ones;
+// the last one ends where the vertical scroll bar begins, and a longer text asks for more room.
+TEST(GridColumns, FitTheirTextsAndTheRoomTheGridHas)
+{
+    Grid grid(3, 40);
+    grid.resize(400, 200);
+    grid.SetCells(0, 0, "Btn");
+    grid.SetCells(1, 0, "Name");
+    grid.SetCells(2, 0, "PS1");
+    for (int r = 1; r < 40; ++r)
+        grid.SetCells(0, r, QString::number(r));
+    grid.show();
+    Pump();
+    const QFontMetrics fm = grid.fontMetrics();
+    ASSERT_TRUE(grid.verticalScrollBar()->isVisible()) << "40 rows do not fit 200 px";
+    EXPECT_EQ(RightEdge(grid, 2), grid.viewport()->width()) << "the last column stretches up to the scroll bar";
+    EXPECT_GE(grid.columnWidth(0), fm.horizontalAdvance("Btn") + 6);
+    EXPECT_EQ(grid.horizontalScrollBar()->maximum(), 0);
+
+    FitColumnsToText(&grid, {1});
+    Pump();
+    EXPECT_LT(grid.columnWidth(2), grid.columnWidth(1)) << "the name takes the room";
+    EXPECT_EQ(RightEdge(grid, 2), grid.viewport()->width());
+
+    // A text longer than the grid: its column is as wide as it, the grid scrolls sideways and
+    // asks its layout for the width.
+    const QString longName(80, QChar('W'));
+    grid.SetCells(1, 7, longName);
+    Pump();
+    EXPECT_GE(grid.columnWidth(1), fm.horizontalAdvance(longName) + 6);
+    EXPECT_GT(grid.horizontalScrollBar()->maximum(), 0);
+    EXPECT_GE(grid.sizeHint().width(), grid.columnWidth(0) + grid.columnWidth(1) + grid.columnWidth(2));
+    // Hidden rows are not measured.
+    grid.HideRow(7);
+    Pump();
+    EXPECT_LT(grid.columnWidth(1), fm.horizontalAdvance(longName));
+    EXPECT_EQ(RightEdge(grid, 2), grid.viewport()->width());
+}
+
+// Return on a cell does what a double click on it does, or what onReturnKey says, also after
+// an edit it ends; Space ticks the row's check box as a click on it does.
+TEST_F(GridFixture, ReturnAndSpaceActOnTheCurrentCell)
+{
+    std::vector<QPoint> doubles, returns, clicks;
+    grid.onDblClickCell = [&](int c, int r) { doubles.push_back({c, r}); };
+    ASSERT_TRUE(grid.SetCurrentCell(2, 3));
+    Press(Qt::Key_Return);
+    EXPECT_EQ(doubles, std::vector<QPoint>{QPoint(2, 3)});
+
+    grid.onReturnKey = [&](int c, int r) { returns.push_back({c, r}); };
+    auto* line = qobject_cast<QLineEdit*>(OpenEditor(1, 2));
+    ASSERT_NE(line, nullptr);
+    line->setText("typed");
+    QTest::keyClick(line, Qt::Key_Return);
+    Pump();
+    EXPECT_EQ(grid.Cells(1, 2), "typed");
+    EXPECT_EQ(returns, std::vector<QPoint>{QPoint(1, 2)}) << "once the edit is stored";
+    EXPECT_EQ(doubles.size(), 1u) << "an edit's Return gives nothing";
+
+    // A box the grid ticks, and one its page ticks in the click handler.
+    grid.AddCheckBox(1, 4, false);
+    ASSERT_TRUE(grid.SetCurrentCell(2, 4));
+    int boxClicks = 0;
+    grid.onCheckBoxClick = [&](int, int, bool) { ++boxClicks; };
+    Press(Qt::Key_Space);
+    EXPECT_TRUE(grid.CheckBoxState(1, 4));
+    EXPECT_EQ(boxClicks, 1);
+    grid.AddCheckBox(1, 5, false);
+    grid.item(5, 1)->setFlags(grid.item(5, 1)->flags() & ~Qt::ItemIsUserCheckable);
+    grid.onClickCell = [&](int c, int r) { clicks.push_back({c, r}); };
+    ASSERT_TRUE(grid.SetCurrentCell(3, 5));
+    Press(Qt::Key_Space);
+    EXPECT_EQ(clicks, std::vector<QPoint>{QPoint(1, 5)}) << "the click on its box";
+    EXPECT_FALSE(grid.CheckBoxState(1, 5));
 }

@@ -229,9 +229,11 @@ TEST_F(PrintoutsUi, ExportProposesTheConfigurationNameWithTheTimeAndWritesTheCsv
     EXPECT_TRUE(QRegularExpression(R"(^Bar Weekly\(\d{4}-\d\d-\d\d_\d{6}\)\.csv$)").match(proposed).hasMatch())
         << proposed.toStdString();
     EXPECT_TRUE(QDir(dir.path()).entryList({"*.csv"}).isEmpty());
+    EXPECT_EQ(form->StatusPanelText(1), QString());
 
     answer = dir.path() + "/out.csv";
     form->ButtonExportReportClick();
+    EXPECT_EQ(form->StatusPanelText(1), "Report exported to out.csv.");
     QFile f(answer);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray csv = f.readAll();

@@ -236,6 +236,18 @@ TEST_F(ReadingOnEmulator, ALineCutAtTheFirstClearFailsTheUnattendedRunButNotTheR
     EXPECT_TRUE(emu.Transcript().trimmed().endsWith("! line cut"));
 }
 
+// A reading taken from the window gives no message of its own when it worked: the status bar
+// says so, and for how many PODs.
+TEST_F(ReadingOnEmulator, AReadingOnDemandEndsWithAWordInTheStatusBar)
+{
+    ASSERT_TRUE(emu.Start("node 1 pop outputs=2\nnode 2 pod outputs=3\nnode 3 pod outputs=3\ntally 2 1 12 0 7\n",
+                          {"--baud", "115200"}));
+    WriteSetup({2, 3}, false);
+    DialogSeam::QueueAnswer(mrOk); // the setup names no report type
+    EXPECT_EQ(form->TakeReading("Nightly", false), readingComplete);
+    EXPECT_EQ(form->StatusPanelText(1), "Reading \"Nightly\" taken: the tallies of 2 PODs stored.");
+}
+
 TEST_F(ReadingOnEmulator, RefusedWritesKeepTheTalliesAndSaySo)
 {
     ASSERT_TRUE(emu.Start("node 1 pop outputs=2\nnode 2 pod outputs=3\ntally 2 1 12 0 7\n",

@@ -185,6 +185,8 @@ TEST_F(CalibrationTab, CalibratesAPodOnItsOwnLine)
     EXPECT_GT(form->lastCalibrated, 0);
     EXPECT_EQ(form->lastOnlineWrite, 0) << "the calibration's write is no setup write";
     EXPECT_EQ(Sheet()->Cells(calibPoured, 1), "");
+    EXPECT_EQ(form->StatusPanelText(1), "POD #3 calibrated: new pour times for 1 button.")
+        << "what was typed is gone: the status bar says that it was taken";
     EXPECT_EQ(form->commThread, nullptr);
     EXPECT_EQ(Lines("\\x09"), 0) << "no switch character on a system with its own line";
 

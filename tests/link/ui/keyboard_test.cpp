@@ -1,0 +1,288 @@
+// The keys of the window as a keyboard user presses them, sent to the control that has the
+// focus: Return on a push button, on a node row and on a list item that a double click would
+// give to a button; Space on a row with a check box; Return in the Pump Room's brands; and the
+// focus after a wait prompt.
+#include "tests/link/ui/MainWindowOnEmulator.h"
+#include "tests/reports/ReadingFileGen.h"
+
+#include "platform/ui/ColorButton.h"
+#include "platform/ui/Grid.h"
+#include "platform/ui/Panel.h"
+#include "reports/ui/ReadingsList.h"
+#include "setup/ui/SystemEditUnit.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kPop = 0; // node 1
+constexpr int kPod = 2; // node 3
+
+void Pump() { PumpFor(30); }
+
+// The one-POP-one-POD system with brands on the POP's four pumps, the POD's nine buttons given
+// pumps, a pour style and a button group, a bottle size, a price style, a reading setup and a
+// stored reading.
+class Keyboard : public MainWindowOnEmulator {
+protected:
+    struct EditorShown {
+        QString node;
+        QString name;
+    };
+    std::vector<EditorShown> editors;
+
+    void SetUp() override
+    {
+        MainWindowOnEmulator::SetUp();
+        CreateDialogs(form);
+        SaveOnePopOnePod();
+        SaveBrandedButtons({"VODKA", "GIN", "RUM", "TEQUILA"}, "SHOT", "PREMIUM");
+        SizeRecord fifth;
+        SetRecordText(fifth.name, "FIFTH");
+        fifth.size = 750;
+        ASSERT_EQ(form->AddSize(&fifth), 1);
+        PriceStyleRecord well;
+        SetRecordText(well.name, "WELL");
+        ASSERT_EQ(form->AddPriceStyle(&well), 1);
+        ASSERT_TRUE(QFile::copy(CORVANE_BINARY_DIR "/Standard manual reset.red", data + "/Standard manual reset.red"));
+        readinggen::Reading reading;
+        reading.readingTime = EncodeDate(2026, 3, 5) + EncodeTime(4, 0, 0, 0);
+        reading.records.push_back(readinggen::Brand(0, kPod, 0, "VODKA", "PREMIUM", 12, 5.5f, 30, 0.02f));
+        readinggen::Write(data, reading);
+        Start(kOnePopOnePod);
+        answerDialog = [this](QDialog* d) {
+            if (d == SystemEditForm)
+                editors.push_back({SystemEditForm->EditNode->text(), SystemEditForm->EditName->text()});
+            return int(QDialog::Rejected);
+        };
+        ShowAt1024x768();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    }
+
+    void Focus(QWidget* w)
+    {
+        // The user comes back to the window, which a prompt may have taken the focus from.
+        if (!form->isActiveWindow()) {
+            form->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+        }
+        w->setFocus(Qt::TabFocusReason);
+        Pump();
+        ASSERT_EQ(QApplication::focusWidget(), w)
+            << w->objectName().toStdString() << " / "
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
+    }
+    // A key as the user presses it: to the control that has the focus.
+    void Key(Qt::Key key)
+    {
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        QTest::keyClick(focused, key);
+        Pump();
+    }
+    void Type(const QString& text)
+    {
+        for (QChar c : text) {
+            QWidget* focused = QApplication::focusWidget();
+            ASSERT_NE(focused, nullptr);
+            QTest::keyClick(focused, c.toLatin1());
+        }
+        Pump();
+    }
+    void SetupPage(void (TMainForm::*open)())
+    {
+        form->PageControl1->setCurrentWidget(form->Setup);
+        (form->*open)();
+        Pump();
+    }
+    ButtonRecord StoredButton(int n)
+    {
+        form->LoadButtons(0, kPod, 9);
+        return form->buttons[kPod][size_t(n) - 1];
+    }
+    PumpRecord StoredPump(int n)
+    {
+        form->LoadPumps(0, kPop, 4);
+        return form->pumps[kPop][size_t(n) - 1];
+    }
+};
+
+TEST_F(Keyboard, ReturnPressesTheFocusedPushButton)
+{
+    form->ButtonReadingsClick();
+    Focus(form->ButtonReadingSetupPage);
+    Key(Qt::Key_Return);
+    ASSERT_TRUE(form->PanelAdvancedReadingSetup->isVisible()) << "READING SETUP was pressed";
+    EXPECT_EQ(form->StringGridReportsAdvancedReadingSetupNames->Cells(0, 1), "Standard manual reset");
+
+    // A coloured side button too, and the keypad's Enter.
+    Focus(form->ButtonReports);
+    QTest::keyClick(form->ButtonReports, Qt::Key_Enter, Qt::KeypadModifier);
+    Pump();
+    EXPECT_TRUE(form->PanelCreateReport->isVisible());
+}
+
+TEST_F(Keyboard, ReturnOnANodeRowOpensTheNodeEditorForANodeAndAnEmptySlot)
+{
+    SetupPage(&TMainForm::ButtonSetupPumpRoomClick);
+    Grid* nodes = form->AdvStringGridSetupPumpRoomNodes;
+    Focus(nodes);
+    ASSERT_EQ(nodes->Row(), kPop);
+    Key(Qt::Key_Return);
+    Key(Qt::Key_Down); // the empty slot of node 2: the keys reach it, though it cannot be selected
+    EXPECT_EQ(nodes->Row(), 1);
+    EXPECT_EQ(form->selectedPop, kPop);
+    Key(Qt::Key_Return);
+
+    SetupPage(&TMainForm::ButtonSetupDispensersClick);
+    form->ColorButtonDispensersSystem->click();
+    Pump();
+    Grid* dispensers = form->AdvStringGridSetupDispensersNodes;
+    Focus(dispensers);
+    dispensers->setCurrentCell(kPod, 0);
+    Key(Qt::Key_Return);
+    ASSERT_EQ(editors.size(), 3u);
+    EXPECT_EQ(editors[0].node, "1");
+    EXPECT_EQ(editors[0].name, "Pump Room Left Wall");
+    EXPECT_EQ(editors[1].node, "2");
+    EXPECT_EQ(editors[1].name, "");
+    EXPECT_EQ(editors[2].node, "3");
+    EXPECT_EQ(editors[2].name, "Main Bar Well Statio") << "a node name is kept to 20 characters";
+}
+
+// Return on a Dispensers list gives the entry to the button the buttons grid is on and moves it
+// on, as a double click does; the Return that ends an edit of a list's name only stores it.
+TEST_F(Keyboard, ReturnOnADispensersListItemGivesItToTheButton)
+{
+    SetupPage(&TMainForm::ButtonSetupDispensersClick);
+    Grid* main = form->StringGridDispensersMain;
+    main->SetCurrentCell(1, 1);
+    Grid* brands = form->StringGridDispensersBrands;
+    Focus(brands);
+    brands->setCurrentCell(2, 0);
+    Key(Qt::Key_Return);
+    EXPECT_EQ(StoredButton(1).pump, 2);
+    EXPECT_EQ(main->Row(), 2);
+
+    form->ButtonDispensersButtonGroupsClick();
+    Pump();
+    Grid* groups = form->StringGridDispensersButtonGroups;
+    ASSERT_EQ(groups->RowCount(), 3);
+    Focus(groups);
+    groups->setCurrentCell(2, 0);
+    Key(Qt::Key_Return); // the empty row: no group
+    EXPECT_EQ(StoredButton(2).buttonGroup, 0);
+    EXPECT_EQ(main->Row(), 3);
+    Focus(groups);
+    groups->setCurrentCell(2, 0);
+    Type("WELL");
+    Key(Qt::Key_Return);
+    Pump();
+    EXPECT_EQ(form->buttonGroupCount, 2) << "the name typed is a new group";
+    EXPECT_EQ(StoredButton(3).buttonGroup, 1) << "and is given to no button";
+    EXPECT_EQ(main->Row(), 3);
+}
+
+TEST_F(Keyboard, ReturnOnASizeOrAPriceStyleGivesItToThePumpOrTheButton)
+{
+    SetupPage(&TMainForm::ButtonSetupPumpRoomClick);
+    form->ButtonPumpRoomGotoCostClick();
+    Pump();
+    ASSERT_TRUE(form->PanelSetupCost->isVisible());
+    form->AdvStringGridSetupCost->SetCurrentCell(2, 1);
+    Grid* sizes = form->AdvStringGridSetupCostSizeDefinitions;
+    Focus(sizes);
+    sizes->setCurrentCell(1, 0);
+    Key(Qt::Key_Return);
+    EXPECT_FLOAT_EQ(StoredPump(1).bottleSize, 750);
+    EXPECT_EQ(form->AdvStringGridSetupCost->Row(), 2);
+
+    SetupPage(&TMainForm::ButtonPricingSetupClick);
+    Focus(form->AdvStringGridSetupPricingPriceLevels);
+    form->AdvStringGridSetupPricingPriceLevels->setCurrentCell(1, 0);
+    Key(Qt::Key_Return); // REGULAR chosen
+    form->AdvStringGridSetupPricingPrices->SetCurrentCell(2, 1);
+    Grid* styles = form->AdvStringGridSetupPricingPriceStyles;
+    Focus(styles);
+    styles->setCurrentCell(1, 0);
+    Key(Qt::Key_Return);
+    EXPECT_EQ(StoredButton(1).priceStyle, 1);
+    EXPECT_EQ(form->AdvStringGridSetupPricingPrices->Row(), 2);
+}
+
+TEST_F(Keyboard, SpaceTicksAReadingAndEveryRowWithACheckBox)
+{
+    form->ButtonReportsClick();
+    Pump();
+    QTableWidget* readings = form->StringGridCheckSortReportsReadingsToInclude;
+    ASSERT_EQ(readings->rowCount(), 1);
+    Focus(readings);
+    readings->setCurrentCell(0, 4);
+    Key(Qt::Key_Space);
+    EXPECT_TRUE(readings_list::IsTickedRow(readings, 0));
+    EXPECT_EQ(form->TickedReadingPaths().size(), 1u);
+    Key(Qt::Key_Space);
+    EXPECT_FALSE(readings_list::IsTickedRow(readings, 0));
+
+    // The reading setup's systems: ticking one lists its PODs.
+    form->ButtonReadingsClick();
+    form->ButtonReadingSetupPageClick();
+    Pump();
+    form->CheckBoxAllSystems->setChecked(false);
+    Grid* systems = form->StringGridCheckSortReportsAdvancedReadingSetupSystems;
+    Grid* pods = form->StringGridCheckSortReportsAdvancedReadingSetupPODs;
+    Focus(systems);
+    systems->setCurrentCell(1, 2);
+    const int podRows = pods->RowCount();
+    Key(Qt::Key_Space);
+    EXPECT_EQ(systems->CheckBoxState(0, 1), true);
+    ASSERT_EQ(pods->RowCount(), podRows + 1);
+    EXPECT_EQ(pods->Cells(1, podRows), "POD #3");
+    Focus(pods);
+    pods->setCurrentCell(podRows, 3);
+    Key(Qt::Key_Space);
+    EXPECT_FALSE(pods->CheckBoxState(0, podRows));
+}
+
+TEST_F(Keyboard, ReturnInThePumpRoomStoresEachBrandAndGoesOnToTheNextPump)
+{
+    SetupPage(&TMainForm::ButtonSetupPumpRoomClick);
+    Grid* pumps = form->StringGridPumpRoomPumps;
+    Focus(pumps);
+    ASSERT_TRUE(pumps->SetCurrentCell(1, 1));
+    Type("TEQUILA");
+    Key(Qt::Key_Return);
+    EXPECT_EQ(pumps->Row(), 2);
+    EXPECT_EQ(pumps->Col(), 1);
+    Type("GIN");
+    Key(Qt::Key_Return);
+    EXPECT_EQ(pumps->Row(), 3);
+    EXPECT_EQ(StoredPump(1).brand, 4);
+    EXPECT_EQ(StoredPump(2).brand, 2);
+    EXPECT_EQ(pumps->Cells(1, 1), "TEQUILA");
+    // Return on a brand not being edited goes on too.
+    Key(Qt::Key_Return);
+    EXPECT_EQ(pumps->Row(), 4);
+    EXPECT_EQ(StoredPump(3).brand, 3);
+}
+
+TEST_F(Keyboard, TheFocusComesBackAfterAWaitPrompt)
+{
+    form->PageControl1->setCurrentWidget(form->Online);
+    Pump();
+    ASSERT_NE(form->commThread, nullptr);
+    Focus(form->ButtonOnlineRead);
+    const int before = prompts;
+    Key(Qt::Key_Return);
+    EXPECT_GT(prompts, before) << "Read Data was pressed and waited";
+    EXPECT_EQ(QApplication::focusWidget(), form->ButtonOnlineRead);
+}
+
+} // namespace
