@@ -416,7 +416,8 @@ TEST_F(LiveEditsAndImports, ImportValveConnectsAndPlusOfTwoPods)
     EXPECT_EQ(DialogSeam::Shown()[0].caption, "Import Valve Connects");
     EXPECT_EQ(DialogSeam::Shown()[0].text, "System A, POD #7: imported; no valve connect is in use, so it keeps the "
                                            "connected POP of the setup (node 2).");
-    EXPECT_FALSE(form->StatusPanelText(1).contains("imported")) << "the box tells of the run";
+    EXPECT_EQ(form->StatusPanelText(1), "Valve connects and PLUs imported from 3 PODs.")
+        << "the box notes one POD; every POD was imported";
     ASSERT_NE(form->gateway().commThread, nullptr);
     EXPECT_EQ(form->model().selectedPod, kPod);
 
