@@ -39,14 +39,14 @@ void TMainForm::ButtonCustsomerManagementClick()
 
 QString TMainForm::LegacyStartFolder() const
 {
-    IniFile ini(iniFileName(), IniText::Utf8);
+    IniFile ini(workspace_.iniFileName(), IniText::Utf8);
     ini.Load();
     return ini.ReadString("Import", "DravikFolder", QDir::homePath());
 }
 
 void TMainForm::ImportLegacyData(bool confirm, const QString& customerName)
 {
-    QString folder = chooseDirectory ? chooseDirectory("Choose Dravik data directory to import", LegacyStartFolder())
+    QString folder = services_.chooseDirectory ? services_.chooseDirectory("Choose Dravik data directory to import", LegacyStartFolder())
                                      : QString();
     if (folder.isEmpty())
         return;

@@ -1,6 +1,6 @@
 #include "app/ui/CustomerUnit.h"
 
-#include "app/Customers.h"
+#include "store/Customers.h"
 #include "app/ui/CustomerAddCopyUnit.h"
 #include "app/ui/MainUnit.h"
 #include "platform/Names.h"
@@ -122,8 +122,8 @@ void TCustomerForm::closeEvent(QCloseEvent* event) { event->ignore(); }
 QString TCustomerForm::CustomerDir(int32_t object) const
 {
     if (object == kDefaultCustomerObject || object < 0 || object >= customerFolders.size())
-        return owner_->defaultDataDir;
-    return owner_->customersDir + "/" + customerFolders[object];
+        return owner_->workspace().defaultDataDir;
+    return owner_->workspace().customersDir + "/" + customerFolders[object];
 }
 
 int TCustomerForm::RowOfObject(int32_t object) const
@@ -139,8 +139,8 @@ int TCustomerForm::RowOfDataDir(const QString& dir) const
     for (int i = 0; i < customerFolders.size(); ++i) {
         const QString& folder = customerFolders[i];
         // A folder named by hand need not be a name the rule makes; its own name finds it too.
-        if (owner_->customersDir + "/" + CustomerNameToDirectory(folder) == dir ||
-            owner_->customersDir + "/" + folder == dir)
+        if (owner_->workspace().customersDir + "/" + CustomerNameToDirectory(folder) == dir ||
+            owner_->workspace().customersDir + "/" + folder == dir)
             return RowOfObject(i);
     }
     return -1;
@@ -155,7 +155,7 @@ void TCustomerForm::FormShow()
     grid->SetCells(0, 0, "Customer Name");
     grid->SetCells(0, 1, kDefaultCustomerName);
     grid->SetObjects(0, 1, kDefaultCustomerObject);
-    const QString& customersDir = owner_->customersDir;
+    const QString& customersDir = owner_->workspace().customersDir;
     for (const QString& folder : ListCustomerFolders(customersDir)) {
         const int index = int(customerFolders.size());
         customerFolders << folder;
@@ -167,18 +167,18 @@ void TCustomerForm::FormShow()
 
     const bool shownAnew = owner_->currentPage != kDialogShownPage;
     if (shownAnew && owner_->currentPage != kCustomerAddedPage)
-        dataDirShown_ = owner_->dataDir;
+        dataDirShown_ = owner_->workspace().dataDir;
     if (customerFolders.isEmpty()) {
         // Only the default customer is left to choose.
         grid->setCurrentCell(1, 0);
         selectedCustomer = kDefaultCustomerObject;
-        selectedDir_ = owner_->defaultDataDir;
-        owner_->dataDir = owner_->defaultDataDir;
+        selectedDir_ = owner_->workspace().defaultDataDir;
+        owner_->workspace().dataDir = owner_->workspace().defaultDataDir;
         EditName->setText(kDefaultCustomerName);
         ShowDetailsEnabled(false);
         infoChanged = 0;
     } else if (shownAnew) {
-        const int row = owner_->dataDir == owner_->defaultDataDir ? 1 : RowOfDataDir(owner_->dataDir);
+        const int row = owner_->workspace().dataDir == owner_->workspace().defaultDataDir ? 1 : RowOfDataDir(owner_->workspace().dataDir);
         SelectRow(row > 0 ? row : 1);
     }
     ButtonSelect->setText("Select");
@@ -225,8 +225,8 @@ void TCustomerForm::AdvStringGridCustomerListSelectCell(int, int row, bool&)
         }
     }
     selectedCustomer = AdvStringGridCustomerList->Objects(0, row);
-    owner_->dataDir = CustomerDir(selectedCustomer);
-    selectedDir_ = owner_->dataDir;
+    owner_->workspace().dataDir = CustomerDir(selectedCustomer);
+    selectedDir_ = owner_->workspace().dataDir;
     if (selectedCustomer == kDefaultCustomerObject) {
         EditName->setText(kDefaultCustomerName);
         for (QLineEdit* e : {EditContact, EditPhone, EditFax, EditCity, EditState, EditZip})
@@ -235,7 +235,7 @@ void TCustomerForm::AdvStringGridCustomerListSelectCell(int, int row, bool&)
         MemoNotes->clear();
         ShowDetailsEnabled(false);
     } else {
-        const CustomerDetails d = ReadCustomerDetails(owner_->dataDir);
+        const CustomerDetails d = ReadCustomerDetails(owner_->workspace().dataDir);
         EditName->setText(d.name);
         EditContact->setText(d.contact);
         EditPhone->setText(d.phone);
@@ -253,18 +253,18 @@ void TCustomerForm::AdvStringGridCustomerListSelectCell(int, int row, bool&)
 
 void TCustomerForm::ButtonSelectClick()
 {
-    owner_->dataDir = customerFolders.isEmpty() ? owner_->defaultDataDir : CustomerDir(selectedCustomer);
+    owner_->workspace().dataDir = customerFolders.isEmpty() ? owner_->workspace().defaultDataDir : CustomerDir(selectedCustomer);
     customerFolders.clear();
     accept();
 }
 
 void TCustomerForm::ButtonImportClick()
 {
-    const QString before = owner_->dataDir;
-    owner_->dataDir = customerFolders.isEmpty() ? owner_->defaultDataDir : CustomerDir(selectedCustomer);
+    const QString before = owner_->workspace().dataDir;
+    owner_->workspace().dataDir = customerFolders.isEmpty() ? owner_->workspace().defaultDataDir : CustomerDir(selectedCustomer);
     const int row = customerFolders.isEmpty() ? 1 : RowOfObject(selectedCustomer);
     owner_->ImportLegacyData(true, AdvStringGridCustomerList->Cells(0, row > 0 ? row : 1));
-    owner_->dataDir = before;
+    owner_->workspace().dataDir = before;
 }
 
 void TCustomerForm::ButtonDeleteClick()
@@ -287,7 +287,7 @@ void TCustomerForm::ButtonDeleteClick()
     infoChanged = 0;
     FormShow();
     if (!customerFolders.isEmpty()) {
-        const int current = dataDirShown_ == owner_->defaultDataDir ? 1 : RowOfDataDir(dataDirShown_);
+        const int current = dataDirShown_ == owner_->workspace().defaultDataDir ? 1 : RowOfDataDir(dataDirShown_);
         SelectRow(current > 0 ? current : 1);
     }
 }
@@ -314,7 +314,7 @@ void TCustomerForm::ButtonAddClick()
         customer.copyReportsReadings = add->CheckBoxReportsReadings->isChecked();
     }
     const QString caption = "Could not create new customer!";
-    switch (AddCustomer(owner_->exeDir, owner_->customersDir, customer)) {
+    switch (AddCustomer(owner_->workspace().exeDir, owner_->workspace().customersDir, customer)) {
     case AddCustomerResult::UnsafeName:
         ShowMessageBox(UnsafeNameMessage(customer.name), caption, MessageButtons::Ok, MessageIcon::Warning);
         return;

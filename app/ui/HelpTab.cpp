@@ -36,7 +36,7 @@ void TMainForm::ButtonAboutClick()
 
 QString TMainForm::helpFileName() const
 {
-    return exeDir + kHelpFileName;
+    return workspace_.exeDir + kHelpFileName;
 }
 
 void TMainForm::ButtonHelpClick()

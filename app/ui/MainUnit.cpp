@@ -1,4 +1,5 @@
 #include "app/ui/MainUnit.h"
+#include "store/ui/StoreBoxes.h"
 
 #include "platform/IniFile.h"
 #include "platform/Startup.h"
@@ -98,11 +99,10 @@ TMainForm::TMainForm() : QMainWindow(nullptr), CustomerTables(static_cast<System
     setStatusBar(StatusBar);
 
     BuildReportsTab();
-    BuildCalibrationTab();
-    BuildOnlineTab();
+    BuildCalibrationPageAtStart();
+    BuildOnlinePageAtStart();
     BuildSetupTab();
-    BuildToolsTab();
-    BuildHelpTab();
+    BuildToolsPagesAtStart();
     BuildNavigation();
 
     // The model was zeroed by SystemModel; the link starts closed and offline.
@@ -118,24 +118,24 @@ TMainForm::~TMainForm()
 
 void TMainForm::FormCreate()
 {
-    exeDir = QCoreApplication::applicationDirPath() + "/";
-    exeBaseName = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
-    customersDir = exeDir + "customers";
-    defaultDataDir = exeDir + "data";
+    workspace_.exeDir = QCoreApplication::applicationDirPath() + "/";
+    workspace_.exeBaseName = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+    workspace_.customersDir = workspace_.exeDir + "customers";
+    workspace_.defaultDataDir = workspace_.exeDir + "data";
 
-    ParseVersionText(QStringLiteral(CORVANE_VERSION_TEXT), versionText, buildText);
+    ParseVersionText(QStringLiteral(CORVANE_VERSION_TEXT), workspace_.versionText, workspace_.buildText);
 
     // The tasks folder stands in the program ini file; without it the jobs live beside the
     // program, so that an unattended run always finds its tasks folder.
-    IniFile ini(iniFileName(), IniText::Utf8);
+    IniFile ini(workspace_.iniFileName(), IniText::Utf8);
     ini.Load();
-    tasksFolder = TasksFolderSetting(ini, exeDir);
+    workspace_.tasksFolder = TasksFolderSetting(ini, workspace_.exeDir);
     if (!ini.ValueExists("System", "TasksFolder"))
-        PrepareTasksFolder(tasksFolder);
+        PrepareTasksFolder(workspace_.tasksFolder);
 
     RegisterTables();
     onRecordWritten = [this] { ShowDataFileInformation(); };
-    onUnreadableFile = [this](const std::string& path) { TellUnreadableFile(path); };
+    onUnreadableFile = [](const std::string& path) { TellUnreadableFile(path); };
 
     PageControl1->setCurrentWidget(Reports);
 }
@@ -152,7 +152,7 @@ void TMainForm::showEvent(QShowEvent* event)
 void TMainForm::FormShow()
 {
     if (QScreen* s = screen())
-        screenScale = float(s->logicalDotsPerInch() / 96.0);
+        workspace_.screenScale = float(s->logicalDotsPerInch() / 96.0);
     LoadDataDirSetting();
     UseScheduledJobDataDir();
     LoadSettings();
@@ -185,7 +185,7 @@ void TMainForm::FormClose()
     SaveDataDirSetting();
     SaveSettings();
     if (!commandLineRun) {
-        SavePourTimesOnClose();
+        SavePourTimesOnClose(tables());
         SaveReportGroupsOnClose();
     }
 }

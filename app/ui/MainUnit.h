@@ -13,7 +13,10 @@
 #include "reports/ReportPrintouts.h"
 #include "store/CustomerTables.h"
 #include "store/SystemModel.h"
+#include "store/Workspace.h"
 #include "platform/ui/Grid.h"
+#include "platform/ui/Navigator.h"
+#include "platform/ui/WindowServices.h"
 #include "setup/DispenserButtons.h"
 #include "setup/NodeGrids.h"
 #include "setup/PumpRoom.h"
@@ -58,9 +61,9 @@ namespace report {
 class ReportPreview;
 }
 
-// The table block comes before the model: the model is some 29 MiB, and a polymorphic base that
-// far into the object defeats the sanitizers' type checks.
-class TMainForm : public QMainWindow, public CustomerTables, public SystemModel {
+// The navigator and the table block come before the model: the model is some 29 MiB, and a
+// polymorphic base that far into the object defeats the sanitizers' type checks.
+class TMainForm : public QMainWindow, public Navigator, public CustomerTables, public SystemModel {
     Q_OBJECT
 public:
     TMainForm();
@@ -84,19 +87,71 @@ public:
     void RemoteClose(std::function<void()> answer);
     // The raise request of a later interactive start.
     void BringToFront();
-    void EndModalOperation();
+    void BeginModalOperation() override { ++modalOperationDepth; }
+    void EndModalOperation() override;
+    QWidget* Window() override { return this; }
 
-    QString exeDir;          // ends with '/'
-    QString defaultDataDir;  // exeDir + "data"
-    QString customersDir;    // exeDir + "customers"
-    QString dataDir;         // the current customer's data directory
-    QString versionText;
-    QString buildText;
-    QString tasksFolder;
-    float screenScale = 1.0f;
-    QString exeBaseName = "corvane"; // the executable's name without its extension
-    // The program's own ini file, kept in UTF-8: the executable's path with ".ini".
-    QString iniFileName() const { return exeDir + exeBaseName + ".ini"; }
+    // The data the pages work on. It lends the window's own model and tables until no page needs
+    // them as members of the window any more.
+    Workspace workspace_{*this, *this};
+    Workspace& workspace() { return workspace_; }
+    SystemModel& model() { return *this; }
+    CustomerTables& tables() { return *this; }
+    // The dialogs and the printer step that the tests answer.
+    WindowServices services_{this};
+    WindowServices& services() { return services_; }
+
+    // What the frame and the tests reach each page and service through, as a user reaches a page
+    // through its tab. One block per group of pages, each with its build at start and its
+    // accessors; an accessor that returns the window itself stands for a page not yet apart.
+
+    // ---- Shared (app/ui/FrameShared.cpp)
+    TMainForm& gateway();
+    TMainForm& setupTab();
+    TMainForm& pumpRoomPage();
+    TMainForm& setupPrintouts();
+
+    // ---- Setup pages (app/ui/FrameSetup.cpp)
+    void BuildSetupPagesAtStart();
+    void BuildCalibrationPageAtStart();
+    TMainForm& systemsPage();
+    TMainForm& costPage();
+    TMainForm& pricingPage();
+    TMainForm& calibrationPage();
+    TMainForm& nodeEditor();
+
+    // ---- Dispensers page (app/ui/FrameDispensers.cpp)
+    void BuildDispensersPageAtStart();
+    TMainForm& dispensersPage();
+
+    // ---- Online (app/ui/FrameOnline.cpp)
+    void BuildOnlinePageAtStart();
+    TMainForm& onlinePage();
+    TMainForm& onlineStatusPanel();
+    TMainForm& onlineDataViews();
+    TMainForm& writeToPODsPanel();
+    TMainForm& importPODsPanel();
+
+    // ---- Readings (app/ui/FrameReadings.cpp)
+    void BuildReadingPagesAtStart();
+    TMainForm& takeReadingPage();
+    TMainForm& readingSetupPage();
+    TMainForm& schedulePage();
+    TMainForm& readingRunner();
+    TMainForm& readingScheduler();
+
+    // ---- Reports (app/ui/FrameReports.cpp)
+    void BuildReportsPagesAtStart();
+    TMainForm& createReportPage();
+    TMainForm& reportSetupPage();
+    TMainForm& reportsState();
+    TMainForm& reportStep();
+
+    // ---- Tools and help (app/ui/FrameTools.cpp)
+    void BuildToolsPagesAtStart();
+    TMainForm& toolsPage();
+    TMainForm& helpPage();
+    TMainForm& customerManagement();
 
     // ---- Frame: page control, captions, status bar -----------------------------------------
     QTabWidget* PageControl1 = nullptr;
@@ -112,38 +167,46 @@ public:
 
     // ---- Page navigation and settings (app/) -----------------------------------------------
     // Navigation (app/ui/Navigation.cpp).
-    void SetCurrentPage(int id);
-    void PageControl1Change();
+    void SetCurrentPage(int id) override;
+    void PageControl1Change() override;
     // Selects a tab the way code does: the panel shown is left, the Tools tab's show handler
     // runs, but PageControl1Change does not (a user's tab change runs it).
     void ActivatePage(QWidget* tab);
+    void ActivatePage(MainTab tab) override;
+    void SwitchToTab(MainTab tab) override;
+    MainTab CurrentTab() const override;
+    QWidget* TabWidget(MainTab tab) const;
+    bool ShowReportsPanel(ReportsPanel panel) override;
     void ButtonReadingsClick();
     void ButtonReportsClick();
     void ButtonReportsCreateReportAdvancedClick();
     void ButtonSimpleModeClick();
     void HighlightNavButton(ColorButton* button);
     void StatusBarDrawPanel(QPainter& painter, int panel, const QRect& rect);
-    void SetStatusPanelText(int panel, const QString& text);
+    void SetStatusPanelText(int panel, const QString& text) override;
     // The word that ends a long operation that gives no message of its own, in the status bar's
     // message panel; an empty text leaves the panel as it is.
-    void TellOperationDone(const QString& text);
-    QString StatusPanelText(int panel) const;
+    void TellOperationDone(const QString& text) override;
+    QString StatusPanelText(int panel) const override;
     // Shows one panel, hides the panels beside it (the other children of its parent that are
     // panels) and enters it. False when the panel shown refused to be left.
-    bool ShowSidePanel(Panel* panel);
+    bool ShowSidePanel(Panel* panel) override;
     // A hidden panel in `layout` of `parent`, entered through `enter` (null: nothing).
     Panel* AddPanel(QWidget* parent, QLayout* layout, const QString& name, void (TMainForm::*enter)());
     // Enters a panel as focusing it did: the panel entered before is left first.
-    void FocusPanel(Panel* panel);
+    void FocusPanel(Panel* panel) override;
     // The enter-handler rule: false when `id` is the current page already, else the page is
     // set and the panel refills.
-    bool EnterPanelPage(int id);
+    bool EnterPanelPage(int id) override;
     void CommitPendingEdit(); // the exit handler of the panel shown
     // False when the panel's exit refused: the panel keeps the focus, and what was to follow
     // the leaving must not run.
-    bool LeaveFocusedPanel();
+    bool LeaveFocusedPanel() override;
     bool panelExitRefused = false;     // set by an exit handler that keeps the user on its panel
     bool committingPendingEdit = false; // the exit runs for the window's close, not a navigation
+    void RefusePanelExit() override { panelExitRefused = true; }
+    bool CommittingPendingEdit() const override { return committingPendingEdit; }
+    Panel* FocusedPanel() const override { return focusedPanel; }
     void BuildNavigation();   // tab-change handler and status bar panels
     // Replaces SetOfflineMode in the page rules when set (tests without a serial line).
     std::function<void(int)> offlineModeSwitch;
@@ -213,11 +276,10 @@ public:
     void LoadSettings();
     void SaveSettings();
     void LoadCustomer();
-    void ShowDataFileInformation();
+    void ShowDataFileInformation() override;
     void ComboBoxViewTypeChange();
     void ToolsShow();
     void MeasurementComboBoxChange() {}
-    QString settingsFileName() const { return dataDir + "/settings.ini"; }
     QComboBox* ComboBoxViewType = nullptr;
     QLabel* StaticTextToolsLastCalibrated = nullptr;
     QLabel* StaticTextToolsLastSetupChange = nullptr;
@@ -227,11 +289,6 @@ public:
     // Tables of the current customer (store/): the table block is CustomerTables.
     void CloseDataStore();
     std::string TableDataDir() const override;
-    void FillSystemPulldown(QComboBox* combo);
-
-    // ---- Table store (store/) ---------------------------------------------------------------
-    void SavePourTimesOnClose();
-    void TellUnreadableFile(const std::string& path);
 
     // ---- Link and Online page (link/) -------------------------------------------------------
     void SetOfflineMode(int offline);
@@ -847,7 +904,7 @@ public:
     bool reportControlsBusy = false;
     bool loadingReportConfig = false;
     bool reportPreviewBusy = false;
-    QString ReportConfigPath(const QString& name) const { return PathByExtension(dataDir, name, "rep"); }
+    QString ReportConfigPath(const QString& name) const { return PathByExtension(workspace_.dataDir, name, "rep"); }
     int SaveReportConfiguration(const QString& path);
     int LoadReportConfiguration(const QString& path);
     void BuildReportSetupPanel();
@@ -870,8 +927,6 @@ public:
     void CheckBoxReportsAllGroupsClick(QCheckBox* box);
     void MenuItemSelectAllGroupsClick(QTableWidget* grid);
     void MenuItemDeselectAllGroupsClick(QTableWidget* grid);
-    // The folder browser; tests answer it. Empty: cancelled.
-    std::function<QString(const QString& title, const QString& start)> chooseDirectory;
 
     QCheckBox* CheckBoxReportsSubTotalReading = nullptr;
     QCheckBox* CheckBoxReportsSubTotalReadingShowItems = nullptr;
@@ -923,12 +978,6 @@ public:
     QPushButton* ButtonReportsCreateReportViewSavedReports = nullptr;
     report::ReportPreview* frPreviewSmallReport = nullptr;
     report::ReportPreview* frPreviewSmallReportAdvancedView = nullptr; // inside frPreviewSmallReportAdvanced
-    // ExportDialog: the chosen file, empty when cancelled; tests answer it.
-    std::function<QString(const QString& directory, const QString& proposedName)> chooseExportFile;
-    // The printer step; tests send the pages elsewhere.
-    std::function<report::PrintOutcome(const report::PreparedDocument&, bool interactive, QString* error)> printReport;
-    // Prints a prepared document through the printer step; a failure is said under `caption`.
-    report::PrintOutcome PrintPreparedDocument(const report::PreparedDocument& doc, const QString& caption);
     // The setup pages' printouts (reports/ui/SetupPrintoutsMain.cpp), of the selected POP or POD
     // as its page's grid shows it; nothing without one.
     void PrintPOPInformation(Grid* pumpsGrid);
@@ -1017,7 +1066,6 @@ public:
     bool UseScheduledJobDataDir();
     // The schedule panel's line on when the dispatcher last checked, and its warning.
     void ShowSchedulerCheck();
-    QString dataDirOfSettings; // set while the run works in a job's data folder
     bool jobDataDirMissing = false;
     QLabel* StaticTextScheduleLastCheck = nullptr;
     QLabel* StaticTextScheduleWarning = nullptr;
@@ -1104,18 +1152,6 @@ private:
     bool closed_ = false;
     std::vector<std::function<void()>> remoteCloseAnswers_;
     QTimer* remoteCloseRetry_ = nullptr;
-};
-
-// Marks a modal operation for as long as it lives, so that a close request waits for it.
-class ModalOperation {
-public:
-    explicit ModalOperation(TMainForm* form) : form_(form) { ++form_->modalOperationDepth; }
-    ~ModalOperation() { form_->EndModalOperation(); }
-    ModalOperation(const ModalOperation&) = delete;
-    ModalOperation& operator=(const ModalOperation&) = delete;
-
-private:
-    TMainForm* form_;
 };
 
 extern TMainForm* MainForm;

@@ -6,11 +6,15 @@
 #include "platform/ui/Panel.h"
 #include "platform/ui/ReadingOrder.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
 #include <QPainter>
+#include <QPushButton>
 #include <QStatusBar>
+#include <QSignalBlocker>
 #include <QTabWidget>
+#include <QVBoxLayout>
 
 int OnlineRangeLinkSwitch(int previous, int next, int viewType)
 {
@@ -103,6 +107,52 @@ void TMainForm::ActivatePage(QWidget* tab)
     ++tabChangeByCode_;
     PageControl1->setCurrentWidget(tab);
     --tabChangeByCode_;
+}
+
+QWidget* TMainForm::TabWidget(MainTab tab) const
+{
+    switch (tab) {
+    case MainTab::Reports: return Reports;
+    case MainTab::Calibration: return Calibration;
+    case MainTab::Online: return Online;
+    case MainTab::Setup: return Setup;
+    case MainTab::Tools: return Tools;
+    case MainTab::Help: return Help;
+    }
+    return Reports;
+}
+
+void TMainForm::ActivatePage(MainTab tab) { ActivatePage(TabWidget(tab)); }
+
+void TMainForm::SwitchToTab(MainTab tab)
+{
+    {
+        const QSignalBlocker block(PageControl1);
+        PageControl1->setCurrentWidget(TabWidget(tab));
+    }
+    PageControl1Change();
+}
+
+MainTab TMainForm::CurrentTab() const
+{
+    const QWidget* shown = PageControl1->currentWidget();
+    for (MainTab tab : {MainTab::Reports, MainTab::Calibration, MainTab::Online, MainTab::Setup, MainTab::Tools,
+                        MainTab::Help})
+        if (TabWidget(tab) == shown)
+            return tab;
+    return MainTab::Reports;
+}
+
+bool TMainForm::ShowReportsPanel(ReportsPanel panel)
+{
+    switch (panel) {
+    case ReportsPanel::Schedule: return ShowSidePanel(schedulePage().PanelSchedule);
+    case ReportsPanel::TakeReading: return ShowSidePanel(takeReadingPage().PanelTakeReading);
+    case ReportsPanel::CreateReport: return ShowSidePanel(createReportPage().PanelCreateReport);
+    case ReportsPanel::AdvancedReportSetup: return ShowSidePanel(reportSetupPage().PanelAdvancedReportSetup);
+    case ReportsPanel::AdvancedReadingSetup: return ShowSidePanel(readingSetupPage().PanelAdvancedReadingSetup);
+    }
+    return false;
 }
 
 bool TMainForm::LeaveFocusedPanel()
@@ -250,4 +300,36 @@ void TMainForm::StatusBarDrawPanel(QPainter& painter, int panel, const QRect& re
         painter.drawText(rect, Qt::AlignCenter, text);
     else
         painter.drawText(rect.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop, text);
+}
+
+// The panels of the Reports tab: the two side buttons and the five side pages.
+void TMainForm::BuildReportsTab()
+{
+    auto* layout = new QHBoxLayout(Reports);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    auto* side = new QVBoxLayout;
+    ButtonReadings = NewSideButton("ButtonReadings", "Readings", Reports);
+    ButtonReports = NewSideButton("ButtonReports", "Reports", Reports);
+    for (ColorButton* b : {ButtonReadings, ButtonReports}) {
+        b->setMinimumWidth(120);
+        side->addWidget(b);
+    }
+    side->addStretch(1);
+    layout->addLayout(side);
+    connect(ButtonReadings, &QPushButton::clicked, this, [this] { ButtonReadingsClick(); });
+    connect(ButtonReports, &QPushButton::clicked, this, [this] { ButtonReportsClick(); });
+
+    auto* pages = new QVBoxLayout;
+    layout->addLayout(pages, 1);
+    PanelSchedule = AddPanel(Reports, pages, "PanelSchedule", &TMainForm::PanelScheduleEnter);
+    PanelTakeReading = AddPanel(Reports, pages, "PanelTakeReading", &TMainForm::PanelTakeReadingEnter);
+    PanelCreateReport = AddPanel(Reports, pages, "PanelCreateReport", &TMainForm::PanelCreateReportEnter);
+    PanelAdvancedReportSetup =
+        AddPanel(Reports, pages, "PanelAdvancedReportSetup", &TMainForm::PanelAdvancedReportSetupEnter);
+    PanelAdvancedReadingSetup =
+        AddPanel(Reports, pages, "PanelAdvancedReadingSetup", &TMainForm::PanelAdvancedReadingSetupEnter);
+
+    BuildReportsPagesAtStart();
+    BuildReadingPagesAtStart();
 }

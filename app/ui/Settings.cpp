@@ -1,7 +1,7 @@
 #include "app/ui/MainUnit.h"
 #include "app/ui/Navigation.h"
 
-#include "app/Customers.h"
+#include "store/Customers.h"
 
 #include "platform/IniFile.h"
 #include "setup/ui/SystemEditUnit.h"
@@ -42,36 +42,36 @@ void Complain(const char* what, const QString& path)
 
 void TMainForm::LoadDataDirSetting()
 {
-    IniFile ini(iniFileName(), IniText::Utf8);
+    IniFile ini(workspace_.iniFileName(), IniText::Utf8);
     if (!ini.Load())
-        Complain("cannot read", iniFileName());
-    dataDir = ini.ReadString("System", "LastDataDir", defaultDataDir);
-    if (dataDir.isEmpty() || !QFileInfo(dataDir).isDir()) {
-        dataDir = defaultDataDir;
+        Complain("cannot read", workspace_.iniFileName());
+    workspace_.dataDir = ini.ReadString("System", "LastDataDir", workspace_.defaultDataDir);
+    if (workspace_.dataDir.isEmpty() || !QFileInfo(workspace_.dataDir).isDir()) {
+        workspace_.dataDir = workspace_.defaultDataDir;
         // No installer puts the starter files here; a folder that is there already is the
         // user's and is left as it is.
-        const bool absent = !QFileInfo::exists(defaultDataDir) && !QFileInfo(defaultDataDir).isSymLink();
-        if (QDir().mkpath(defaultDataDir) && absent)
-            CopyStarterFiles(exeDir, defaultDataDir);
+        const bool absent = !QFileInfo::exists(workspace_.defaultDataDir) && !QFileInfo(workspace_.defaultDataDir).isSymLink();
+        if (QDir().mkpath(workspace_.defaultDataDir) && absent)
+            CopyStarterFiles(workspace_.exeDir, workspace_.defaultDataDir);
     }
-    QDir().mkpath(customersDir);
+    QDir().mkpath(workspace_.customersDir);
 }
 
 void TMainForm::SaveDataDirSetting()
 {
-    IniFile ini(iniFileName(), IniText::Utf8);
+    IniFile ini(workspace_.iniFileName(), IniText::Utf8);
     ini.Load();
     // A scheduled reading for another customer leaves the user's current one as it was.
-    ini.WriteString("System", "LastDataDir", dataDirOfSettings.isEmpty() ? dataDir : dataDirOfSettings);
+    ini.WriteString("System", "LastDataDir", workspace_.dataDirOfSettings.isEmpty() ? workspace_.dataDir : workspace_.dataDirOfSettings);
     if (!ini.Save())
-        Complain("cannot write", iniFileName());
+        Complain("cannot write", workspace_.iniFileName());
 }
 
 void TMainForm::LoadSettings()
 {
-    IniFile ini(settingsFileName());
+    IniFile ini(workspace_.settingsFileName());
     if (!ini.Load())
-        Complain("cannot read", settingsFileName());
+        Complain("cannot read", workspace_.settingsFileName());
     comPort = ini.ReadInteger("System", "ComPort", 1);
     baudRate = ini.ReadInteger("System", "BaudRate", 2400);
     // Both index the 26-entry systems arrays: a value out of range must not reach them.
@@ -102,7 +102,7 @@ void TMainForm::LoadSettings()
 
 void TMainForm::SaveSettings()
 {
-    IniFile ini(settingsFileName());
+    IniFile ini(workspace_.settingsFileName());
     ini.Load();
     ini.WriteInteger("System", "ComPort", comPort);
     ini.WriteInteger("System", "BaudRate", baudRate);
@@ -118,7 +118,7 @@ void TMainForm::SaveSettings()
     for (int i = 0; i < 4; ++i)
         ini.WriteString("Info", kStampKeys[i], StampText(stamps[i]));
     if (!ini.Save())
-        Complain("cannot write", settingsFileName());
+        Complain("cannot write", workspace_.settingsFileName());
 }
 
 void TMainForm::ShowDataFileInformation()
@@ -142,7 +142,7 @@ void TMainForm::ShowDataFileInformation()
 void TMainForm::LoadCustomer()
 {
     customerName.clear();
-    const QString customerIni = dataDir + "/customer.ini";
+    const QString customerIni = workspace_.dataDir + "/customer.ini";
     if (QFileInfo::exists(customerIni)) {
         IniFile ini(customerIni);
         if (!ini.Load())
@@ -150,7 +150,7 @@ void TMainForm::LoadCustomer()
         customerName = ini.ReadString("Info", "Name", QString());
     }
     StaticTextCustomerName->setText(customerName);
-    StaticTextVersion->setText("Corvane v" + versionText + " (build " + buildText + ")");
+    StaticTextVersion->setText("Corvane v" + workspace_.versionText + " (build " + workspace_.buildText + ")");
 
     LoadBrandList();
     ReloadTables("all", offlineMode);
@@ -165,7 +165,7 @@ void TMainForm::LoadCustomer()
     readingsListChanged = true;
 }
 
-std::string TMainForm::TableDataDir() const { return QFile::encodeName(dataDir).toStdString(); }
+std::string TMainForm::TableDataDir() const { return workspace_.TablesDataDir(); }
 
 void TMainForm::CloseDataStore()
 {

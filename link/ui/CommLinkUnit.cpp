@@ -40,7 +40,7 @@ int TMainForm::OpenCommLink(int port, int baud)
     if (linkClosing || commThread || comPortHandle)
         return 1;
 
-    const QString device = ComPortDevice(port, iniFileName());
+    const QString device = ComPortDevice(port, workspace_.iniFileName());
     auto* serial = new SerialPort;
     std::string why;
     if (!serial->Open(device.toStdString(), why)) {

@@ -1,6 +1,7 @@
 // The Online page: navigation, the node list, the System Status panel and the reads of the
 // data views with their compares. The reads and writes go through the request gateway.
 #include "app/ui/MainUnit.h"
+#include "store/ui/SystemPulldown.h"
 #include "link/CommThread.h"
 #include "link/OnlineData.h"
 #include "link/ui/ButtonRangeUnit.h"
@@ -91,7 +92,7 @@ void TMainForm::BuildStationImage() { ::BuildStationImage(*this, *this); }
 
 void TMainForm::OnlineShow()
 {
-    FillSystemPulldown(ComboBoxOnlineSystem);
+    FillSystemPulldown(ComboBoxOnlineSystem, model());
     if (numberOfCCPs <= 1)
         ComboBoxOnlineSystem->hide();
 }
@@ -444,7 +445,7 @@ int32_t TMainForm::ReadSystemStatusView(uint8_t withSystemRead)
         return 10;
     }
     LoadSystemNodeArrays(s);
-    FillSystemPulldown(ComboBoxOnlineSystem);
+    FillSystemPulldown(ComboBoxOnlineSystem, model());
 
     const SystemRecord& active = activeSystems[s];
     if (selectedPop < 0) {

@@ -68,9 +68,9 @@ Grid* MakeGrid(QWidget* parent, const char* name, int cols)
 }
 } // namespace
 
-QString TMainForm::ReadingSetupPath(const QString& name) const { return PathByExtension(dataDir, name, "red"); }
+QString TMainForm::ReadingSetupPath(const QString& name) const { return PathByExtension(workspace_.dataDir, name, "red"); }
 
-QStringList TMainForm::ListReadingSetupNames() const { return ListNamesByExtension(dataDir, "red"); }
+QStringList TMainForm::ListReadingSetupNames() const { return ListNamesByExtension(workspace_.dataDir, "red"); }
 
 void TMainForm::BuildReadingPanels()
 {
@@ -286,7 +286,7 @@ void TMainForm::PanelAdvancedReadingSetupEnter()
 
     QComboBox* report = ComboBoxReportsAdvancedReadingReport;
     report->clear();
-    QStringList reports = ListNamesByExtension(dataDir, "rep");
+    QStringList reports = ListNamesByExtension(workspace_.dataDir, "rep");
     // Kept in alphabetical order, as the list always showed them.
     reports.sort(Qt::CaseInsensitive);
     report->addItems(reports);

@@ -16,7 +16,7 @@ QString ReportGroupsFile(const QString& dataDir) { return dataDir + "/report_gro
 void TMainForm::LoadReportGroups()
 {
     reportGroups.Clear();
-    const std::filesystem::path path = ReportGroupsFile(dataDir).toStdString();
+    const std::filesystem::path path = ReportGroupsFile(workspace_.dataDir).toStdString();
     std::error_code ec;
     const bool there = std::filesystem::exists(path, ec) || ec;
     reportGroupsUnread = reportGroups.LoadFromFile(path) != 0 && there;
@@ -31,7 +31,7 @@ int TMainForm::SaveReportGroups()
         ShowMessageBox(kReportGroupsUnreadText, kSaveFailedCaption, MessageButtons::Ok, MessageIcon::Warning);
         return -1;
     }
-    if (reportGroups.SaveToFile(ReportGroupsFile(dataDir).toStdString()) == 0)
+    if (reportGroups.SaveToFile(ReportGroupsFile(workspace_.dataDir).toStdString()) == 0)
         return 0;
     ShowMessageBox(kReportGroupsSaveFailedText, kSaveFailedCaption, MessageButtons::Ok, MessageIcon::Warning);
     return -1;

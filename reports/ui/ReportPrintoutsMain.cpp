@@ -184,7 +184,7 @@ void TMainForm::PanelCreateReportEnter()
     }
     QComboBox* combo = ComboBoxReportsCreateReportReportType;
     QStringList names;
-    for (const QFileInfo& f : QDir(dataDir).entryInfoList(QDir::Files, QDir::Name))
+    for (const QFileInfo& f : QDir(workspace_.dataDir).entryInfoList(QDir::Files, QDir::Name))
         if (f.fileName().size() > 4 && f.fileName().endsWith(".rep", Qt::CaseInsensitive))
             names << f.fileName().left(f.fileName().size() - 4);
     names.sort(Qt::CaseInsensitive);
@@ -217,7 +217,7 @@ void TMainForm::FillReadingsToInclude()
     grid->clearContents();
     grid->setRowCount(0);
     readingsAnchorRow = 0;
-    std::vector<StoredReading> readings = ReadStoredReadings(dataDir);
+    std::vector<StoredReading> readings = ReadStoredReadings(workspace_.dataDir);
     SortForReadingsList(readings);
     grid->setRowCount(int(readings.size()));
     for (int r = 0; r < int(readings.size()); ++r) {
@@ -229,7 +229,7 @@ void TMainForm::FillReadingsToInclude()
         check->setFlags(Qt::ItemIsEnabled);
         if (reading.readable)
             check->setCheckState(Qt::Unchecked);
-        check->setData(kPathRole, QDir(dataDir).filePath(reading.fileName));
+        check->setData(kPathRole, QDir(workspace_.dataDir).filePath(reading.fileName));
         check->setData(kStatusRole, status);
         grid->setItem(r, 0, check);
         bool dated = false;
@@ -330,7 +330,7 @@ ReportSources TMainForm::CurrentReportSources() const
 void TMainForm::AssembleCompositeReport()
 {
     ReportPrintouts& p = *reportPrintouts;
-    p.version = versionText + " (build " + buildText + ")";
+    p.version = workspace_.versionText + " (build " + workspace_.buildText + ")";
     p.customerName = customerName;
     p.measurementSystem = measurementSystem;
     p.activeSystems = activeSystems;
@@ -340,7 +340,7 @@ void TMainForm::AssembleCompositeReport()
 
 bool TMainForm::PrepareReportDocument(report::PreparedDocument& doc, QString* error)
 {
-    PrepareReportData(reportData, reportConfig, CurrentReportSources(), TickedReadingPaths(), exeDir);
+    PrepareReportData(reportData, reportConfig, CurrentReportSources(), TickedReadingPaths(), workspace_.exeDir);
     AssembleCompositeReport();
     report::FontMeasurer measurer;
     report::PrepareOptions options;
@@ -396,8 +396,7 @@ bool NothingToInclude(const TMainForm& f)
 
 report::PrintOutcome Print(TMainForm& f, const report::PreparedDocument& doc, bool interactive, QString* error)
 {
-    return f.printReport ? f.printReport(doc, interactive, error)
-                         : report::PrintPreparedReport(doc, &f, interactive, error);
+    return f.services().Print(doc, interactive, error);
 }
 } // namespace
 
@@ -420,7 +419,7 @@ void TMainForm::ButtonReportsCreateReportPrintReportClick()
     report::PreparedDocument doc;
     if (!PrepareReportDocument(doc))
         return;
-    PrintPreparedDocument(doc, "Print");
+    services_.PrintPreparedDocument(doc, "Print");
 }
 
 void TMainForm::ButtonReportsCreateReportSaveReportClick()
@@ -429,7 +428,7 @@ void TMainForm::ButtonReportsCreateReportSaveReportClick()
     if (!prompt || reportPreviewBusy || NothingToInclude(*this))
         return;
     prompt->ComboBoxName->clear();
-    prompt->ComboBoxName->addItems(SavedReportNames(dataDir));
+    prompt->ComboBoxName->addItems(SavedReportNames(workspace_.dataDir));
     prompt->ComboBoxName->setEditText(QString());
     if (ShowModalDialog(prompt) != QDialog::Accepted)
         return;
@@ -438,7 +437,7 @@ void TMainForm::ButtonReportsCreateReportSaveReportClick()
         ShowMessageBox(UnsafeNameMessage(name), "Save Report", MessageButtons::Ok, MessageIcon::Warning);
         return;
     }
-    const QString path = PathByExtension(dataDir, name, "frp");
+    const QString path = PathByExtension(workspace_.dataDir, name, "frp");
     if (QFileInfo::exists(path)
         && ShowMessageBox("A saved report already exists with that name!\r\n\r\nWould you like to overwrite it?",
                           "Overwrite?", MessageButtons::YesNo, MessageIcon::Warning) != mrYes)
@@ -455,8 +454,8 @@ void TMainForm::ButtonReportsCreateReportViewSavedReportsClick()
 {
     if (!ViewSavedReportsForm)
         return;
-    ViewSavedReportsForm->dataDir = dataDir;
-    ViewSavedReportsForm->Fill(SavedReportNames(dataDir));
+    ViewSavedReportsForm->dataDir = workspace_.dataDir;
+    ViewSavedReportsForm->Fill(SavedReportNames(workspace_.dataDir));
     ShowModalDialog(ViewSavedReportsForm);
 }
 
@@ -468,11 +467,11 @@ void TMainForm::ButtonExportReportClick()
     report::PreparedDocument doc;
     if (!PrepareReportDocument(doc))
         return;
-    const QString folder = ReportExportFolder(reportConfig, dataDir);
+    const QString folder = ReportExportFolder(reportConfig, workspace_.dataDir);
     const QString proposed = ReportCsvFileName(reportConfigName, NowDateTime());
     QString path;
-    if (chooseExportFile) {
-        path = chooseExportFile(folder, proposed);
+    if (services_.chooseExportFile) {
+        path = services_.chooseExportFile(folder, proposed);
     } else {
         QFileDialog dialog(this, "Export report as...", folder, "Comma Delimited File (*.csv)");
         dialog.setObjectName("ExportDialog");
@@ -540,7 +539,7 @@ bool TMainForm::ReportAfterReading(const QString& setupName, const QString& read
     if (due) {
         reportData.AddReading(readingPath);
         if (reportConfig.printPeriod >= printDaily && reportConfig.printPeriod <= printMonthly)
-            for (const QString& path : WalkBackReadings(dataDir, setupName, readingPath, header, w))
+            for (const QString& path : WalkBackReadings(workspace_.dataDir, setupName, readingPath, header, w))
                 reportData.AddReading(path);
     }
     w.lastReadingTime = t;
@@ -575,7 +574,7 @@ bool TMainForm::ReportAfterReading(const QString& setupName, const QString& read
             }
             if (reportConfig.autoExport) {
                 bool fellBack = false;
-                const QString folder = ReportExportFolder(reportConfig, dataDir, &fellBack);
+                const QString folder = ReportExportFolder(reportConfig, workspace_.dataDir, &fellBack);
                 if (fellBack)
                     AppendLogLine(logPath, "The export folder \"" + QString::fromUtf8(reportConfig.ExportDirectory())
                                                + "\" is not usable here; the report is exported into " + folder + ".");

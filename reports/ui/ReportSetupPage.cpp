@@ -226,16 +226,6 @@ void TMainForm::BuildReportSetupPanel()
 {
     if (!reportTables)
         reportTables = MakeMainFormReportTables(*this);
-    if (!chooseDirectory)
-        chooseDirectory = [this](const QString& title, const QString& start) {
-            QFileDialog dialog(this, title, start);
-            dialog.setObjectName("ChooseDirectoryDialog");
-            dialog.setFileMode(QFileDialog::Directory);
-            dialog.setOption(QFileDialog::ShowDirsOnly);
-            if (ShowModalDialog(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-                return QString();
-            return dialog.selectedFiles().front();
-        };
 
     Panel* panel = PanelAdvancedReportSetup;
     auto* outer = new QVBoxLayout(panel);
@@ -485,7 +475,7 @@ void TMainForm::ComboBoxReportsSortByChange()
 void TMainForm::ButtonBrowseAutoSaveDirectoryClick()
 {
     EditAutoSaveDirectory->setFocus();
-    QString chosen = chooseDirectory ? chooseDirectory("Choose directory where reports will be saved",
+    QString chosen = services_.chooseDirectory ? services_.chooseDirectory("Choose directory where reports will be saved",
                                                        EditAutoSaveDirectory->text())
                                      : QString();
     if (chosen.isEmpty())
@@ -504,7 +494,7 @@ void TMainForm::PanelAdvancedReportSetupEnter()
 
     QTableWidget* grid = StringGridCheckSortReportsAdvancedSetupConfigurations;
     grid->clearContents();
-    QStringList names = ConfigurationNames(dataDir);
+    QStringList names = ConfigurationNames(workspace_.dataDir);
     // With no configuration the grid keeps one empty row, which "Save Configuration As..." uses.
     grid->setRowCount(std::max<qsizetype>(1, names.size()));
     int ticked = -1;

@@ -2,7 +2,7 @@
 // scheduler layer, and the schedule list's trigger texts.
 #include "app/ui/MainUnit.h"
 
-#include "app/Customers.h"
+#include "store/Customers.h"
 #include "platform/IniFile.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Grid.h"
@@ -16,16 +16,16 @@
 SchedulerSettings TMainForm::SchedulerSetup() const
 {
     SchedulerSettings s;
-    s.tasksFolder = tasksFolder;
-    s.dataFolder = dataDir;
-    s.dispatcherPath = dispatcherProgram.isEmpty() ? exeDir + "corvane-dispatch" : dispatcherProgram;
+    s.tasksFolder = workspace_.tasksFolder;
+    s.dataFolder = workspace_.dataDir;
+    s.dispatcherPath = dispatcherProgram.isEmpty() ? workspace_.exeDir + "corvane-dispatch" : dispatcherProgram;
     if (!crontabProgram.isEmpty()) {
         s.crontabProgram = crontabProgram;
     } else if (DialogSeam::Active()) {
         // A test that set no crontab program of its own must never reach the user's crontab.
         s.crontabProgram.clear();
     } else {
-        IniFile ini(iniFileName(), IniText::Utf8);
+        IniFile ini(workspace_.iniFileName(), IniText::Utf8);
         ini.Load();
         s.crontabProgram = ini.ReadString("System", "CrontabProgram", "crontab");
     }
@@ -35,7 +35,7 @@ SchedulerSettings TMainForm::SchedulerSetup() const
 bool TMainForm::ScheduledForThisCustomer(const QString& name) const
 {
     QString folder;
-    return ScheduledJobExists(SchedulerSetup(), name, &folder) && (folder.isEmpty() || SameDataFolder(folder, dataDir));
+    return ScheduledJobExists(SchedulerSetup(), name, &folder) && (folder.isEmpty() || SameDataFolder(folder, workspace_.dataDir));
 }
 
 int TMainForm::ScheduleReadingTask(const QString& name, const ReadingSetupRecord& setup)

@@ -6,16 +6,6 @@
 #include "reports/ui/POPInfoReportUnit.h"
 #include "reports/ui/ReportsUnit.h"
 
-report::PrintOutcome TMainForm::PrintPreparedDocument(const report::PreparedDocument& doc, const QString& caption)
-{
-    QString error;
-    const report::PrintOutcome outcome =
-        printReport ? printReport(doc, true, &error) : report::PrintPreparedReport(doc, this, true, &error);
-    if (outcome == report::PrintOutcome::Failed)
-        ShowMessageBox(error, caption, MessageButtons::Ok, MessageIcon::Warning);
-    return outcome;
-}
-
 namespace {
 
 QString NodeName(const TMainForm& f, int node)
@@ -29,7 +19,7 @@ void PrintOrSay(TMainForm& f, bool prepared, const report::PreparedDocument& doc
     if (!prepared)
         ShowMessageBox(error, caption, MessageButtons::Ok, MessageIcon::Warning);
     else
-        f.PrintPreparedDocument(doc, caption);
+        f.services().PrintPreparedDocument(doc, caption);
 }
 
 } // namespace

@@ -87,7 +87,7 @@ void TMainForm::StringGridCheckSortReportsReadingsToIncludeButtonClick(int row)
 void TMainForm::OpenLogViewer(const QString& fileName)
 {
     TLogViewerForm* viewer = LogViewerForm;
-    QFile file(QDir(dataDir).filePath(fileName));
+    QFile file(QDir(workspace_.dataDir).filePath(fileName));
     if (!viewer || !file.exists() || !file.open(QIODevice::ReadOnly))
         return;
     viewer->setWindowTitle("Log Viewer - Viewing: " + fileName);
@@ -116,7 +116,7 @@ void TMainForm::DeleteReading1Click()
                        "Delete selected reading?", MessageButtons::YesNo, MessageIcon::None) != mrYes)
         return;
     QFile::remove(path);
-    QFile::remove(QDir(dataDir).filePath(ReadingLogName(file)));
+    QFile::remove(QDir(workspace_.dataDir).filePath(ReadingLogName(file)));
     SetCurrentPage(0);
     readingsListChanged = true;
     PanelCreateReportEnter();
@@ -147,7 +147,7 @@ void TMainForm::ButtonReportSelectRangeClick()
         return;
     dialog->ComboBoxFrom->clear();
     dialog->ComboBoxTo->clear();
-    dialog->readings = ReadStoredReadings(dataDir);
+    dialog->readings = ReadStoredReadings(workspace_.dataDir);
     if (dialog->readings.empty())
         return;
     {

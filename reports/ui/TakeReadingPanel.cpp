@@ -78,7 +78,7 @@ int TMainForm::TakeReading(const QString& name, bool silent)
     MainReadingHost host(*this);
     const bool setupAsked = goToSystemSetup;
     reportStepFailed = false;
-    int result = TakeReadingRun(*this, *this, dataDir, host, readingWork, name, silent);
+    int result = TakeReadingRun(*this, *this, workspace_.dataDir, host, readingWork, name, silent);
     lastReadingSucceeded =
         result == readingComplete && !readingWork.notOnDisk && !readingWork.resetFailed && !reportStepFailed;
     takingReading = false;
@@ -98,7 +98,7 @@ void TMainForm::PanelScheduleEnter()
     Grid* grid = AdvStringGridSchedule;
     grid->SetRowCount(1);
     QString error;
-    const QStringList names = ListScheduleNames(tasksFolder, &error);
+    const QStringList names = ListScheduleNames(workspace_.tasksFolder, &error);
     // Not the end of the program: an unattended run still takes its reading.
     if (!error.isEmpty())
         std::fprintf(stderr, "Unable to open directory: %s\n", qPrintable(error));
@@ -115,15 +115,15 @@ void TMainForm::PanelScheduleEnter()
 
 void TMainForm::ShowSchedulerCheck()
 {
-    const QDateTime last = DispatcherLastRun(tasksFolder);
+    const QDateTime last = DispatcherLastRun(workspace_.tasksFolder);
     QString text;
     if (last.isValid())
         text = "The scheduler last checked for due readings at " + last.toString("HH:mm 'on' MM/dd/yyyy") + ".";
-    else if (!ListJobFiles(tasksFolder).isEmpty())
+    else if (!ListJobFiles(workspace_.tasksFolder).isEmpty())
         text = "The scheduler has not checked for due readings yet.";
     StaticTextScheduleLastCheck->setText(text);
     StaticTextScheduleLastCheck->setVisible(!text.isEmpty());
-    StaticTextScheduleWarning->setVisible(DispatcherSilent(tasksFolder, QDateTime::currentDateTime()));
+    StaticTextScheduleWarning->setVisible(DispatcherSilent(workspace_.tasksFolder, QDateTime::currentDateTime()));
 }
 
 bool TMainForm::UseScheduledJobDataDir()
@@ -137,8 +137,8 @@ bool TMainForm::UseScheduledJobDataDir()
         jobDataDirMissing = true;
         return false;
     }
-    dataDirOfSettings = dataDir;
-    dataDir = QFileInfo(folder).absoluteFilePath();
+    workspace_.dataDirOfSettings = workspace_.dataDir;
+    workspace_.dataDir = QFileInfo(folder).absoluteFilePath();
     return true;
 }
 

@@ -1,6 +1,8 @@
 // The Calibration tab: its one panel, on which the user measures what the buttons of a POD
 // pour, calibrates the POD's pour times over the link and prints the worksheet.
 #include "app/ui/MainUnit.h"
+#include "store/ui/StoreBoxes.h"
+#include "store/ui/SystemPulldown.h"
 
 #include "link/OnlineBulk.h"
 #include "link/ui/WaitPromptUnit.h"
@@ -72,7 +74,7 @@ public:
     {
         return ::RunCommOperation(system, node, first, count, ops, wordSelect, skipMap);
     }
-    void SavePourTimes() override { form_.SavePourTimesOnClose(); }
+    void SavePourTimes() override { ::SavePourTimesOnClose(form_.tables()); }
 
 private:
     TMainForm& form_;
@@ -191,7 +193,7 @@ void TMainForm::PanelCalibrateSimpleEnter()
     if (!EnterPanelPage(kCalibrationPage))
         return;
     LoadSystemNodeArrays(currentSystem);
-    FillSystemPulldown(ComboBoxCalibrateSystem);
+    FillSystemPulldown(ComboBoxCalibrateSystem, model());
     if (selectedPop < 0)
         selectedPop = FindFirstPopNode();
     if (selectedPod < 0)
@@ -366,7 +368,7 @@ void TMainForm::ButtonSimplePrintWorksheetClick()
         ShowMessageBox(error, "Print Worksheet", MessageButtons::Ok, MessageIcon::Warning);
         return;
     }
-    PrintPreparedDocument(doc, "Print Worksheet");
+    services_.PrintPreparedDocument(doc, "Print Worksheet");
 }
 
 void TMainForm::ButtonCalibrateSimpleCalibratePODClick()

@@ -1,6 +1,6 @@
 // The Cost page: the bottle size and cost of every brand the selected POP pours, and the
 // customer's named bottle sizes with their live conversion between ML, OZ and GAL.
-#include "app/Customers.h"
+#include "store/Customers.h"
 #include "app/ui/MainUnit.h"
 
 #include "platform/Cp1252.h"
@@ -311,7 +311,7 @@ void TMainForm::ButtonSetupCostAssignClick()
 
 void TMainForm::ButtonStandardAmountsClick()
 {
-    if (RevertSizes(QFile::encodeName(exeDir + kStarterSizes).toStdString()) == 1)
+    if (RevertSizes(QFile::encodeName(workspace_.exeDir + kStarterSizes).toStdString()) == 1)
         return;
     RefillNodesPage(NodeGridKind::Cost);
 }

@@ -105,7 +105,7 @@ void TMainForm::BuildDispensersPage()
     if (row->count() > 0)
         delete row->takeAt(row->count() - 1);
     PanelDispensersSystemPullDown->hide();
-    PanelDispensersSystemPullDown->setFixedWidth(int(244 * screenScale));
+    PanelDispensersSystemPullDown->setFixedWidth(int(244 * workspace_.screenScale));
     if (auto* column = qobject_cast<QVBoxLayout*>(PanelDispensersSystemPullDown->layout())) {
         ButtonSetupCopySystem = new QPushButton("Copy System", PanelDispensersSystemPullDown);
         ButtonSetupCopySystem->setObjectName("ButtonSetupCopySystem");
@@ -137,7 +137,7 @@ void TMainForm::BuildDispensersPage()
     centre->addWidget(PanelDispensersSystemPullDown, 0, Qt::AlignLeft);
 
     const QStringList buttonHeaders(std::begin(kButtonHeaders), std::end(kButtonHeaders));
-    const int gap = int(15 * screenScale);
+    const int gap = int(15 * workspace_.screenScale);
     PanelDispensersMain = new QFrame(PanelSetupDispensers);
     PanelDispensersMain->setObjectName("PanelDispensersMain");
     {

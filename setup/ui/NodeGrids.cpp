@@ -1,6 +1,7 @@
 // The node grids of the Pump Room, Cost, Pricing and Dispensers pages: one list of the current
 // system's 16 node slots per page, its system pulldown, and the shared POP and POD selection.
 #include "app/ui/MainUnit.h"
+#include "store/ui/SystemPulldown.h"
 
 #include "platform/Cp1252.h"
 #include "platform/ui/Dialogs.h"
@@ -193,7 +194,7 @@ bool TMainForm::EnterNodesPage(NodeGridKind kind)
     if (!offlineMode && (activeSystems != systems || commThread || comPortHandle))
         SetOfflineMode(1);
     LoadSystemNodeArrays(currentSystem);
-    FillSystemPulldown(this->*page.pulldown);
+    FillSystemPulldown(this->*page.pulldown, model());
     EstablishNodeSelection(*this, *this, page.dropsNonPop);
     Grid* grid = this->*page.grid;
     FillNodesGrid(grid);

@@ -41,12 +41,11 @@ void TMainForm::BuildSetupTab()
     PanelSetupPricing = AddPanel(Setup, pages, "PanelSetupPricing", &TMainForm::PanelSetupPricingEnter);
     PanelSetupCost = AddPanel(Setup, pages, "PanelSetupCost", &TMainForm::PanelSetupCostEnter);
 
-    BuildSystemsPanel();
+    // The node columns first: each page puts its own controls after its column.
     BuildNodeGrids();
     BuildPumpRoomPage();
-    BuildDispensersPage();
-    BuildCostPage();
-    BuildPricingPage();
+    BuildSetupPagesAtStart();
+    BuildDispensersPageAtStart();
 }
 
 void TMainForm::HighlightSetupNavButton(ColorButton* button)

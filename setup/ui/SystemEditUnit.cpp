@@ -33,7 +33,7 @@ constexpr int kDialogWidth = 460;
 
 int ScaledHeight(int pixels)
 {
-    const double scale = MainForm ? double(MainForm->screenScale) : 1.0;
+    const double scale = MainForm ? double(MainForm->workspace().screenScale) : 1.0;
     return int(std::trunc(pixels * scale));
 }
 

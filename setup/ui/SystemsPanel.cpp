@@ -115,12 +115,12 @@ void TMainForm::PanelSetupCCPSystemEnter()
     goToSystemSetup = false;
     if (!EnterPanelPage(90))
         return;
-    FillComPortPresence(comPortPresent, iniFileName());
+    FillComPortPresence(comPortPresent, workspace_.iniFileName());
     StaticTextSetupPortHelp->setText(
         QStringLiteral("COM n is the device /dev/ttyS<n-1>, unless a line COM<n>=<device> in section [Ports] of %1 "
                        "names another one (a USB adapter, for instance /dev/ttyUSB0). Ports marked * are not on this "
                        "computer. To use a port, your user must be in the device's group (usually dialout).")
-            .arg(iniFileName()));
+            .arg(workspace_.iniFileName()));
 
     NumberOfCCPsEdit->setText(QString::number(numberOfCCPs));
     {

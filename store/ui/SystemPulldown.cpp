@@ -1,15 +1,16 @@
-#include "app/ui/MainUnit.h"
+#include "store/ui/SystemPulldown.h"
+#include "store/SystemModel.h"
 
 #include <QComboBox>
 #include <QSignalBlocker>
 #include <algorithm>
 
-void TMainForm::FillSystemPulldown(QComboBox* combo)
+void FillSystemPulldown(QComboBox* combo, const SystemModel& model)
 {
     // Filled by code: the combo's change handler is for the user's choices only.
     QSignalBlocker block(combo);
     combo->clear();
-    const int count = std::clamp(numberOfCCPs, 0, kMaxSystems);
+    const int count = std::clamp(model.numberOfCCPs, 0, kMaxSystems);
     for (int i = 0; i < count; ++i)
         combo->addItem(QStringLiteral("System %1").arg(QChar('A' + i)));
     if (count == 1) {
@@ -17,6 +18,6 @@ void TMainForm::FillSystemPulldown(QComboBox* combo)
         combo->setCurrentIndex(0);
     } else {
         combo->show();
-        combo->setCurrentIndex(currentSystem >= 0 && currentSystem < count ? currentSystem : -1);
+        combo->setCurrentIndex(model.currentSystem >= 0 && model.currentSystem < count ? model.currentSystem : -1);
     }
 }

@@ -1,4 +1,4 @@
-#include "app/Customers.h"
+#include "store/Customers.h"
 
 #include <QDir>
 #include <QFile>

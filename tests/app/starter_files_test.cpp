@@ -1,4 +1,4 @@
-#include "app/Customers.h"
+#include "store/Customers.h"
 #include "reports/ReadingFiles.h"
 #include "reports/ReportConfig.h"
 #include "store/TableRecords.h"

@@ -1,7 +1,7 @@
 // Writes one starter file of a new customer's data directory, chosen by the file name of its
 // one argument: the standard report configuration, the standard reading setup, the starter
 // brands and the standard bottle sizes. Brand names are generic; no product is named.
-#include "app/Customers.h"
+#include "store/Customers.h"
 #include "platform/SafeSave.h"
 #include "reports/ReadingFiles.h"
 #include "reports/ReportConfig.h"

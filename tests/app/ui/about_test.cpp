@@ -162,7 +162,7 @@ TEST_F(AboutWindow, AnUnwritableShortcutIsIgnoredAndTheSiteStillOpens)
 TEST(HelpButtons, AboutShowsTheWindowModallyAndHelpOpensThePageBesideTheProgram)
 {
     auto main = std::make_unique<TMainForm>();
-    main->exeDir = "/opt/corvane/";
+    main->workspace().exeDir = "/opt/corvane/";
     TAboutForm about(main.get());
     TAboutForm* saved = AboutForm;
     AboutForm = &about;
@@ -178,8 +178,8 @@ TEST(HelpButtons, AboutShowsTheWindowModallyAndHelpOpensThePageBesideTheProgram)
         return int(QDialog::Accepted);
     });
 
-    main->ButtonAbout->click();
-    main->ButtonHelp->click();
+    main->helpPage().ButtonAbout->click();
+    main->helpPage().ButtonHelp->click();
 
     DialogSeam::SetDialogHandler({});
     DialogSeam::Deactivate();
@@ -198,30 +198,30 @@ namespace {
 TEST(HelpButtons, WithNothingToOpenThePageTheGuideOpensInTheProgramsOwnWindow)
 {
     auto main = std::make_unique<TMainForm>();
-    main->exeDir = QString(CORVANE_BINARY_DIR) + "/";
+    main->workspace().exeDir = QString(CORVANE_BINARY_DIR) + "/";
     SetDesktopOpenHandler([](const QUrl&) { return false; });
     DialogSeam::Activate();
-    main->ButtonHelp->click();
+    main->helpPage().ButtonHelp->click();
     EXPECT_TRUE(DialogSeam::Shown().empty());
-    ASSERT_NE(main->HelpViewerForm, nullptr);
-    EXPECT_TRUE(main->HelpViewerForm->isVisible());
-    EXPECT_FALSE(main->HelpViewerForm->isModal()) << "the guide stays open beside the pages";
-    EXPECT_EQ(main->HelpViewerForm->windowTitle(), "Corvane Help");
-    auto* text = main->HelpViewerForm->findChild<QTextBrowser*>("HelpViewerText");
+    ASSERT_NE(main->helpPage().HelpViewerForm, nullptr);
+    EXPECT_TRUE(main->helpPage().HelpViewerForm->isVisible());
+    EXPECT_FALSE(main->helpPage().HelpViewerForm->isModal()) << "the guide stays open beside the pages";
+    EXPECT_EQ(main->helpPage().HelpViewerForm->windowTitle(), "Corvane Help");
+    auto* text = main->helpPage().HelpViewerForm->findChild<QTextBrowser*>("HelpViewerText");
     ASSERT_NE(text, nullptr);
     EXPECT_TRUE(text->toPlainText().contains("Scheduled readings need the cron daemon of this computer"));
-    EXPECT_EQ(text->source(), QUrl::fromLocalFile(main->exeDir + "corvane_help.html"));
+    EXPECT_EQ(text->source(), QUrl::fromLocalFile(main->workspace().exeDir + "corvane_help.html"));
     // A second press shows the same window again.
-    main->HelpViewerForm->findChild<QPushButton*>("HelpViewerClose")->click();
-    EXPECT_FALSE(main->HelpViewerForm->isVisible());
-    QDialog* first = main->HelpViewerForm;
-    main->ButtonHelp->click();
-    EXPECT_EQ(main->HelpViewerForm, first);
+    main->helpPage().HelpViewerForm->findChild<QPushButton*>("HelpViewerClose")->click();
+    EXPECT_FALSE(main->helpPage().HelpViewerForm->isVisible());
+    QDialog* first = main->helpPage().HelpViewerForm;
+    main->helpPage().ButtonHelp->click();
+    EXPECT_EQ(main->helpPage().HelpViewerForm, first);
     EXPECT_TRUE(first->isVisible());
 
-    main->exeDir = "/opt/corvane/";
+    main->workspace().exeDir = "/opt/corvane/";
     DialogSeam::QueueAnswer(mrOk);
-    main->ButtonHelp->click();
+    main->helpPage().ButtonHelp->click();
     const std::vector<DialogSeam::ShownBox> shown = DialogSeam::Shown();
     DialogSeam::Deactivate();
     SetDesktopOpenHandler({});

@@ -1,6 +1,6 @@
 #include "tests/app/LegacyFolderGen.h"
 
-#include "app/Customers.h"
+#include "store/Customers.h"
 #include "app/ui/CustomerAddCopyUnit.h"
 #include "app/ui/CustomerUnit.h"
 #include "app/ui/MainUnit.h"
@@ -40,11 +40,11 @@ protected:
         ASSERT_TRUE(temp.isValid());
         form = std::make_unique<TMainForm>();
         form->FormCreate();
-        form->exeDir = temp.path() + "/";
-        form->defaultDataDir = form->exeDir + "data";
-        form->customersDir = form->exeDir + "customers";
+        form->workspace().exeDir = temp.path() + "/";
+        form->workspace().defaultDataDir = form->workspace().exeDir + "data";
+        form->workspace().customersDir = form->workspace().exeDir + "customers";
         for (const char* starter : {kStarterReportConfig, kStarterReadingSetup, kStarterBrands, kStarterSizes})
-            QFile::copy(QString(CORVANE_BINARY_DIR) + "/" + starter, form->exeDir + starter);
+            QFile::copy(QString(CORVANE_BINARY_DIR) + "/" + starter, form->workspace().exeDir + starter);
         form->LoadDataDirSetting();
         form->LoadSettings();
         form->LoadCustomer();
@@ -71,7 +71,7 @@ protected:
         return rows;
     }
     int RowOf(const QString& text) { return int(Rows().indexOf(text)) + 1; }
-    QString Dir(const QString& folder) { return form->customersDir + "/" + folder; }
+    QString Dir(const QString& folder) { return form->workspace().customersDir + "/" + folder; }
 
     // "Add New Customer" answered as a user would: the name, the customer to copy, the boxes.
     void Add(const QString& name, const QString& copyFrom = QString(), bool info = false, bool systems = false,
@@ -113,7 +113,7 @@ TEST_F(CustomerDialog, WithNoCustomersOnlyTheDefaultIsListed)
     EXPECT_FALSE(dialog->MemoNotes->isEnabled());
     EXPECT_FALSE(dialog->ButtonDelete->isEnabled());
     EXPECT_TRUE(dialog->ButtonImport->isEnabled());
-    EXPECT_EQ(form->currentPage, 121);
+    EXPECT_EQ(form->model().currentPage, 121);
 }
 
 TEST_F(CustomerDialog, AddingNewAndAsCopiesWithAndWithoutTheSetup)
@@ -121,13 +121,13 @@ TEST_F(CustomerDialog, AddingNewAndAsCopiesWithAndWithoutTheSetup)
     Open();
     Add("Dock's Bar");
     EXPECT_EQ(Rows(), (QStringList{"Single User (default)", "Dock's Bar"}));
-    EXPECT_EQ(form->currentPage, 121); // 149 while the list was filled again
+    EXPECT_EQ(form->model().currentPage, 121); // 149 while the list was filled again
     EXPECT_EQ(List()->Row(), 1); // the current customer stays selected
-    EXPECT_EQ(form->dataDir, form->defaultDataDir);
+    EXPECT_EQ(form->workspace().dataDir, form->workspace().defaultDataDir);
     const QString dock = Dir("Dock_s_Bar");
-    EXPECT_EQ(ReadFile(dock + "/brands.db"), ReadFile(form->exeDir + kStarterBrands));
-    EXPECT_EQ(ReadFile(dock + "/sizes.db"), ReadFile(form->exeDir + kStarterSizes));
-    EXPECT_EQ(ReadFile(dock + "/Standard.rep"), ReadFile(form->exeDir + kStarterReportConfig));
+    EXPECT_EQ(ReadFile(dock + "/brands.db"), ReadFile(form->workspace().exeDir + kStarterBrands));
+    EXPECT_EQ(ReadFile(dock + "/sizes.db"), ReadFile(form->workspace().exeDir + kStarterSizes));
+    EXPECT_EQ(ReadFile(dock + "/Standard.rep"), ReadFile(form->workspace().exeDir + kStarterReportConfig));
     EXPECT_TRUE(QFile::exists(dock + "/Standard manual reset.red"));
 
     // What the copy offers, and how its boxes follow the choices.
@@ -161,7 +161,7 @@ TEST_F(CustomerDialog, AddingNewAndAsCopiesWithAndWithoutTheSetup)
     EXPECT_EQ(ReadFile(Dir("With_Setup") + "/brands.db"), QByteArray(35, 'b'));
     EXPECT_EQ(ReadCustomerDetails(Dir("With_Setup")).phone, "");
     Add("Info Only", "Dock's Bar", true, false);
-    EXPECT_EQ(ReadFile(Dir("Info_Only") + "/brands.db"), ReadFile(form->exeDir + kStarterBrands));
+    EXPECT_EQ(ReadFile(Dir("Info_Only") + "/brands.db"), ReadFile(form->workspace().exeDir + kStarterBrands));
     EXPECT_EQ(ReadCustomerDetails(Dir("Info_Only")).phone, "555-0100");
     EXPECT_EQ(ReadCustomerDetails(Dir("Info_Only")).name, "Info Only");
     EXPECT_EQ(Rows(), (QStringList{"Single User (default)", "Dock's Bar", "Info Only", "With Setup"}));
@@ -192,7 +192,7 @@ TEST_F(CustomerDialog, DetailsAreStoredWhenAnotherRowIsSelected)
     Add("Dock's Bar");
     const QString ini = Dir("Dock_s_Bar") + "/customer.ini";
     dialog->SelectRow(RowOf("Dock's Bar"));
-    EXPECT_EQ(form->dataDir, Dir("Dock_s_Bar"));
+    EXPECT_EQ(form->workspace().dataDir, Dir("Dock_s_Bar"));
     EXPECT_TRUE(dialog->EditContact->isEnabled());
     EXPECT_TRUE(dialog->ButtonDelete->isEnabled());
     EXPECT_EQ(dialog->EditName->text(), "Dock's Bar");
@@ -202,7 +202,7 @@ TEST_F(CustomerDialog, DetailsAreStoredWhenAnotherRowIsSelected)
     dialog->MemoNotes->setPlainText("Closed Mondays\nKeys at the bar");
     EXPECT_EQ(dialog->infoChanged, 1);
     dialog->SelectRow(1);
-    EXPECT_EQ(form->dataDir, form->defaultDataDir);
+    EXPECT_EQ(form->workspace().dataDir, form->workspace().defaultDataDir);
     EXPECT_EQ(dialog->EditName->text(), "Single User (default)");
     EXPECT_FALSE(dialog->EditPhone->isEnabled());
     EXPECT_TRUE(ReadFile(ini).contains("Notes=Closed Mondays~|Keys at the bar\r\n")) << ReadFile(ini).constData();
@@ -216,7 +216,7 @@ TEST_F(CustomerDialog, DetailsAreStoredWhenAnotherRowIsSelected)
     dialog->EditPhone->setText("555-0199");
     dialog->ButtonSelectClick();
     EXPECT_EQ(ReadFile(ini), before);
-    EXPECT_EQ(form->dataDir, Dir("Dock_s_Bar"));
+    EXPECT_EQ(form->workspace().dataDir, Dir("Dock_s_Bar"));
     EXPECT_TRUE(dialog->customerFolders.isEmpty());
 }
 
@@ -232,7 +232,7 @@ TEST_F(CustomerDialog, EditsGoToTheCustomerTheyWereTypedForWhenTheListChanges)
     EXPECT_EQ(ReadCustomerDetails(Dir("Delta")).phone, "555-0142");
     EXPECT_EQ(ReadCustomerDetails(Dir("Bravo")).phone, "");
     EXPECT_EQ(List()->Cells(0, List()->Row()), "Delta");
-    EXPECT_EQ(form->dataDir, Dir("Delta"));
+    EXPECT_EQ(form->workspace().dataDir, Dir("Delta"));
 }
 
 TEST_F(CustomerDialog, DeletingSelectsTheCustomerCurrentBefore)
@@ -242,7 +242,7 @@ TEST_F(CustomerDialog, DeletingSelectsTheCustomerCurrentBefore)
     Add("Delta");
     dialog->SelectRow(RowOf("Delta"));
     dialog->ButtonSelectClick();
-    ASSERT_EQ(form->dataDir, Dir("Delta"));
+    ASSERT_EQ(form->workspace().dataDir, Dir("Delta"));
 
     // Shown anew: Delta is current. Bravo goes; Delta is selected again.
     Open();
@@ -261,7 +261,7 @@ TEST_F(CustomerDialog, DeletingSelectsTheCustomerCurrentBefore)
     EXPECT_FALSE(QFile::exists(Dir("Bravo")));
     EXPECT_EQ(Rows(), (QStringList{"Single User (default)", "Delta"}));
     EXPECT_EQ(List()->Cells(0, List()->Row()), "Delta");
-    EXPECT_EQ(form->dataDir, Dir("Delta"));
+    EXPECT_EQ(form->workspace().dataDir, Dir("Delta"));
     EXPECT_EQ(dialog->selectedCustomer, 0);
 
     // Deleting the customer current before the dialog leaves the default one.
@@ -269,10 +269,10 @@ TEST_F(CustomerDialog, DeletingSelectsTheCustomerCurrentBefore)
     dialog->ButtonDeleteClick();
     EXPECT_FALSE(QFile::exists(Dir("Delta")));
     EXPECT_EQ(Rows(), QStringList{"Single User (default)"});
-    EXPECT_EQ(form->dataDir, form->defaultDataDir);
+    EXPECT_EQ(form->workspace().dataDir, form->workspace().defaultDataDir);
     EXPECT_FALSE(dialog->ButtonDelete->isEnabled());
     dialog->ButtonSelectClick();
-    EXPECT_EQ(form->dataDir, form->defaultDataDir);
+    EXPECT_EQ(form->workspace().dataDir, form->workspace().defaultDataDir);
 }
 
 TEST_F(CustomerDialog, TheToolsButtonSavesShowsAndLoadsTheChosenCustomer)
@@ -280,25 +280,25 @@ TEST_F(CustomerDialog, TheToolsButtonSavesShowsAndLoadsTheChosenCustomer)
     Open();
     Add("Dock's Bar");
     form->SetCurrentPage(kToolsPage);
-    form->viewType = viewTypeTechnician;
+    form->model().viewType = viewTypeTechnician;
     QDialog* shown = nullptr;
     DialogSeam::SetDialogHandler([&](QDialog* d) {
         shown = d;
-        EXPECT_EQ(form->currentPage, 121);
+        EXPECT_EQ(form->model().currentPage, 121);
         dialog->SelectRow(RowOf("Dock's Bar"));
         dialog->ButtonSelectClick();
         return int(QDialog::Accepted);
     });
-    form->ButtonCustsomerManagement->click();
+    form->toolsPage().ButtonCustsomerManagement->click();
     EXPECT_EQ(shown, dialog.get());
-    EXPECT_TRUE(ReadFile(form->defaultDataDir + "/settings.ini").contains("ViewType=2"));
-    EXPECT_TRUE(QFile::exists(form->defaultDataDir + "/pour_times.db"));
-    EXPECT_EQ(form->dataDir, Dir("Dock_s_Bar"));
-    EXPECT_EQ(form->customerName, "Dock's Bar");
-    EXPECT_EQ(form->viewType, viewTypeSimple); // the new customer's own settings
-    EXPECT_EQ(form->brandCount, 30);           // and its tables: the starter brands
-    EXPECT_EQ(form->sizeCount, 8);
-    EXPECT_EQ(form->currentPage, kToolsPage);
+    EXPECT_TRUE(ReadFile(form->workspace().defaultDataDir + "/settings.ini").contains("ViewType=2"));
+    EXPECT_TRUE(QFile::exists(form->workspace().defaultDataDir + "/pour_times.db"));
+    EXPECT_EQ(form->workspace().dataDir, Dir("Dock_s_Bar"));
+    EXPECT_EQ(form->model().customerName, "Dock's Bar");
+    EXPECT_EQ(form->model().viewType, viewTypeSimple); // the new customer's own settings
+    EXPECT_EQ(form->tables().brandCount, 30);           // and its tables: the starter brands
+    EXPECT_EQ(form->tables().sizeCount, 8);
+    EXPECT_EQ(form->model().currentPage, kToolsPage);
 }
 
 TEST_F(CustomerDialog, ImportIntoACustomerThatIsNotLoaded)
@@ -310,7 +310,7 @@ TEST_F(CustomerDialog, ImportIntoACustomerThatIsNotLoaded)
     ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
     settings.write("[System]\r\nMeasurementSystem=1\r\n[Info]\r\nLastCalibrated=01/02/2024 10:00\r\n");
     settings.close();
-    const QByteArray loadedBrands = ReadFile(form->defaultDataDir + "/brands.db");
+    const QByteArray loadedBrands = ReadFile(form->workspace().defaultDataDir + "/brands.db");
 
     const QString older = temp.path() + "/older";
     Write(older, "CUSTOMER.QV", Customer("dock's bar"));
@@ -326,7 +326,7 @@ TEST_F(CustomerDialog, ImportIntoACustomerThatIsNotLoaded)
 
     dialog->SelectRow(RowOf("Bar"));
     QString browserTitle;
-    form->chooseDirectory = [&](const QString& title, const QString&) {
+    form->services().chooseDirectory = [&](const QString& title, const QString&) {
         browserTitle = title;
         return older + "/";
     };
@@ -350,7 +350,7 @@ TEST_F(CustomerDialog, ImportIntoACustomerThatIsNotLoaded)
     ASSERT_EQ(DialogSeam::Shown().size(), 2u);
     EXPECT_EQ(DialogSeam::Shown()[1].caption, "Import complete!");
     EXPECT_EQ(DialogSeam::Shown()[1].text, "Finished importing Dravik data.");
-    EXPECT_EQ(form->dataDir, bar);
+    EXPECT_EQ(form->workspace().dataDir, bar);
 
     // The customer's own measurement system converted the ounces; its stamps stay.
     QFile styles(bar + "/pourstyles.db");
@@ -365,22 +365,22 @@ TEST_F(CustomerDialog, ImportIntoACustomerThatIsNotLoaded)
     EXPECT_TRUE(written.contains("BaudRate=9600\r\n"));
     EXPECT_TRUE(written.contains("LastCalibrated=1/2/2024 10:00:00 AM\r\n")) << written.constData();
     EXPECT_TRUE(QFile::exists(bar + "/Standard.rep"));
-    EXPECT_EQ(ReadFile(form->defaultDataDir + "/brands.db"), loadedBrands);
+    EXPECT_EQ(ReadFile(form->workspace().defaultDataDir + "/brands.db"), loadedBrands);
 
     // A cancelled browser asks nothing.
     DialogSeam::ClearShown();
-    form->chooseDirectory = [](const QString&, const QString&) { return QString(); };
+    form->services().chooseDirectory = [](const QString&, const QString&) { return QString(); };
     dialog->ButtonImportClick();
     EXPECT_TRUE(DialogSeam::Shown().empty());
 }
 
 TEST_F(CustomerDialog, TheBrandLibraryFromTheToolsPage)
 {
-    EXPECT_EQ(form->ButtonImportBrands->text(), "Import BRANDS.LIB");
-    EXPECT_EQ(form->ButtonCustsomerManagement->text(), "Customer Management");
+    EXPECT_EQ(form->toolsPage().ButtonImportBrands->text(), "Import BRANDS.LIB");
+    EXPECT_EQ(form->toolsPage().ButtonCustsomerManagement->text(), "Customer Management");
     const QString library = temp.path() + "/BRANDS.LIB";
     Write(temp.path(), "BRANDS.LIB", BrandsLib({"vodka", "Old Stock"}));
-    const int before = form->brandCount;
+    const int before = form->tables().brandCount;
     QString title, filter;
     DialogSeam::SetDialogHandler([&](QDialog* d) {
         auto* files = qobject_cast<QFileDialog*>(d);
@@ -392,19 +392,19 @@ TEST_F(CustomerDialog, TheBrandLibraryFromTheToolsPage)
         files->selectFile(library);
         return int(QDialog::Accepted);
     });
-    form->ButtonImportBrands->click();
+    form->toolsPage().ButtonImportBrands->click();
     EXPECT_EQ(title, "Select Dravik brands file to import");
     EXPECT_EQ(filter, "Dravik Brands File (BRANDS.LIB)");
     // The first start gave the default folder the starter brands, VODKA among them.
-    EXPECT_EQ(form->brandCount, before + 1);
-    EXPECT_EQ(RecordText(form->brands.back().name), "Old Stock");
+    EXPECT_EQ(form->tables().brandCount, before + 1);
+    EXPECT_EQ(RecordText(form->tables().brands.back().name), "Old Stock");
 
     QFile::remove(library);
     DialogSeam::QueueAnswer(mrOk);
-    form->ButtonImportBrands->click();
+    form->toolsPage().ButtonImportBrands->click();
     ASSERT_EQ(DialogSeam::Shown().size(), 1u);
     EXPECT_EQ(DialogSeam::Shown()[0].caption, "Import BRANDS.LIB");
-    EXPECT_EQ(form->brandCount, before + 1);
+    EXPECT_EQ(form->tables().brandCount, before + 1);
 }
 
 TEST_F(CustomerDialog, BothDialogsFitTheSmallestScreen)

@@ -40,9 +40,9 @@ protected:
         form = std::make_unique<TMainForm>();
         form->offlineModeSwitch = [this](int offline) { switches.push_back(offline); };
         // Leaving the systems panel saves the systems; the setup pages load their node tables.
-        form->exeDir = dataDir.path() + "/";
-        form->dataDir = dataDir.path();
-        form->RegisterTables();
+        form->workspace().exeDir = dataDir.path() + "/";
+        form->workspace().dataDir = dataDir.path();
+        form->tables().RegisterTables();
         DialogSeam::Activate();
     }
     void TearDown() override
@@ -71,70 +71,70 @@ protected:
 TEST_F(Navigation, SetCurrentPageRunsTheLinkRuleOnlyAcrossTheRange)
 {
     form->SetCurrentPage(61);
-    EXPECT_EQ(form->currentPage, 61);
+    EXPECT_EQ(form->model().currentPage, 61);
     form->SetCurrentPage(61); // same id: nothing, not even the rule
     form->SetCurrentPage(60); // a refresh inside the range keeps the link
     EXPECT_EQ(switches, std::vector<int>{0});
     form->SetCurrentPage(91);
     EXPECT_EQ(switches, (std::vector<int>{0, 1}));
-    EXPECT_EQ(form->currentPage, 91);
+    EXPECT_EQ(form->model().currentPage, 91);
 }
 
 TEST_F(Navigation, TabsShowTheirSidePagesWithTheirPageIds)
 {
     SelectTab(form->Calibration);
-    EXPECT_EQ(form->currentPage, 30);
-    EXPECT_EQ(ShownPanels(form->Calibration), std::vector<Panel*>{form->PanelCalibrateSimple});
+    EXPECT_EQ(form->model().currentPage, 30);
+    EXPECT_EQ(ShownPanels(form->Calibration), std::vector<Panel*>{form->calibrationPage().PanelCalibrateSimple});
 
     SelectTab(form->Online);
-    EXPECT_EQ(form->currentPage, 61);
-    EXPECT_EQ(ShownPanels(form->Online), std::vector<Panel*>{form->PanelOnlineSystemStatus});
-    EXPECT_TRUE(form->LabelOnlineCustomerSupportMode->isHidden());
+    EXPECT_EQ(form->model().currentPage, 61);
+    EXPECT_EQ(ShownPanels(form->Online), std::vector<Panel*>{form->onlineStatusPanel().PanelOnlineSystemStatus});
+    EXPECT_TRUE(form->onlinePage().LabelOnlineCustomerSupportMode->isHidden());
     EXPECT_EQ(switches, std::vector<int>{0});
 
     // The Help tab calls nothing: the link stays open with the Online page current.
     SelectTab(form->Help);
-    EXPECT_EQ(form->currentPage, 61);
+    EXPECT_EQ(form->model().currentPage, 61);
     EXPECT_EQ(switches, std::vector<int>{0});
 
     SelectTab(form->Setup);
-    EXPECT_EQ(form->currentPage, 91);
-    EXPECT_EQ(ShownPanels(form->Setup), std::vector<Panel*>{form->PanelSetupPumpRoom});
+    EXPECT_EQ(form->model().currentPage, 91);
+    EXPECT_EQ(ShownPanels(form->Setup), std::vector<Panel*>{form->pumpRoomPage().PanelSetupPumpRoom});
     EXPECT_EQ(switches, (std::vector<int>{0, 1}));
 
     SelectTab(form->Tools);
-    EXPECT_EQ(form->currentPage, kToolsPage);
+    EXPECT_EQ(form->model().currentPage, kToolsPage);
 
     SelectTab(form->Reports);
-    EXPECT_EQ(form->currentPage, 2);
-    EXPECT_EQ(ShownPanels(form->Reports), std::vector<Panel*>{form->PanelCreateReport});
+    EXPECT_EQ(form->model().currentPage, 2);
+    EXPECT_EQ(ShownPanels(form->Reports), std::vector<Panel*>{form->createReportPage().PanelCreateReport});
 }
 
 TEST_F(Navigation, SetupTabOpensTheSystemsPanelAfterALinkFailure)
 {
-    form->StaticTextSetupErrorMessageTitle->show();
+    form->systemsPage().StaticTextSetupErrorMessageTitle->show();
     SelectTab(form->Setup);
-    EXPECT_EQ(form->currentPage, 90);
-    EXPECT_EQ(ShownPanels(form->Setup), std::vector<Panel*>{form->PanelSetupCCPSystem});
+    EXPECT_EQ(form->model().currentPage, 90);
+    EXPECT_EQ(ShownPanels(form->Setup), std::vector<Panel*>{form->systemsPage().PanelSetupCCPSystem});
 
     // As the link code asks for it from another tab (GoToSystemSetup).
-    form->StaticTextSetupErrorMessageTitle->hide();
+    form->systemsPage().StaticTextSetupErrorMessageTitle->hide();
     SelectTab(form->Reports);
-    form->goToSystemSetup = true;
+    form->model().goToSystemSetup = true;
     form->SetCurrentPage(0);
     form->ActivatePage(form->Setup);
     form->PageControl1Change();
-    EXPECT_EQ(form->currentPage, 90);
-    EXPECT_EQ(ShownPanels(form->Setup), std::vector<Panel*>{form->PanelSetupCCPSystem});
-    EXPECT_FALSE(form->goToSystemSetup);
+    EXPECT_EQ(form->model().currentPage, 90);
+    EXPECT_EQ(ShownPanels(form->Setup), std::vector<Panel*>{form->systemsPage().PanelSetupCCPSystem});
+    EXPECT_FALSE(form->model().goToSystemSetup);
 }
 
 TEST_F(Navigation, CustomerSupportViewStaysOfflineOnTheOnlineTab)
 {
-    form->viewType = viewTypeCustomerSupport;
+    form->model().viewType = viewTypeCustomerSupport;
     SelectTab(form->Online);
-    EXPECT_EQ(form->currentPage, 61);
-    EXPECT_FALSE(form->LabelOnlineCustomerSupportMode->isHidden());
+    EXPECT_EQ(form->model().currentPage, 61);
+    EXPECT_FALSE(form->onlinePage().LabelOnlineCustomerSupportMode->isHidden());
     EXPECT_EQ(switches, std::vector<int>{1});
 }
 
@@ -143,21 +143,21 @@ TEST_F(Navigation, SidePagesOfTheReportsTabAndTheirHighlight)
     const QColor skyBlue(166, 202, 240), navy(0, 0, 128), lightGreen(172, 241, 165), green(0, 128, 0);
     EXPECT_EQ(form->ButtonReadings->Color(), skyBlue);
     form->ButtonReadingsClick();
-    EXPECT_EQ(form->currentPage, 1);
-    EXPECT_EQ(ShownPanels(form->Reports), std::vector<Panel*>{form->PanelTakeReading});
+    EXPECT_EQ(form->model().currentPage, 1);
+    EXPECT_EQ(ShownPanels(form->Reports), std::vector<Panel*>{form->takeReadingPage().PanelTakeReading});
     EXPECT_EQ(form->ButtonReadings->Color(), lightGreen);
     EXPECT_EQ(form->ButtonReadings->ColorLo(), green);
     EXPECT_EQ(form->ButtonReports->Color(), skyBlue);
 
     form->ButtonReportsClick();
-    EXPECT_EQ(form->currentPage, 2);
+    EXPECT_EQ(form->model().currentPage, 2);
     EXPECT_EQ(form->ButtonReadings->Color(), skyBlue);
     EXPECT_EQ(form->ButtonReadings->ColorLo(), navy);
     EXPECT_EQ(form->ButtonReports->Color(), lightGreen);
 
     form->ButtonReportsCreateReportAdvancedClick();
-    EXPECT_EQ(form->currentPage, 6);
-    EXPECT_EQ(ShownPanels(form->Reports), std::vector<Panel*>{form->PanelAdvancedReportSetup});
+    EXPECT_EQ(form->model().currentPage, 6);
+    EXPECT_EQ(ShownPanels(form->Reports), std::vector<Panel*>{form->reportSetupPage().PanelAdvancedReportSetup});
     EXPECT_EQ(form->ButtonReports->Color(), lightGreen);
 }
 
@@ -165,13 +165,13 @@ TEST_F(Navigation, LeavingAPanelRunsItsExitBeforeTheNextEntry)
 {
     std::vector<QString> calls;
     form->ButtonReportsClick();
-    form->PanelCreateReport->onExit = [&] { calls.push_back("exit report"); };
-    form->PanelCalibrateSimple->onEnter = [&] { calls.push_back("enter calibration"); };
+    form->createReportPage().PanelCreateReport->onExit = [&] { calls.push_back("exit report"); };
+    form->calibrationPage().PanelCalibrateSimple->onEnter = [&] { calls.push_back("enter calibration"); };
     SelectTab(form->Calibration);
     EXPECT_EQ(calls, (std::vector<QString>{"exit report", "enter calibration"}));
 
     // Closing the window commits the pending edit of the panel shown through its exit.
-    form->PanelCalibrateSimple->onExit = [&] { calls.push_back("exit calibration"); };
+    form->calibrationPage().PanelCalibrateSimple->onExit = [&] { calls.push_back("exit calibration"); };
     form->CommitPendingEdit();
     form->CommitPendingEdit();
     EXPECT_EQ(calls.back(), "exit calibration");
@@ -180,12 +180,12 @@ TEST_F(Navigation, LeavingAPanelRunsItsExitBeforeTheNextEntry)
 
 TEST_F(Navigation, PendingOnlineEditIsClearedBeforeTheTabSwitch)
 {
-    form->pendingEditGrid = form->Online;
-    form->pendingEditCol = 2;
-    form->pendingEditRow = 5;
+    form->onlineDataViews().pendingEditGrid = form->Online;
+    form->onlineDataViews().pendingEditCol = 2;
+    form->onlineDataViews().pendingEditRow = 5;
     SelectTab(form->Setup);
-    EXPECT_EQ(form->pendingEditGrid, nullptr);
-    EXPECT_EQ(form->currentPage, 91);
+    EXPECT_EQ(form->onlineDataViews().pendingEditGrid, nullptr);
+    EXPECT_EQ(form->model().currentPage, 91);
 }
 
 TEST_F(Navigation, UnattendedRunGoesStraightToTheScheduledReadings)
@@ -194,7 +194,7 @@ TEST_F(Navigation, UnattendedRunGoesStraightToTheScheduledReadings)
     form->ActivatePage(form->Setup);
     form->PageControl1Change();
     EXPECT_EQ(form->PageControl1->currentWidget(), form->Reports);
-    EXPECT_EQ(ShownPanels(form->Reports), std::vector<Panel*>{form->PanelSchedule});
+    EXPECT_EQ(ShownPanels(form->Reports), std::vector<Panel*>{form->schedulePage().PanelSchedule});
     EXPECT_TRUE(switches.empty());
 }
 

@@ -27,12 +27,12 @@ protected:
         ASSERT_TRUE(dir.isValid());
         form = new TMainForm;
         MainForm = form;
-        form->exeDir = dir.path() + "/";
-        form->defaultDataDir = form->exeDir + "data";
-        form->customersDir = form->exeDir + "customers";
-        form->tasksFolder = form->exeDir + "tasks";
-        QDir().mkpath(form->tasksFolder);
-        form->RegisterTables();
+        form->workspace().exeDir = dir.path() + "/";
+        form->workspace().defaultDataDir = form->workspace().exeDir + "data";
+        form->workspace().customersDir = form->workspace().exeDir + "customers";
+        form->workspace().tasksFolder = form->workspace().exeDir + "tasks";
+        QDir().mkpath(form->workspace().tasksFolder);
+        form->tables().RegisterTables();
     }
     void TearDown() override
     {
@@ -42,7 +42,7 @@ protected:
         delete form;
         MainForm = nullptr;
     }
-    QString Data(const QString& name) const { return form->defaultDataDir + "/" + name; }
+    QString Data(const QString& name) const { return form->workspace().defaultDataDir + "/" + name; }
     QByteArray Bytes(const QString& path) const
     {
         QFile f(path);
@@ -72,11 +72,11 @@ TEST_F(MainWindowLife, WaitsForTheModalOperationThenClosesAndAnswers)
 
 TEST_F(MainWindowLife, ModelIsZeroedAndShowsTheSetupCopy)
 {
-    EXPECT_EQ(form->activeSystems, form->systems);
-    EXPECT_TRUE(form->offlineMode);
-    EXPECT_EQ(form->selectedPop, -1);
-    EXPECT_EQ(form->selectedPod, -1);
-    EXPECT_EQ(form->systemSwitchChar, 9);
+    EXPECT_EQ(form->model().activeSystems, form->model().systems);
+    EXPECT_TRUE(form->model().offlineMode);
+    EXPECT_EQ(form->model().selectedPop, -1);
+    EXPECT_EQ(form->model().selectedPod, -1);
+    EXPECT_EQ(form->model().systemSwitchChar, 9);
     EXPECT_EQ(form->windowTitle(), "Veltrand Software");
     EXPECT_EQ(form->PageControl1->count(), 6);
 }
@@ -84,16 +84,16 @@ TEST_F(MainWindowLife, ModelIsZeroedAndShowsTheSetupCopy)
 TEST_F(MainWindowLife, ShownAgainAfterAHideLoadsNothingAgain)
 {
     form->show();
-    ASSERT_EQ(form->dataDir, form->defaultDataDir);
+    ASSERT_EQ(form->workspace().dataDir, form->workspace().defaultDataDir);
     const QString elsewhere = dir.path() + "/elsewhere";
     QDir().mkpath(elsewhere);
-    form->dataDir = elsewhere;
+    form->workspace().dataDir = elsewhere;
     form->ActivatePage(form->Tools);
     form->hide();
     form->show();
-    EXPECT_EQ(form->dataDir, elsewhere) << "the data folder was read again";
+    EXPECT_EQ(form->workspace().dataDir, elsewhere) << "the data folder was read again";
     EXPECT_EQ(form->PageControl1->currentWidget(), form->Tools) << "the first page was selected again";
-    form->dataDir = form->defaultDataDir;
+    form->workspace().dataDir = form->workspace().defaultDataDir;
 }
 
 // What each close writes: everything when the user closes, neither the calibration base nor the
@@ -101,14 +101,14 @@ TEST_F(MainWindowLife, ShownAgainAfterAHideLoadsNothingAgain)
 TEST_F(MainWindowLife, InteractiveCloseWritesTheSettingsTheIniThePourTimesAndTheReportGroups)
 {
     form->show();
-    const QStringList written = {Data("settings.ini"), form->iniFileName(), Data("pour_times.db"),
+    const QStringList written = {Data("settings.ini"), form->workspace().iniFileName(), Data("pour_times.db"),
                                  Data("report_groups.db")};
     for (const QString& file : written)
         ASSERT_FALSE(QFile::exists(file)) << file.toStdString();
     form->close();
     for (const QString& file : written)
         EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
-    EXPECT_TRUE(Bytes(form->iniFileName()).contains("LastDataDir=" + form->defaultDataDir.toUtf8() + "\r\n"));
+    EXPECT_TRUE(Bytes(form->workspace().iniFileName()).contains("LastDataDir=" + form->workspace().defaultDataDir.toUtf8() + "\r\n"));
     EXPECT_TRUE(Bytes(Data("settings.ini")).contains("[System]\r\nComPort=1\r\n"));
     EXPECT_EQ(QFileInfo(Data("pour_times.db")).size(), 425984);
 }
@@ -121,7 +121,7 @@ TEST_F(MainWindowLife, UnattendedCloseWritesNeitherThePourTimesNorTheReportGroup
     form->show();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !form->isVisible(); }, 20000));
     EXPECT_TRUE(QFile::exists(Data("settings.ini")));
-    EXPECT_TRUE(QFile::exists(form->iniFileName()));
+    EXPECT_TRUE(QFile::exists(form->workspace().iniFileName()));
     EXPECT_FALSE(QFile::exists(Data("pour_times.db")));
     EXPECT_FALSE(QFile::exists(Data("report_groups.db")));
 }
@@ -130,7 +130,7 @@ TEST_F(MainWindowLife, UnattendedCloseWritesNeitherThePourTimesNorTheReportGroup
 // whose change was never saved stays as it is on disk.
 TEST_F(MainWindowLife, RemoteCloseTakesSaveChangesAsNo)
 {
-    QDir().mkpath(form->defaultDataDir);
+    QDir().mkpath(form->workspace().defaultDataDir);
     ReadingSetupRecord setup;
     setup.resetTallies = 1;
     {
@@ -141,9 +141,9 @@ TEST_F(MainWindowLife, RemoteCloseTakesSaveChangesAsNo)
     const QByteArray before = Bytes(Data("A.red"));
     DialogSeam::Activate();
     form->show();
-    form->ButtonReadingSetupPageClick();
-    ASSERT_EQ(form->readingSetupRow, 1);
-    form->ComboBoxReportsAdvancedReadingResetTally->setCurrentIndex(0);
+    form->takeReadingPage().ButtonReadingSetupPageClick();
+    ASSERT_EQ(form->readingSetupPage().readingSetupRow, 1);
+    form->readingSetupPage().ComboBoxReportsAdvancedReadingResetTally->setCurrentIndex(0);
 
     bool answered = false;
     form->RemoteClose([&] { answered = true; });

@@ -44,7 +44,7 @@ protected:
     }
     void TearDown() override
     {
-        form->CloseCommLink();
+        form->gateway().CloseCommLink();
         commandLineRun = false;
         commandLine.clear();
         DialogSeam::Deactivate();
@@ -65,14 +65,14 @@ protected:
     void SetUp() override
     {
         MainWindowWithLinkDialogs::SetUp();
-        form->exeDir = emu.dir.path() + "/";
+        form->workspace().exeDir = emu.dir.path() + "/";
         data = emu.dir.path() + "/data";
         QDir().mkpath(data);
-        form->dataDir = data;
+        form->workspace().dataDir = data;
         // A first show loads the customer the program's ini names, else this default.
-        form->defaultDataDir = data;
-        form->RegisterTables();
-        QFile ini(form->iniFileName());
+        form->workspace().defaultDataDir = data;
+        form->tables().RegisterTables();
+        QFile ini(form->workspace().iniFileName());
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
         ini.write(("[Ports]\r\nCOM3=" + emu.link() + "\r\nCOM4=" + emu.dir.path() + "/none\r\n").toUtf8());
         ini.close();
@@ -87,7 +87,7 @@ protected:
         form->show();
         QCoreApplication::processEvents();
         form->ActivatePage(form->Reports);
-        form->dataDir = data;
+        form->workspace().dataDir = data;
     }
     int Lines(const QString& text) const { return emu.Transcript().count(text); }
     // System "Main Bar" on COM 3, saved: a POP of 4 pumps (node 1) and a POD of 9 buttons on it
@@ -101,10 +101,10 @@ protected:
     // The same system saved, the emulator not started yet.
     void SaveOnePopOnePod()
     {
-        form->tasksFolder = emu.dir.path() + "/tasks";
-        form->customersDir = emu.dir.path() + "/customers";
-        form->numberOfCCPs = 1;
-        SystemRecord& sys = form->systems[0];
+        form->workspace().tasksFolder = emu.dir.path() + "/tasks";
+        form->workspace().customersDir = emu.dir.path() + "/customers";
+        form->model().numberOfCCPs = 1;
+        SystemRecord& sys = form->model().systems[0];
         std::strcpy(sys.name, "Main Bar");
         sys.comPort = 3;
         sys.baudRate = 2400;
@@ -117,8 +117,8 @@ protected:
         sys.nodes[0].firstNullPump = 5;
         sys.nodes[2].outputCount = 9;
         sys.nodes[2].connectedPop = 1;
-        ASSERT_EQ(form->SaveSystems(), 0);
-        ASSERT_EQ(form->SaveNodeStatus(0), 0);
+        ASSERT_EQ(form->tables().SaveSystems(), 0);
+        ASSERT_EQ(form->tables().SaveNodeStatus(0), 0);
     }
     // On that system: the four `brands` on the POP's pumps, pour style 1 `style` and button group
     // 1 `group`, and the POD's nine buttons pouring pumps 1 to 4 in turn with that style and group.
@@ -127,31 +127,31 @@ protected:
         for (const char* name : brands) {
             BrandRecord brand;
             SetRecordText(brand.name, name);
-            ASSERT_GT(form->AddBrand(&brand), 0);
-            form->LoadBrandList();
+            ASSERT_GT(form->tables().AddBrand(&brand), 0);
+            form->tables().LoadBrandList();
         }
         PourStyleRecord pourStyle;
         SetRecordText(pourStyle.name, style);
         pourStyle.amounts[0] = 30;
-        ASSERT_EQ(form->AddPourStyle(&pourStyle), 1);
-        form->LoadPourStyles();
+        ASSERT_EQ(form->tables().AddPourStyle(&pourStyle), 1);
+        form->tables().LoadPourStyles();
         ButtonGroupRecord buttonGroup;
         SetRecordText(buttonGroup.name, group);
-        ASSERT_EQ(form->AddButtonGroup(&buttonGroup), 1);
-        form->LoadButtonGroups();
-        form->LoadSystemNodeArrays(0);
+        ASSERT_EQ(form->tables().AddButtonGroup(&buttonGroup), 1);
+        form->tables().LoadButtonGroups();
+        form->tables().LoadSystemNodeArrays(0);
         for (int p = 1; p <= 4; ++p) {
-            PumpRecord pump = form->pumps[0][size_t(p) - 1];
+            PumpRecord pump = form->tables().pumps[0][size_t(p) - 1];
             pump.brand = p;
-            ASSERT_EQ(form->UpdatePump(0, 0, pump, false), 0);
+            ASSERT_EQ(form->tables().UpdatePump(0, 0, pump, false), 0);
         }
         for (int b = 1; b <= 9; ++b) {
-            ButtonRecord button = form->buttons[2][size_t(b) - 1];
+            ButtonRecord button = form->tables().buttons[2][size_t(b) - 1];
             button.pump = (b - 1) % 4 + 1;
             button.solenoid = b;
             button.pourStyle = 1;
             button.buttonGroup = 1;
-            ASSERT_EQ(form->UpdateButton(0, 2, button), 0);
+            ASSERT_EQ(form->tables().UpdateButton(0, 2, button), 0);
         }
     }
 };

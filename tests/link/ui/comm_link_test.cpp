@@ -19,8 +19,8 @@ protected:
     void SetUp() override
     {
         MainWindowOnEmulator::SetUp();
-        form->systems[0].comPort = 3;
-        form->systems[0].baudRate = 2400;
+        form->model().systems[0].comPort = 3;
+        form->model().systems[0].baudRate = 2400;
     }
     void Start(const QStringList& args = {}) { MainWindowOnEmulator::Start("node 1 pod outputs=4\n", args); }
     speed_t LinkSpeed()
@@ -39,20 +39,20 @@ TEST_F(CommLinkWindow, OpensAt2400AndClosesCleanly)
 {
     Start();
     const speed_t before = LinkSpeed();
-    form->liveSystems[0].nodeSlots[2].type = kNodePod;
-    EXPECT_EQ(form->OpenCommLink(3, 2400), 0);
-    ASSERT_NE(form->commThread, nullptr);
-    EXPECT_EQ(form->commThread->ready.load(), 1);
-    EXPECT_EQ(form->liveSystems[0].nodeSlots[2].type, 0);
+    form->model().liveSystems[0].nodeSlots[2].type = kNodePod;
+    EXPECT_EQ(form->gateway().OpenCommLink(3, 2400), 0);
+    ASSERT_NE(form->gateway().commThread, nullptr);
+    EXPECT_EQ(form->gateway().commThread->ready.load(), 1);
+    EXPECT_EQ(form->model().liveSystems[0].nodeSlots[2].type, 0);
     EXPECT_EQ(LinkSpeed(), speed_t(B2400));
-    EXPECT_EQ(form->pingEnabled, 0);
-    EXPECT_TRUE(form->TimerCheckCommThread->isActive());
-    EXPECT_EQ(form->OpenCommLink(3, 2400), 1); // never a second link on top of the first
+    EXPECT_EQ(form->gateway().pingEnabled, 0);
+    EXPECT_TRUE(form->gateway().TimerCheckCommThread->isActive());
+    EXPECT_EQ(form->gateway().OpenCommLink(3, 2400), 1); // never a second link on top of the first
 
     form->SetStatusPanelText(1, "Viewing Corvane System A on Com 3");
-    form->CloseCommLink();
-    EXPECT_EQ(form->commThread, nullptr);
-    EXPECT_EQ(form->comPortHandle, nullptr);
+    form->gateway().CloseCommLink();
+    EXPECT_EQ(form->gateway().commThread, nullptr);
+    EXPECT_EQ(form->gateway().comPortHandle, nullptr);
     EXPECT_EQ(form->StatusPanelText(0), "OFFLINE");
     EXPECT_EQ(form->StatusPanelText(1), "");
     EXPECT_EQ(LinkSpeed(), before);
@@ -67,10 +67,10 @@ TEST_F(CommLinkWindow, OpensAt2400AndClosesCleanly)
 TEST_F(CommLinkWindow, PingAt115200)
 {
     Start({"--baud", "115200"});
-    EXPECT_EQ(form->OpenCommLink(3, 115200), 0);
+    EXPECT_EQ(form->gateway().OpenCommLink(3, 115200), 0);
     EXPECT_EQ(LinkSpeed(), speed_t(B115200));
-    EXPECT_EQ(form->pingEnabled, 0); // the worker never pings
-    form->CloseCommLink();
+    EXPECT_EQ(form->gateway().pingEnabled, 0); // the worker never pings
+    form->gateway().CloseCommLink();
     EXPECT_EQ(emu.Transcript().count("< >C"), 1);
 }
 
@@ -78,19 +78,19 @@ TEST_F(CommLinkWindow, NoControllerPortZeroAndMissingPort)
 {
     Start({"--silent"});
     form->SetStatusPanelText(1, "earlier");
-    form->liveSystems[0].nodeSlots[0].type = kNodePod;
-    EXPECT_EQ(form->OpenCommLink(0, 2400), -1);
-    EXPECT_EQ(form->liveSystems[0].nodeSlots[0].type, 0);
+    form->model().liveSystems[0].nodeSlots[0].type = kNodePod;
+    EXPECT_EQ(form->gateway().OpenCommLink(0, 2400), -1);
+    EXPECT_EQ(form->model().liveSystems[0].nodeSlots[0].type, 0);
     EXPECT_EQ(form->StatusPanelText(1), "earlier");
 
-    EXPECT_EQ(form->OpenCommLink(4, 2400), 1);
+    EXPECT_EQ(form->gateway().OpenCommLink(4, 2400), 1);
     EXPECT_EQ(form->StatusPanelText(0), "OFFLINE");
     EXPECT_EQ(form->StatusPanelText(1), "Error: Could not open com port!");
 
-    EXPECT_EQ(form->OpenCommLink(3, 115200), 20);
+    EXPECT_EQ(form->gateway().OpenCommLink(3, 115200), 20);
     EXPECT_EQ(form->StatusPanelText(1), "Error: No system found!");
-    EXPECT_EQ(form->comPortHandle, nullptr);
-    EXPECT_EQ(form->commThread, nullptr);
+    EXPECT_EQ(form->gateway().comPortHandle, nullptr);
+    EXPECT_EQ(form->gateway().commThread, nullptr);
     EXPECT_EQ(emu.Transcript().count("< >C"), 3);
     // The port was given back: it opens again.
     SerialPort port;
@@ -101,35 +101,35 @@ TEST_F(CommLinkWindow, NoControllerPortZeroAndMissingPort)
 TEST_F(CommLinkWindow, FailedOnlineSwitchAndRetry)
 {
     Start({"--silent"});
-    form->systems[0].baudRate = 115200;
+    form->model().systems[0].baudRate = 115200;
     // As when the Online tab was entered: the systems panel that the failure opens is a page
     // outside the Online range.
-    form->currentPage = 61;
-    form->SetOfflineMode(0);
-    EXPECT_EQ(form->currentPage, 90);
-    EXPECT_FALSE(form->offlineMode);
-    EXPECT_EQ(form->activeSystems, form->systems);
-    EXPECT_EQ(form->commThread, nullptr);
-    EXPECT_EQ(form->comPortHandle, nullptr);
+    form->model().currentPage = 61;
+    form->gateway().SetOfflineMode(0);
+    EXPECT_EQ(form->model().currentPage, 90);
+    EXPECT_FALSE(form->model().offlineMode);
+    EXPECT_EQ(form->model().activeSystems, form->model().systems);
+    EXPECT_EQ(form->gateway().commThread, nullptr);
+    EXPECT_EQ(form->gateway().comPortHandle, nullptr);
     EXPECT_EQ(form->PageControl1->currentWidget(), form->Setup);
-    EXPECT_FALSE(form->StaticTextSetupErrorMessageTitle->isHidden());
-    EXPECT_FALSE(form->StaticTextSetupErrorMessage->isHidden());
+    EXPECT_FALSE(form->systemsPage().StaticTextSetupErrorMessageTitle->isHidden());
+    EXPECT_FALSE(form->systemsPage().StaticTextSetupErrorMessage->isHidden());
     EXPECT_EQ(form->StatusPanelText(1), "Error: No system found!");
 
     // Entering the Online pages again tries the link again; at 2400 it opens.
-    form->systems[0].baudRate = 2400;
-    form->SetOfflineMode(0);
-    EXPECT_FALSE(form->offlineMode);
-    EXPECT_EQ(form->activeSystems, form->liveSystems);
-    EXPECT_NE(form->commThread, nullptr);
-    EXPECT_TRUE(form->StaticTextSetupErrorMessageTitle->isHidden());
+    form->model().systems[0].baudRate = 2400;
+    form->gateway().SetOfflineMode(0);
+    EXPECT_FALSE(form->model().offlineMode);
+    EXPECT_EQ(form->model().activeSystems, form->model().liveSystems);
+    EXPECT_NE(form->gateway().commThread, nullptr);
+    EXPECT_TRUE(form->systemsPage().StaticTextSetupErrorMessageTitle->isHidden());
     // Online again while online: no reopen.
-    TCommThread* thread = form->commThread;
-    form->SetOfflineMode(0);
-    EXPECT_EQ(form->commThread, thread);
+    TCommThread* thread = form->gateway().commThread;
+    form->gateway().SetOfflineMode(0);
+    EXPECT_EQ(form->gateway().commThread, thread);
 
-    form->SetOfflineMode(1);
-    EXPECT_TRUE(form->offlineMode);
-    EXPECT_EQ(form->activeSystems, form->systems);
-    EXPECT_EQ(form->commThread, nullptr);
+    form->gateway().SetOfflineMode(1);
+    EXPECT_TRUE(form->model().offlineMode);
+    EXPECT_EQ(form->model().activeSystems, form->model().systems);
+    EXPECT_EQ(form->gateway().commThread, nullptr);
 }

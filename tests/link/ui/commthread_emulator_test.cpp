@@ -25,8 +25,8 @@ protected:
     void SetUp() override
     {
         MainWindowOnEmulator::SetUp();
-        form->systems[0].comPort = 3;
-        form->systems[0].baudRate = 2400;
+        form->model().systems[0].comPort = 3;
+        form->model().systems[0].baudRate = 2400;
         answerDialog = [this](QDialog*) {
             ++errorDialogs;
             return errorAnswer;
@@ -35,7 +35,7 @@ protected:
     void Open(const QString& scenario, const QStringList& args = {})
     {
         Start(scenario, args);
-        ASSERT_EQ(form->OpenCommLink(3, 2400), 0);
+        ASSERT_EQ(form->gateway().OpenCommLink(3, 2400), 0);
     }
 };
 
@@ -45,7 +45,7 @@ TEST_F(WorkerOnEmulator, StatusRequestFillsTheLiveCopy)
 {
     Open("node 1 pod model=1 outputs=12 lan=2\nnode 3 pop outputs=20 firstnull=21 delay=96\n");
     EXPECT_EQ(RunCommOperation(0, -1, 0, 0, kStatus, 0, nullptr), 0);
-    const SystemRecord& live = form->liveSystems[0];
+    const SystemRecord& live = form->model().liveSystems[0];
     EXPECT_EQ(live.nodeSlots[0].type, kNodePod);
     EXPECT_EQ(live.nodes[0].outputCount, 12);
     EXPECT_EQ(live.nodes[0].lanErrors, 2);
@@ -67,8 +67,8 @@ TEST_F(WorkerOnEmulator, AllNodesFlagWriteWalksOnlyTheNodesThatQualify)
     EXPECT_EQ(Lines("R27,1,72,4,1"), 1);
     EXPECT_EQ(Lines("R27,3,72,4,1"), 0);
     EXPECT_EQ(Lines("R27,5,72,4,1"), 1);
-    EXPECT_EQ(form->liveSystems[0].nodes[1].podLock, 1);
-    EXPECT_EQ(form->liveSystems[0].nodes[5].podLock, 1);
+    EXPECT_EQ(form->model().liveSystems[0].nodes[1].podLock, 1);
+    EXPECT_EQ(form->model().liveSystems[0].nodes[5].podLock, 1);
 }
 
 TEST_F(WorkerOnEmulator, SilentNodeFailsWithItsCodeAndTheThreadEndsWithResync)
@@ -79,7 +79,7 @@ TEST_F(WorkerOnEmulator, SilentNodeFailsWithItsCodeAndTheThreadEndsWithResync)
     EXPECT_EQ(errorDialogs, 1);
     EXPECT_EQ(CommErrorForm->StaticTextErrorMessage->text(), "Error: Failed while clearing tallies for node #2. (1)");
     EXPECT_EQ(CommErrorForm->StaticTextErrorCode->text(), "Error Code: 46");
-    EXPECT_EQ(form->commThread, nullptr) << "the link check closed the link";
+    EXPECT_EQ(form->gateway().commThread, nullptr) << "the link check closed the link";
     EXPECT_EQ(form->StatusPanelText(0), "OFFLINE");
     EXPECT_EQ(form->StatusPanelText(1), "Error: Failed while clearing tallies for node #2. (1)");
     PumpUntil([this] { return emu.Transcript().trimmed().endsWith("ZZ\\r"); }, 2000);
@@ -90,10 +90,10 @@ TEST_F(WorkerOnEmulator, CancelInTheMiddleOfATableClosesTheLink)
 {
     Open("node 1 pod outputs=40\n");
     ASSERT_EQ(RunCommOperation(0, -1, 0, 0, kStatus, 0, nullptr), 0);
-    form->systems[0].nodes[0].outputCount = 40;
+    form->model().systems[0].nodes[0].outputCount = 40;
     onPrompt = [] { QTimer::singleShot(900, WaitPromptForm, [] { WaitPromptForm->ButtonCancel->click(); }); };
     EXPECT_EQ(RunCommOperation(0, 0, 0, 40, commOpWriteValveConnects, 0, nullptr), commWaitCancelled);
-    EXPECT_EQ(form->commThread, nullptr);
+    EXPECT_EQ(form->gateway().commThread, nullptr);
     EXPECT_EQ(form->StatusPanelText(0), "OFFLINE");
     const int written = Lines("R27,0,");
     EXPECT_GT(written, 0);
@@ -105,20 +105,20 @@ TEST_F(WorkerOnEmulator, CancelInTheMiddleOfATableClosesTheLink)
 TEST_F(WorkerOnEmulator, IgnoreAndContinueReopensThePortOfTheSystemThatFailed)
 {
     // The current system's port leads nowhere; system B is the one being talked to.
-    form->systems[0].comPort = 9;
-    form->systems[1].comPort = 3;
-    form->systems[1].baudRate = 2400;
+    form->model().systems[0].comPort = 9;
+    form->model().systems[1].comPort = 3;
+    form->model().systems[1].baudRate = 2400;
     ASSERT_TRUE(emu.Start("node 1 pod outputs=4\nnode 2 pod outputs=4 silent\n"));
-    ASSERT_EQ(form->OpenCommLink(3, 2400), 0);
+    ASSERT_EQ(form->gateway().OpenCommLink(3, 2400), 0);
     errorAnswer = QDialog::Accepted;
     EXPECT_EQ(RunCommOperation(1, 1, 0, 0, commOpSetPurge, 0, nullptr), commWaitLinkLost)
         << emu.Transcript().toStdString();
     PumpUntil([this] { return errorDialogs > 0; });
     EXPECT_EQ(errorDialogs, 1);
-    ASSERT_NE(form->commThread, nullptr) << "reopened on system B's port";
-    EXPECT_EQ(form->commThread->ready.load(), 1);
-    EXPECT_TRUE(form->TimerCheckCommThread->isActive());
-    EXPECT_TRUE(form->StaticTextSetupErrorMessageTitle->isHidden());
+    ASSERT_NE(form->gateway().commThread, nullptr) << "reopened on system B's port";
+    EXPECT_EQ(form->gateway().commThread->ready.load(), 1);
+    EXPECT_TRUE(form->gateway().TimerCheckCommThread->isActive());
+    EXPECT_TRUE(form->systemsPage().StaticTextSetupErrorMessageTitle->isHidden());
 }
 
 TEST_F(WorkerOnEmulator, UnattendedRunShowsNoDialogAndLeavesTheLinkClosed)
@@ -126,9 +126,9 @@ TEST_F(WorkerOnEmulator, UnattendedRunShowsNoDialogAndLeavesTheLinkClosed)
     Open("node 1 pod outputs=4\nnode 2 pod outputs=4 silent\n");
     commandLineRun = true;
     EXPECT_EQ(RunCommOperation(0, 1, 0, 0, commOpClearPurge, 0, nullptr), commWaitLinkLost);
-    PumpUntil([this] { return form->commThread == nullptr; });
+    PumpUntil([this] { return form->gateway().commThread == nullptr; });
     EXPECT_EQ(errorDialogs, 0);
-    EXPECT_EQ(form->commThread, nullptr);
+    EXPECT_EQ(form->gateway().commThread, nullptr);
     EXPECT_EQ(form->StatusPanelText(1), "Error: Failed to clear purge for node #2. (1)");
 }
 

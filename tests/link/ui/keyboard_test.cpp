@@ -46,10 +46,10 @@ protected:
         SizeRecord fifth;
         SetRecordText(fifth.name, "FIFTH");
         fifth.size = 750;
-        ASSERT_EQ(form->AddSize(&fifth), 1);
+        ASSERT_EQ(form->tables().AddSize(&fifth), 1);
         PriceStyleRecord well;
         SetRecordText(well.name, "WELL");
-        ASSERT_EQ(form->AddPriceStyle(&well), 1);
+        ASSERT_EQ(form->tables().AddPriceStyle(&well), 1);
         ASSERT_TRUE(QFile::copy(CORVANE_BINARY_DIR "/Standard manual reset.red", data + "/Standard manual reset.red"));
         readinggen::Reading reading;
         reading.readingTime = EncodeDate(2026, 3, 5) + EncodeTime(4, 0, 0, 0);
@@ -96,55 +96,55 @@ protected:
         }
         Pump();
     }
-    void SetupPage(void (TMainForm::*open)())
+    void SetupPage(const std::function<void()>& open)
     {
         form->PageControl1->setCurrentWidget(form->Setup);
-        (form->*open)();
+        open();
         Pump();
     }
     ButtonRecord StoredButton(int n)
     {
-        form->LoadButtons(0, kPod, 9);
-        return form->buttons[kPod][size_t(n) - 1];
+        form->tables().LoadButtons(0, kPod, 9);
+        return form->tables().buttons[kPod][size_t(n) - 1];
     }
     PumpRecord StoredPump(int n)
     {
-        form->LoadPumps(0, kPop, 4);
-        return form->pumps[kPop][size_t(n) - 1];
+        form->tables().LoadPumps(0, kPop, 4);
+        return form->tables().pumps[kPop][size_t(n) - 1];
     }
 };
 
 TEST_F(Keyboard, ReturnPressesTheFocusedPushButton)
 {
     form->ButtonReadingsClick();
-    Focus(form->ButtonReadingSetupPage);
+    Focus(form->takeReadingPage().ButtonReadingSetupPage);
     Key(Qt::Key_Return);
-    ASSERT_TRUE(form->PanelAdvancedReadingSetup->isVisible()) << "READING SETUP was pressed";
-    EXPECT_EQ(form->StringGridReportsAdvancedReadingSetupNames->Cells(0, 1), "Standard manual reset");
+    ASSERT_TRUE(form->readingSetupPage().PanelAdvancedReadingSetup->isVisible()) << "READING SETUP was pressed";
+    EXPECT_EQ(form->readingSetupPage().StringGridReportsAdvancedReadingSetupNames->Cells(0, 1), "Standard manual reset");
 
     // A coloured side button too, and the keypad's Enter.
     Focus(form->ButtonReports);
     QTest::keyClick(form->ButtonReports, Qt::Key_Enter, Qt::KeypadModifier);
     Pump();
-    EXPECT_TRUE(form->PanelCreateReport->isVisible());
+    EXPECT_TRUE(form->createReportPage().PanelCreateReport->isVisible());
 }
 
 TEST_F(Keyboard, ReturnOnANodeRowOpensTheNodeEditorForANodeAndAnEmptySlot)
 {
-    SetupPage(&TMainForm::ButtonSetupPumpRoomClick);
-    Grid* nodes = form->AdvStringGridSetupPumpRoomNodes;
+    SetupPage([this] { form->setupTab().ButtonSetupPumpRoomClick(); });
+    Grid* nodes = form->pumpRoomPage().AdvStringGridSetupPumpRoomNodes;
     Focus(nodes);
     ASSERT_EQ(nodes->Row(), kPop);
     Key(Qt::Key_Return);
     Key(Qt::Key_Down); // the empty slot of node 2: the keys reach it, though it cannot be selected
     EXPECT_EQ(nodes->Row(), 1);
-    EXPECT_EQ(form->selectedPop, kPop);
+    EXPECT_EQ(form->model().selectedPop, kPop);
     Key(Qt::Key_Return);
 
-    SetupPage(&TMainForm::ButtonSetupDispensersClick);
-    form->ColorButtonDispensersSystem->click();
+    SetupPage([this] { form->setupTab().ButtonSetupDispensersClick(); });
+    form->dispensersPage().ColorButtonDispensersSystem->click();
     Pump();
-    Grid* dispensers = form->AdvStringGridSetupDispensersNodes;
+    Grid* dispensers = form->dispensersPage().AdvStringGridSetupDispensersNodes;
     Focus(dispensers);
     dispensers->setCurrentCell(kPod, 0);
     Key(Qt::Key_Return);
@@ -161,19 +161,19 @@ TEST_F(Keyboard, ReturnOnANodeRowOpensTheNodeEditorForANodeAndAnEmptySlot)
 // on, as a double click does; the Return that ends an edit of a list's name only stores it.
 TEST_F(Keyboard, ReturnOnADispensersListItemGivesItToTheButton)
 {
-    SetupPage(&TMainForm::ButtonSetupDispensersClick);
-    Grid* main = form->StringGridDispensersMain;
+    SetupPage([this] { form->setupTab().ButtonSetupDispensersClick(); });
+    Grid* main = form->dispensersPage().StringGridDispensersMain;
     main->SetCurrentCell(1, 1);
-    Grid* brands = form->StringGridDispensersBrands;
+    Grid* brands = form->dispensersPage().StringGridDispensersBrands;
     Focus(brands);
     brands->setCurrentCell(2, 0);
     Key(Qt::Key_Return);
     EXPECT_EQ(StoredButton(1).pump, 2);
     EXPECT_EQ(main->Row(), 2);
 
-    form->ButtonDispensersButtonGroupsClick();
+    form->dispensersPage().ButtonDispensersButtonGroupsClick();
     Pump();
-    Grid* groups = form->StringGridDispensersButtonGroups;
+    Grid* groups = form->dispensersPage().StringGridDispensersButtonGroups;
     ASSERT_EQ(groups->RowCount(), 3);
     Focus(groups);
     groups->setCurrentCell(2, 0);
@@ -185,59 +185,59 @@ TEST_F(Keyboard, ReturnOnADispensersListItemGivesItToTheButton)
     Type("WELL");
     Key(Qt::Key_Return);
     Pump();
-    EXPECT_EQ(form->buttonGroupCount, 2) << "the name typed is a new group";
+    EXPECT_EQ(form->tables().buttonGroupCount, 2) << "the name typed is a new group";
     EXPECT_EQ(StoredButton(3).buttonGroup, 1) << "and is given to no button";
     EXPECT_EQ(main->Row(), 3);
 }
 
 TEST_F(Keyboard, ReturnOnASizeOrAPriceStyleGivesItToThePumpOrTheButton)
 {
-    SetupPage(&TMainForm::ButtonSetupPumpRoomClick);
-    form->ButtonPumpRoomGotoCostClick();
+    SetupPage([this] { form->setupTab().ButtonSetupPumpRoomClick(); });
+    form->pumpRoomPage().ButtonPumpRoomGotoCostClick();
     Pump();
-    ASSERT_TRUE(form->PanelSetupCost->isVisible());
-    form->AdvStringGridSetupCost->SetCurrentCell(2, 1);
-    Grid* sizes = form->AdvStringGridSetupCostSizeDefinitions;
+    ASSERT_TRUE(form->costPage().PanelSetupCost->isVisible());
+    form->costPage().AdvStringGridSetupCost->SetCurrentCell(2, 1);
+    Grid* sizes = form->costPage().AdvStringGridSetupCostSizeDefinitions;
     Focus(sizes);
     sizes->setCurrentCell(1, 0);
     Key(Qt::Key_Return);
     EXPECT_FLOAT_EQ(StoredPump(1).bottleSize, 750);
-    EXPECT_EQ(form->AdvStringGridSetupCost->Row(), 2);
+    EXPECT_EQ(form->costPage().AdvStringGridSetupCost->Row(), 2);
 
-    SetupPage(&TMainForm::ButtonPricingSetupClick);
-    Focus(form->AdvStringGridSetupPricingPriceLevels);
-    form->AdvStringGridSetupPricingPriceLevels->setCurrentCell(1, 0);
+    SetupPage([this] { form->setupTab().ButtonPricingSetupClick(); });
+    Focus(form->pricingPage().AdvStringGridSetupPricingPriceLevels);
+    form->pricingPage().AdvStringGridSetupPricingPriceLevels->setCurrentCell(1, 0);
     Key(Qt::Key_Return); // REGULAR chosen
-    form->AdvStringGridSetupPricingPrices->SetCurrentCell(2, 1);
-    Grid* styles = form->AdvStringGridSetupPricingPriceStyles;
+    form->pricingPage().AdvStringGridSetupPricingPrices->SetCurrentCell(2, 1);
+    Grid* styles = form->pricingPage().AdvStringGridSetupPricingPriceStyles;
     Focus(styles);
     styles->setCurrentCell(1, 0);
     Key(Qt::Key_Return);
     EXPECT_EQ(StoredButton(1).priceStyle, 1);
-    EXPECT_EQ(form->AdvStringGridSetupPricingPrices->Row(), 2);
+    EXPECT_EQ(form->pricingPage().AdvStringGridSetupPricingPrices->Row(), 2);
 }
 
 TEST_F(Keyboard, SpaceTicksAReadingAndEveryRowWithACheckBox)
 {
     form->ButtonReportsClick();
     Pump();
-    QTableWidget* readings = form->StringGridCheckSortReportsReadingsToInclude;
+    QTableWidget* readings = form->createReportPage().StringGridCheckSortReportsReadingsToInclude;
     ASSERT_EQ(readings->rowCount(), 1);
     Focus(readings);
     readings->setCurrentCell(0, 4);
     Key(Qt::Key_Space);
     EXPECT_TRUE(readings_list::IsTickedRow(readings, 0));
-    EXPECT_EQ(form->TickedReadingPaths().size(), 1u);
+    EXPECT_EQ(form->createReportPage().TickedReadingPaths().size(), 1u);
     Key(Qt::Key_Space);
     EXPECT_FALSE(readings_list::IsTickedRow(readings, 0));
 
     // The reading setup's systems: ticking one lists its PODs.
     form->ButtonReadingsClick();
-    form->ButtonReadingSetupPageClick();
+    form->takeReadingPage().ButtonReadingSetupPageClick();
     Pump();
-    form->CheckBoxAllSystems->setChecked(false);
-    Grid* systems = form->StringGridCheckSortReportsAdvancedReadingSetupSystems;
-    Grid* pods = form->StringGridCheckSortReportsAdvancedReadingSetupPODs;
+    form->readingSetupPage().CheckBoxAllSystems->setChecked(false);
+    Grid* systems = form->readingSetupPage().StringGridCheckSortReportsAdvancedReadingSetupSystems;
+    Grid* pods = form->readingSetupPage().StringGridCheckSortReportsAdvancedReadingSetupPODs;
     Focus(systems);
     systems->setCurrentCell(1, 2);
     const int podRows = pods->RowCount();
@@ -253,8 +253,8 @@ TEST_F(Keyboard, SpaceTicksAReadingAndEveryRowWithACheckBox)
 
 TEST_F(Keyboard, ReturnInThePumpRoomStoresEachBrandAndGoesOnToTheNextPump)
 {
-    SetupPage(&TMainForm::ButtonSetupPumpRoomClick);
-    Grid* pumps = form->StringGridPumpRoomPumps;
+    SetupPage([this] { form->setupTab().ButtonSetupPumpRoomClick(); });
+    Grid* pumps = form->pumpRoomPage().StringGridPumpRoomPumps;
     Focus(pumps);
     ASSERT_TRUE(pumps->SetCurrentCell(1, 1));
     Type("TEQUILA");
@@ -277,12 +277,12 @@ TEST_F(Keyboard, TheFocusComesBackAfterAWaitPrompt)
 {
     form->PageControl1->setCurrentWidget(form->Online);
     Pump();
-    ASSERT_NE(form->commThread, nullptr);
-    Focus(form->ButtonOnlineRead);
+    ASSERT_NE(form->gateway().commThread, nullptr);
+    Focus(form->onlinePage().ButtonOnlineRead);
     const int before = prompts;
     Key(Qt::Key_Return);
     EXPECT_GT(prompts, before) << "Read Data was pressed and waited";
-    EXPECT_EQ(QApplication::focusWidget(), form->ButtonOnlineRead);
+    EXPECT_EQ(QApplication::focusWidget(), form->onlinePage().ButtonOnlineRead);
 }
 
 } // namespace

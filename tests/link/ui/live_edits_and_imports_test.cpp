@@ -76,7 +76,7 @@ protected:
 
     void Pod(int node, const char* name, int buttons)
     {
-        SystemRecord& a = form->systems[0];
+        SystemRecord& a = form->model().systems[0];
         a.nodeSlots[node].type = kNodePod;
         std::strcpy(a.nodes[node].name, name);
         a.nodes[node].outputCount = buttons;
@@ -87,8 +87,8 @@ protected:
     // and "Back" of two brands each; one pour style; nothing calibrated.
     void SetUpSystem()
     {
-        form->numberOfCCPs = 1;
-        SystemRecord& a = form->systems[0];
+        form->model().numberOfCCPs = 1;
+        SystemRecord& a = form->model().systems[0];
         std::strcpy(a.name, "Main Bar");
         a.comPort = 3;
         a.baudRate = 2400;
@@ -102,7 +102,7 @@ protected:
         Pod(kPod, "Bar", 4);
         Pod(kPatio, "Patio", 2);
         Pod(kBack, "Back", 2);
-        for (auto& s : form->basePourTimes)
+        for (auto& s : form->model().basePourTimes)
             for (auto& n : s)
                 for (int32_t& b : n)
                     b = -1;
@@ -110,43 +110,43 @@ protected:
         style.id = 1;
         std::strcpy(style.name, "Shot");
         style.amounts[0] = 44;
-        ASSERT_EQ(form->SavePourStyles(&style, 1), 0);
-        ASSERT_EQ(form->LoadPourStyles(), 0);
+        ASSERT_EQ(form->tables().SavePourStyles(&style, 1), 0);
+        ASSERT_EQ(form->tables().LoadPourStyles(), 0);
         ButtonRecord bar[4] = {{.number = 1, .solenoid = 1, .pump = 1, .pourStyle = 1},
                                {.number = 2, .recipe = 1, .pourStyle = -1},
                                {.number = 3, .solenoid = 2, .pump = 2, .pourStyle = 1},
                                {.number = 4, .solenoid = 3, .pump = 3, .pourStyle = 1}};
         std::strcpy(bar[0].name, "Old name");
-        ASSERT_EQ(form->SaveButtons(0, kPod, bar, 4), 0);
+        ASSERT_EQ(form->tables().SaveButtons(0, kPod, bar, 4), 0);
         RecipeRecord mix;
         mix.id = 1;
         std::strcpy(mix.name, "Mix");
         mix.ingredientButtons[0] = 1;
         mix.ingredientButtons[1] = 3;
-        ASSERT_EQ(form->SaveRecipes(0, kPod, &mix, 1), 0);
+        ASSERT_EQ(form->tables().SaveRecipes(0, kPod, &mix, 1), 0);
         ButtonRecord two[2] = {{.number = 1, .solenoid = 1, .pump = 4, .pourStyle = 1},
                                {.number = 2, .solenoid = 2, .pump = 2, .pourStyle = 1}};
         std::strcpy(two[0].name, "Kept");
-        ASSERT_EQ(form->SaveButtons(0, kPatio, two, 2), 0);
-        ASSERT_EQ(form->SaveButtons(0, kBack, two, 2), 0);
-        ASSERT_EQ(form->SaveSystems(), 0);
-        ASSERT_EQ(form->SaveNodeStatus(0), 0);
-        form->currentSystem = 0;
-        form->LoadSystemNodeArrays(0);
+        ASSERT_EQ(form->tables().SaveButtons(0, kPatio, two, 2), 0);
+        ASSERT_EQ(form->tables().SaveButtons(0, kBack, two, 2), 0);
+        ASSERT_EQ(form->tables().SaveSystems(), 0);
+        ASSERT_EQ(form->tables().SaveNodeStatus(0), 0);
+        form->model().currentSystem = 0;
+        form->tables().LoadSystemNodeArrays(0);
     }
 
     void StartOnline()
     {
         Start(kScenario);
         form->PageControl1->setCurrentWidget(form->Online);
-        ASSERT_NE(form->commThread, nullptr);
-        ASSERT_EQ(form->selectedPod, kPod);
+        ASSERT_NE(form->gateway().commThread, nullptr);
+        ASSERT_EQ(form->model().selectedPod, kPod);
     }
 
     void SwitchLiveDataMode(int answer)
     {
         DialogSeam::QueueAnswer(answer);
-        form->CheckBoxLiveDataOnly->click();
+        form->onlinePage().CheckBoxLiveDataOnly->click();
     }
 
     // As a user: the cell's editor opened, the text typed over, and the editor left; false
@@ -160,11 +160,11 @@ protected:
             return false;
         editor->setText(text);
         EXPECT_TRUE(g->CommitEditor());
-        PumpUntil([this] { return !form->pendingEditGrid && !form->pendingEditQueued; });
+        PumpUntil([this] { return !form->onlineDataViews().pendingEditGrid && !form->onlineDataViews().pendingEditQueued; });
         return true;
     }
 
-    NodeRecord& Live(int node) { return form->liveSystems[0].nodes[node]; }
+    NodeRecord& Live(int node) { return form->model().liveSystems[0].nodes[node]; }
 
     // What the POD holds now, read over the open link into the live copy.
     void ReadBack(uint32_t op, int node = kPod, int count = 4)
@@ -178,9 +178,9 @@ TEST_F(LiveEditsAndImports, LiveDataModeOnAndOff)
     ShowAt1024x768();
     SetUpSystem();
     StartOnline();
-    form->ButtonOnlinePourTimesClick();
-    form->ButtonOnlineReadClick();
-    Grid* g = form->AdvStringGridOnlinePourTimes1;
+    form->onlinePage().ButtonOnlinePourTimesClick();
+    form->onlinePage().ButtonOnlineReadClick();
+    Grid* g = form->onlineDataViews().AdvStringGridOnlinePourTimes1;
     ASSERT_EQ(g->Cells(3, 1), "100");
     EXPECT_FALSE(TypeIntoCell(g, 3, 1, "5")) << "no cell is editable while the mode is off";
 
@@ -192,31 +192,31 @@ TEST_F(LiveEditsAndImports, LiveDataModeOnAndOff)
               "be used at all and will no longer match the actual system data!\r\n\r\nIt is advised that you only make "
               "changes to systems that do not have databases setup.\r\n\r\nAre you sure you would like to change into "
               "Live Data Mode?");
-    EXPECT_FALSE(form->CheckBoxLiveDataOnly->isChecked());
-    EXPECT_EQ(form->liveDataMode, 0);
-    for (QWidget* w : std::initializer_list<QWidget*>{form->ButtonOnlineSyncStatus, form->ButtonOnlineSyncPLUs,
-                                                      form->ButtonOnlineSyncValveConnects,
-                                                      form->GroupBoxStationInformation})
+    EXPECT_FALSE(form->onlinePage().CheckBoxLiveDataOnly->isChecked());
+    EXPECT_EQ(form->onlinePage().liveDataMode, 0);
+    for (QWidget* w : std::initializer_list<QWidget*>{form->onlineStatusPanel().ButtonOnlineSyncStatus, form->onlineDataViews().ButtonOnlineSyncPLUs,
+                                                      form->onlineDataViews().ButtonOnlineSyncValveConnects,
+                                                      form->writeToPODsPanel().GroupBoxStationInformation})
         EXPECT_FALSE(w->isHidden()) << w->objectName().toStdString();
 
     // The PLU settings become writable once a PLU view has been read.
-    form->ButtonOnlinePLUsClick();
-    form->ButtonOnlineReadClick();
-    EXPECT_TRUE(form->EditOnlinePLUPS1Offset->isReadOnly());
+    form->onlinePage().ButtonOnlinePLUsClick();
+    form->onlinePage().ButtonOnlineReadClick();
+    EXPECT_TRUE(form->onlineDataViews().EditOnlinePLUPS1Offset->isReadOnly());
     SwitchLiveDataMode(mrYes);
-    EXPECT_EQ(form->liveDataMode, 1);
+    EXPECT_EQ(form->onlinePage().liveDataMode, 1);
     for (QWidget* w : std::initializer_list<QWidget*>{
-             form->StaticTextOnlinePLUMessage, form->StaticTextOnlinePourTimesMessage,
-             form->StaticTextOnlineValveConnectsMessage, form->ButtonOnlineSyncStatus, form->ButtonOnlineSyncPLUs,
-             form->ButtonOnlineSyncValveConnects, form->GroupBoxStationInformation})
+             form->onlineDataViews().StaticTextOnlinePLUMessage, form->onlineDataViews().StaticTextOnlinePourTimesMessage,
+             form->onlineDataViews().StaticTextOnlineValveConnectsMessage, form->onlineStatusPanel().ButtonOnlineSyncStatus, form->onlineDataViews().ButtonOnlineSyncPLUs,
+             form->onlineDataViews().ButtonOnlineSyncValveConnects, form->writeToPODsPanel().GroupBoxStationInformation})
         EXPECT_TRUE(w->isHidden()) << w->objectName().toStdString();
-    EXPECT_FALSE(form->EditOnlinePLUPS1Offset->isReadOnly());
+    EXPECT_FALSE(form->onlineDataViews().EditOnlinePLUPS1Offset->isReadOnly());
 
     // Rows past the POD's buttons are silver and stay shut.
-    form->ButtonOnlinePourTimesClick();
-    form->ButtonOnlineReadClick();
-    EXPECT_EQ(form->AdvStringGridOnlinePourTimes2->ColorsOf(3, 1).background, QColor(192, 192, 192));
-    EXPECT_FALSE(TypeIntoCell(form->AdvStringGridOnlinePourTimes2, 3, 1, "5"));
+    form->onlinePage().ButtonOnlinePourTimesClick();
+    form->onlinePage().ButtonOnlineReadClick();
+    EXPECT_EQ(form->onlineDataViews().AdvStringGridOnlinePourTimes2->ColorsOf(3, 1).background, QColor(192, 192, 192));
+    EXPECT_FALSE(TypeIntoCell(form->onlineDataViews().AdvStringGridOnlinePourTimes2, 3, 1, "5"));
     EXPECT_FALSE(TypeIntoCell(g, 2, 1, "5")) << "the ingredients column";
 
     // The current cell of the focused grid is sky blue in an editable column only.
@@ -227,15 +227,15 @@ TEST_F(LiveEditsAndImports, LiveDataModeOnAndOff)
     ASSERT_TRUE(g->hasFocus());
     EXPECT_EQ(g->ColorsOf(4, 1).background, QColor(166, 202, 240));
     EXPECT_NE(g->ColorsOf(3, 1).background, QColor(166, 202, 240));
-    form->ButtonOnlineRead->setFocus();
+    form->onlinePage().ButtonOnlineRead->setFocus();
     EXPECT_NE(g->ColorsOf(4, 1).background, QColor(166, 202, 240)) << "only while the grid has the focus";
 
-    form->CheckBoxLiveDataOnly->click(); // unchecking asks nothing
+    form->onlinePage().CheckBoxLiveDataOnly->click(); // unchecking asks nothing
     EXPECT_EQ(DialogSeam::Shown().size(), 2u);
-    EXPECT_EQ(form->liveDataMode, 0);
-    EXPECT_TRUE(form->EditOnlinePLUPS1Offset->isReadOnly());
-    EXPECT_FALSE(form->ButtonOnlineSyncPLUs->isHidden());
-    EXPECT_FALSE(form->GroupBoxStationInformation->isHidden());
+    EXPECT_EQ(form->onlinePage().liveDataMode, 0);
+    EXPECT_TRUE(form->onlineDataViews().EditOnlinePLUPS1Offset->isReadOnly());
+    EXPECT_FALSE(form->onlineDataViews().ButtonOnlineSyncPLUs->isHidden());
+    EXPECT_FALSE(form->writeToPODsPanel().GroupBoxStationInformation->isHidden());
     EXPECT_FALSE(TypeIntoCell(g, 3, 1, "5"));
 }
 
@@ -243,22 +243,22 @@ TEST_F(LiveEditsAndImports, PourTimeAndValveEditsReachThePod)
 {
     StartOnline();
     SwitchLiveDataMode(mrYes);
-    form->ButtonOnlinePourTimesClick();
-    form->ButtonOnlineReadClick();
-    Grid* g = form->AdvStringGridOnlinePourTimes1;
+    form->onlinePage().ButtonOnlinePourTimesClick();
+    form->onlinePage().ButtonOnlineReadClick();
+    Grid* g = form->onlineDataViews().AdvStringGridOnlinePourTimes1;
     ASSERT_EQ(g->Objects(0, 1), 1);
     ASSERT_EQ(g->Objects(2, 1), 1);
 
     // PS2 of button 1, item A: written, and the brand's base becomes its live PS1 time.
     ASSERT_TRUE(TypeIntoCell(g, 4, 1, "0150"));
     EXPECT_EQ(g->Cells(4, 1), "150");
-    EXPECT_EQ(form->basePourTimes[0][kPod][0], 100);
+    EXPECT_EQ(form->model().basePourTimes[0][kPod][0], 100);
     // A cocktail's item C: "12x" is 0, and the cocktail gets no base.
     ASSERT_EQ(g->Objects(0, 8), 2);
     ASSERT_EQ(g->Objects(2, 8), 3);
     ASSERT_TRUE(TypeIntoCell(g, 3, 8, "12x"));
     EXPECT_EQ(g->Cells(3, 8), "0");
-    EXPECT_EQ(form->basePourTimes[0][kPod][1], -1);
+    EXPECT_EQ(form->model().basePourTimes[0][kPod][1], -1);
     // Out of range: refused, the cell shows the live value, nothing is sent.
     ASSERT_TRUE(TypeIntoCell(g, 3, 1, "70000"));
     EXPECT_EQ(g->Cells(3, 1), "100");
@@ -270,9 +270,9 @@ TEST_F(LiveEditsAndImports, PourTimeAndValveEditsReachThePod)
     EXPECT_EQ(Live(kPod).pourTimes[0][0][0], 100);
 
     // AIR 0 is no air valve: stored and sent as none.
-    form->ButtonOnlineValveConnectsClick();
-    form->ButtonOnlineReadClick();
-    Grid* v = form->AdvStringGridOnlineValveConnects1;
+    form->onlinePage().ButtonOnlineValveConnectsClick();
+    form->onlinePage().ButtonOnlineReadClick();
+    Grid* v = form->onlineDataViews().AdvStringGridOnlineValveConnects1;
     ASSERT_EQ(v->Cells(4, 1), "1");
     ASSERT_TRUE(TypeIntoCell(v, 4, 1, "0"));
     EXPECT_EQ(Live(kPod).valveConnects[0][0].airValve, -1);
@@ -289,25 +289,25 @@ TEST_F(LiveEditsAndImports, PluEditsAndAnOffsetLeftByATabChange)
 {
     StartOnline();
     SwitchLiveDataMode(mrYes);
-    form->ButtonOnlinePLUsClick();
-    form->ButtonOnlineReadClick();
-    Grid* g = form->AdvStringGridOnlinePLU1;
+    form->onlinePage().ButtonOnlinePLUsClick();
+    form->onlinePage().ButtonOnlineReadClick();
+    Grid* g = form->onlineDataViews().AdvStringGridOnlinePLU1;
     ASSERT_EQ(g->Cells(2, 1), "501");
     ASSERT_TRUE(TypeIntoCell(g, 2, 1, "777"));
-    EXPECT_EQ(form->EditOnlinePLUPS2Offset->text(), "20");
+    EXPECT_EQ(form->onlineDataViews().EditOnlinePLUPS2Offset->text(), "20");
 
     // Typed, and the tab left at once: the write goes out before the link closes.
-    QLineEdit* e = form->EditOnlinePLUPS2Offset;
+    QLineEdit* e = form->onlineDataViews().EditOnlinePLUPS2Offset;
     e->selectAll();
     QTest::keyClicks(e, "55");
     ASSERT_TRUE(e->isModified());
     form->PageControl1->setCurrentWidget(form->Setup);
-    EXPECT_EQ(form->commThread, nullptr);
+    EXPECT_EQ(form->gateway().commThread, nullptr);
     EXPECT_EQ(Live(kPod).pluOffsets.ps2Offset, 55);
     EXPECT_EQ(Lines("R26,2,0,,1,1,55"), 1);
 
     form->PageControl1->setCurrentWidget(form->Online);
-    ASSERT_NE(form->commThread, nullptr);
+    ASSERT_NE(form->gateway().commThread, nullptr);
     Live(kPod).pluOffsets.ps2Offset = 0;
     Live(kPod).pluTable[0].basePlu = 0;
     ReadBack(commOpReadPLUs);
@@ -334,19 +334,19 @@ protected:
         };
         Start(kScenario, faults);
         form->PageControl1->setCurrentWidget(form->Online);
-        ASSERT_NE(form->commThread, nullptr);
+        ASSERT_NE(form->gateway().commThread, nullptr);
         SwitchLiveDataMode(mrYes);
     }
     void LeaveAnOffsetEdit()
     {
-        form->ButtonOnlinePLUsClick();
-        form->ButtonOnlineReadClick();
-        ASSERT_EQ(form->EditOnlinePLUPS2Offset->text(), "20");
-        QLineEdit* e = form->EditOnlinePLUPS2Offset;
+        form->onlinePage().ButtonOnlinePLUsClick();
+        form->onlinePage().ButtonOnlineReadClick();
+        ASSERT_EQ(form->onlineDataViews().EditOnlinePLUPS2Offset->text(), "20");
+        QLineEdit* e = form->onlineDataViews().EditOnlinePLUPS2Offset;
         e->selectAll();
         QTest::keyClicks(e, "55");
         form->PageControl1->setCurrentWidget(form->Setup);
-        EXPECT_EQ(form->commThread, nullptr);
+        EXPECT_EQ(form->gateway().commThread, nullptr);
     }
 };
 
@@ -360,7 +360,7 @@ TEST_F(LiveEditsOnAFaultyLine, APendingOffsetIsGivenTheTimeItNeeds)
     EXPECT_EQ(DialogSeam::Shown().size(), 1u) << "the mode's question only";
     EXPECT_EQ(commErrorsShown, 0);
     form->PageControl1->setCurrentWidget(form->Online);
-    ASSERT_NE(form->commThread, nullptr);
+    ASSERT_NE(form->gateway().commThread, nullptr);
     Live(kPod).pluOffsets.ps2Offset = 0;
     ReadBack(commOpReadPLUs);
     EXPECT_EQ(Live(kPod).pluOffsets.ps2Offset, 55);
@@ -384,19 +384,19 @@ TEST_F(LiveEditsOnAFaultyLine, AnOffsetThatCannotBeSentIsToldInABox)
 TEST_F(LiveEditsOnAFaultyLine, ACellWriteThatFailsIsReportedAndTakesNoBase)
 {
     StartWith({"--refuse-headers", "100"});
-    form->ButtonOnlinePourTimesClick();
-    form->ButtonOnlineReadClick();
-    Grid* g = form->AdvStringGridOnlinePourTimes1;
+    form->onlinePage().ButtonOnlinePourTimesClick();
+    form->onlinePage().ButtonOnlineReadClick();
+    Grid* g = form->onlineDataViews().AdvStringGridOnlinePourTimes1;
     ASSERT_EQ(g->Cells(3, 1), "100");
     ASSERT_TRUE(TypeIntoCell(g, 3, 1, "150"));
-    PumpUntil([this] { return commErrorsShown > 0 && form->commThread && form->commThread->ready.load(); });
+    PumpUntil([this] { return commErrorsShown > 0 && form->gateway().commThread && form->gateway().commThread->ready.load(); });
     EXPECT_EQ(commErrorsShown, 1);
     EXPECT_EQ(CommErrorForm->StaticTextErrorMessage->text(),
               "Error: Failed while writing pour time for node #3, button #1. (1)");
     EXPECT_EQ(CommErrorForm->StaticTextErrorCode->text(), "Error Code: 50");
     EXPECT_EQ(Lines("R27,2,81,224,2"), 5) << "five headers, each refused";
-    EXPECT_EQ(form->basePourTimes[0][kPod][0], -1) << "a write that failed gives no base";
-    ASSERT_NE(form->commThread, nullptr) << "open again after \"Ignore and continue\"";
+    EXPECT_EQ(form->model().basePourTimes[0][kPod][0], -1) << "a write that failed gives no base";
+    ASSERT_NE(form->gateway().commThread, nullptr) << "open again after \"Ignore and continue\"";
     ReadBack(commOpReadPourTimes);
     EXPECT_EQ(Live(kPod).pourTimes[0][0][0], 100) << "the POD kept its value";
 }
@@ -404,12 +404,12 @@ TEST_F(LiveEditsOnAFaultyLine, ACellWriteThatFailsIsReportedAndTakesNoBase)
 TEST_F(LiveEditsAndImports, ImportValveConnectsAndPlusOfTwoPods)
 {
     StartOnline();
-    form->ButtonOnlineReadFromPODsClick();
-    EXPECT_EQ(form->currentPage, kOnlineReadFromPODs);
-    form->CheckBoxPLUsToo->setChecked(true);
+    form->onlinePage().ButtonOnlineReadFromPODsClick();
+    EXPECT_EQ(form->model().currentPage, kOnlineReadFromPODs);
+    form->importPODsPanel().CheckBoxPLUsToo->setChecked(true);
     tick = {{0, kPod}, {0, kPatio}, {0, kBack}};
     DialogSeam::QueueAnswer(mrOk);
-    form->ButtonReadValveConnectsFromPOD->click();
+    form->importPODsPanel().ButtonReadValveConnectsFromPOD->click();
     EXPECT_EQ(prompt, "Please select the nodes you would like to import valve connections and PLUs from.");
     EXPECT_EQ(listed, QStringList({"System A|Node #3|POD: Bar", "System A|Node #5|POD: Patio", "System A|Node #7|POD: Back"}));
     ASSERT_EQ(DialogSeam::Shown().size(), 1u);
@@ -418,14 +418,14 @@ TEST_F(LiveEditsAndImports, ImportValveConnectsAndPlusOfTwoPods)
                                            "connected POP of the setup (node 2).");
     EXPECT_EQ(form->StatusPanelText(1), "Valve connects and PLUs imported from 3 PODs.")
         << "the box notes one POD; every POD was imported";
-    ASSERT_NE(form->commThread, nullptr);
-    EXPECT_EQ(form->selectedPod, kPod);
+    ASSERT_NE(form->gateway().commThread, nullptr);
+    EXPECT_EQ(form->model().selectedPod, kPod);
 
     // The tables in memory are the ones loaded again from the new files.
-    EXPECT_EQ(RecordText(form->systems[0].nodes[kPod].name), "POD");
-    EXPECT_EQ(form->systems[0].nodes[kPod].connectedPop, kPop + 1);
-    ASSERT_EQ(form->buttonCount[kPod], 4);
-    const ButtonRecord* b = form->buttons[kPod].data();
+    EXPECT_EQ(RecordText(form->model().systems[0].nodes[kPod].name), "POD");
+    EXPECT_EQ(form->model().systems[0].nodes[kPod].connectedPop, kPop + 1);
+    ASSERT_EQ(form->tables().buttonCount[kPod], 4);
+    const ButtonRecord* b = form->tables().buttons[kPod].data();
     EXPECT_EQ(RecordText(b[0].name), "");
     EXPECT_EQ(b[0].pump, 1);
     EXPECT_EQ(b[0].solenoid, 1);
@@ -435,71 +435,71 @@ TEST_F(LiveEditsAndImports, ImportValveConnectsAndPlusOfTwoPods)
     EXPECT_EQ(b[3].nullPump, 1);
     EXPECT_EQ(b[3].pump, 1);
     EXPECT_EQ(b[3].solenoid, 4);
-    ASSERT_EQ(form->recipeCount[kPod], 1);
-    EXPECT_EQ(RecordText(form->recipes[kPod][0].name), "Cocktail #1");
-    EXPECT_EQ(form->recipes[kPod][0].ingredientButtons[0], 1);
-    EXPECT_EQ(form->recipes[kPod][0].ingredientButtons[1], 3);
-    EXPECT_EQ(form->recipes[kPod][0].ingredientButtons[2], -1);
+    ASSERT_EQ(form->tables().recipeCount[kPod], 1);
+    EXPECT_EQ(RecordText(form->tables().recipes[kPod][0].name), "Cocktail #1");
+    EXPECT_EQ(form->tables().recipes[kPod][0].ingredientButtons[0], 1);
+    EXPECT_EQ(form->tables().recipes[kPod][0].ingredientButtons[1], 3);
+    EXPECT_EQ(form->tables().recipes[kPod][0].ingredientButtons[2], -1);
     // The second POD numbers its NULL pumps on from the first.
-    EXPECT_EQ(RecordText(form->systems[0].nodes[kPatio].name), "POD");
-    ASSERT_EQ(form->buttonCount[kPatio], 2);
-    EXPECT_EQ(form->buttons[kPatio][0].nullPump, 1);
-    EXPECT_EQ(form->buttons[kPatio][0].pump, 2);
-    EXPECT_EQ(form->buttons[kPatio][1].pump, 2);
-    EXPECT_EQ(form->AdvStringGridOnlineNodes->Cells(0, kPatio), "5 POD: POD");
+    EXPECT_EQ(RecordText(form->model().systems[0].nodes[kPatio].name), "POD");
+    ASSERT_EQ(form->tables().buttonCount[kPatio], 2);
+    EXPECT_EQ(form->tables().buttons[kPatio][0].nullPump, 1);
+    EXPECT_EQ(form->tables().buttons[kPatio][0].pump, 2);
+    EXPECT_EQ(form->tables().buttons[kPatio][1].pump, 2);
+    EXPECT_EQ(form->onlinePage().AdvStringGridOnlineNodes->Cells(0, kPatio), "5 POD: POD");
     // The POD with no valve connect in use is imported too, on the POP its setup named.
-    EXPECT_EQ(RecordText(form->systems[0].nodes[kBack].name), "POD");
-    EXPECT_EQ(form->systems[0].nodes[kBack].connectedPop, kPop + 1);
-    ASSERT_EQ(form->buttonCount[kBack], 2);
-    EXPECT_EQ(form->buttons[kBack][0].pump, 0);
-    EXPECT_EQ(RecordText(form->buttons[kBack][0].name), "");
+    EXPECT_EQ(RecordText(form->model().systems[0].nodes[kBack].name), "POD");
+    EXPECT_EQ(form->model().systems[0].nodes[kBack].connectedPop, kPop + 1);
+    ASSERT_EQ(form->tables().buttonCount[kBack], 2);
+    EXPECT_EQ(form->tables().buttons[kBack][0].pump, 0);
+    EXPECT_EQ(RecordText(form->tables().buttons[kBack][0].name), "");
 
     // And so do the files.
-    form->systems[0].nodes[kPod].name[0] = 0;
-    ASSERT_EQ(form->LoadSystems(), 0);
-    EXPECT_EQ(RecordText(form->systems[0].nodes[kPod].name), "POD");
-    EXPECT_EQ(form->systems[0].nodeSlots[kPatio].type, kNodePod);
+    form->model().systems[0].nodes[kPod].name[0] = 0;
+    ASSERT_EQ(form->tables().LoadSystems(), 0);
+    EXPECT_EQ(RecordText(form->model().systems[0].nodes[kPod].name), "POD");
+    EXPECT_EQ(form->model().systems[0].nodeSlots[kPatio].type, kNodePod);
 }
 
 TEST_F(LiveEditsAndImports, ImportedPodsHangOnThePopTheirValveConnectsName)
 {
     // A POD on the POP at node 1 (its valve connects name POP 0), and one whose first button
     // is unassigned, its second on the POP at node 2. The setup has them the other way round.
-    SystemRecord& a = form->systems[0];
+    SystemRecord& a = form->model().systems[0];
     a.nodeSlots[0].type = kNodePop;
     a.nodes[0].outputCount = 4;
     a.nodes[kPod].connectedPop = kPop + 1;
     a.nodes[kPatio].connectedPop = 1;
-    ASSERT_EQ(form->SaveSystems(), 0);
-    ASSERT_EQ(form->SaveNodeStatus(0), 0);
+    ASSERT_EQ(form->tables().SaveSystems(), 0);
+    ASSERT_EQ(form->tables().SaveNodeStatus(0), 0);
     Start("node 1 pop outputs=4\nnode 2 pop outputs=4\n"
           "node 3 pod outputs=3\nvalve 3 2 1 2 0 1\nvalve 3 3 1 255 0 2\n"
           "node 5 pod outputs=2\nvalve 5 2 1 1 1 3\n");
     form->PageControl1->setCurrentWidget(form->Online);
-    ASSERT_NE(form->commThread, nullptr);
-    form->ButtonOnlineReadFromPODsClick();
+    ASSERT_NE(form->gateway().commThread, nullptr);
+    form->onlinePage().ButtonOnlineReadFromPODsClick();
     tick = {{0, kPod}, {0, kPatio}};
-    form->ButtonReadValveConnectsFromPOD->click();
+    form->importPODsPanel().ButtonReadValveConnectsFromPOD->click();
     EXPECT_TRUE(DialogSeam::Shown().empty()) << DialogSeam::Shown()[0].text.toStdString();
 
-    EXPECT_EQ(form->systems[0].nodes[kPod].connectedPop, 1);
-    ASSERT_EQ(form->buttonCount[kPod], 3);
-    EXPECT_EQ(form->buttons[kPod][1].pump, 3);
-    EXPECT_EQ(form->buttons[kPod][1].solenoid, 2);
-    EXPECT_EQ(form->buttons[kPod][2].nullPump, 1);
-    EXPECT_EQ(form->buttons[kPod][2].solenoid, 3);
-    EXPECT_EQ(form->systems[0].nodes[kPatio].connectedPop, 2);
-    EXPECT_EQ(form->buttons[kPatio][1].pump, 2);
-    EXPECT_EQ(form->buttons[kPatio][1].solenoid, 4);
-    ASSERT_EQ(form->LoadNodeStatus(0), 0);
-    EXPECT_EQ(form->systems[0].nodes[kPod].connectedPop, 1);
-    EXPECT_EQ(form->systems[0].nodes[kPatio].connectedPop, 2);
+    EXPECT_EQ(form->model().systems[0].nodes[kPod].connectedPop, 1);
+    ASSERT_EQ(form->tables().buttonCount[kPod], 3);
+    EXPECT_EQ(form->tables().buttons[kPod][1].pump, 3);
+    EXPECT_EQ(form->tables().buttons[kPod][1].solenoid, 2);
+    EXPECT_EQ(form->tables().buttons[kPod][2].nullPump, 1);
+    EXPECT_EQ(form->tables().buttons[kPod][2].solenoid, 3);
+    EXPECT_EQ(form->model().systems[0].nodes[kPatio].connectedPop, 2);
+    EXPECT_EQ(form->tables().buttons[kPatio][1].pump, 2);
+    EXPECT_EQ(form->tables().buttons[kPatio][1].solenoid, 4);
+    ASSERT_EQ(form->tables().LoadNodeStatus(0), 0);
+    EXPECT_EQ(form->model().systems[0].nodes[kPod].connectedPop, 1);
+    EXPECT_EQ(form->model().systems[0].nodes[kPatio].connectedPop, 2);
 }
 
 TEST_F(LiveEditsAndImports, AFailurePartWayKeepsThatPodsSetupWhole)
 {
     StartOnline();
-    form->ButtonOnlineReadFromPODsClick();
+    form->onlinePage().ButtonOnlineReadFromPODsClick();
     // Another opening holds the second POD's recipes: its new tables cannot be put in place.
     CustomerTables other(static_cast<SystemModel&>(*form));
     other.RegisterTables();
@@ -508,7 +508,7 @@ TEST_F(LiveEditsAndImports, AFailurePartWayKeepsThatPodsSetupWhole)
     ASSERT_TRUE(held);
     tick = {{0, kPod}, {0, kPatio}};
     DialogSeam::QueueAnswer(mrOk);
-    form->ButtonReadValveConnectsFromPOD->click();
+    form->importPODsPanel().ButtonReadValveConnectsFromPOD->click();
     other.CloseTableFile(held);
     EXPECT_EQ(prompt, "Please select the nodes you would like to import valve connections from.");
     ASSERT_EQ(DialogSeam::Shown().size(), 1u);
@@ -516,36 +516,36 @@ TEST_F(LiveEditsAndImports, AFailurePartWayKeepsThatPodsSetupWhole)
               "These PODs were not imported:\r\n\r\n"
               "System A, POD #5: its setup files could not be written; its old setup is kept.");
 
-    EXPECT_EQ(RecordText(form->systems[0].nodes[kPod].name), "POD");
-    EXPECT_EQ(form->buttons[kPod][0].basePlu, 0) << "no PLUs asked for";
-    EXPECT_EQ(RecordText(form->systems[0].nodes[kPatio].name), "Patio");
-    ASSERT_EQ(form->buttonCount[kPatio], 2);
-    EXPECT_EQ(RecordText(form->buttons[kPatio][0].name), "Kept");
-    EXPECT_EQ(form->buttons[kPatio][0].pump, 4);
-    EXPECT_EQ(form->systems[0].nodes[kPatio].connectedPop, kPop + 1);
-    ASSERT_EQ(form->LoadSystems(), 0);
-    EXPECT_EQ(RecordText(form->systems[0].nodes[kPatio].name), "Patio");
+    EXPECT_EQ(RecordText(form->model().systems[0].nodes[kPod].name), "POD");
+    EXPECT_EQ(form->tables().buttons[kPod][0].basePlu, 0) << "no PLUs asked for";
+    EXPECT_EQ(RecordText(form->model().systems[0].nodes[kPatio].name), "Patio");
+    ASSERT_EQ(form->tables().buttonCount[kPatio], 2);
+    EXPECT_EQ(RecordText(form->tables().buttons[kPatio][0].name), "Kept");
+    EXPECT_EQ(form->tables().buttons[kPatio][0].pump, 4);
+    EXPECT_EQ(form->model().systems[0].nodes[kPatio].connectedPop, kPop + 1);
+    ASSERT_EQ(form->tables().LoadSystems(), 0);
+    EXPECT_EQ(RecordText(form->model().systems[0].nodes[kPatio].name), "Patio");
 }
 
 TEST_F(LiveEditsAndImports, ImportPourTimesOfTwoPods)
 {
     StartOnline();
-    form->ButtonOnlineReadFromPODsClick();
+    form->onlinePage().ButtonOnlineReadFromPODsClick();
     tick = {{0, kPod}, {0, kPatio}};
-    form->ButtonReadPourTimesFromPOD->click();
+    form->importPODsPanel().ButtonReadPourTimesFromPOD->click();
     EXPECT_EQ(prompt, "Please select the nodes you would like to import pour times from.");
     EXPECT_TRUE(DialogSeam::Shown().empty());
     EXPECT_EQ(form->StatusPanelText(1), "Pour times imported from 2 PODs.");
     const int32_t want[2][4] = {{100, 110, 120, 130}, {150, 160, -1, -1}};
     for (int b = 0; b < 4; ++b) {
-        EXPECT_EQ(form->basePourTimes[0][kPod][b], want[0][b]) << "cocktails too";
-        EXPECT_EQ(form->basePourTimes[0][kPatio][b], want[1][b]);
+        EXPECT_EQ(form->model().basePourTimes[0][kPod][b], want[0][b]) << "cocktails too";
+        EXPECT_EQ(form->model().basePourTimes[0][kPatio][b], want[1][b]);
     }
-    form->basePourTimes[0][kPod][0] = 0;
-    ASSERT_EQ(form->LoadPourTimes(), 0);
-    EXPECT_EQ(form->basePourTimes[0][kPod][0], 100) << "saved in pour_times.db";
+    form->model().basePourTimes[0][kPod][0] = 0;
+    ASSERT_EQ(form->tables().LoadPourTimes(), 0);
+    EXPECT_EQ(form->model().basePourTimes[0][kPod][0], 100) << "saved in pour_times.db";
     // The image now follows the base: PS1 of an imported brand is the POD's own time.
-    EXPECT_EQ(form->systems[0].nodes[kPod].pourTimes[0][0][0], 100);
+    EXPECT_EQ(form->model().systems[0].nodes[kPod].pourTimes[0][0][0], 100);
 }
 
 TEST_F(LiveEditsAndImports, ImportPourTimesTakesOnlyTheButtonsThePodHas)
@@ -555,20 +555,20 @@ TEST_F(LiveEditsAndImports, ImportPourTimesTakesOnlyTheButtonsThePodHas)
                             {.number = 2, .solenoid = 2, .pump = 2, .pourStyle = 1},
                             {.number = 3, .solenoid = 3, .pump = 3, .pourStyle = 1},
                             {.number = 4, .solenoid = 4, .pump = 1, .pourStyle = 1}};
-    form->systems[0].nodes[kPatio].outputCount = 4;
-    ASSERT_EQ(form->SaveButtons(0, kPatio, four, 4), 0);
-    ASSERT_EQ(form->SaveNodeStatus(0), 0);
-    form->LoadSystemNodeArrays(0);
-    form->basePourTimes[0][kPatio][2] = 777;
-    form->basePourTimes[0][kPatio][3] = 888;
+    form->model().systems[0].nodes[kPatio].outputCount = 4;
+    ASSERT_EQ(form->tables().SaveButtons(0, kPatio, four, 4), 0);
+    ASSERT_EQ(form->tables().SaveNodeStatus(0), 0);
+    form->tables().LoadSystemNodeArrays(0);
+    form->model().basePourTimes[0][kPatio][2] = 777;
+    form->model().basePourTimes[0][kPatio][3] = 888;
     StartOnline();
-    form->ButtonOnlineReadFromPODsClick();
+    form->onlinePage().ButtonOnlineReadFromPODsClick();
     tick = {{0, kPatio}};
-    form->ButtonReadPourTimesFromPOD->click();
+    form->importPODsPanel().ButtonReadPourTimesFromPOD->click();
     EXPECT_TRUE(DialogSeam::Shown().empty());
     const int32_t want[4] = {150, 160, 777, 888};
     for (int b = 0; b < 4; ++b)
-        EXPECT_EQ(form->basePourTimes[0][kPatio][b], want[b]) << "button " << b + 1;
+        EXPECT_EQ(form->model().basePourTimes[0][kPatio][b], want[b]) << "button " << b + 1;
 }
 
 TEST_F(LiveEditsAndImports, ImportPanelFitsAndWaitsOutTheCustomerSupportView)
@@ -576,22 +576,22 @@ TEST_F(LiveEditsAndImports, ImportPanelFitsAndWaitsOutTheCustomerSupportView)
     ShowAt1024x768();
     SetUpSystem();
     StartOnline();
-    form->ButtonOnlineReadFromPODsClick();
+    form->onlinePage().ButtonOnlineReadFromPODsClick();
     QCoreApplication::processEvents();
-    ExpectFits(form->PanelOnlineReadFromPODs);
+    ExpectFits(form->importPODsPanel().PanelOnlineReadFromPODs);
     if (const char* out = std::getenv("CORVANE_IMPORT_SHOT"))
         form->grab().toImage().save(QString(out));
 
     form->PageControl1->setCurrentWidget(form->Setup);
-    form->viewType = viewTypeCustomerSupport;
+    form->model().viewType = viewTypeCustomerSupport;
     form->PageControl1->setCurrentWidget(form->Online);
-    EXPECT_EQ(form->commThread, nullptr);
-    for (QPushButton* b : {form->ButtonReadPourTimesFromPOD, form->ButtonReadValveConnectsFromPOD}) {
+    EXPECT_EQ(form->gateway().commThread, nullptr);
+    for (QPushButton* b : {form->importPODsPanel().ButtonReadPourTimesFromPOD, form->importPODsPanel().ButtonReadValveConnectsFromPOD}) {
         EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
         EXPECT_TRUE(b->toolTip().startsWith("Not available in the Customer Support view"));
     }
     tick = {{0, kPod}};
-    form->ButtonReadValveConnectsFromPODClick();
+    form->importPODsPanel().ButtonReadValveConnectsFromPODClick();
     EXPECT_TRUE(prompt.isEmpty());
 }
 

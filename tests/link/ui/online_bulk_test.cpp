@@ -98,7 +98,7 @@ protected:
 
     void SetUpSystem(int s, const char* name, int pod, int buttons)
     {
-        SystemRecord& sys = form->systems[s];
+        SystemRecord& sys = form->model().systems[s];
         std::strcpy(sys.name, name);
         sys.comPort = 3;
         sys.baudRate = 2400;
@@ -120,25 +120,25 @@ protected:
     // B: a POD of two brands. One pour style of 44, 60 and 88 ml.
     void SetUpSystems()
     {
-        form->numberOfCCPs = 2;
+        form->model().numberOfCCPs = 2;
         SetUpSystem(0, "Main Bar", kPodA, 4);
         SetUpSystem(1, "Patio", kPodB, 2);
-        for (auto& s : form->basePourTimes)
+        for (auto& s : form->model().basePourTimes)
             for (auto& n : s)
                 for (int32_t& b : n)
                     b = -1;
-        form->basePourTimes[0][kPodA][1] = 2000;
+        form->model().basePourTimes[0][kPodA][1] = 2000;
         PourStyleRecord style;
         style.id = 1;
         std::strcpy(style.name, "Shot");
         style.amounts[0] = 44;
         style.amounts[1] = 60;
         style.amounts[2] = 88;
-        ASSERT_EQ(form->SavePourStyles(&style, 1), 0);
-        ASSERT_EQ(form->LoadPourStyles(), 0);
+        ASSERT_EQ(form->tables().SavePourStyles(&style, 1), 0);
+        ASSERT_EQ(form->tables().LoadPourStyles(), 0);
         ButtonRecord a[4] = {Brand(1, 1, 1, 1), Brand(2, 2, 2, 1), Brand(3, 0, 0, -1), Brand(4, 3, 4, 1)};
         a[2].recipe = 1;
-        ASSERT_EQ(form->SaveButtons(0, kPodA, a, 4), 0);
+        ASSERT_EQ(form->tables().SaveButtons(0, kPodA, a, 4), 0);
         RecipeRecord r;
         r.id = 1;
         std::strcpy(r.name, "Mix");
@@ -146,34 +146,34 @@ protected:
         r.ingredientButtons[1] = 2;
         for (int j = 0; j < 3; ++j)
             r.amounts[0][j] = r.amounts[1][j] = 20;
-        ASSERT_EQ(form->SaveRecipes(0, kPodA, &r, 1), 0);
+        ASSERT_EQ(form->tables().SaveRecipes(0, kPodA, &r, 1), 0);
         ButtonRecord b[2] = {Brand(1, 4, 3, 1), Brand(2, 2, 1, 1)};
-        ASSERT_EQ(form->SaveButtons(1, kPodB, b, 2), 0);
-        ASSERT_EQ(form->SaveSystems(), 0);
-        ASSERT_EQ(form->SaveNodeStatus(0), 0);
-        ASSERT_EQ(form->SaveNodeStatus(1), 0);
-        form->currentSystem = 0;
-        form->LoadSystemNodeArrays(0);
+        ASSERT_EQ(form->tables().SaveButtons(1, kPodB, b, 2), 0);
+        ASSERT_EQ(form->tables().SaveSystems(), 0);
+        ASSERT_EQ(form->tables().SaveNodeStatus(0), 0);
+        ASSERT_EQ(form->tables().SaveNodeStatus(1), 0);
+        form->model().currentSystem = 0;
+        form->tables().LoadSystemNodeArrays(0);
     }
 
     void StartOnline(const QString& scenario = kTwoSystems)
     {
         Start(scenario);
         form->PageControl1->setCurrentWidget(form->Online);
-        ASSERT_NE(form->commThread, nullptr);
-        ASSERT_EQ(form->selectedPod, kPodA);
+        ASSERT_NE(form->gateway().commThread, nullptr);
+        ASSERT_EQ(form->model().selectedPod, kPodA);
     }
 
     // Reads a POD's tables over the open link into the live copy and compares them with its
     // image, as the data views do; the current system is left as it was.
     QStringList ReadBackAndCompare(int s, int pod, int buttons)
     {
-        const int keepSystem = form->currentSystem, keepPod = form->selectedPod, keepPop = form->selectedPop;
-        form->currentSystem = s;
-        form->LoadSystemNodeArrays(s);
-        form->selectedPod = pod;
-        form->selectedPop = kPop;
-        form->BuildStationImage();
+        const int keepSystem = form->model().currentSystem, keepPod = form->model().selectedPod, keepPop = form->model().selectedPop;
+        form->model().currentSystem = s;
+        form->tables().LoadSystemNodeArrays(s);
+        form->model().selectedPod = pod;
+        form->model().selectedPop = kPop;
+        form->onlinePage().BuildStationImage();
         QStringList mismatches;
         const uint32_t ops = commOpSwitchSystem | commOpReadPourTimes | commOpReadValveConnects | commOpReadPLUs;
         EXPECT_EQ(RunCommOperation(s, pod, 0, buttons, ops, 0, nullptr), 0);
@@ -182,11 +182,11 @@ protected:
             if (!text.isEmpty())
                 mismatches << text;
         }
-        form->currentSystem = keepSystem;
-        form->LoadSystemNodeArrays(keepSystem);
-        form->selectedPod = keepPod;
-        form->selectedPop = keepPop;
-        form->BuildStationImage();
+        form->model().currentSystem = keepSystem;
+        form->tables().LoadSystemNodeArrays(keepSystem);
+        form->model().selectedPod = keepPod;
+        form->model().selectedPop = keepPop;
+        form->onlinePage().BuildStationImage();
         return mismatches;
     }
 
@@ -195,14 +195,14 @@ protected:
     {
         const uint32_t ops = commOpSwitchSystem | commOpReadStatus | commOpReadNodeStatus | commOpReadPourTimes;
         EXPECT_EQ(RunCommOperation(s, pod, b, 1, ops, 0, nullptr), 0);
-        const int32_t* t = form->liveSystems[s].nodes[pod].pourTimes[b][0];
+        const int32_t* t = form->model().liveSystems[s].nodes[pod].pourTimes[b][0];
         return {t[0], t[1], t[2]};
     }
 
-    void OpenWriteToPODs() { form->ButtonOnlineWriteToPODsClick(); }
+    void OpenWriteToPODs() { form->onlinePage().ButtonOnlineWriteToPODsClick(); }
     void SetPattern(int item, int size, const QString& text)
     {
-        form->AdvStringGridOnlineWritePODsPourTimes->SetCells(size + 1, item + 1, text);
+        form->writeToPODsPanel().AdvStringGridOnlineWritePODsPourTimes->SetCells(size + 1, item + 1, text);
     }
 };
 
@@ -211,36 +211,36 @@ TEST_F(OnlineBulk, StationInformationToTwoPodsOfTwoSystems)
     SetUpSystems();
     StartOnline();
     OpenWriteToPODs();
-    EXPECT_EQ(form->currentPage, kOnlineWriteToPODs);
+    EXPECT_EQ(form->model().currentPage, kOnlineWriteToPODs);
     tick = {{0, kPodA}, {1, kPodB}};
-    form->ButtonOnlineWriteStationInfo->click();
+    form->writeToPODsPanel().ButtonOnlineWriteStationInfo->click();
     EXPECT_EQ(prompt, "Please select the nodes you would like to write station information to.");
     EXPECT_EQ(listed, QStringList({"System A|Node #3|POD: Bar", "System B|Node #2|POD: Bar"}));
     EXPECT_TRUE(DialogSeam::Shown().empty()) << "nothing was left out";
     EXPECT_EQ(form->StatusPanelText(1), "Station information written to 2 PODs.") << "the run ends with a word";
 
     // The link is back on system A with its status read, the selection as it was.
-    EXPECT_EQ(form->currentSystem, 0);
-    EXPECT_EQ(form->selectedPod, kPodA);
-    EXPECT_EQ(form->selectedPop, kPop);
-    ASSERT_NE(form->commThread, nullptr);
-    EXPECT_EQ(form->liveSystems[0].nodeSlots[kPodA].type, kNodePod);
+    EXPECT_EQ(form->model().currentSystem, 0);
+    EXPECT_EQ(form->model().selectedPod, kPodA);
+    EXPECT_EQ(form->model().selectedPop, kPop);
+    ASSERT_NE(form->gateway().commThread, nullptr);
+    EXPECT_EQ(form->model().liveSystems[0].nodeSlots[kPodA].type, kNodePod);
 
     // The uncalibrated brands carry the default base now, saved; the calibrated one kept its own.
-    EXPECT_EQ(form->basePourTimes[0][kPodA][0], 1785);
-    EXPECT_EQ(form->basePourTimes[0][kPodA][1], 2000);
-    EXPECT_EQ(form->basePourTimes[0][kPodA][2], -1) << "a cocktail has no base";
-    EXPECT_EQ(form->basePourTimes[1][kPodB][1], 1785);
-    form->basePourTimes[0][kPodA][0] = 0;
-    ASSERT_EQ(form->LoadPourTimes(), 0);
-    EXPECT_EQ(form->basePourTimes[0][kPodA][0], 1785);
+    EXPECT_EQ(form->model().basePourTimes[0][kPodA][0], 1785);
+    EXPECT_EQ(form->model().basePourTimes[0][kPodA][1], 2000);
+    EXPECT_EQ(form->model().basePourTimes[0][kPodA][2], -1) << "a cocktail has no base";
+    EXPECT_EQ(form->model().basePourTimes[1][kPodB][1], 1785);
+    form->model().basePourTimes[0][kPodA][0] = 0;
+    ASSERT_EQ(form->tables().LoadPourTimes(), 0);
+    EXPECT_EQ(form->model().basePourTimes[0][kPodA][0], 1785);
 
     // Each POD holds its image: the compares find nothing.
     EXPECT_EQ(ReadBackAndCompare(0, kPodA, 4), QStringList());
     EXPECT_EQ(ReadBackAndCompare(1, kPodB, 2), QStringList());
-    EXPECT_EQ(form->liveSystems[0].nodes[kPodA].pourTimes[2][1][0], 909)
+    EXPECT_EQ(form->model().liveSystems[0].nodes[kPodA].pourTimes[2][1][0], 909)
         << "the cocktail's second ingredient: 20 ml at 2000 for 44 ml";
-    EXPECT_EQ(form->liveSystems[1].nodes[kPodB].pluTable[1].basePlu, 102);
+    EXPECT_EQ(form->model().liveSystems[1].nodes[kPodB].pluTable[1].basePlu, 102);
 }
 
 TEST_F(OnlineBulk, PatternWithPs2LeftOutKeepsTheImagesMiddleWord)
@@ -248,15 +248,15 @@ TEST_F(OnlineBulk, PatternWithPs2LeftOutKeepsTheImagesMiddleWord)
     SetUpSystems();
     StartOnline();
     OpenWriteToPODs();
-    form->EditOnlineWritePODsStartButton->setText("2");
-    form->EditOnlineWritePODsEndButton->setText("10");
-    form->EditOnlineWritePODsEndButtonExit();
-    EXPECT_EQ(form->EditOnlineWritePODsEndButton->text(), "4") << "clamped to the selected POD's buttons";
-    form->EditOnlineWritePODsEndButton->setText("10"); // the loop clamps each POD itself
+    form->writeToPODsPanel().EditOnlineWritePODsStartButton->setText("2");
+    form->writeToPODsPanel().EditOnlineWritePODsEndButton->setText("10");
+    form->writeToPODsPanel().EditOnlineWritePODsEndButtonExit();
+    EXPECT_EQ(form->writeToPODsPanel().EditOnlineWritePODsEndButton->text(), "4") << "clamped to the selected POD's buttons";
+    form->writeToPODsPanel().EditOnlineWritePODsEndButton->setText("10"); // the loop clamps each POD itself
     SetPattern(0, 0, "1111");
     SetPattern(0, 2, "3333");
     tick = {{0, kPodA}};
-    form->ButtonOnlineWritePattern->click();
+    form->writeToPODsPanel().ButtonOnlineWritePattern->click();
     EXPECT_EQ(prompt, "Please select the nodes you would like to write these pour times to.");
     EXPECT_TRUE(DialogSeam::Shown().empty());
     EXPECT_EQ(form->StatusPanelText(1), "Pour time pattern written to 1 POD.");
@@ -266,13 +266,13 @@ TEST_F(OnlineBulk, PatternWithPs2LeftOutKeepsTheImagesMiddleWord)
     EXPECT_EQ(ReadPourTimes(0, kPodA, 1), (std::array<int32_t, 3>{1111, 2727, 3333})) << "60 ml at 2000 for 44 ml";
     EXPECT_EQ(ReadPourTimes(0, kPodA, 3), (std::array<int32_t, 3>{1111, 2434, 3333})) << "60 ml uncalibrated";
     EXPECT_EQ(ReadPourTimes(0, kPodA, 0), (std::array<int32_t, 3>{5, 6, 7}));
-    EXPECT_EQ(form->basePourTimes[0][kPodA][0], -1);
-    EXPECT_EQ(form->basePourTimes[0][kPodA][1], 1111);
-    EXPECT_EQ(form->basePourTimes[0][kPodA][2], -1);
-    EXPECT_EQ(form->basePourTimes[0][kPodA][3], 1111);
+    EXPECT_EQ(form->model().basePourTimes[0][kPodA][0], -1);
+    EXPECT_EQ(form->model().basePourTimes[0][kPodA][1], 1111);
+    EXPECT_EQ(form->model().basePourTimes[0][kPodA][2], -1);
+    EXPECT_EQ(form->model().basePourTimes[0][kPodA][3], 1111);
     // The setup's image follows the new bases.
-    EXPECT_EQ(form->systems[0].nodes[kPodA].pourTimes[1][0][1], 1515) << "60 ml at 1111 for 44 ml";
-    EXPECT_EQ(form->systems[0].nodes[kPodA].pourTimes[1][0][0], 1111);
+    EXPECT_EQ(form->model().systems[0].nodes[kPodA].pourTimes[1][0][1], 1515) << "60 ml at 1111 for 44 ml";
+    EXPECT_EQ(form->model().systems[0].nodes[kPodA].pourTimes[1][0][0], 1111);
 }
 
 TEST_F(OnlineBulk, PatternInLiveDataModeLeavesAloneWhatItLeavesEmpty)
@@ -280,34 +280,34 @@ TEST_F(OnlineBulk, PatternInLiveDataModeLeavesAloneWhatItLeavesEmpty)
     SetUpSystems();
     StartOnline(QString(kTwoSystems).replace("tally 3 1", "pour 3 4 1 41 42 43\npour 3 4 3 51 52 53\ntally 3 1"));
     DialogSeam::QueueAnswer(mrYes);
-    form->CheckBoxLiveDataOnly->click();
-    ASSERT_EQ(form->liveDataMode, 1);
+    form->onlinePage().CheckBoxLiveDataOnly->click();
+    ASSERT_EQ(form->onlinePage().liveDataMode, 1);
     OpenWriteToPODs();
-    form->EditOnlineWritePODsStartButton->setText("1");
-    form->EditOnlineWritePODsEndButton->setText("4");
+    form->writeToPODsPanel().EditOnlineWritePODsStartButton->setText("1");
+    form->writeToPODsPanel().EditOnlineWritePODsEndButton->setText("4");
     SetPattern(0, 0, "1111");
     SetPattern(0, 2, "3333");
     tick = {{0, kPodA}};
-    form->ButtonOnlineWritePattern->click();
+    form->writeToPODsPanel().ButtonOnlineWritePattern->click();
     EXPECT_EQ(DialogSeam::Shown().size(), 1u) << "the mode's question only";
 
     // PS2 is what the POD held, never the database's time (2434 for 60 ml).
     EXPECT_EQ(ReadPourTimes(0, kPodA, 0), (std::array<int32_t, 3>{1111, 6, 3333}));
     EXPECT_EQ(ReadPourTimes(0, kPodA, 1), (std::array<int32_t, 3>{1111, 0, 3333}));
     EXPECT_EQ(ReadPourTimes(0, kPodA, 3), (std::array<int32_t, 3>{1111, 42, 3333}));
-    EXPECT_EQ(form->basePourTimes[0][kPodA][0], 1111);
+    EXPECT_EQ(form->model().basePourTimes[0][kPodA][0], 1111);
 
     // A whole pattern: one value in row C, and every word it leaves empty stays the POD's.
     SetPattern(0, 0, "");
     SetPattern(0, 2, "");
     SetPattern(2, 1, "77");
-    form->EditOnlineWritePODsStartButton->setText("4");
-    form->ButtonOnlineWritePattern->click();
+    form->writeToPODsPanel().EditOnlineWritePODsStartButton->setText("4");
+    form->writeToPODsPanel().ButtonOnlineWritePattern->click();
     EXPECT_EQ(DialogSeam::Shown().size(), 1u);
     EXPECT_EQ(ReadPourTimes(0, kPodA, 3), (std::array<int32_t, 3>{1111, 42, 3333}));
-    const int32_t* itemC = form->liveSystems[0].nodes[kPodA].pourTimes[3][2];
+    const int32_t* itemC = form->model().liveSystems[0].nodes[kPodA].pourTimes[3][2];
     EXPECT_EQ((std::array<int32_t, 3>{itemC[0], itemC[1], itemC[2]}), (std::array<int32_t, 3>{51, 77, 53}));
-    EXPECT_EQ(form->liveSystems[0].nodes[kPodA].pourTimes[3][1][0], 0);
+    EXPECT_EQ(form->model().liveSystems[0].nodes[kPodA].pourTimes[3][1][0], 0);
     EXPECT_EQ(ReadPourTimes(0, kPodA, 0), (std::array<int32_t, 3>{1111, 6, 3333})) << "outside the range";
 }
 
@@ -316,24 +316,24 @@ TEST_F(OnlineBulk, EmptyPatternAndReversedRangeWriteNothing)
     SetUpSystems();
     StartOnline();
     OpenWriteToPODs();
-    form->EditOnlineWritePODsStartButton->setText("5");
-    form->EditOnlineWritePODsEndButton->setText("3");
+    form->writeToPODsPanel().EditOnlineWritePODsStartButton->setText("5");
+    form->writeToPODsPanel().EditOnlineWritePODsEndButton->setText("3");
     SetPattern(0, 0, "100");
     tick = {{0, kPodA}};
-    form->ButtonOnlineWritePattern->click();
+    form->writeToPODsPanel().ButtonOnlineWritePattern->click();
     EXPECT_TRUE(prompt.isEmpty()) << "start 5 and end 3: no dialog";
 
-    form->EditOnlineWritePODsStartButton->setText("1");
+    form->writeToPODsPanel().EditOnlineWritePODsStartButton->setText("1");
     SetPattern(0, 0, "");
     DialogSeam::QueueAnswer(mrOk);
-    form->ButtonOnlineWritePattern->click();
+    form->writeToPODsPanel().ButtonOnlineWritePattern->click();
     ASSERT_EQ(DialogSeam::Shown().size(), 1u);
     EXPECT_EQ(DialogSeam::Shown()[0].text, "The pattern is empty: enter at least one pour time.");
     EXPECT_EQ(DialogSeam::Shown()[0].caption, "Write Pattern");
     EXPECT_TRUE(prompt.isEmpty());
 
     // A cell takes only a pour time.
-    Grid* g = form->AdvStringGridOnlineWritePODsPourTimes;
+    Grid* g = form->writeToPODsPanel().AdvStringGridOnlineWritePODsPourTimes;
     QString value = "12x";
     bool valid = true;
     g->onCellValidate(1, 1, value, valid);
@@ -351,13 +351,13 @@ TEST_F(OnlineBulk, CancelInTheMiddleOfClearMemoryLeavesTheSecondSystem)
     tick = {{0, kPodA}, {1, kPodB}};
     DialogSeam::QueueAnswer(mrYes);
     cancelPromptWith = "Clearing memory, please wait...";
-    form->ButtonOnlineClearMemory->click();
+    form->writeToPODsPanel().ButtonOnlineClearMemory->click();
     EXPECT_EQ(prompt, "Please select the nodes you would like to clear.");
     ASSERT_EQ(DialogSeam::Shown().size(), 1u) << "the question, and no summary after a cancel";
     EXPECT_EQ(DialogSeam::Shown()[0].caption, "Clear data?");
     EXPECT_EQ(DialogSeam::Shown()[0].text, "All POD data for the selected nodes will be lost!\r\n\r\nAre you sure you "
                                            "want to clear the data for all of the selected nodes?");
-    ASSERT_NE(form->commThread, nullptr) << "the current system's link is open again";
+    ASSERT_NE(form->gateway().commThread, nullptr) << "the current system's link is open again";
     EXPECT_EQ(ReadPourTimes(1, kPodB, 0), (std::array<int32_t, 3>{5, 6, 7}));
 }
 
@@ -368,13 +368,13 @@ TEST_F(OnlineBulk, ClearMemoryRunsTheRoutineAfterTheQuestion)
     OpenWriteToPODs();
     tick = {{0, kPodA}};
     DialogSeam::QueueAnswer(mrNo);
-    form->ButtonOnlineClearMemory->click();
+    form->writeToPODsPanel().ButtonOnlineClearMemory->click();
     EXPECT_EQ(ReadPourTimes(0, kPodA, 0), (std::array<int32_t, 3>{5, 6, 7})) << "No clears nothing";
 
     // A POD without a POP is cleared too: the clear sends no image.
-    form->systems[0].nodes[kPodA].connectedPop = 0;
+    form->model().systems[0].nodes[kPodA].connectedPop = 0;
     DialogSeam::QueueAnswer(mrYes);
-    form->ButtonOnlineClearMemory->click();
+    form->writeToPODsPanel().ButtonOnlineClearMemory->click();
     EXPECT_EQ(DialogSeam::Shown().size(), 2u);
     EXPECT_EQ(form->StatusPanelText(1), "Memory cleared on 1 POD.");
     EXPECT_EQ(ReadPourTimes(0, kPodA, 0), (std::array<int32_t, 3>{0, 0, 0}));
@@ -385,11 +385,11 @@ TEST_F(OnlineBulk, APodWithoutPopIsRefusedAndSkipped)
 {
     SetUpSystems();
     StartOnline();
-    form->systems[0].nodes[kPodA].connectedPop = 0;
-    ASSERT_EQ(form->SaveNodeStatus(0), 0);
-    form->ButtonOnlineValveConnectsClick();
+    form->model().systems[0].nodes[kPodA].connectedPop = 0;
+    ASSERT_EQ(form->tables().SaveNodeStatus(0), 0);
+    form->onlinePage().ButtonOnlineValveConnectsClick();
     DialogSeam::QueueAnswer(mrOk);
-    form->ButtonOnlineSyncValveConnects->click();
+    form->onlineDataViews().ButtonOnlineSyncValveConnects->click();
     ASSERT_EQ(DialogSeam::Shown().size(), 1u);
     EXPECT_EQ(DialogSeam::Shown()[0].text,
               "This POD is not connected to a valid POP, so its station information cannot be written.");
@@ -400,13 +400,13 @@ TEST_F(OnlineBulk, APodWithoutPopIsRefusedAndSkipped)
     OpenWriteToPODs();
     tick = {{0, kPodA}, {1, kPodB}};
     DialogSeam::QueueAnswer(mrOk);
-    form->ButtonOnlineWriteStationInfo->click();
+    form->writeToPODsPanel().ButtonOnlineWriteStationInfo->click();
     ASSERT_EQ(DialogSeam::Shown().size(), 2u);
     EXPECT_EQ(DialogSeam::Shown()[1].text, "The station information was not written to these PODs:\r\n\r\n"
                                            "System A, POD #3: it has no valid POP.");
     EXPECT_FALSE(form->StatusPanelText(1).contains("written")) << "the box says what happened, and only it";
     EXPECT_EQ(ReadPourTimes(0, kPodA, 0), (std::array<int32_t, 3>{5, 6, 7}));
-    EXPECT_EQ(form->basePourTimes[0][kPodA][0], -1);
+    EXPECT_EQ(form->model().basePourTimes[0][kPodA][0], -1);
     EXPECT_EQ(ReadBackAndCompare(1, kPodB, 2), QStringList());
 }
 
@@ -415,7 +415,7 @@ TEST_F(OnlineBulk, AFailedWriteKeepsTheBasesAndIsReported)
     SetUpSystems();
     Start(kTwoSystems, {"--refuse-data", "100000"});
     form->PageControl1->setCurrentWidget(form->Online);
-    ASSERT_NE(form->commThread, nullptr);
+    ASSERT_NE(form->gateway().commThread, nullptr);
     int errorsShown = 0;
     answerDialog = [this, &errorsShown](QDialog* d) {
         if (d == SelectNodesForm)
@@ -427,17 +427,17 @@ TEST_F(OnlineBulk, AFailedWriteKeepsTheBasesAndIsReported)
     OpenWriteToPODs();
     tick = {{0, kPodA}};
     DialogSeam::QueueAnswer(mrOk);
-    form->CheckBoxOnlineWritePODsValveConnects->setChecked(false);
-    form->CheckBoxOnlineWritePODsPLUs->setChecked(false);
-    form->ButtonOnlineWriteStationInfo->click();
+    form->writeToPODsPanel().CheckBoxOnlineWritePODsValveConnects->setChecked(false);
+    form->writeToPODsPanel().CheckBoxOnlineWritePODsPLUs->setChecked(false);
+    form->writeToPODsPanel().ButtonOnlineWriteStationInfo->click();
     ASSERT_EQ(DialogSeam::Shown().size(), 1u);
     EXPECT_EQ(DialogSeam::Shown()[0].text, "The station information was not written to these PODs:\r\n\r\n"
                                            "System A, POD #3: the transfer did not complete.");
-    EXPECT_EQ(form->basePourTimes[0][kPodA][0], -1) << "no default base after a failed write";
-    EXPECT_EQ(form->basePourTimes[0][kPodA][1], 2000);
-    EXPECT_EQ(form->currentSystem, 0);
-    PumpUntil([&] { return form->commThread && form->commThread->ready.load(); });
-    EXPECT_NE(form->commThread, nullptr);
+    EXPECT_EQ(form->model().basePourTimes[0][kPodA][0], -1) << "no default base after a failed write";
+    EXPECT_EQ(form->model().basePourTimes[0][kPodA][1], 2000);
+    EXPECT_EQ(form->model().currentSystem, 0);
+    PumpUntil([&] { return form->gateway().commThread && form->gateway().commThread->ready.load(); });
+    EXPECT_NE(form->gateway().commThread, nullptr);
     EXPECT_LE(errorsShown, 1);
 }
 
@@ -445,40 +445,40 @@ TEST_F(OnlineBulk, PerPodUpdatesAndTallyClears)
 {
     SetUpSystems();
     StartOnline(QString(kTwoSystems).replace("system\n", "node 5 pod outputs=2\ntally 5 2 1 2 3\nsystem\n"));
-    form->systems[0].nodeSlots[4].type = kNodePod;
-    form->systems[0].nodes[4].outputCount = 2;
+    form->model().systems[0].nodeSlots[4].type = kNodePod;
+    form->model().systems[0].nodes[4].outputCount = 2;
 
-    form->ButtonOnlineValveConnectsClick();
-    form->ButtonOnlineSyncValveConnects->click();
+    form->onlinePage().ButtonOnlineValveConnectsClick();
+    form->onlineDataViews().ButtonOnlineSyncValveConnects->click();
     EXPECT_EQ(form->StatusPanelText(1), "Valve connects written to POD 3.");
-    form->ButtonOnlinePLUsClick();
-    EXPECT_EQ(form->ButtonOnlineSyncPLUs->text(), "Update POD 3 PLUs && Offsets");
-    form->ButtonOnlineSyncPLUs->click();
+    form->onlinePage().ButtonOnlinePLUsClick();
+    EXPECT_EQ(form->onlineDataViews().ButtonOnlineSyncPLUs->text(), "Update POD 3 PLUs && Offsets");
+    form->onlineDataViews().ButtonOnlineSyncPLUs->click();
     EXPECT_EQ(synchronizeAsked, 2);
     EXPECT_EQ(form->StatusPanelText(1), "PLUs and offsets written to POD 3.");
-    EXPECT_EQ(form->EditOnlinePLUECRDump->text(), QString());
-    EXPECT_TRUE(form->EditOnlinePLUECRDump->isReadOnly());
-    EXPECT_EQ(form->AdvStringGridOnlinePLU1->Cells(0, 1), QString()) << "the PLU grids are emptied";
+    EXPECT_EQ(form->onlineDataViews().EditOnlinePLUECRDump->text(), QString());
+    EXPECT_TRUE(form->onlineDataViews().EditOnlinePLUECRDump->isReadOnly());
+    EXPECT_EQ(form->onlineDataViews().AdvStringGridOnlinePLU1->Cells(0, 1), QString()) << "the PLU grids are emptied";
     const QStringList mismatches = ReadBackAndCompare(0, kPodA, 4);
     EXPECT_FALSE(mismatches.contains("The Valve Connect data in the POD does not match the database!"));
     EXPECT_FALSE(mismatches.contains("The PLU data in the POD does not match the database!"));
     EXPECT_TRUE(mismatches.contains("The Pour Time data in the POD does not match the database!"))
         << "the pour times were not written";
 
-    form->ButtonOnlineNumberOfPoursClick();
-    form->ButtonOnlineReadClick();
-    EXPECT_EQ(form->liveSystems[0].nodes[kPodA].tallies[0][0], 11);
-    form->ButtonOnlineClearTallies->click();
+    form->onlinePage().ButtonOnlineNumberOfPoursClick();
+    form->onlinePage().ButtonOnlineReadClick();
+    EXPECT_EQ(form->model().liveSystems[0].nodes[kPodA].tallies[0][0], 11);
+    form->onlineDataViews().ButtonOnlineClearTallies->click();
     EXPECT_EQ(form->StatusPanelText(1), "Tallies cleared on POD 3.");
-    EXPECT_EQ(form->AdvStringGridOnlineNumPours1->Cells(0, 1), QString());
-    form->ButtonOnlineReadClick();
-    EXPECT_EQ(form->liveSystems[0].nodes[kPodA].tallies[0][2], 0);
+    EXPECT_EQ(form->onlineDataViews().AdvStringGridOnlineNumPours1->Cells(0, 1), QString());
+    form->onlinePage().ButtonOnlineReadClick();
+    EXPECT_EQ(form->model().liveSystems[0].nodes[kPodA].tallies[0][2], 0);
     ASSERT_EQ(RunCommOperation(0, 4, 0, 2, commOpReadTallies, 0, nullptr), 0);
-    EXPECT_EQ(form->liveSystems[0].nodes[4].tallies[1][0], 1) << "only the selected POD";
-    form->ButtonOnlineClearAllTallies->click();
+    EXPECT_EQ(form->model().liveSystems[0].nodes[4].tallies[1][0], 1) << "only the selected POD";
+    form->onlineDataViews().ButtonOnlineClearAllTallies->click();
     EXPECT_EQ(form->StatusPanelText(1), "Tallies cleared on every POD of system A.");
     ASSERT_EQ(RunCommOperation(0, 4, 0, 2, commOpReadTallies, 0, nullptr), 0);
-    EXPECT_EQ(form->liveSystems[0].nodes[4].tallies[1][0], 0);
+    EXPECT_EQ(form->model().liveSystems[0].nodes[4].tallies[1][0], 0);
     EXPECT_TRUE(DialogSeam::Shown().empty());
 }
 
@@ -526,7 +526,7 @@ TEST_F(OnlineBulk, NodeSelectionDialogTicksRowsAndCancels)
     // With nothing ticked in the Write to PODs commands' dialog, Cancel writes nothing.
     tick.clear();
     OpenWriteToPODs();
-    form->ButtonOnlineWriteStationInfo->click();
+    form->writeToPODsPanel().ButtonOnlineWriteStationInfo->click();
     EXPECT_EQ(prompt, "Please select the nodes you would like to write station information to.");
     EXPECT_TRUE(DialogSeam::Shown().empty());
 }
@@ -534,42 +534,42 @@ TEST_F(OnlineBulk, NodeSelectionDialogTicksRowsAndCancels)
 TEST_F(OnlineBulk, CustomerSupportViewOffersNoWrites)
 {
     SetUpSystems();
-    form->viewType = viewTypeCustomerSupport;
-    form->SetOfflineMode(1);
+    form->model().viewType = viewTypeCustomerSupport;
+    form->gateway().SetOfflineMode(1);
     form->PageControl1->setCurrentWidget(form->Online);
-    EXPECT_EQ(form->commThread, nullptr);
-    form->ButtonOnlineWriteToPODsClick();
-    for (QPushButton* b : {form->ButtonOnlineWritePattern, form->ButtonOnlineWriteStationInfo,
-                           form->ButtonOnlineClearMemory, form->ButtonOnlineSyncPLUs,
-                           form->ButtonOnlineSyncValveConnects, form->ButtonOnlineClearTallies,
-                           form->ButtonOnlineClearAllTallies, form->ButtonOnlineSyncStatus}) {
+    EXPECT_EQ(form->gateway().commThread, nullptr);
+    form->onlinePage().ButtonOnlineWriteToPODsClick();
+    for (QPushButton* b : {form->writeToPODsPanel().ButtonOnlineWritePattern, form->writeToPODsPanel().ButtonOnlineWriteStationInfo,
+                           form->writeToPODsPanel().ButtonOnlineClearMemory, form->onlineDataViews().ButtonOnlineSyncPLUs,
+                           form->onlineDataViews().ButtonOnlineSyncValveConnects, form->onlineDataViews().ButtonOnlineClearTallies,
+                           form->onlineDataViews().ButtonOnlineClearAllTallies, form->onlineStatusPanel().ButtonOnlineSyncStatus}) {
         EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
         EXPECT_TRUE(b->toolTip().startsWith("Not available in the Customer Support view")) << b->objectName().toStdString();
     }
     tick = {{0, kPodA}};
-    form->ButtonOnlineClearMemoryClick();
+    form->writeToPODsPanel().ButtonOnlineClearMemoryClick();
     EXPECT_TRUE(prompt.isEmpty());
-    EXPECT_EQ(form->commThread, nullptr);
+    EXPECT_EQ(form->gateway().commThread, nullptr);
 
-    form->viewType = viewTypeTechnician;
-    form->UpdateOnlineWriteCommands();
-    EXPECT_TRUE(form->ButtonOnlineClearMemory->isEnabled());
-    EXPECT_TRUE(form->ButtonOnlineSyncStatus->toolTip().startsWith("This will change the button max"));
-    form->CheckBoxOnlineWritePODsPourTimes->setChecked(false);
-    form->CheckBoxOnlineWritePODsValveConnects->setChecked(false);
-    form->CheckBoxOnlineWritePODsPLUs->setChecked(false);
-    EXPECT_FALSE(form->ButtonOnlineWriteStationInfo->isEnabled()) << "nothing to write";
+    form->model().viewType = viewTypeTechnician;
+    form->writeToPODsPanel().UpdateOnlineWriteCommands();
+    EXPECT_TRUE(form->writeToPODsPanel().ButtonOnlineClearMemory->isEnabled());
+    EXPECT_TRUE(form->onlineStatusPanel().ButtonOnlineSyncStatus->toolTip().startsWith("This will change the button max"));
+    form->writeToPODsPanel().CheckBoxOnlineWritePODsPourTimes->setChecked(false);
+    form->writeToPODsPanel().CheckBoxOnlineWritePODsValveConnects->setChecked(false);
+    form->writeToPODsPanel().CheckBoxOnlineWritePODsPLUs->setChecked(false);
+    EXPECT_FALSE(form->writeToPODsPanel().ButtonOnlineWriteStationInfo->isEnabled()) << "nothing to write";
 }
 
 TEST_F(OnlineBulk, WriteToPodsPanelAndDialogsFit1024x768)
 {
     ShowAt1024x768();
-    form->viewType = viewTypeTechnician;
+    form->model().viewType = viewTypeTechnician;
     SetUpSystems();
     StartOnline();
     OpenWriteToPODs();
     QCoreApplication::processEvents();
-    ExpectFits(form->PanelOnlineWriteToPODs);
+    ExpectFits(form->writeToPODsPanel().PanelOnlineWriteToPODs);
     const char* out = std::getenv("CORVANE_BULK_SHOT");
     if (out)
         form->grab().toImage().save(QString(out) + ".panel.png");

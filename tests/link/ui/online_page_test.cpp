@@ -78,8 +78,8 @@ protected:
     // System A: a POP of 4 pumps, a POD of `buttons` buttons on it, and a second POD.
     void Setup(int buttons)
     {
-        form->numberOfCCPs = 1;
-        SystemRecord& sys = form->systems[0];
+        form->model().numberOfCCPs = 1;
+        SystemRecord& sys = form->model().systems[0];
         std::strcpy(sys.name, "Main Bar");
         sys.comPort = 3;
         sys.baudRate = 2400;
@@ -99,9 +99,9 @@ protected:
         sys.nodes[kPod].connectedPop = kPop + 1;
         sys.nodes[kAbsent].outputCount = 8;
         sys.nodes[kAbsent].connectedPop = kPop + 1;
-        ASSERT_EQ(form->SaveSystems(), 0);
-        ASSERT_EQ(form->SaveNodeStatus(0), 0);
-        form->LoadSystemNodeArrays(0);
+        ASSERT_EQ(form->tables().SaveSystems(), 0);
+        ASSERT_EQ(form->tables().SaveNodeStatus(0), 0);
+        form->tables().LoadSystemNodeArrays(0);
     }
     // The user selects the Online tab.
     void EnterOnline() { form->PageControl1->setCurrentWidget(form->Online); }
@@ -160,14 +160,14 @@ TEST_F(OnlinePage, StatusShowsOfflineRowsAndTheControllerAndWritesEdits)
     Setup(9);
     Start(QString(kScenario).arg(9));
     EnterOnline();
-    ASSERT_NE(form->commThread, nullptr);
-    EXPECT_EQ(form->currentPage, kOnlineSystemStatus);
-    EXPECT_FALSE(form->StringGridPODStatus->isHidden());
-    EXPECT_TRUE(form->ButtonOnlinePLUs->isEnabled());
-    EXPECT_EQ(form->selectedPop, kPop);
-    EXPECT_EQ(form->selectedPod, kPod);
+    ASSERT_NE(form->gateway().commThread, nullptr);
+    EXPECT_EQ(form->model().currentPage, kOnlineSystemStatus);
+    EXPECT_FALSE(form->onlineStatusPanel().StringGridPODStatus->isHidden());
+    EXPECT_TRUE(form->onlinePage().ButtonOnlinePLUs->isEnabled());
+    EXPECT_EQ(form->model().selectedPop, kPop);
+    EXPECT_EQ(form->model().selectedPod, kPod);
 
-    Grid* pods = form->StringGridPODStatus;
+    Grid* pods = form->onlineStatusPanel().StringGridPODStatus;
     ASSERT_EQ(pods->RowCount(), 3);
     const int live = RowOfNode(pods, kPod), offline = RowOfNode(pods, kAbsent);
     EXPECT_EQ(pods->Cells(1, live), "Bar");
@@ -176,20 +176,20 @@ TEST_F(OnlinePage, StatusShowsOfflineRowsAndTheControllerAndWritesEdits)
     EXPECT_EQ(pods->Cells(1, offline), "Patio");
     EXPECT_EQ(pods->Cells(2, offline), "OFFLINE");
     EXPECT_EQ(pods->columnSpan(offline, 2), 6);
-    EXPECT_EQ(form->AdvStringGridOnlineNodes->Cells(0, kAbsent), "5 POD: Patio");
-    EXPECT_EQ(form->AdvStringGridOnlineNodes->Cells(0, kPod), "3 POD: Bar");
-    EXPECT_EQ(form->AdvStringGridOnlineNodes->Cells(0, 1), "2 ");
+    EXPECT_EQ(form->onlinePage().AdvStringGridOnlineNodes->Cells(0, kAbsent), "5 POD: Patio");
+    EXPECT_EQ(form->onlinePage().AdvStringGridOnlineNodes->Cells(0, kPod), "3 POD: Bar");
+    EXPECT_EQ(form->onlinePage().AdvStringGridOnlineNodes->Cells(0, 1), "2 ");
     EXPECT_EQ(pods->ColorsOf(3, offline).text, QColor(109, 109, 109));
     bool can = true;
-    form->StringGridPODStatusCanEditCell(4, offline, can);
+    form->onlineStatusPanel().StringGridPODStatusCanEditCell(4, offline, can);
     EXPECT_FALSE(can);
-    form->StringGridPODStatusSelectCell(7, live, can);
+    form->onlineStatusPanel().StringGridPODStatusSelectCell(7, live, can);
     EXPECT_FALSE(can) << "Shift A is never selected";
-    EXPECT_EQ(form->StaticTextOnlineSystemStatusMessage->text(), "Some nodes appear to be offline.");
-    EXPECT_FALSE(form->StaticTextOnlineSystemStatusMessage->isHidden());
-    ASSERT_EQ(form->StringGridCCPStatus->RowCount(), 2);
-    EXPECT_EQ(form->StringGridCCPStatus->Cells(0, 1), "16");
-    EXPECT_EQ(form->StringGridCCPStatus->Cells(1, 1), "System A");
+    EXPECT_EQ(form->onlineStatusPanel().StaticTextOnlineSystemStatusMessage->text(), "Some nodes appear to be offline.");
+    EXPECT_FALSE(form->onlineStatusPanel().StaticTextOnlineSystemStatusMessage->isHidden());
+    ASSERT_EQ(form->onlineStatusPanel().StringGridCCPStatus->RowCount(), 2);
+    EXPECT_EQ(form->onlineStatusPanel().StringGridCCPStatus->Cells(0, 1), "16");
+    EXPECT_EQ(form->onlineStatusPanel().StringGridCCPStatus->Cells(1, 1), "System A");
 
     // The current LAN count sends nothing; "Reset" one clear of node 3's LAN count (0x4802).
     const char* const kLanClear = "R27,2,72,2,1";
@@ -197,12 +197,12 @@ TEST_F(OnlinePage, StatusShowsOfflineRowsAndTheControllerAndWritesEdits)
     const int promptsBefore = prompts;
     QString value = "3";
     bool valid = false;
-    form->StringGridPODStatusCellValidate(3, live, value, valid);
+    form->onlineStatusPanel().StringGridPODStatusCellValidate(3, live, value, valid);
     EXPECT_TRUE(valid);
     EXPECT_EQ(prompts, promptsBefore);
     EXPECT_EQ(Lines(kLanClear), clearsBefore);
     value = "Reset";
-    form->StringGridPODStatusCellValidate(3, live, value, valid);
+    form->onlineStatusPanel().StringGridPODStatusCellValidate(3, live, value, valid);
     EXPECT_TRUE(valid);
     EXPECT_EQ(value, "0");
     EXPECT_EQ(prompts, promptsBefore + 1);
@@ -211,23 +211,23 @@ TEST_F(OnlinePage, StatusShowsOfflineRowsAndTheControllerAndWritesEdits)
     // Typed values outside their ranges are refused without a write.
     for (const char* bad : {"", "-", "0", "257", "12x"}) {
         value = bad;
-        form->StringGridPODStatusCellValidate(2, live, value, valid);
+        form->onlineStatusPanel().StringGridPODStatusCellValidate(2, live, value, valid);
         EXPECT_FALSE(valid) << bad;
     }
     value = "8224";
-    Grid* pops = form->StringGridPOPStatus;
+    Grid* pops = form->onlineStatusPanel().StringGridPOPStatus;
     const int popRow = RowOfNode(pops, kPop);
-    form->StringGridPOPStatusCellValidate(6, popRow, value, valid);
+    form->onlineStatusPanel().StringGridPOPStatusCellValidate(6, popRow, value, valid);
     EXPECT_FALSE(valid);
     EXPECT_EQ(prompts, promptsBefore + 1);
 
     // The pump delay in steps of 32 ms, read back from the node.
     for (auto [typed, shown] : {std::pair{40, 32}, {64, 64}, {100, 96}}) {
         value = QString::number(typed);
-        form->StringGridPOPStatusCellValidate(6, popRow, value, valid);
+        form->onlineStatusPanel().StringGridPOPStatusCellValidate(6, popRow, value, valid);
         EXPECT_TRUE(valid);
-        ASSERT_EQ(form->ReadAndShowOnlineView(kOnlineSystemStatus, 0), 0);
-        EXPECT_EQ(form->liveSystems[0].nodes[kPop].pumpDelay, shown) << typed;
+        ASSERT_EQ(form->onlinePage().ReadAndShowOnlineView(kOnlineSystemStatus, 0), 0);
+        EXPECT_EQ(form->model().liveSystems[0].nodes[kPop].pumpDelay, shown) << typed;
         EXPECT_EQ(pops->Cells(6, RowOfNode(pops, kPop)), QString::number(shown));
     }
 }
@@ -237,16 +237,16 @@ TEST_F(OnlinePage, SystemWideCommandsSetTheShownColumns)
     Setup(9);
     Start(QString(kScenario).arg(9));
     EnterOnline();
-    ASSERT_NE(form->commThread, nullptr);
-    form->ButtonOnlineLockAllDispensers->click();
-    Grid* pods = form->StringGridPODStatus;
+    ASSERT_NE(form->gateway().commThread, nullptr);
+    form->onlineStatusPanel().ButtonOnlineLockAllDispensers->click();
+    Grid* pods = form->onlineStatusPanel().StringGridPODStatus;
     EXPECT_EQ(pods->Cells(5, RowOfNode(pods, kPod)), "Yes");
-    form->ButtonOnlineClearLANErrors->click();
+    form->onlineStatusPanel().ButtonOnlineClearLANErrors->click();
     EXPECT_EQ(pods->Cells(3, RowOfNode(pods, kPod)), "0");
-    EXPECT_EQ(form->currentPage, kOnlineSystemStatus);
-    ASSERT_EQ(form->ReadAndShowOnlineView(kOnlineSystemStatus, 0), 0);
-    EXPECT_EQ(form->liveSystems[0].nodes[kPod].podLock, 1);
-    EXPECT_EQ(form->liveSystems[0].nodes[kPod].lanErrors, 0);
+    EXPECT_EQ(form->model().currentPage, kOnlineSystemStatus);
+    ASSERT_EQ(form->onlinePage().ReadAndShowOnlineView(kOnlineSystemStatus, 0), 0);
+    EXPECT_EQ(form->model().liveSystems[0].nodes[kPod].podLock, 1);
+    EXPECT_EQ(form->model().liveSystems[0].nodes[kPod].lanErrors, 0);
 }
 
 TEST_F(OnlinePage, UpdateSystemStatusWritesTheSetupMaximaAndReadsThemBack)
@@ -254,12 +254,12 @@ TEST_F(OnlinePage, UpdateSystemStatusWritesTheSetupMaximaAndReadsThemBack)
     Setup(9);
     Start(QString(kScenario).arg(12));
     EnterOnline();
-    ASSERT_NE(form->commThread, nullptr);
-    EXPECT_EQ(form->StaticTextOnlineSystemStatusMessage->text(),
+    ASSERT_NE(form->gateway().commThread, nullptr);
+    EXPECT_EQ(form->onlineStatusPanel().StaticTextOnlineSystemStatusMessage->text(),
               "Button max does not match the database for one or more POD nodes.");
-    form->ButtonOnlineSyncStatus->click();
-    EXPECT_EQ(form->liveSystems[0].nodes[kPod].outputCount, 9);
-    EXPECT_EQ(form->StaticTextOnlineSystemStatusMessage->text(), "Some nodes appear to be offline.");
+    form->onlineStatusPanel().ButtonOnlineSyncStatus->click();
+    EXPECT_EQ(form->model().liveSystems[0].nodes[kPod].outputCount, 9);
+    EXPECT_EQ(form->onlineStatusPanel().StaticTextOnlineSystemStatusMessage->text(), "Some nodes appear to be offline.");
 }
 
 TEST_F(OnlinePage, PourTimesOfANineButtonPodInTwoRangesAndTheirCompare)
@@ -267,29 +267,29 @@ TEST_F(OnlinePage, PourTimesOfANineButtonPodInTwoRangesAndTheirCompare)
     Setup(9);
     Start(QString(kScenario).arg(9) + "pour 3 9 1 5 0 0\n");
     EnterOnline();
-    ASSERT_NE(form->commThread, nullptr);
-    form->ButtonOnlinePourTimesClick();
-    EXPECT_EQ(form->currentPage, kOnlinePourTimes);
-    form->ButtonOnlineReadClick();
+    ASSERT_NE(form->gateway().commThread, nullptr);
+    form->onlinePage().ButtonOnlinePourTimesClick();
+    EXPECT_EQ(form->model().currentPage, kOnlinePourTimes);
+    form->onlinePage().ButtonOnlineReadClick();
     EXPECT_EQ(rangeItems, QStringList({"1 - 8", "9"}));
-    EXPECT_TRUE(form->StaticTextOnlinePourTimesMessage->isHidden()) << "buttons 1 - 8 match their image";
-    EXPECT_EQ(form->AdvStringGridOnlinePourTimes1->Objects(0, 1), 1);
-    EXPECT_EQ(form->AdvStringGridOnlinePourTimes2->Objects(0, 20), 8);
+    EXPECT_TRUE(form->onlineDataViews().StaticTextOnlinePourTimesMessage->isHidden()) << "buttons 1 - 8 match their image";
+    EXPECT_EQ(form->onlineDataViews().AdvStringGridOnlinePourTimes1->Objects(0, 1), 1);
+    EXPECT_EQ(form->onlineDataViews().AdvStringGridOnlinePourTimes2->Objects(0, 20), 8);
 
     rangeChoice = 1;
-    form->ButtonOnlineReadClick();
-    EXPECT_EQ(form->liveSystems[0].nodes[kPod].pourTimes[8][0][0], 5);
-    EXPECT_EQ(form->StaticTextOnlinePourTimesMessage->text(),
+    form->onlinePage().ButtonOnlineReadClick();
+    EXPECT_EQ(form->model().liveSystems[0].nodes[kPod].pourTimes[8][0][0], 5);
+    EXPECT_EQ(form->onlineDataViews().StaticTextOnlinePourTimesMessage->text(),
               "The Pour Time data in the POD does not match the database!");
-    EXPECT_FALSE(form->StaticTextOnlinePourTimesMessage->isHidden());
-    EXPECT_EQ(form->AdvStringGridOnlinePourTimes1->Objects(0, 1), 9);
-    EXPECT_EQ(form->AdvStringGridOnlinePourTimes2->Objects(0, 1), 0);
-    EXPECT_EQ(form->AdvStringGridOnlinePourTimes2->ColorsOf(1, 1).background, QColor(192, 192, 192));
+    EXPECT_FALSE(form->onlineDataViews().StaticTextOnlinePourTimesMessage->isHidden());
+    EXPECT_EQ(form->onlineDataViews().AdvStringGridOnlinePourTimes1->Objects(0, 1), 9);
+    EXPECT_EQ(form->onlineDataViews().AdvStringGridOnlinePourTimes2->Objects(0, 1), 0);
+    EXPECT_EQ(form->onlineDataViews().AdvStringGridOnlinePourTimes2->ColorsOf(1, 1).background, QColor(192, 192, 192));
 
     // A cancelled read is not compared.
     cancelNextPrompt = true;
-    form->ButtonOnlineReadClick();
-    EXPECT_EQ(form->StaticTextOnlinePourTimesMessage->text(), kOnlineNotReadMessage);
+    form->onlinePage().ButtonOnlineReadClick();
+    EXPECT_EQ(form->onlineDataViews().StaticTextOnlinePourTimesMessage->text(), kOnlineNotReadMessage);
 }
 
 TEST_F(OnlinePage, PluViewOfFortyButtonsReadsTheSecondRangeFromButton33)
@@ -297,50 +297,50 @@ TEST_F(OnlinePage, PluViewOfFortyButtonsReadsTheSecondRangeFromButton33)
     Setup(40);
     Start(QString(kScenario).arg(40) + "plu 3 32 500 1\nplu 3 33 733 2\nplu 3 40 740 0\n");
     EnterOnline();
-    ASSERT_NE(form->commThread, nullptr);
-    form->ButtonOnlinePLUsClick();
-    EXPECT_EQ(form->ButtonOnlineSyncPLUs->text(), "Update POD 3 PLUs && Offsets");
+    ASSERT_NE(form->gateway().commThread, nullptr);
+    form->onlinePage().ButtonOnlinePLUsClick();
+    EXPECT_EQ(form->onlineDataViews().ButtonOnlineSyncPLUs->text(), "Update POD 3 PLUs && Offsets");
     // A POD that does not answer cannot be selected; the one that does keeps the captions.
     bool can = true;
-    form->AdvStringGridOnlineNodesSelectCell(0, kAbsent, can);
+    form->onlinePage().AdvStringGridOnlineNodesSelectCell(0, kAbsent, can);
     EXPECT_FALSE(can);
-    EXPECT_EQ(form->selectedPod, kPod);
-    form->AdvStringGridOnlineNodesSelectCell(0, kPod, can);
+    EXPECT_EQ(form->model().selectedPod, kPod);
+    form->onlinePage().AdvStringGridOnlineNodesSelectCell(0, kPod, can);
     EXPECT_TRUE(can);
-    EXPECT_EQ(form->currentPage, kOnlinePLUs);
+    EXPECT_EQ(form->model().currentPage, kOnlinePLUs);
     rangeChoice = 1;
-    form->ButtonOnlineReadClick();
+    form->onlinePage().ButtonOnlineReadClick();
     EXPECT_EQ(rangeItems, QStringList({"1 - 32", "33 - 40"}));
-    const NodeRecord& live = form->liveSystems[0].nodes[kPod];
+    const NodeRecord& live = form->model().liveSystems[0].nodes[kPod];
     EXPECT_EQ(live.pluTable[32].basePlu, 733);
     EXPECT_EQ(live.pluTable[39].basePlu, 740);
     EXPECT_EQ(live.pluTable[31].basePlu, 0) << "button 32 is not in the range";
-    Grid* g = form->AdvStringGridOnlinePLU1;
+    Grid* g = form->onlineDataViews().AdvStringGridOnlinePLU1;
     EXPECT_EQ(g->Cells(0, 1), "33");
     EXPECT_EQ(g->Cells(2, 1), "733");
     EXPECT_EQ(g->Cells(0, 8), "40");
     EXPECT_EQ(g->Objects(0, 9), 0);
-    EXPECT_EQ(form->StaticTextOnlinePLUMessage->text(), "The PLU data in the POD does not match the database!");
+    EXPECT_EQ(form->onlineDataViews().StaticTextOnlinePLUMessage->text(), "The PLU data in the POD does not match the database!");
 }
 
 TEST_F(OnlinePage, CustomerSupportViewShowsTheSetupWithoutALink)
 {
     Setup(9);
-    form->viewType = viewTypeCustomerSupport;
-    form->SetOfflineMode(1);
+    form->model().viewType = viewTypeCustomerSupport;
+    form->gateway().SetOfflineMode(1);
     EnterOnline();
-    EXPECT_EQ(form->commThread, nullptr);
-    EXPECT_FALSE(form->LabelOnlineCustomerSupportMode->isHidden());
-    Grid* pods = form->StringGridPODStatus;
+    EXPECT_EQ(form->gateway().commThread, nullptr);
+    EXPECT_FALSE(form->onlinePage().LabelOnlineCustomerSupportMode->isHidden());
+    Grid* pods = form->onlineStatusPanel().StringGridPODStatus;
     EXPECT_EQ(pods->Cells(2, RowOfNode(pods, kPod)), "9");
     EXPECT_EQ(pods->Cells(2, RowOfNode(pods, kAbsent)), "8");
-    EXPECT_TRUE(form->StaticTextOnlineSystemStatusMessage->isHidden());
-    form->ButtonOnlineValveConnectsClick();
+    EXPECT_TRUE(form->onlineStatusPanel().StaticTextOnlineSystemStatusMessage->isHidden());
+    form->onlinePage().ButtonOnlineValveConnectsClick();
     rangeChoice = 0;
-    form->ButtonOnlineReadClick();
+    form->onlinePage().ButtonOnlineReadClick();
     EXPECT_EQ(rangeItems, QStringList({"1 - 8", "9"}));
-    EXPECT_TRUE(form->StaticTextOnlineValveConnectsMessage->isHidden());
-    EXPECT_EQ(form->commThread, nullptr);
+    EXPECT_TRUE(form->onlineDataViews().StaticTextOnlineValveConnectsMessage->isHidden());
+    EXPECT_EQ(form->gateway().commThread, nullptr);
 }
 
 TEST_F(OnlinePage, ScreenshotAt1280x800)
@@ -350,22 +350,22 @@ TEST_F(OnlinePage, ScreenshotAt1280x800)
     form->show();
     QCoreApplication::processEvents();
     form->ActivatePage(form->Reports);
-    form->dataDir = data;
-    form->viewType = viewTypeTechnician;
+    form->workspace().dataDir = data;
+    form->model().viewType = viewTypeTechnician;
     Setup(9);
     Start(QString(kScenario).arg(9));
     EnterOnline();
-    ASSERT_NE(form->commThread, nullptr);
+    ASSERT_NE(form->gateway().commThread, nullptr);
     QCoreApplication::processEvents();
     EXPECT_EQ(LookProblems(form).join("\n").toStdString(), "");
     QImage shot = form->grab().toImage();
     EXPECT_EQ(shot.width(), 1280);
     if (const char* out = std::getenv("CORVANE_ONLINE_SHOT"))
         shot.save(out);
-    form->ButtonOnlineValveConnectsClick();
-    form->ButtonOnlineReadClick();
+    form->onlinePage().ButtonOnlineValveConnectsClick();
+    form->onlinePage().ButtonOnlineReadClick();
     QCoreApplication::processEvents();
-    EXPECT_FALSE(form->PanelOnlineValveConnects->isHidden());
+    EXPECT_FALSE(form->onlineDataViews().PanelOnlineValveConnects->isHidden());
     EXPECT_EQ(LookProblems(form).join("\n").toStdString(), "");
     if (const char* out = std::getenv("CORVANE_ONLINE_SHOT"))
         form->grab().toImage().save(QString(out) + ".valves.png");
@@ -380,27 +380,27 @@ TEST_F(OnlinePage, AFailedOrCancelledTallyReadShowsNoStaleFigures)
     Setup(9);
     Start(QString(kScenario).arg(9) + "tally 3 1 12 34 56\n");
     EnterOnline();
-    ASSERT_NE(form->commThread, nullptr);
-    form->ButtonOnlineNumberOfPoursClick();
-    ASSERT_EQ(form->currentPage, kOnlineNumberOfPours);
-    Grid* pours = form->AdvStringGridOnlineNumPours1;
-    form->ButtonOnlineReadClick();
+    ASSERT_NE(form->gateway().commThread, nullptr);
+    form->onlinePage().ButtonOnlineNumberOfPoursClick();
+    ASSERT_EQ(form->model().currentPage, kOnlineNumberOfPours);
+    Grid* pours = form->onlineDataViews().AdvStringGridOnlineNumPours1;
+    form->onlinePage().ButtonOnlineReadClick();
     EXPECT_EQ(pours->Cells(2, 1), "12");
     EXPECT_EQ(pours->Cells(4, 1), "56");
-    EXPECT_TRUE(form->StaticTextOnlineNumberOfPoursMessage->isHidden());
+    EXPECT_TRUE(form->onlineDataViews().StaticTextOnlineNumberOfPoursMessage->isHidden());
 
     cancelNextPrompt = true;
-    form->ButtonOnlineReadClick();
+    form->onlinePage().ButtonOnlineReadClick();
     for (int c = 0; c < pours->ColCount(); ++c)
         EXPECT_EQ(pours->Cells(c, 1), "") << c;
     EXPECT_EQ(pours->Objects(0, 1), 0);
-    EXPECT_EQ(form->StaticTextOnlineNumberOfPoursMessage->text(), "The POD data could not be read!");
-    EXPECT_FALSE(form->StaticTextOnlineNumberOfPoursMessage->isHidden());
+    EXPECT_EQ(form->onlineDataViews().StaticTextOnlineNumberOfPoursMessage->text(), "The POD data could not be read!");
+    EXPECT_FALSE(form->onlineDataViews().StaticTextOnlineNumberOfPoursMessage->isHidden());
 
     // Read again (the link reopens): the figures and no message.
-    form->ButtonOnlineReadClick();
+    form->onlinePage().ButtonOnlineReadClick();
     EXPECT_EQ(pours->Cells(3, 1), "34");
-    EXPECT_TRUE(form->StaticTextOnlineNumberOfPoursMessage->isHidden());
+    EXPECT_TRUE(form->onlineDataViews().StaticTextOnlineNumberOfPoursMessage->isHidden());
 }
 
 // The link check fires inside the wait prompt, before the prompt has seen the failure, and the
@@ -413,8 +413,8 @@ TEST_F(OnlinePage, AfterGoToSetupDuringAWaitTheLinkStaysClosed)
         std::function<void(TMainForm*)> click;
     };
     const Case cases[] = {
-        {"Lock All Dispensers", [](TMainForm* f) { f->ButtonOnlineLockAllDispensers->click(); }},
-        {"Update System Status", [](TMainForm* f) { f->ButtonOnlineSyncStatus->click(); }},
+        {"Lock All Dispensers", [](TMainForm* f) { f->onlineStatusPanel().ButtonOnlineLockAllDispensers->click(); }},
+        {"Update System Status", [](TMainForm* f) { f->onlineStatusPanel().ButtonOnlineSyncStatus->click(); }},
     };
     Setup(9);
     Start(QString(kScenario).arg(12), {"--refuse-headers", "100000"});
@@ -424,8 +424,8 @@ TEST_F(OnlinePage, AfterGoToSetupDuringAWaitTheLinkStaysClosed)
         poll->setInterval(5);
         QObject::connect(poll, &QTimer::timeout, poll, [this, poll] {
             WaitPromptForm->TimerCommCheck->stop();
-            if (form->commThreadFinished.load())
-                form->TimerCheckCommThreadTimer();
+            if (form->gateway().commThreadFinished.load())
+                form->gateway().TimerCheckCommThreadTimer();
             WaitPromptForm->TimerCommCheckTimer();
             if (!WaitPromptForm->isVisible()) {
                 poll->stop();
@@ -437,14 +437,14 @@ TEST_F(OnlinePage, AfterGoToSetupDuringAWaitTheLinkStaysClosed)
     for (const Case& c : cases) {
         form->ActivatePage(form->Reports);
         EnterOnline();
-        ASSERT_NE(form->commThread, nullptr) << c.what;
+        ASSERT_NE(form->gateway().commThread, nullptr) << c.what;
         c.click(form);
         EXPECT_EQ(form->PageControl1->currentWidget(), form->Setup) << c.what;
-        EXPECT_EQ(form->commThread, nullptr) << c.what;
-        EXPECT_EQ(form->comPortHandle, nullptr) << c.what;
-        EXPECT_EQ(form->activeSystems, form->systems) << c.what;
+        EXPECT_EQ(form->gateway().commThread, nullptr) << c.what;
+        EXPECT_EQ(form->gateway().comPortHandle, nullptr) << c.what;
+        EXPECT_EQ(form->model().activeSystems, form->model().systems) << c.what;
         PumpFor(600);
-        EXPECT_EQ(form->commThread, nullptr) << c.what;
+        EXPECT_EQ(form->gateway().commThread, nullptr) << c.what;
     }
 }
 
@@ -453,9 +453,9 @@ TEST_F(OnlinePage, AfterGoToSetupDuringAWaitTheLinkStaysClosed)
 TEST_F(OnlinePage, ChangingTheSystemAddressesTheNewSystemOnly)
 {
     Setup(9);
-    form->numberOfCCPs = 2;
-    form->systems[0].blackBoxAddress = 1;
-    SystemRecord& b = form->systems[1];
+    form->model().numberOfCCPs = 2;
+    form->model().systems[0].blackBoxAddress = 1;
+    SystemRecord& b = form->model().systems[1];
     std::strcpy(b.name, "Patio Bar");
     b.comPort = 3;
     b.baudRate = 2400;
@@ -465,30 +465,30 @@ TEST_F(OnlinePage, ChangingTheSystemAddressesTheNewSystemOnly)
     b.nodeSlots[1].type = kNodePod;
     b.nodeSlots[kControllerIndex].type = kNodeController;
     b.nodes[1].outputCount = 5;
-    ASSERT_EQ(form->SaveSystems(), 0);
-    ASSERT_EQ(form->SaveNodeStatus(1), 0);
+    ASSERT_EQ(form->tables().SaveSystems(), 0);
+    ASSERT_EQ(form->tables().SaveNodeStatus(1), 0);
     Start(QString(kScenario).arg(9) + "system\nnode 2 pod outputs=5\n");
     EnterOnline();
-    ASSERT_NE(form->commThread, nullptr);
-    ASSERT_EQ(form->liveSystems[0].nodeSlots[kPod].type, kNodePod);
+    ASSERT_NE(form->gateway().commThread, nullptr);
+    ASSERT_EQ(form->model().liveSystems[0].nodeSlots[kPod].type, kNodePod);
 
     const qsizetype mark = emu.Transcript().size();
-    form->ComboBoxOnlineSystem->setCurrentIndex(1);
-    form->ComboBoxOnlineSystemChange();
+    form->onlinePage().ComboBoxOnlineSystem->setCurrentIndex(1);
+    form->onlinePage().ComboBoxOnlineSystemChange();
     const QString after = emu.Transcript().mid(mark);
-    EXPECT_EQ(form->currentSystem, 1);
-    ASSERT_NE(form->commThread, nullptr);
+    EXPECT_EQ(form->model().currentSystem, 1);
+    ASSERT_NE(form->gateway().commThread, nullptr);
     EXPECT_TRUE(after.contains("\\t1")) << after.toStdString();
     EXPECT_FALSE(after.contains("\\t0")) << after.toStdString();
     EXPECT_EQ(after.count("R11,2,"), 0) << "node 3 is system A's";
     EXPECT_GT(after.count("R11,1,72,1,8"), 0) << "node 2 of system B is read";
-    EXPECT_EQ(form->liveSystems[1].nodeSlots[1].type, kNodePod);
-    EXPECT_EQ(form->liveSystems[1].nodes[1].outputCount, 5);
-    EXPECT_EQ(form->liveSystems[0].nodeSlots[kPod].type, kNodePod) << "system A's live copy is kept";
-    Grid* pods = form->StringGridPODStatus;
+    EXPECT_EQ(form->model().liveSystems[1].nodeSlots[1].type, kNodePod);
+    EXPECT_EQ(form->model().liveSystems[1].nodes[1].outputCount, 5);
+    EXPECT_EQ(form->model().liveSystems[0].nodeSlots[kPod].type, kNodePod) << "system A's live copy is kept";
+    Grid* pods = form->onlineStatusPanel().StringGridPODStatus;
     EXPECT_GT(RowOfNode(pods, 1), 0);
     EXPECT_EQ(RowOfNode(pods, kPod), -1);
-    EXPECT_EQ(form->StringGridCCPStatus->Cells(1, 1), "System B");
+    EXPECT_EQ(form->onlineStatusPanel().StringGridCCPStatus->Cells(1, 1), "System B");
 }
 
 } // namespace
@@ -500,19 +500,19 @@ TEST_F(OnlinePage, ReadDataWorksAfterACancel)
     Setup(9);
     Start(QString(kScenario).arg(9));
     EnterOnline();
-    ASSERT_NE(form->commThread, nullptr);
-    ASSERT_EQ(form->StringGridPODStatus->Cells(1, RowOfNode(form->StringGridPODStatus, kPod)), "Bar");
+    ASSERT_NE(form->gateway().commThread, nullptr);
+    ASSERT_EQ(form->onlineStatusPanel().StringGridPODStatus->Cells(1, RowOfNode(form->onlineStatusPanel().StringGridPODStatus, kPod)), "Bar");
     for (int round = 0; round < 2; ++round) {
         cancelNextPrompt = true;
-        form->ButtonOnlineReadClick();
+        form->onlinePage().ButtonOnlineReadClick();
         EXPECT_EQ(form->StatusPanelText(1), "Cancelled") << round;
         for (int again = 0; again < 2; ++again) {
             const int reads = Lines("R");
-            form->ButtonOnlineReadClick();
+            form->onlinePage().ButtonOnlineReadClick();
             EXPECT_GT(Lines("R"), reads) << round << again;
-            EXPECT_TRUE(form->ButtonOnlinePLUs->isEnabled()) << round << again;
-            EXPECT_EQ(form->liveSystems[0].nodeSlots[kPod].type, kNodePod) << round << again;
-            Grid* pods = form->StringGridPODStatus;
+            EXPECT_TRUE(form->onlinePage().ButtonOnlinePLUs->isEnabled()) << round << again;
+            EXPECT_EQ(form->model().liveSystems[0].nodeSlots[kPod].type, kNodePod) << round << again;
+            Grid* pods = form->onlineStatusPanel().StringGridPODStatus;
             const int row = RowOfNode(pods, kPod);
             ASSERT_GT(row, 0) << round << again;
             EXPECT_EQ(pods->Cells(2, row), "9") << round << again;
@@ -529,10 +529,10 @@ TEST_F(OnlinePage, TheLinkIndicatorShowsTheLinkOnEveryTab)
     for (QWidget* tab : {form->Help, form->Tools, form->Reports, form->Calibration, form->Setup}) {
         EnterOnline();
         PumpUntil([this] { return form->StatusPanelText(0) == "ONLINE"; });
-        ASSERT_NE(form->commThread, nullptr);
+        ASSERT_NE(form->gateway().commThread, nullptr);
         ASSERT_EQ(form->StatusPanelText(0), "ONLINE");
         form->PageControl1->setCurrentWidget(tab);
-        const bool open = form->commThread != nullptr;
+        const bool open = form->gateway().commThread != nullptr;
         EXPECT_EQ(open, tab == form->Help) << tab->objectName().toStdString();
         EXPECT_EQ(form->StatusPanelText(0), open ? "ONLINE" : "OFFLINE") << tab->objectName().toStdString();
     }

@@ -108,14 +108,14 @@ protected:
             mix.ingredientButtons[i] = i + 1;
             mix.amounts[i][0] = 15;
         }
-        ASSERT_EQ(form->AddRecipe(0, 2, &mix), 1);
-        form->LoadSystemNodeArrays(0);
-        ButtonRecord cocktail = form->buttons[2][8];
+        ASSERT_EQ(form->tables().AddRecipe(0, 2, &mix), 1);
+        form->tables().LoadSystemNodeArrays(0);
+        ButtonRecord cocktail = form->tables().buttons[2][8];
         cocktail.pump = 0;
         cocktail.solenoid = 0;
         cocktail.pourStyle = -1;
         cocktail.recipe = 1;
-        ASSERT_EQ(form->UpdateButton(0, 2, cocktail), 0);
+        ASSERT_EQ(form->tables().UpdateButton(0, 2, cocktail), 0);
     }
 
     void TearDown() override
@@ -234,7 +234,7 @@ protected:
         form->resize(FittedSize(QSize(4000, 4000), QRect(QPoint(0, 0), size), LikelyWindowFrame()));
         form->move(0, 0);
         Pump();
-        form->dataDir = data;
+        form->workspace().dataDir = data;
     }
 
     // What a page shows: its panels, by the name every panel of the window has.
@@ -303,12 +303,17 @@ protected:
             Visit(t, name, {}, clicked, seen);
             for (Panel* p : tab->findChildren<Panel*>()) {
                 tabs->setCurrentIndex(t);
-                if (seen.count(p))
+                if (seen.count(p)) {
+                    if (p->parentWidget() == tab)
+                        panelsReached.insert(p->objectName());
                     continue;
+                }
                 form->ShowSidePanel(p);
                 Pump();
                 if (!p->isVisible())
                     continue;
+                if (p->parentWidget() == tab)
+                    panelsReached.insert(p->objectName());
                 Check(form, name + " " + p->objectName());
                 PressButtons(p, name + " " + p->objectName(), [&] {
                     tabs->setCurrentIndex(t);
@@ -319,10 +324,12 @@ protected:
         }
     }
 
+    std::set<QString> panelsReached; // the tabs' side panels the walk showed, each at least once
+
     // Each view type shows pages and buttons of its own.
     void WalkPagesInEveryView()
     {
-        QComboBox* types = form->ComboBoxViewType;
+        QComboBox* types = form->toolsPage().ComboBoxViewType;
         for (int v = 0; v < types->count(); ++v) {
             types->setCurrentIndex(v);
             emit types->activated(v);
@@ -340,8 +347,8 @@ protected:
     {
         form->PageControl1->setCurrentWidget(form->Setup);
         const std::pair<ColorButton*, Grid*> pages[] = {
-            {form->ButtonSetupPumpRoom, form->AdvStringGridSetupPumpRoomNodes},
-            {form->ButtonSetupDispensers, form->AdvStringGridSetupDispensersNodes}};
+            {form->setupTab().ButtonSetupPumpRoom, form->pumpRoomPage().AdvStringGridSetupPumpRoomNodes},
+            {form->setupTab().ButtonSetupDispensers, form->dispensersPage().AdvStringGridSetupDispensersNodes}};
         for (auto [side, grid] : pages) {
             side->click();
             Pump();
@@ -368,12 +375,21 @@ TEST_F(Screens, EveryPageAndDialogFitsA1024x768Screen)
 {
     ShowWindow({1024, 768});
     WalkPagesInEveryView();
+    // A page that is no longer built, or no longer reached from its tab, must not drop out of
+    // the walk unseen.
+    const std::set<QString> everyPanel = {
+        "PanelSchedule", "PanelTakeReading", "PanelCreateReport", "PanelAdvancedReportSetup",
+        "PanelAdvancedReadingSetup", "PanelCalibrateSimple", "PanelOnlineSystemStatus", "PanelOnlineReadFromPODs",
+        "PanelDatabaseError", "PanelOnlinePLUs", "PanelOnlinePourTimes", "PanelOnlineValveConnects",
+        "PanelOnlineNumberOfPours", "PanelOnlineWriteToPODs", "PanelSetupCCPSystem", "PanelSetupPumpRoom",
+        "PanelSetupDispensers", "PanelSetupPricing", "PanelSetupCost"};
+    EXPECT_EQ(panelsReached, everyPanel);
     OpenNodeEditors();
     WalkDialogs();
     // What the Online tab shows after a status read failed: its navigation buttons disabled.
     form->PageControl1->setCurrentWidget(form->Online);
     Pump();
-    form->DisableOnlineControls();
+    form->onlinePage().DisableOnlineControls();
     Check(form, "Online after a failed status read");
     EXPECT_TRUE(faults.empty()) << ScreenFit::Join(faults);
     // What only a button opens, a dialog's button among them: the walk reached them.
@@ -400,8 +416,8 @@ TEST_F(Screens, TheReportGroupsEditorOpensFromCreateAReport)
 {
     ShowWindow({1024, 768});
     form->ButtonReportsClick();
-    ASSERT_TRUE(form->BitmapButtonSetupReportGroups->isVisible());
-    form->BitmapButtonSetupReportGroups->click();
+    ASSERT_TRUE(form->createReportPage().BitmapButtonSetupReportGroups->isVisible());
+    form->createReportPage().BitmapButtonSetupReportGroups->click();
     EXPECT_EQ(dialogsChecked.count(ReportGroupsForm), 1u);
     EXPECT_TRUE(faults.empty()) << ScreenFit::Join(faults);
 }
@@ -414,16 +430,16 @@ TEST_F(Screens, ChoosingAWeeklyReportMovesNoButton)
     Pump();
     auto places = [this] {
         std::vector<QPoint> at;
-        for (QPushButton* b : form->PanelAdvancedReportSetup->findChildren<QPushButton*>())
+        for (QPushButton* b : form->reportSetupPage().PanelAdvancedReportSetup->findChildren<QPushButton*>())
             at.push_back(b->mapTo(form, QPoint(0, 0)));
         return at;
     };
     const std::vector<QPoint> before = places();
-    QComboBox* period = form->ComboBoxReportsPrintReport;
+    QComboBox* period = form->reportSetupPage().ComboBoxReportsPrintReport;
     period->setCurrentIndex(period->findText("Weekly"));
     emit period->activated(period->currentIndex());
     Pump();
-    ASSERT_TRUE(form->ComboBoxReportsAdvancedOn->isVisible());
+    ASSERT_TRUE(form->reportSetupPage().ComboBoxReportsAdvancedOn->isVisible());
     EXPECT_EQ(places(), before);
 }
 } // namespace
@@ -434,17 +450,17 @@ namespace {
 TEST_F(Screens, DispensersWithBothDetailsOpenFitsA1024x768Screen)
 {
     ShowWindow({1024, 768});
-    form->ComboBoxViewType->setCurrentIndex(form->ComboBoxViewType->findText("Technician"));
-    form->ComboBoxViewTypeChange();
+    form->toolsPage().ComboBoxViewType->setCurrentIndex(form->toolsPage().ComboBoxViewType->findText("Technician"));
+    form->toolsPage().ComboBoxViewTypeChange();
     form->PageControl1->setCurrentWidget(form->Setup);
-    form->ButtonSetupDispensers->click();
+    form->setupTab().ButtonSetupDispensers->click();
     Pump();
-    form->ColorButtonDispensersSystem->click();
-    form->ColorButtonDispensersPOD->click();
+    form->dispensersPage().ColorButtonDispensersSystem->click();
+    form->dispensersPage().ColorButtonDispensersPOD->click();
     Pump();
-    ASSERT_TRUE(form->PanelDispensersSystemPullDown->isVisible());
-    ASSERT_TRUE(form->PanelDispensersPODPullDown->isVisible());
-    ASSERT_TRUE(form->ButtonSetupCopySystem->isVisible());
+    ASSERT_TRUE(form->dispensersPage().PanelDispensersSystemPullDown->isVisible());
+    ASSERT_TRUE(form->dispensersPage().PanelDispensersPODPullDown->isVisible());
+    ASSERT_TRUE(form->dispensersPage().ButtonSetupCopySystem->isVisible());
     Check(form, "Setup Dispensers with both details");
     EXPECT_TRUE(faults.empty()) << ScreenFit::Join(faults);
 }

@@ -14,6 +14,7 @@
 #include "setup/ui/StartButtonUnit.h"
 #include "setup/ui/SystemEditUnit.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QPushButton>
 #include <QTabWidget>
@@ -167,7 +168,7 @@ protected:
             return int(QDialog::Rejected);
         };
         ShowAt1024x768();
-        form->viewType = viewTypeTechnician;
+        form->model().viewType = viewTypeTechnician;
     }
     void TearDown() override
     {
@@ -193,49 +194,70 @@ struct PageCase {
 
 TEST_F(TabOrder, EverySidePageIsReadTopToBottomAndLeftToRight)
 {
-    auto tab = [](QWidget* TMainForm::*page) { return [page](TMainForm* f) { f->PageControl1->setCurrentWidget(f->*page); }; };
-    auto click = [](auto button) { return [button](TMainForm* f) { (f->*button)->click(); }; };
+    // Controls are looked up by name as each step runs: a page is built once its tab or side
+    // button has been shown, as a user reaches it.
+    auto tab = [](const char* page) {
+        return [page](TMainForm* f) {
+            QWidget* shown = f->PageControl1->findChild<QWidget*>(page, Qt::FindDirectChildrenOnly);
+            if (!shown) // the tab widget keeps its pages in a stack of its own
+                shown = f->PageControl1->findChild<QWidget*>(page);
+            ASSERT_NE(shown, nullptr) << page;
+            f->PageControl1->setCurrentWidget(shown);
+        };
+    };
+    auto button = [](TMainForm* f, const char* name) {
+        auto* b = f->findChild<QAbstractButton*>(name);
+        EXPECT_NE(b, nullptr) << name;
+        return b;
+    };
+    auto click = [button](const char* name) {
+        return [button, name](TMainForm* f) {
+            if (QAbstractButton* b = button(f, name))
+                b->click();
+        };
+    };
     // Each Online page after its data is read, so that its controls are enabled.
-    auto online = [](ColorButton* TMainForm::*button) {
-        return [button](TMainForm* f) {
-            (f->*button)->click();
-            f->ButtonOnlineReadClick();
+    auto online = [button](const char* name) {
+        return [button, name](TMainForm* f) {
+            if (QAbstractButton* b = button(f, name))
+                b->click();
+            f->onlinePage().ButtonOnlineReadClick();
         };
     };
     const std::vector<PageCase> pages = {
-        {"Reports: Take a Reading", click(&TMainForm::ButtonReadings)},
-        {"Reports: Reading Setup", click(&TMainForm::ButtonReadingSetupPage)},
-        {"Reports: Scheduled Readings", click(&TMainForm::ButtonViewScheduledReadings)},
-        {"Reports: Create a Report", click(&TMainForm::ButtonReports)},
-        {"Reports: Report Setup", click(&TMainForm::ButtonReportsCreateReportAdvanced)},
+        {"Reports: Take a Reading", click("ButtonReadings")},
+        {"Reports: Reading Setup", click("ButtonReadingSetupPage")},
+        {"Reports: Scheduled Readings", click("ButtonViewScheduledReadings")},
+        {"Reports: Create a Report", click("ButtonReports")},
+        {"Reports: Report Setup", click("ButtonReportsCreateReportAdvanced")},
         {"Reports: Report Setup, Weekly",
          [](TMainForm* f) {
-             QComboBox* period = f->ComboBoxReportsPrintReport;
+             QComboBox* period = f->reportSetupPage().ComboBoxReportsPrintReport;
              period->setCurrentIndex(period->findText("Weekly"));
              emit period->activated(period->currentIndex());
          }},
-        {"Calibration", tab(&TMainForm::Calibration)},
-        {"Online: System Status", tab(&TMainForm::Online)},
-        {"Online: System Status read", online(&TMainForm::ButtonOnlineSystemStatus)},
-        {"Online: Import PODs", online(&TMainForm::ButtonOnlineReadFromPODs)},
-        {"Online: PLUs", online(&TMainForm::ButtonOnlinePLUs)},
-        {"Online: Pour Times", online(&TMainForm::ButtonOnlinePourTimes)},
-        {"Online: Valve Connects", online(&TMainForm::ButtonOnlineValveConnects)},
-        {"Online: Number of Pours", online(&TMainForm::ButtonOnlineNumberOfPours)},
-        {"Online: Write to PODs", online(&TMainForm::ButtonOnlineWriteToPODs)},
-        {"Setup: CCP/System", tab(&TMainForm::Setup)},
-        {"Setup: Pump Room", click(&TMainForm::ButtonSetupPumpRoom)},
-        {"Setup: Dispensers", click(&TMainForm::ButtonSetupDispensers)},
-        {"Setup: Dispensers Solenoids", click(&TMainForm::ButtonDispensersSolenoids)},
-        {"Setup: Dispensers Cocktails", click(&TMainForm::ButtonDispensersCocktails)},
-        {"Setup: Dispensers Pour Styles", click(&TMainForm::ButtonDispensersPourStyles)},
-        {"Setup: Dispensers Button Groups", click(&TMainForm::ButtonDispensersButtonGroups)},
-        {"Setup: Dispensers PLU", click(&TMainForm::ButtonDispensersPLU)},
-        {"Setup: Dispensers Brands", click(&TMainForm::ButtonDispensersBrands)},
-        {"Setup: Cost & Pricing", click(&TMainForm::ButtonPricingSetup)},
-        {"Setup: Cost", click(&TMainForm::ButtonSetupPricingGotoCost)},
-        {"Tools", tab(&TMainForm::Tools)},
-        {"Help", tab(&TMainForm::Help)},
+        {"Calibration", tab("Calibration")},
+        {"Online: System Status", tab("Online")},
+        {"Online: System Status read", online("ButtonOnlineSystemStatus")},
+        {"Online: Import PODs", online("ButtonOnlineReadFromPODs")},
+        {"Online: PLUs", online("ButtonOnlinePLUs")},
+        {"Online: Pour Times", online("ButtonOnlinePourTimes")},
+        {"Online: Valve Connects", online("ButtonOnlineValveConnects")},
+        {"Online: Number of Pours", online("ButtonOnlineNumberOfPours")},
+        {"Online: Write to PODs", online("ButtonOnlineWriteToPODs")},
+        {"Setup: CCP/System", tab("Setup")},
+        {"Setup: Pump Room", click("ButtonSetupPumpRoom")},
+        {"Setup: Dispensers", click("ButtonSetupDispensers")},
+        {"Setup: Dispensers Solenoids", click("ButtonDispensersSolenoids")},
+        {"Setup: Dispensers Cocktails", click("ButtonDispensersCocktails")},
+        {"Setup: Dispensers Pour Styles", click("ButtonDispensersPourStyles")},
+        {"Setup: Dispensers Button Groups", click("ButtonDispensersButtonGroups")},
+        {"Setup: Dispensers PLU", click("ButtonDispensersPLU")},
+        {"Setup: Dispensers Brands", click("ButtonDispensersBrands")},
+        {"Setup: Cost & Pricing", click("ButtonPricingSetup")},
+        {"Setup: Cost", click("ButtonSetupPricingGotoCost")},
+        {"Tools", tab("Tools")},
+        {"Help", tab("Help")},
     };
     for (const PageCase& page : pages) {
         page.show(form);
@@ -256,26 +278,26 @@ TEST_F(TabOrder, EveryDialogIsReadTopToBottomAndLeftToRight)
          }},
         {"Customer Management", [](TMainForm* f) {
              f->PageControl1->setCurrentWidget(f->Tools);
-             f->ButtonCustsomerManagement->click();
+             f->toolsPage().ButtonCustsomerManagement->click();
          }},
         {"Setup Report Groups", [](TMainForm* f) {
              f->ButtonReportsClick();
-             f->BitmapButtonSetupReportGroups->click();
+             f->createReportPage().BitmapButtonSetupReportGroups->click();
          }},
-        {"View Saved Reports", [](TMainForm* f) { f->ButtonReportsCreateReportViewSavedReports->click(); }},
+        {"View Saved Reports", [](TMainForm* f) { f->createReportPage().ButtonReportsCreateReportViewSavedReports->click(); }},
         {"Save Configuration As...", [](TMainForm* f) {
              f->ButtonReportsCreateReportAdvancedClick();
-             f->ButtonReportsSaveConfiguration->click();
+             f->reportSetupPage().ButtonReportsSaveConfiguration->click();
          }},
         {"Copy POP", [](TMainForm* f) {
              f->PageControl1->setCurrentWidget(f->Setup);
-             f->ButtonSetupPumpRoom->click();
-             f->ButtonPumpRoomCopyPOP->click();
+             f->setupTab().ButtonSetupPumpRoom->click();
+             f->pumpRoomPage().ButtonPumpRoomCopyPOP->click();
          }},
-        {"Spoutrix range", [](TMainForm* f) { f->ButtonSpoutrixRange->click(); }},
+        {"Spoutrix range", [](TMainForm* f) { f->pumpRoomPage().ButtonSpoutrixRange->click(); }},
         {"Copy System", [](TMainForm* f) {
-             f->ButtonSetupCCPSystem->click();
-             f->ButtonSetupCopySystemClick();
+             f->setupTab().ButtonSetupCCPSystem->click();
+             f->dispensersPage().ButtonSetupCopySystemClick();
          }},
     };
     for (const PageCase& opener : openers) {

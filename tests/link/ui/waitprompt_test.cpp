@@ -37,12 +37,12 @@ protected:
     {
         // The link owns its worker: CloseCommLink ends and deletes it.
         thread = new TCommThread(link, clock, *form, MainCommRelay(),
-                                 CommThreadShared{form->commThreadFinished, form->onlineWriteValue});
-        form->commThread = thread;
+                                 CommThreadShared{form->gateway().commThreadFinished, form->gateway().onlineWriteValue});
+        form->gateway().commThread = thread;
         thread->Start();
         PumpUntil([this] { return thread->ready.load() != 0; });
         ASSERT_EQ(thread->ready.load(), 1);
-        form->TimerCheckCommThread->start();
+        form->gateway().TimerCheckCommThread->start();
     }
     // Each command takes real time, so that a long table is still running when the test acts.
     void SlowLine()
@@ -66,36 +66,36 @@ TEST_F(WaitPrompt, NoLinkGivesMinusOneWithoutAPromptAndCustomerSupportGivesZero)
 {
     EXPECT_EQ(RunCommOperation(0, -1, 0, 0, commOpReadStatus, 0, nullptr), -1);
     EXPECT_EQ(prompts, 0);
-    form->viewType = viewTypeCustomerSupport;
+    form->model().viewType = viewTypeCustomerSupport;
     EXPECT_EQ(RunCommOperation(0, 2, 0, 10, commOpReadTallies, 0, nullptr), 0);
     EXPECT_EQ(prompts, 1);
 }
 
 TEST_F(WaitPrompt, StatusRequestFillsTheLiveCopyAndShowsOnline)
 {
-    form->systems[0].comPort = 4;
+    form->model().systems[0].comPort = 4;
     ctl.status[3 * 1 + 2] = kNodePod;
     ctl.replies["R11,1,72,1,8"] = "0900000000000000";
     StartThread();
     EXPECT_EQ(RunCommOperation(0, -1, 0, 0, commOpSwitchSystem | commOpReadStatus | commOpReadNodeStatus, 0, nullptr),
               0);
-    EXPECT_EQ(form->liveSystems[0].nodeSlots[1].type, kNodePod);
-    EXPECT_EQ(form->liveSystems[0].nodes[1].outputCount, 10);
+    EXPECT_EQ(form->model().liveSystems[0].nodeSlots[1].type, kNodePod);
+    EXPECT_EQ(form->model().liveSystems[0].nodes[1].outputCount, 10);
     EXPECT_EQ(WaitPromptForm->LabelMessage->text(), "Reading system data, please wait...");
     EXPECT_EQ(form->StatusPanelText(0), "ONLINE");
     EXPECT_EQ(form->StatusPanelText(1), "Viewing Corvane System A on Com 4");
-    EXPECT_EQ(form->lastOnlineWrite, 0) << "a read stamps nothing";
+    EXPECT_EQ(form->model().lastOnlineWrite, 0) << "a read stamps nothing";
     EXPECT_EQ(form->cursor().shape(), Qt::ArrowCursor) << "the prompt gives the busy cursor back";
 }
 
 TEST_F(WaitPrompt, FailureGivesLinkLostAndExactlyOneErrorDialog)
 {
-    form->liveSystems[0].nodeSlots[2].type = kNodePod;
-    form->systems[0].nodes[2].outputCount = 3;
+    form->model().liveSystems[0].nodeSlots[2].type = kNodePod;
+    form->model().systems[0].nodes[2].outputCount = 3;
     ctl.silent.insert(2);
     StartThread();
     EXPECT_EQ(RunCommOperation(0, 2, 0, 3, commOpWriteValveConnects, 0, nullptr), commWaitLinkLost);
-    EXPECT_NE(form->lastOnlineWrite, 0) << "a write stamps even when it fails";
+    EXPECT_NE(form->model().lastOnlineWrite, 0) << "a write stamps even when it fails";
     PumpUntil([this] { return errorDialogs > 0; });
     PumpFor(600);
     EXPECT_EQ(errorDialogs, 1);
@@ -109,8 +109,8 @@ TEST_F(WaitPrompt, FailureGivesLinkLostAndExactlyOneErrorDialog)
 
 TEST_F(WaitPrompt, CancelAndEscapeGiveCancelled)
 {
-    form->liveSystems[0].nodeSlots[0].type = kNodePod;
-    form->systems[0].nodes[0].outputCount = 200;
+    form->model().liveSystems[0].nodeSlots[0].type = kNodePod;
+    form->model().systems[0].nodes[0].outputCount = 200;
     SlowLine();
     for (bool escape : {false, true}) {
         StartThread();
@@ -123,7 +123,7 @@ TEST_F(WaitPrompt, CancelAndEscapeGiveCancelled)
             });
         };
         EXPECT_EQ(RunCommOperation(0, 0, 0, 200, commOpWritePourTimes, 0, nullptr), commWaitCancelled) << escape;
-        EXPECT_EQ(form->commThread, nullptr) << "Cancel closes the link";
+        EXPECT_EQ(form->gateway().commThread, nullptr) << "Cancel closes the link";
         EXPECT_EQ(form->cursor().shape(), Qt::ArrowCursor) << escape;
         EXPECT_EQ(form->StatusPanelText(1), "Cancelled") << "the user's own Cancel is no error of the link";
         PumpFor(600);
@@ -133,17 +133,17 @@ TEST_F(WaitPrompt, CancelAndEscapeGiveCancelled)
 
 TEST_F(WaitPrompt, AReopenedLinkNeverAnswersForTheThreadTheWorkWentTo)
 {
-    form->liveSystems[0].nodeSlots[0].type = kNodePod;
-    form->systems[0].nodes[0].outputCount = 200;
+    form->model().liveSystems[0].nodeSlots[0].type = kNodePod;
+    form->model().systems[0].nodes[0].outputCount = 200;
     SlowLine();
     StartThread();
     TCommThread idle(link, clock, *form, MainCommRelay(),
-                     CommThreadShared{form->commThreadFinished, form->onlineWriteValue});
+                     CommThreadShared{form->gateway().commThreadFinished, form->gateway().onlineWriteValue});
     onPrompt = [&] {
-        QTimer::singleShot(250, WaitPromptForm, [&] { form->commThread = &idle; });
+        QTimer::singleShot(250, WaitPromptForm, [&] { form->gateway().commThread = &idle; });
     };
     EXPECT_EQ(RunCommOperation(0, 0, 0, 200, commOpWriteValveConnects, 0, nullptr), commWaitLinkLost);
-    form->commThread = thread;
+    form->gateway().commThread = thread;
 }
 
 } // namespace
@@ -161,9 +161,9 @@ TEST_F(WaitPrompt, CloseWaitsForTheThreadsLastFlag)
     };
     StartThread();
     // As the thread sets it, just before its own last flag.
-    form->commThreadFinished.store(1);
-    form->CloseCommLink();
-    EXPECT_EQ(form->commThread, nullptr);
+    form->gateway().commThreadFinished.store(1);
+    form->gateway().CloseCommLink();
+    EXPECT_EQ(form->gateway().commThread, nullptr);
     ASSERT_FALSE(ctl.sent.empty());
     EXPECT_EQ(ctl.sent.back(), "ZZ\r") << "the close returned before the thread had ended";
 }

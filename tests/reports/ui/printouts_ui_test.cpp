@@ -19,6 +19,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
 #include <map>
 #include <memory>
 #include <set>
@@ -40,11 +43,11 @@ protected:
     {
         DialogSeam::Activate();
         form = std::make_unique<TMainForm>();
-        form->dataDir = dir.path();
-        form->exeDir = dir.path() + "/";
-        form->reportConfig = DefaultReportConfig();
-        form->reportConfig.includeAllGroups = 1;
-        form->printReport = [this](const report::PreparedDocument& doc, bool, QString*) {
+        form->workspace().dataDir = dir.path();
+        form->workspace().exeDir = dir.path() + "/";
+        form->reportsState().reportConfig = DefaultReportConfig();
+        form->reportsState().reportConfig.includeAllGroups = 1;
+        form->services().printReport = [this](const report::PreparedDocument& doc, bool, QString*) {
             printed.push_back(doc.pageText(0));
             return report::PrintOutcome::Printed;
         };
@@ -64,7 +67,7 @@ protected:
         r.records = {Brand(1, 1, 1, "Kestrel Gin", "Well", 4, 5, 32, 0.03125f)};
         return readinggen::Write(dir.path(), r);
     }
-    QTableWidget* Readings() { return form->StringGridCheckSortReportsReadingsToInclude; }
+    QTableWidget* Readings() { return form->createReportPage().StringGridCheckSortReportsReadingsToInclude; }
     int Ticked()
     {
         int n = 0;
@@ -78,23 +81,23 @@ TEST_F(PrintoutsUi, ShiftClickTicksTheRangeFromTheAnchorEitherWayAndRedMarksAFai
 {
     for (int i = 0; i < 5; ++i)
         Add(kMar5 + i, 0, i == 2 ? 3 : 0);
-    form->FillReadingsToInclude();
+    form->createReportPage().FillReadingsToInclude();
     ASSERT_EQ(Readings()->rowCount(), 5);
-    form->StringGridCheckSortReportsReadingsToIncludeClickCell(0, 4, false);
-    EXPECT_EQ(form->readingsAnchorRow, 4);
-    form->StringGridCheckSortReportsReadingsToIncludeClickCell(0, 2, true);
+    form->createReportPage().StringGridCheckSortReportsReadingsToIncludeClickCell(0, 4, false);
+    EXPECT_EQ(form->createReportPage().readingsAnchorRow, 4);
+    form->createReportPage().StringGridCheckSortReportsReadingsToIncludeClickCell(0, 2, true);
     EXPECT_EQ(Ticked(), 3);
-    EXPECT_EQ(form->readingsAnchorRow, 4);
-    form->StringGridCheckSortReportsReadingsToIncludeClickCell(0, 5, true);
+    EXPECT_EQ(form->createReportPage().readingsAnchorRow, 4);
+    form->createReportPage().StringGridCheckSortReportsReadingsToIncludeClickCell(0, 5, true);
     EXPECT_EQ(Ticked(), 4);
     // Unticking does not move the anchor.
-    form->StringGridCheckSortReportsReadingsToIncludeClickCell(0, 2, false);
+    form->createReportPage().StringGridCheckSortReportsReadingsToIncludeClickCell(0, 2, false);
     EXPECT_EQ(Ticked(), 3);
-    EXPECT_EQ(form->readingsAnchorRow, 4);
+    EXPECT_EQ(form->createReportPage().readingsAnchorRow, 4);
     EXPECT_EQ(Readings()->item(2, 1)->background().color(), QColor(Qt::red)); // status 3, newest first
     EXPECT_EQ(Readings()->item(3, 1)->background().color(), QColor(255, 255, 225));
     EXPECT_EQ(Readings()->item(1, 1)->background().style(), Qt::NoBrush);
-    EXPECT_FALSE(form->frPreviewSmallReport->document().empty());
+    EXPECT_FALSE(form->createReportPage().frPreviewSmallReport->document().empty());
 }
 
 // A user's click, on the box itself or on any other cell of the row, ticks or unticks it once.
@@ -105,8 +108,8 @@ TEST_F(PrintoutsUi, AClickOnTheBoxOrTheRowTogglesTheReadingOnce)
     form->resize(1024, 768);
     form->show();
     QCoreApplication::processEvents();
-    form->dataDir = dir.path(); // the first show loaded the default customer
-    form->FillReadingsToInclude();
+    form->workspace().dataDir = dir.path(); // the first show loaded the default customer
+    form->createReportPage().FillReadingsToInclude();
     ASSERT_EQ(Readings()->rowCount(), 2);
     auto click = [this](int row, int col) {
         const QRect cell = Readings()->visualRect(Readings()->model()->index(row, col));
@@ -123,8 +126,8 @@ TEST_F(PrintoutsUi, AClickOnTheBoxOrTheRowTogglesTheReadingOnce)
 TEST_F(PrintoutsUi, SaveReportRefusesAPathNameAndSavesAPreparedReportThatLoadsAgain)
 {
     Add(kMar5, 0);
-    form->FillReadingsToInclude();
-    form->StringGridCheckSortReportsReadingsToIncludeClickCell(0, 1, false);
+    form->createReportPage().FillReadingsToInclude();
+    form->createReportPage().StringGridCheckSortReportsReadingsToIncludeClickCell(0, 1, false);
     QString typed = "../outside";
     DialogSeam::SetDialogHandler([&typed](QDialog* d) {
         if (auto* prompt = qobject_cast<TSaveDialogForm*>(d))
@@ -133,18 +136,18 @@ TEST_F(PrintoutsUi, SaveReportRefusesAPathNameAndSavesAPreparedReportThatLoadsAg
     });
     SaveDialogForm = new TSaveDialogForm(form.get());
     DialogSeam::QueueAnswer(mrOk);
-    form->ButtonReportsCreateReportSaveReportClick();
+    form->createReportPage().ButtonReportsCreateReportSaveReportClick();
     EXPECT_FALSE(QFile::exists(dir.path() + "/../outside.frp"));
     ASSERT_EQ(DialogSeam::Shown().size(), 1u);
 
     typed = "Week 10";
-    form->ButtonReportsCreateReportSaveReportClick();
+    form->createReportPage().ButtonReportsCreateReportSaveReportClick();
     report::PreparedDocument doc;
     ASSERT_TRUE(report::LoadPreparedReport((dir.path() + "/Week 10.frp").toStdString(), doc));
     EXPECT_TRUE(doc.pageText(0).contains("Kestrel Gin"));
     // Saving again over it asks first; No keeps the file.
     DialogSeam::QueueAnswer(mrNo);
-    form->ButtonReportsCreateReportSaveReportClick();
+    form->createReportPage().ButtonReportsCreateReportSaveReportClick();
     EXPECT_EQ(DialogSeam::Shown().back().caption, "Overwrite?");
     DialogSeam::SetDialogHandler({});
     SaveDialogForm = nullptr;
@@ -153,7 +156,7 @@ TEST_F(PrintoutsUi, SaveReportRefusesAPathNameAndSavesAPreparedReportThatLoadsAg
     ASSERT_TRUE(QFile::rename(dir.path() + "/Week 10.frp", dir.path() + "/Week 10.FRP"));
     ViewSavedReportsForm = new TViewSavedReportsForm(form.get());
     DialogSeam::SetDialogHandler([](QDialog*) { return int(QDialog::Accepted); });
-    form->ButtonReportsCreateReportViewSavedReportsClick();
+    form->createReportPage().ButtonReportsCreateReportViewSavedReportsClick();
     ASSERT_EQ(ViewSavedReportsForm->AdvStringGridSavedReportsList->rowCount(), 1);
     EXPECT_EQ(ViewSavedReportsForm->AdvStringGridSavedReportsList->item(0, 0)->text(), "Week 10");
     const size_t boxes = DialogSeam::Shown().size();
@@ -171,28 +174,31 @@ TEST_F(PrintoutsUi, NothingChosenToIncludeIsSaidAndTheSampleCsvIsMarked)
     Add(kMar5, 0);
     ASSERT_TRUE(QFile::copy(QString(CORVANE_BINARY_DIR) + "/" + kSampleReadingFileName,
                             dir.path() + "/" + kSampleReadingFileName));
-    form->reportConfig.includeAllGroups = 0;
-    form->FillReadingsToInclude();
+    form->reportsState().reportConfig.includeAllGroups = 0;
+    form->createReportPage().FillReadingsToInclude();
     SaveDialogForm = new TSaveDialogForm(form.get());
     QString csvPath = dir.path() + "/sample.csv";
     int exports = 0;
-    form->chooseExportFile = [&](const QString&, const QString&) { return ++exports, csvPath; };
+    form->services().chooseExportFile = [&](const QString&, const QString&) { return ++exports, csvPath; };
     int dialogs = 0;
     DialogSeam::SetDialogHandler([&dialogs](QDialog*) { return ++dialogs, int(QDialog::Rejected); });
 
-    form->ButtonExportReportClick();
+    form->reportSetupPage().ButtonExportReportClick();
     ASSERT_EQ(exports, 1) << "no reading ticked: the sample report is exported";
     QFile f(csvPath);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray csv = f.readAll();
     EXPECT_TRUE(csv.startsWith("\xEF\xBB\xBFSAMPLE DATA\r\n")) << csv.left(60).toStdString();
 
-    form->StringGridCheckSortReportsReadingsToIncludeClickCell(0, 1, false);
-    for (auto click : {&TMainForm::ButtonReportsViewReportClick, &TMainForm::ButtonReportsCreateReportPrintReportClick,
-                       &TMainForm::ButtonReportsCreateReportSaveReportClick, &TMainForm::ButtonExportReportClick}) {
+    form->createReportPage().StringGridCheckSortReportsReadingsToIncludeClickCell(0, 1, false);
+    for (const std::function<void()>& click : std::vector<std::function<void()>>{
+             [&] { form->reportSetupPage().ButtonReportsViewReportClick(); },
+             [&] { form->createReportPage().ButtonReportsCreateReportPrintReportClick(); },
+             [&] { form->createReportPage().ButtonReportsCreateReportSaveReportClick(); },
+             [&] { form->reportSetupPage().ButtonExportReportClick(); }}) {
         DialogSeam::ClearShown();
         DialogSeam::QueueAnswer(mrOk);
-        (form.get()->*click)();
+        click();
         ASSERT_EQ(DialogSeam::Shown().size(), 1u);
         EXPECT_EQ(DialogSeam::Shown()[0].text, "Select the PODs or groups to include, or tick Include All.");
         EXPECT_EQ(DialogSeam::Shown()[0].caption, "Create a Report");
@@ -204,8 +210,8 @@ TEST_F(PrintoutsUi, NothingChosenToIncludeIsSaidAndTheSampleCsvIsMarked)
 
     // One POD chosen is enough.
     DialogSeam::ClearShown();
-    form->reportConfig.SetPodSelected(1, 1, true);
-    form->ButtonReportsCreateReportPrintReportClick();
+    form->reportsState().reportConfig.SetPodSelected(1, 1, true);
+    form->createReportPage().ButtonReportsCreateReportPrintReportClick();
     EXPECT_TRUE(DialogSeam::Shown().empty());
     EXPECT_EQ(printed.size(), 1u);
     DialogSeam::SetDialogHandler({});
@@ -215,16 +221,16 @@ TEST_F(PrintoutsUi, NothingChosenToIncludeIsSaidAndTheSampleCsvIsMarked)
 TEST_F(PrintoutsUi, ExportProposesTheConfigurationNameWithTheTimeAndWritesTheCsvOnlyWhenConfirmed)
 {
     Add(kMar5, 0);
-    form->FillReadingsToInclude();
-    form->StringGridCheckSortReportsReadingsToIncludeClickCell(0, 1, false);
-    form->reportConfigName = "Bar Weekly";
+    form->createReportPage().FillReadingsToInclude();
+    form->createReportPage().StringGridCheckSortReportsReadingsToIncludeClickCell(0, 1, false);
+    form->reportsState().reportConfigName = "Bar Weekly";
     QString folder, proposed, answer;
-    form->chooseExportFile = [&](const QString& d, const QString& name) {
+    form->services().chooseExportFile = [&](const QString& d, const QString& name) {
         folder = d;
         proposed = name;
         return answer;
     };
-    form->ButtonExportReportClick();
+    form->reportSetupPage().ButtonExportReportClick();
     EXPECT_EQ(folder, dir.path()); // no export folder chosen: the data directory
     EXPECT_TRUE(QRegularExpression(R"(^Bar Weekly\(\d{4}-\d\d-\d\d_\d{6}\)\.csv$)").match(proposed).hasMatch())
         << proposed.toStdString();
@@ -232,14 +238,14 @@ TEST_F(PrintoutsUi, ExportProposesTheConfigurationNameWithTheTimeAndWritesTheCsv
     EXPECT_EQ(form->StatusPanelText(1), QString());
 
     answer = dir.path() + "/out.csv";
-    form->ButtonExportReportClick();
+    form->reportSetupPage().ButtonExportReportClick();
     EXPECT_EQ(form->StatusPanelText(1), "Report exported to out.csv.");
     QFile f(answer);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray csv = f.readAll();
     EXPECT_TRUE(csv.startsWith("\xEF\xBB\xBF"));
     EXPECT_TRUE(csv.contains("Kestrel Gin,4,0,0,20.00,4.00,16.00\r\n")) << csv.toStdString();
-    EXPECT_FALSE(form->reportPreviewBusy);
+    EXPECT_FALSE(form->reportsState().reportPreviewBusy);
 }
 
 class ReportStep : public PrintoutsUi {
@@ -288,11 +294,11 @@ TEST_F(ReportStep, UnattendedExportWithPrintingOffKeepsTheReportTimeAndWalksBack
     const QString first = Add(kMar5, 0), second = Add(kMar5 + 0.5, kMar5);
     setup.lastReadingTime = kMar5;
     ReadingSetupRecord w = setup;
-    ASSERT_TRUE(form->ReportAfterReading("Nightly", second, HeaderOf(second), w, true, dir.path() + "/run.log"));
+    ASSERT_TRUE(form->reportsState().ReportAfterReading("Nightly", second, HeaderOf(second), w, true, dir.path() + "/run.log"));
     EXPECT_TRUE(printed.empty());
     ASSERT_EQ(Csvs().size(), 1) << "exported into the data directory: no folder was chosen";
     EXPECT_TRUE(Csvs().front().startsWith("Daily("));
-    EXPECT_EQ(form->reportData.readingCount, 2);
+    EXPECT_EQ(form->reportsState().reportData.readingCount, 2);
     const ReadingSetupRecord stored = StoredSetup();
     EXPECT_EQ(stored.lastReadingTime, kMar5 + 0.5);
     EXPECT_EQ(stored.lastReportTime, 0);
@@ -307,7 +313,7 @@ TEST_F(ReportStep, InteractiveFailureStatusShowsItsBoxPrintsNothingButStoresTheR
     const QString path = Add(kMar5, 0, 40);
     ReadingSetupRecord w = setup;
     DialogSeam::QueueAnswer(mrOk);
-    ASSERT_TRUE(form->ReportAfterReading("Nightly", path, HeaderOf(path), w, false, QString()));
+    ASSERT_TRUE(form->reportsState().ReportAfterReading("Nightly", path, HeaderOf(path), w, false, QString()));
     ASSERT_EQ(DialogSeam::Shown().size(), 1u);
     EXPECT_EQ(DialogSeam::Shown()[0].caption, "Error #40");
     EXPECT_EQ(DialogSeam::Shown()[0].text,
@@ -321,7 +327,7 @@ TEST_F(ReportStep, InteractiveSuccessPrintsMovesTheReportTimeAndNotDueStillWrite
 {
     const QString path = Add(kMar5, 0);
     ReadingSetupRecord w = setup;
-    ASSERT_TRUE(form->ReportAfterReading("Nightly", path, HeaderOf(path), w, false, QString()));
+    ASSERT_TRUE(form->reportsState().ReportAfterReading("Nightly", path, HeaderOf(path), w, false, QString()));
     ASSERT_EQ(printed.size(), 1u);
     EXPECT_TRUE(printed[0].contains("Kestrel Gin"));
     EXPECT_EQ(Csvs(), QStringList{"Daily(2007-03-05_040000).csv"});
@@ -329,7 +335,7 @@ TEST_F(ReportStep, InteractiveSuccessPrintsMovesTheReportTimeAndNotDueStillWrite
 
     // 23 h 40 min later: not due.
     const QString next = Add(kMar5 + 1 - 20.0 / 1440, kMar5);
-    ASSERT_TRUE(form->ReportAfterReading("Nightly", next, HeaderOf(next), w, false, QString()));
+    ASSERT_TRUE(form->reportsState().ReportAfterReading("Nightly", next, HeaderOf(next), w, false, QString()));
     EXPECT_EQ(printed.size(), 1u);
     EXPECT_EQ(StoredSetup().lastReadingTime, kMar5 + 1 - 20.0 / 1440);
     EXPECT_EQ(StoredSetup().lastReportTime, kMar5);
@@ -337,14 +343,14 @@ TEST_F(ReportStep, InteractiveSuccessPrintsMovesTheReportTimeAndNotDueStillWrite
 
 TEST_F(ReportStep, UnattendedPrintThatFailsIsLoggedAndLeavesThePeriodOpen)
 {
-    form->printReport = [](const report::PreparedDocument&, bool, QString* error) {
+    form->services().printReport = [](const report::PreparedDocument&, bool, QString* error) {
         *error = "no printer";
         return report::PrintOutcome::Failed;
     };
     const QString path = Add(kMar5, 0);
     ReadingSetupRecord w = setup;
     const QString log = dir.path() + "/run.log";
-    ASSERT_TRUE(form->ReportAfterReading("Nightly", path, HeaderOf(path), w, true, log));
+    ASSERT_TRUE(form->reportsState().ReportAfterReading("Nightly", path, HeaderOf(path), w, true, log));
     EXPECT_EQ(StoredSetup().lastReportTime, 0);
     EXPECT_EQ(StoredSetup().lastReadingTime, kMar5);
     QFile f(log);
@@ -384,12 +390,12 @@ TEST_F(ReportStep, AFailedExportOrPreparationIsLoggedAndShownInteractively)
             const QString log = dir.path() + "/run.log";
             QFile::remove(log);
             DialogSeam::ClearShown();
-            form->reportStepFailed = false;
+            form->reportsState().reportStepFailed = false;
             if (!silent)
                 DialogSeam::QueueAnswer(mrOk);
             ReadingSetupRecord w = setup;
-            ASSERT_TRUE(form->ReportAfterReading("Nightly", path, HeaderOf(path), w, silent, log));
-            EXPECT_TRUE(form->reportStepFailed);
+            ASSERT_TRUE(form->reportsState().ReportAfterReading("Nightly", path, HeaderOf(path), w, silent, log));
+            EXPECT_TRUE(form->reportsState().reportStepFailed);
             EXPECT_TRUE(Csvs().isEmpty());
             QFile f(log);
             ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -420,10 +426,10 @@ TEST_F(ReportStep, ARelativeExportFolderExportsIntoTheDataDirectoryAndSaysSo)
     ReadingSetupRecord w = setup;
     w.autoPrint = 0;
     const QString log = dir.path() + "/run.log";
-    ASSERT_TRUE(form->ReportAfterReading("Nightly", path, HeaderOf(path), w, true, log));
+    ASSERT_TRUE(form->reportsState().ReportAfterReading("Nightly", path, HeaderOf(path), w, true, log));
     EXPECT_EQ(Csvs().size(), 1);
     EXPECT_FALSE(QDir(dir.path() + "/exports").exists());
-    EXPECT_FALSE(form->reportStepFailed);
+    EXPECT_FALSE(form->reportsState().reportStepFailed);
     QFile f(log);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll().contains("The export folder \"exports\" is not usable here"));
@@ -432,11 +438,11 @@ TEST_F(ReportStep, ARelativeExportFolderExportsIntoTheDataDirectoryAndSaysSo)
 TEST_F(PrintoutsUi, AFailedExportOrSaveOfTheReportIsShown)
 {
     Add(kMar5, 0);
-    form->FillReadingsToInclude();
-    form->StringGridCheckSortReportsReadingsToIncludeClickCell(0, 1, false);
-    form->chooseExportFile = [&](const QString&, const QString&) { return dir.path() + "/no such folder/out.csv"; };
+    form->createReportPage().FillReadingsToInclude();
+    form->createReportPage().StringGridCheckSortReportsReadingsToIncludeClickCell(0, 1, false);
+    form->services().chooseExportFile = [&](const QString&, const QString&) { return dir.path() + "/no such folder/out.csv"; };
     DialogSeam::QueueAnswer(mrOk);
-    form->ButtonExportReportClick();
+    form->reportSetupPage().ButtonExportReportClick();
     ASSERT_EQ(DialogSeam::Shown().size(), 1u);
     EXPECT_EQ(DialogSeam::Shown()[0].caption, "Export Report");
     EXPECT_TRUE(DialogSeam::Shown()[0].text.contains("could not be exported"));
@@ -450,7 +456,7 @@ TEST_F(PrintoutsUi, AFailedExportOrSaveOfTheReportIsShown)
     DialogSeam::QueueAnswer(mrOk);
     {
         FailingSaves failing(dir.path().toStdString());
-        form->ButtonReportsCreateReportSaveReportClick();
+        form->createReportPage().ButtonReportsCreateReportSaveReportClick();
     }
     ASSERT_EQ(DialogSeam::Shown().size(), 2u);
     EXPECT_EQ(DialogSeam::Shown()[1].caption, "Save Report");
@@ -467,12 +473,12 @@ TEST_F(ReportStep, MissingOrUnsafeConfigurationEndsTheRunWithoutWritingTheSetup)
         ReadingSetupRecord w = setup;
         w.SetReportConfigName(name);
         DialogSeam::QueueAnswer(mrOk);
-        EXPECT_FALSE(form->ReportAfterReading("Nightly", path, HeaderOf(path), w, false, QString()));
+        EXPECT_FALSE(form->reportsState().ReportAfterReading("Nightly", path, HeaderOf(path), w, false, QString()));
         EXPECT_EQ(DialogSeam::Shown().back().caption, "WARNING: Report type for this reading is invalid!");
     }
     ReadingSetupRecord w = setup;
     w.SetReportConfigName("");
-    EXPECT_FALSE(form->ReportAfterReading("Nightly", path, HeaderOf(path), w, true, QString()));
+    EXPECT_FALSE(form->reportsState().ReportAfterReading("Nightly", path, HeaderOf(path), w, true, QString()));
     EXPECT_EQ(StoredSetup().lastReadingTime, 0);
     EXPECT_TRUE(printed.empty());
 }
@@ -498,19 +504,19 @@ TEST_F(PrintoutsUi, PrintedTextsKeepToTheirColumnsAndNeverRunTogether)
     r.records.push_back(Brand(1, 12, 256, longName, "Well", 1000000, 5, 32, 0.3f, 750));
     r.records.push_back(Brand(1, 12, 255, "Draft", "Well", 999999, 4.99f, 10, 0.0f, 750));
     readinggen::Write(dir.path(), r);
-    form->FillReadingsToInclude();
-    form->StringGridCheckSortReportsReadingsToIncludeClickCell(0, 1, false);
-    form->customerName = "Harbour Lights Bar";
-    form->reportConfig.subtotalByPod = 1;
-    form->reportConfig.podShowItems = 1;
-    form->reportConfig.bottleUsage = 1;
-    form->reportConfig.bottleUsageGrandTotal = 1;
-    form->reportConfig.sortBy = sortByButton;
+    form->createReportPage().FillReadingsToInclude();
+    form->createReportPage().StringGridCheckSortReportsReadingsToIncludeClickCell(0, 1, false);
+    form->model().customerName = "Harbour Lights Bar";
+    form->reportsState().reportConfig.subtotalByPod = 1;
+    form->reportsState().reportConfig.podShowItems = 1;
+    form->reportsState().reportConfig.bottleUsage = 1;
+    form->reportsState().reportConfig.bottleUsageGrandTotal = 1;
+    form->reportsState().reportConfig.sortBy = sortByButton;
     for (int k : {0, 1, 11})
-        form->systems[0].nodeSlots[k].type = kNodePod;
-    form->numberOfCCPs = 1;
+        form->model().systems[0].nodeSlots[k].type = kNodePod;
+    form->model().numberOfCCPs = 1;
     report::PreparedDocument doc;
-    ASSERT_TRUE(form->PrepareReportDocument(doc));
+    ASSERT_TRUE(form->reportsState().PrepareReportDocument(doc));
 
     report::FontMeasurer fonts;
     std::map<std::pair<int, int>, std::set<long>> rightEdges; // (report, column) -> right edges

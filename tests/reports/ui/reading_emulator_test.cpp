@@ -24,12 +24,12 @@ protected:
     void SetUp() override
     {
         MainWindowOnEmulator::SetUp();
-        form->tasksFolder = emu.dir.path() + "/tasks";
-        QDir().mkpath(form->tasksFolder);
+        form->workspace().tasksFolder = emu.dir.path() + "/tasks";
+        QDir().mkpath(form->workspace().tasksFolder);
 
         // System A: a POP with two pumps in slot 1, PODs in slots 2 and 3.
-        form->numberOfCCPs = 1;
-        SystemRecord& a = form->systems[0];
+        form->model().numberOfCCPs = 1;
+        SystemRecord& a = form->model().systems[0];
         a.comPort = 3;
         a.baudRate = 115200;
         a.nodeSlots[0].type = kNodePop;
@@ -42,13 +42,13 @@ protected:
         BrandRecord brand;
         brand.id = 1;
         SetRecordText(brand.name, "Rum");
-        ASSERT_EQ(form->SaveBrandList(&brand, 1), 0);
+        ASSERT_EQ(form->tables().SaveBrandList(&brand, 1), 0);
         PumpRecord pumps[2];
         for (int i = 0; i < 2; ++i) {
             pumps[i].number = i + 1;
             pumps[i].brand = 1;
         }
-        ASSERT_EQ(form->SavePumps(0, 0, pumps, 2), 0);
+        ASSERT_EQ(form->tables().SavePumps(0, 0, pumps, 2), 0);
         for (int k : {1, 2}) {
             ButtonRecord buttons[3];
             for (int b = 0; b < 3; ++b) {
@@ -56,9 +56,9 @@ protected:
                 buttons[b].pump = b % 2 + 1;
                 buttons[b].pourStyle = 1;
             }
-            ASSERT_EQ(form->SaveButtons(0, k, buttons, 3), 0);
+            ASSERT_EQ(form->tables().SaveButtons(0, k, buttons, 3), 0);
         }
-        form->LoadBrandList();
+        form->tables().LoadBrandList();
     }
     void WriteSetup(std::initializer_list<int> pods, bool reset, const char* reportConfig = "")
     {
@@ -87,7 +87,7 @@ protected:
         WriteSetup({2}, true);
         commandLineRun = true;
         commandLine = "Nightly";
-        form->TimerSchedulerCheckTimer();
+        form->schedulePage().TimerSchedulerCheckTimer();
         commandLineRun = false;
     }
     int32_t HeaderStatus()
@@ -116,30 +116,30 @@ TEST_F(ReadingOnEmulator, UnattendedRunReadsResetsAndCloses)
                           "tally 3 2 40 41 42\n",
                           {"--baud", "115200", "--delay", "40"}));
     WriteSetup({2, 3}, true);
-    QFile job(form->tasksFolder + "/cv_Nightly.job");
+    QFile job(form->workspace().tasksFolder + "/cv_Nightly.job");
     ASSERT_TRUE(job.open(QIODevice::WriteOnly));
     job.close();
     commandLineRun = true;
     commandLine = "Nightly";
     // In this view the wait prompt does not wait for the worker; a reading must all the same.
-    form->viewType = viewTypeCustomerSupport;
+    form->model().viewType = viewTypeCustomerSupport;
 
-    form->PanelScheduleEnter();
-    ASSERT_EQ(form->AdvStringGridSchedule->RowCount(), 2);
-    EXPECT_EQ(form->AdvStringGridSchedule->Cells(0, 1), "Nightly");
-    EXPECT_EQ(form->AdvStringGridSchedule->ColorsOf(0, 1).background, QColor(200, 249, 198));
-    ASSERT_TRUE(form->TimerSchedulerCheck->isActive());
-    EXPECT_EQ(form->TimerSchedulerCheck->interval(), 200);
+    form->schedulePage().PanelScheduleEnter();
+    ASSERT_EQ(form->schedulePage().AdvStringGridSchedule->RowCount(), 2);
+    EXPECT_EQ(form->schedulePage().AdvStringGridSchedule->Cells(0, 1), "Nightly");
+    EXPECT_EQ(form->schedulePage().AdvStringGridSchedule->ColorsOf(0, 1).background, QColor(200, 249, 198));
+    ASSERT_TRUE(form->schedulePage().TimerSchedulerCheck->isActive());
+    EXPECT_EQ(form->schedulePage().TimerSchedulerCheck->interval(), 200);
     QElapsedTimer t;
     t.start();
-    while ((form->TimerSchedulerCheck->isActive() || QDir(data).entryList({"*.cvd"}).isEmpty() ||
-            form->commThread) && t.elapsed() < 30000)
+    while ((form->schedulePage().TimerSchedulerCheck->isActive() || QDir(data).entryList({"*.cvd"}).isEmpty() ||
+            form->gateway().commThread) && t.elapsed() < 30000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_TRUE(DialogSeam::Shown().empty()) << "no box in an unattended run";
-    EXPECT_EQ(form->unattendedExitStatus, 0) << "status 0 and nothing failed";
+    EXPECT_EQ(form->readingRunner().unattendedExitStatus, 0) << "status 0 and nothing failed";
     // A setup without a report configuration still ends with its last step.
-    EXPECT_NE(form->lastReadingTaken, 0);
-    EXPECT_NE(form->StaticTextToolsLastReadingTaken->text(), "N/A");
+    EXPECT_NE(form->model().lastReadingTaken, 0);
+    EXPECT_NE(form->toolsPage().StaticTextToolsLastReadingTaken->text(), "N/A");
 
     QFile file(Only("*.cvd"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -167,14 +167,14 @@ TEST_F(ReadingOnEmulator, UnattendedRunReadsResetsAndCloses)
     EXPECT_EQ(Lines("R27,2,72,6,1"), 2);
     EXPECT_TRUE(emu.Transcript().trimmed().endsWith("< ZZ\\r"));
 
-    EXPECT_EQ(form->viewType, viewTypeCustomerSupport);
-    form->viewType = viewTypeTechnician;
+    EXPECT_EQ(form->model().viewType, viewTypeCustomerSupport);
+    form->model().viewType = viewTypeTechnician;
     commandLineRun = false;
-    ASSERT_EQ(form->OpenCommLink(3, 115200), 0);
+    ASSERT_EQ(form->gateway().OpenCommLink(3, 115200), 0);
     ASSERT_EQ(RunCommOperation(0, 1, 0, 3, commOpReadTallies, 0, nullptr), 0);
     for (int b = 0; b < 3; ++b)
         for (int s = 0; s < 3; ++s)
-            EXPECT_EQ(form->liveSystems[0].nodes[1].tallies[b][s], 0);
+            EXPECT_EQ(form->model().liveSystems[0].nodes[1].tallies[b][s], 0);
 }
 
 TEST_F(ReadingOnEmulator, PodThatTheControllerListsAsAbsentGivesStatusThree)
@@ -182,15 +182,15 @@ TEST_F(ReadingOnEmulator, PodThatTheControllerListsAsAbsentGivesStatusThree)
     ASSERT_TRUE(emu.Start("node 1 pop outputs=2\nnode 2 pod outputs=3\nnode 3 pod absent\n", {"--baud", "115200"}));
     WriteSetup({2, 3}, false);
     // An earlier link failure's marks go once the link opens.
-    form->StaticTextSetupErrorMessageTitle->show();
-    form->StaticTextSetupErrorMessage->show();
+    form->systemsPage().StaticTextSetupErrorMessageTitle->show();
+    form->systemsPage().StaticTextSetupErrorMessage->show();
     commandLineRun = true;
     commandLine = "Nightly";
-    form->TimerSchedulerCheckTimer();
-    EXPECT_FALSE(form->lastReadingSucceeded);
-    EXPECT_EQ(form->unattendedExitStatus, 1) << "a scheduler's log can tell a failed reading";
-    EXPECT_TRUE(form->StaticTextSetupErrorMessageTitle->isHidden());
-    EXPECT_TRUE(form->StaticTextSetupErrorMessage->isHidden());
+    form->schedulePage().TimerSchedulerCheckTimer();
+    EXPECT_FALSE(form->readingRunner().lastReadingSucceeded);
+    EXPECT_EQ(form->readingRunner().unattendedExitStatus, 1) << "a scheduler's log can tell a failed reading";
+    EXPECT_TRUE(form->systemsPage().StaticTextSetupErrorMessageTitle->isHidden());
+    EXPECT_TRUE(form->systemsPage().StaticTextSetupErrorMessage->isHidden());
     EXPECT_TRUE(LogLines().contains("System A Node #3... Node offline.  Tallies NOT READ."));
     ReadingFileHeaderRecord header;
     EXPECT_EQ(ReadReadingFileHeader(Only("*.cvd"), header, false, data), 0);
@@ -202,7 +202,7 @@ TEST_F(ReadingOnEmulator, ListedPodThatStaysSilentFailsTheSystemsStatusRequest)
     ASSERT_TRUE(emu.Start("node 1 pop outputs=2\nnode 2 pod outputs=3\nnode 3 pod outputs=3 silent\n",
                           {"--baud", "115200"}));
     WriteSetup({2, 3}, false);
-    EXPECT_EQ(form->TakeReading("Nightly", true), readingSystemUnreachable);
+    EXPECT_EQ(form->readingRunner().TakeReading("Nightly", true), readingSystemUnreachable);
     EXPECT_TRUE(LogLines().contains("System A was not responding/does not appear to exist on the live system!  Skipped!"));
     ReadingFileHeaderRecord header;
     EXPECT_EQ(ReadReadingFileHeader(Only("*.cvd"), header, false, data), 0);
@@ -216,7 +216,7 @@ TEST_F(ReadingOnEmulator, ACutLineFailsThePodAndClearsNothing)
 {
     TakeUnattendedWithTheLineCutAt("R11,1,125,0,");
     EXPECT_EQ(HeaderStatus(), readingPodFailed);
-    EXPECT_EQ(form->unattendedExitStatus, 1);
+    EXPECT_EQ(form->readingRunner().unattendedExitStatus, 1);
     EXPECT_TRUE(LogLines().contains(
         "System A Node #2... node was checked, but communications while reading tallies failed!  Skipped!"));
     EXPECT_EQ(QFileInfo(Only("*.cvd")).size(), qint64(ReadingFileHeaderRecord::kSize));
@@ -227,7 +227,7 @@ TEST_F(ReadingOnEmulator, ALineCutAtTheFirstClearFailsTheUnattendedRunButNotTheR
 {
     TakeUnattendedWithTheLineCutAt("R27,1,72,6,1");
     EXPECT_EQ(HeaderStatus(), readingComplete) << "the reset pass leaves the status as it was";
-    EXPECT_EQ(form->unattendedExitStatus, 1) << "the dispatcher's log tells that the tallies are still there";
+    EXPECT_EQ(form->readingRunner().unattendedExitStatus, 1) << "the dispatcher's log tells that the tallies are still there";
     EXPECT_TRUE(LogLines().contains("System A Node #2 Failed while attempting to reset tallies!  Tallies not cleared!"));
     EXPECT_EQ(QFileInfo(Only("*.cvd")).size(), qint64(ReadingFileHeaderRecord::kSize + 3 * ReadingButtonRecord::kSize));
     // The clear's header was the line's last command, never answered, and no data followed it.
@@ -244,7 +244,7 @@ TEST_F(ReadingOnEmulator, AReadingOnDemandEndsWithAWordInTheStatusBar)
                           {"--baud", "115200"}));
     WriteSetup({2, 3}, false);
     DialogSeam::QueueAnswer(mrOk); // the setup names no report type
-    EXPECT_EQ(form->TakeReading("Nightly", false), readingComplete);
+    EXPECT_EQ(form->readingRunner().TakeReading("Nightly", false), readingComplete);
     EXPECT_EQ(form->StatusPanelText(1), "Reading \"Nightly\" taken: the tallies of 2 PODs stored.");
 }
 
@@ -253,16 +253,16 @@ TEST_F(ReadingOnEmulator, RefusedWritesKeepTheTalliesAndSaySo)
     ASSERT_TRUE(emu.Start("node 1 pop outputs=2\nnode 2 pod outputs=3\ntally 2 1 12 0 7\n",
                           {"--baud", "115200", "--refuse-headers", "100"}));
     WriteSetup({2}, true, "Gone");
-    EXPECT_EQ(form->TakeReading("Nightly", true), readingComplete);
-    EXPECT_FALSE(form->lastReadingSucceeded) << "nothing cleared, and no report type to load";
-    EXPECT_NE(form->lastReadingTaken, 0) << "a report type that does not load still ends with the last step";
-    EXPECT_NE(form->StaticTextToolsLastReadingTaken->text(), "N/A");
+    EXPECT_EQ(form->readingRunner().TakeReading("Nightly", true), readingComplete);
+    EXPECT_FALSE(form->readingRunner().lastReadingSucceeded) << "nothing cleared, and no report type to load";
+    EXPECT_NE(form->model().lastReadingTaken, 0) << "a report type that does not load still ends with the last step";
+    EXPECT_NE(form->toolsPage().StaticTextToolsLastReadingTaken->text(), "N/A");
     EXPECT_TRUE(LogLines().contains("System A Node #2 Failed while attempting to reset tallies!  Tallies not cleared!"));
     EXPECT_EQ(QFileInfo(Only("*.cvd")).size(), qint64(ReadingFileHeaderRecord::kSize + 3 * ReadingButtonRecord::kSize));
-    ASSERT_EQ(form->OpenCommLink(3, 115200), 0);
+    ASSERT_EQ(form->gateway().OpenCommLink(3, 115200), 0);
     ASSERT_EQ(RunCommOperation(0, 1, 0, 3, commOpReadTallies, 0, nullptr), 0);
-    EXPECT_EQ(form->liveSystems[0].nodes[1].tallies[0][0], 12);
-    EXPECT_EQ(form->liveSystems[0].nodes[1].tallies[0][2], 7);
+    EXPECT_EQ(form->model().liveSystems[0].nodes[1].tallies[0][0], 12);
+    EXPECT_EQ(form->model().liveSystems[0].nodes[1].tallies[0][2], 7);
 }
 
 } // namespace

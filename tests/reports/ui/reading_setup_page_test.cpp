@@ -20,6 +20,8 @@
 #include <functional>
 #include <memory>
 #include <gtest/gtest.h>
+#include <type_traits>
+#include <utility>
 
 namespace {
 
@@ -36,18 +38,18 @@ protected:
         form = new TMainForm;
         MainForm = form;
         SaveDialogForm = new TSaveDialogForm(form);
-        form->exeDir = dir.path() + "/";
-        form->dataDir = dir.path();
-        form->tasksFolder = dir.path() + "/tasks";
-        QDir().mkpath(form->tasksFolder);
+        form->workspace().exeDir = dir.path() + "/";
+        form->workspace().dataDir = dir.path();
+        form->workspace().tasksFolder = dir.path() + "/tasks";
+        QDir().mkpath(form->workspace().tasksFolder);
         // Saves with the automatic reading off look at the crontab: a fake one, never the user's.
         QDir().mkpath(dir.path() + "/cron");
         crontab = std::make_unique<scheduler_fakes::FakeCrontab>(dir.path() + "/cron");
-        form->crontabProgram = crontab->program;
-        form->RegisterTables();
-        form->LoadPriceLevels();
-        form->numberOfCCPs = 2;
-        SystemRecord* s = form->systems;
+        form->readingScheduler().crontabProgram = crontab->program;
+        form->tables().RegisterTables();
+        form->tables().LoadPriceLevels();
+        form->model().numberOfCCPs = 2;
+        SystemRecord* s = form->model().systems;
         std::strcpy(s[0].name, "Main Bar");
         s[0].nodeSlots[0].type = kNodePod;
         std::strcpy(s[0].nodes[0].name, "Well");
@@ -100,13 +102,13 @@ protected:
         f.open(QIODevice::ReadOnly);
         return f.readAll();
     }
-    void Enter() { form->ButtonReadingSetupPageClick(); }
-    Grid* Names() { return form->StringGridReportsAdvancedReadingSetupNames; }
-    Grid* Pods() { return form->StringGridCheckSortReportsAdvancedReadingSetupPODs; }
+    void Enter() { form->takeReadingPage().ButtonReadingSetupPageClick(); }
+    Grid* Names() { return form->readingSetupPage().StringGridReportsAdvancedReadingSetupNames; }
+    Grid* Pods() { return form->readingSetupPage().StringGridCheckSortReportsAdvancedReadingSetupPODs; }
     void Choose(int row)
     {
         bool can = true;
-        form->StringGridReportsAdvancedReadingSetupNamesSelectCell(0, row, can);
+        form->readingSetupPage().StringGridReportsAdvancedReadingSetupNamesSelectCell(0, row, can);
     }
     int RowOf(const QString& name)
     {
@@ -121,55 +123,58 @@ TEST_F(ReadingSetupPage, EmptyDirectoryListsNothingAndLeavingAsksNothing)
 {
     Enter();
     EXPECT_EQ(Names()->RowCount(), 1);
-    EXPECT_EQ(form->currentPage, 5);
-    EXPECT_EQ(form->StringGridCheckSortReportsAdvancedReadingSetupSystems->Cells(1, 2), "System B");
-    EXPECT_EQ(form->StringGridCheckSortReportsAdvancedReadingSetupSystems->Cells(2, 2), "Patio");
-    EXPECT_EQ(form->ComboBoxReportsAdvancedReadingPriceShift->currentText(), "REGULAR");
+    EXPECT_EQ(form->model().currentPage, 5);
+    EXPECT_EQ(form->readingSetupPage().StringGridCheckSortReportsAdvancedReadingSetupSystems->Cells(1, 2), "System B");
+    EXPECT_EQ(form->readingSetupPage().StringGridCheckSortReportsAdvancedReadingSetupSystems->Cells(2, 2), "Patio");
+    EXPECT_EQ(form->readingSetupPage().ComboBoxReportsAdvancedReadingPriceShift->currentText(), "REGULAR");
     form->LeaveFocusedPanel();
     EXPECT_TRUE(DialogSeam::Shown().empty());
 }
+
+// The class that holds the reading setup editor, whichever it is.
+using ReadingSetup = std::remove_reference_t<decltype(std::declval<TMainForm&>().readingSetupPage())>;
 
 TEST_F(ReadingSetupPage, EditsAreClampedWhenLeftAndNoNumberCountsAsZero)
 {
     Enter();
     struct Case {
         QLineEdit* edit;
-        void (TMainForm::*exit)();
+        void (ReadingSetup::*exit)();
         QString typed, shown;
     };
     const std::vector<Case> cases = {
-        {form->EditReportsAdvancedReadingTimeHH, &TMainForm::EditReportsAdvancedReadingTimeHHExit, "-5", "00"},
-        {form->EditReportsAdvancedReadingTimeHH, &TMainForm::EditReportsAdvancedReadingTimeHHExit, "24", "23"},
-        {form->EditReportsAdvancedReadingTimeHH, &TMainForm::EditReportsAdvancedReadingTimeHHExit, "ab", "ab"},
-        {form->EditReportsAdvancedReadingTimeMM, &TMainForm::EditReportsAdvancedReadingTimeMMExit, "60", "59"},
-        {form->EditReportsAdvancedReadingTimeMM, &TMainForm::EditReportsAdvancedReadingTimeMMExit, "-1", "00"},
-        {form->EditReportsAdvancedReadingDayOfMonth, &TMainForm::EditReportsAdvancedReadingDayOfMonthExit, "0", ""},
-        {form->EditReportsAdvancedReadingDayOfMonth, &TMainForm::EditReportsAdvancedReadingDayOfMonthExit, "45", "31"},
-        {form->EditReportsAdvancedReadingDayOfMonth, &TMainForm::EditReportsAdvancedReadingDayOfMonthExit, "7", "7"},
+        {form->readingSetupPage().EditReportsAdvancedReadingTimeHH, &ReadingSetup::EditReportsAdvancedReadingTimeHHExit, "-5", "00"},
+        {form->readingSetupPage().EditReportsAdvancedReadingTimeHH, &ReadingSetup::EditReportsAdvancedReadingTimeHHExit, "24", "23"},
+        {form->readingSetupPage().EditReportsAdvancedReadingTimeHH, &ReadingSetup::EditReportsAdvancedReadingTimeHHExit, "ab", "ab"},
+        {form->readingSetupPage().EditReportsAdvancedReadingTimeMM, &ReadingSetup::EditReportsAdvancedReadingTimeMMExit, "60", "59"},
+        {form->readingSetupPage().EditReportsAdvancedReadingTimeMM, &ReadingSetup::EditReportsAdvancedReadingTimeMMExit, "-1", "00"},
+        {form->readingSetupPage().EditReportsAdvancedReadingDayOfMonth, &ReadingSetup::EditReportsAdvancedReadingDayOfMonthExit, "0", ""},
+        {form->readingSetupPage().EditReportsAdvancedReadingDayOfMonth, &ReadingSetup::EditReportsAdvancedReadingDayOfMonthExit, "45", "31"},
+        {form->readingSetupPage().EditReportsAdvancedReadingDayOfMonth, &ReadingSetup::EditReportsAdvancedReadingDayOfMonthExit, "7", "7"},
     };
     for (const Case& c : cases) {
         c.edit->setText(c.typed);
         // Through std::invoke: GCC's null check of a member-pointer call made here reads a
         // null object under the undefined-behaviour sanitizer and reports it.
-        std::invoke(c.exit, form);
+        std::invoke(c.exit, form->readingSetupPage());
         EXPECT_EQ(c.edit->text(), c.shown) << c.typed.toStdString();
     }
-    form->EditReportsAdvancedReadingTimeHH->setText("ab");
-    form->EditReportsAdvancedReadingTimeMM->setText("30");
-    form->ReadingSetupToRecord();
-    EXPECT_EQ(form->readingSetup.startTime, 3000);
+    form->readingSetupPage().EditReportsAdvancedReadingTimeHH->setText("ab");
+    form->readingSetupPage().EditReportsAdvancedReadingTimeMM->setText("30");
+    form->readingSetupPage().ReadingSetupToRecord();
+    EXPECT_EQ(form->readingSetupPage().readingSetup.startTime, 3000);
 }
 
 TEST_F(ReadingSetupPage, SavingUnderANewNameWritesTheCurrentLayoutAndRefillsThePage)
 {
     Enter();
-    form->StringGridCheckSortReportsAdvancedReadingSetupDays->SetCheckBoxState(0, 1, true); // Monday
-    form->EditReportsAdvancedReadingTimeHH->setText("4");
-    form->EditReportsAdvancedReadingTimeMM->setText("30");
-    form->StringGridCheckSortReportsAdvancedReadingSetupSystemsClickCell(0, 2);
-    form->ComboBoxReportsAdvancedReadingResetTally->setCurrentIndex(0);
+    form->readingSetupPage().StringGridCheckSortReportsAdvancedReadingSetupDays->SetCheckBoxState(0, 1, true); // Monday
+    form->readingSetupPage().EditReportsAdvancedReadingTimeHH->setText("4");
+    form->readingSetupPage().EditReportsAdvancedReadingTimeMM->setText("30");
+    form->readingSetupPage().StringGridCheckSortReportsAdvancedReadingSetupSystemsClickCell(0, 2);
+    form->readingSetupPage().ComboBoxReportsAdvancedReadingResetTally->setCurrentIndex(0);
     saveAs = "Nightly";
-    form->ButtonReportsAdvancedReadingSaveReadingClick();
+    form->readingSetupPage().ButtonReportsAdvancedReadingSaveReadingClick();
 
     int size = 0;
     const ReadingSetupRecord saved = ReadSetup("Nightly", &size);
@@ -184,17 +189,17 @@ TEST_F(ReadingSetupPage, SavingUnderANewNameWritesTheCurrentLayoutAndRefillsTheP
     EXPECT_EQ(saved.lastReadingTime, 0);
     EXPECT_EQ(saved.automatic, 0);
     EXPECT_EQ(Names()->RowCount(), 2);
-    EXPECT_EQ(form->readingSetupRow, 1);
-    EXPECT_EQ(form->EditReportsAdvancedReadingTimeHH->text(), "04");
-    EXPECT_EQ(form->EditReportsAdvancedReadingTimeMM->text(), "30");
-    EXPECT_TRUE(form->ReadingSetupUnchanged());
+    EXPECT_EQ(form->readingSetupPage().readingSetupRow, 1);
+    EXPECT_EQ(form->readingSetupPage().EditReportsAdvancedReadingTimeHH->text(), "04");
+    EXPECT_EQ(form->readingSetupPage().EditReportsAdvancedReadingTimeMM->text(), "30");
+    EXPECT_TRUE(form->readingSetupPage().ReadingSetupUnchanged());
 
     // Cancel in the prompt, or a name that would leave the data directory, saves nothing.
     saveAs.clear();
-    form->ButtonReportsAdvancedReadingSaveReadingClick();
+    form->readingSetupPage().ButtonReportsAdvancedReadingSaveReadingClick();
     saveAs = "../Elsewhere";
     DialogSeam::QueueAnswer(mrOk);
-    form->ButtonReportsAdvancedReadingSaveReadingClick();
+    form->readingSetupPage().ButtonReportsAdvancedReadingSaveReadingClick();
     EXPECT_FALSE(QFile::exists(dir.filePath("../Elsewhere.red")));
     EXPECT_EQ(QDir(dir.path()).entryList({"*.red"}).size(), 1);
 }
@@ -206,7 +211,7 @@ TEST_F(ReadingSetupPage, OverwritingKeepsTheTimesAndAutomaticOffRemovesTheJob)
     old.lastReportTime = 45999.25;
     old.automatic = 1;
     WriteSetup("Nightly", old);
-    QFile job(form->tasksFolder + "/cv_Nightly.job");
+    QFile job(form->workspace().tasksFolder + "/cv_Nightly.job");
     ASSERT_TRUE(job.open(QIODevice::WriteOnly));
     job.close();
     Enter();
@@ -214,7 +219,7 @@ TEST_F(ReadingSetupPage, OverwritingKeepsTheTimesAndAutomaticOffRemovesTheJob)
     Names()->SetCells(1, 1, "Disabled");
     saveAs = "Nightly";
     DialogSeam::QueueAnswer(mrYes);
-    form->ButtonReportsAdvancedReadingSaveReadingClick();
+    form->readingSetupPage().ButtonReportsAdvancedReadingSaveReadingClick();
     ASSERT_EQ(DialogSeam::Shown().size(), 1u);
     EXPECT_EQ(DialogSeam::Shown()[0].caption, "Overwrite?");
     const ReadingSetupRecord saved = ReadSetup("Nightly");
@@ -234,10 +239,10 @@ TEST_F(ReadingSetupPage, SavingAfterAReadingKeepsTheTimesThatReadingWrote)
     // A reading taken from the page since then has moved both times in the file.
     old.lastReadingTime = old.lastReportTime = 101.5;
     WriteSetup("Nightly", old);
-    form->ComboBoxReportsAdvancedReadingResetTally->setCurrentIndex(0);
+    form->readingSetupPage().ComboBoxReportsAdvancedReadingResetTally->setCurrentIndex(0);
     saveAs = "Nightly";
     DialogSeam::QueueAnswer(mrYes);
-    form->ButtonReportsAdvancedReadingSaveReadingClick();
+    form->readingSetupPage().ButtonReportsAdvancedReadingSaveReadingClick();
     const ReadingSetupRecord saved = ReadSetup("Nightly");
     EXPECT_EQ(saved.resetTallies, 1);
     EXPECT_EQ(saved.lastReadingTime, 101.5);
@@ -249,15 +254,15 @@ TEST_F(ReadingSetupPage, ANameThatCannotBeStoredIsRefusedWhenTyped)
     Enter();
     saveAs = QString::fromUtf8("\u0141\u00f3d\u017a close");
     DialogSeam::QueueAnswer(mrOk);
-    form->ButtonReportsAdvancedReadingSaveReadingClick();
+    form->readingSetupPage().ButtonReportsAdvancedReadingSaveReadingClick();
     ASSERT_EQ(DialogSeam::Shown().size(), 1u);
     EXPECT_EQ(DialogSeam::Shown()[0].caption, "Error saving file!");
     EXPECT_EQ(DialogSeam::Shown()[0].text, UnstorableNameMessage(saveAs));
     EXPECT_TRUE(QDir(dir.path()).entryList({"*.red"}).isEmpty());
     // Characters that CP1252 has are kept as they are.
     saveAs = QString::fromUtf8("Caf\u00e9 \u20ac");
-    form->ButtonReportsAdvancedReadingSaveReadingClick();
-    EXPECT_EQ(form->ListReadingSetupNames(), QStringList{saveAs});
+    form->readingSetupPage().ButtonReportsAdvancedReadingSaveReadingClick();
+    EXPECT_EQ(form->readingSetupPage().ListReadingSetupNames(), QStringList{saveAs});
 }
 
 TEST_F(ReadingSetupPage, ASetupFileWithAnUpperCaseExtensionIsListedOpenedAndSavedAsItself)
@@ -269,11 +274,11 @@ TEST_F(ReadingSetupPage, ASetupFileWithAnUpperCaseExtensionIsListedOpenedAndSave
     Enter();
     ASSERT_EQ(Names()->RowCount(), 2);
     EXPECT_EQ(Names()->Cells(0, 1), "Nightly");
-    EXPECT_EQ(form->ComboBoxReportsAdvancedReadingResetTally->currentText(), "Yes") << "its content was read";
-    form->ComboBoxReportsAdvancedReadingResetTally->setCurrentIndex(1);
+    EXPECT_EQ(form->readingSetupPage().ComboBoxReportsAdvancedReadingResetTally->currentText(), "Yes") << "its content was read";
+    form->readingSetupPage().ComboBoxReportsAdvancedReadingResetTally->setCurrentIndex(1);
     saveAs = "Nightly";
     DialogSeam::QueueAnswer(mrYes);
-    form->ButtonReportsAdvancedReadingSaveReadingClick();
+    form->readingSetupPage().ButtonReportsAdvancedReadingSaveReadingClick();
     EXPECT_EQ(QDir(dir.path()).entryList({"*.red"}, QDir::Files | QDir::CaseSensitive), QStringList{});
     ASSERT_EQ(QDir(dir.path()).entryList({"Nightly.*"}), QStringList{"Nightly.RED"});
     ReadingSetupRecord saved;
@@ -285,11 +290,11 @@ TEST_F(ReadingSetupPage, AutomaticReadingThatCannotBeScheduledIsSavedOff)
 {
     Enter();
     saveAs = "Nightly";
-    form->ButtonReportsAdvancedReadingSaveReadingClick();
+    form->readingSetupPage().ButtonReportsAdvancedReadingSaveReadingClick();
     Names()->SetCells(1, 1, "Enabled");
     DialogSeam::QueueAnswer(mrYes); // overwrite
     DialogSeam::QueueAnswer(mrOk);  // the scheduler's failure
-    form->ButtonReportsAdvancedReadingSaveReadingClick();
+    form->readingSetupPage().ButtonReportsAdvancedReadingSaveReadingClick();
     ASSERT_EQ(DialogSeam::Shown().size(), 2u);
     EXPECT_EQ(DialogSeam::Shown()[1].caption, "Error scheduling task!");
     EXPECT_EQ(ReadSetup("Nightly").automatic, 0);
@@ -306,21 +311,21 @@ TEST_F(ReadingSetupPage, ChoosingAnotherSetupAsksToSaveTheChangedOne)
     const int rowA = RowOf("A"), rowB = RowOf("B");
     Choose(rowA);
     const QByteArray fileA = Bytes("A");
-    form->ComboBoxReportsAdvancedReadingResetTally->setCurrentIndex(1);
+    form->readingSetupPage().ComboBoxReportsAdvancedReadingResetTally->setCurrentIndex(1);
 
     DialogSeam::QueueAnswer(mrNo);
     Choose(rowB);
     ASSERT_EQ(DialogSeam::Shown().size(), 1u);
     EXPECT_EQ(DialogSeam::Shown()[0].caption, "Save changes?");
-    EXPECT_EQ(form->readingSetupRow, rowB);
-    EXPECT_EQ(form->EditReportsAdvancedReadingTimeHH->text(), "23");
-    EXPECT_EQ(form->EditReportsAdvancedReadingTimeMM->text(), "05");
+    EXPECT_EQ(form->readingSetupPage().readingSetupRow, rowB);
+    EXPECT_EQ(form->readingSetupPage().EditReportsAdvancedReadingTimeHH->text(), "23");
+    EXPECT_EQ(form->readingSetupPage().EditReportsAdvancedReadingTimeMM->text(), "05");
     EXPECT_EQ(Bytes("A"), fileA);
 
     // Yes saves the changed setup, then loads the chosen one, wherever the refill put it.
     Choose(RowOf("A"));
-    EXPECT_EQ(form->ComboBoxReportsAdvancedReadingResetTally->currentText(), "Yes");
-    form->ComboBoxReportsAdvancedReadingResetTally->setCurrentIndex(1);
+    EXPECT_EQ(form->readingSetupPage().ComboBoxReportsAdvancedReadingResetTally->currentText(), "Yes");
+    form->readingSetupPage().ComboBoxReportsAdvancedReadingResetTally->setCurrentIndex(1);
     DialogSeam::ClearShown();
     DialogSeam::QueueAnswer(mrYes); // save changes
     DialogSeam::QueueAnswer(mrYes); // overwrite
@@ -330,24 +335,24 @@ TEST_F(ReadingSetupPage, ChoosingAnotherSetupAsksToSaveTheChangedOne)
     EXPECT_EQ(ReadSetup("B").startTime, 0) << "the page, showing A, was saved as B";
     EXPECT_EQ(ReadSetup("B").resetTallies, 0);
     EXPECT_EQ(ReadSetup("A").resetTallies, 1);
-    EXPECT_EQ(form->readingSetupRow, RowOf("B"));
+    EXPECT_EQ(form->readingSetupPage().readingSetupRow, RowOf("B"));
 }
 
 TEST_F(ReadingSetupPage, UndoRestoresAndTakeRefusesUnsavedChanges)
 {
     WriteSetup("Nightly", ReadingSetupRecord{});
     Enter();
-    form->StringGridCheckSortReportsAdvancedReadingSetupDays->SetCheckBoxState(0, 3, true);
+    form->readingSetupPage().StringGridCheckSortReportsAdvancedReadingSetupDays->SetCheckBoxState(0, 3, true);
     DialogSeam::QueueAnswer(mrOk);
-    form->ButtonReportsAdvancedReadingTakeReadingClick();
+    form->readingSetupPage().ButtonReportsAdvancedReadingTakeReadingClick();
     ASSERT_EQ(DialogSeam::Shown().size(), 1u);
     EXPECT_EQ(DialogSeam::Shown()[0].caption, "Reading data not saved!");
 
-    form->ButtonReadingUndoChangesClick();
-    EXPECT_FALSE(form->StringGridCheckSortReportsAdvancedReadingSetupDays->CheckBoxState(0, 3));
+    form->readingSetupPage().ButtonReadingUndoChangesClick();
+    EXPECT_FALSE(form->readingSetupPage().StringGridCheckSortReportsAdvancedReadingSetupDays->CheckBoxState(0, 3));
     DialogSeam::ClearShown();
     DialogSeam::QueueAnswer(mrOk);
-    form->ButtonReportsAdvancedReadingTakeReadingClick();
+    form->readingSetupPage().ButtonReportsAdvancedReadingTakeReadingClick();
     ASSERT_EQ(DialogSeam::Shown().size(), 1u);
     EXPECT_EQ(DialogSeam::Shown()[0].caption, "No reading stored!") << "the reading ran and included nothing";
 }
@@ -355,8 +360,8 @@ TEST_F(ReadingSetupPage, UndoRestoresAndTakeRefusesUnsavedChanges)
 TEST_F(ReadingSetupPage, TickingASystemAddsItsPodsAndUntickingRemovesExactlyThem)
 {
     Enter();
-    form->StringGridCheckSortReportsAdvancedReadingSetupSystemsClickCell(0, 1);
-    form->StringGridCheckSortReportsAdvancedReadingSetupSystemsClickCell(0, 2);
+    form->readingSetupPage().StringGridCheckSortReportsAdvancedReadingSetupSystemsClickCell(0, 1);
+    form->readingSetupPage().StringGridCheckSortReportsAdvancedReadingSetupSystemsClickCell(0, 2);
     ASSERT_EQ(Pods()->RowCount(), 4);
     EXPECT_EQ(Pods()->Cells(1, 2), "POD #2");
     EXPECT_EQ(Pods()->Objects(1, 3), 5);
@@ -365,8 +370,8 @@ TEST_F(ReadingSetupPage, TickingASystemAddsItsPodsAndUntickingRemovesExactlyThem
     EXPECT_TRUE(Pods()->CheckBoxState(0, 3));
     EXPECT_EQ(Pods()->ColorsOf(1, 3).background, QColor(255, 255, 225));
     // System B has one POD fewer since its rows were made: still exactly its rows go.
-    form->activeSystems[1].nodeSlots[4].type = kNodeEmpty;
-    form->StringGridCheckSortReportsAdvancedReadingSetupSystemsClickCell(0, 2);
+    form->model().activeSystems[1].nodeSlots[4].type = kNodeEmpty;
+    form->readingSetupPage().StringGridCheckSortReportsAdvancedReadingSetupSystemsClickCell(0, 2);
     ASSERT_EQ(Pods()->RowCount(), 2);
     EXPECT_EQ(Pods()->Cells(3, 1), "Well");
 }
@@ -375,15 +380,15 @@ TEST_F(ReadingSetupPage, AutoReadChoiceShowsOrHidesTheScheduleControlsAndLeaving
 {
     WriteSetup("Nightly", ReadingSetupRecord{});
     Enter();
-    EXPECT_TRUE(form->EditReportsAdvancedReadingTimeHH->isHidden()) << "Disabled setups hide them";
-    form->StringGridReportsAdvancedReadingSetupNamesComboChange(0);
-    EXPECT_FALSE(form->EditReportsAdvancedReadingTimeHH->isHidden());
-    EXPECT_FALSE(form->StringGridCheckSortReportsAdvancedReadingSetupDays->isHidden());
-    form->StringGridReportsAdvancedReadingSetupNamesComboChange(1);
-    EXPECT_TRUE(form->LabelDayOfMonth->isHidden());
+    EXPECT_TRUE(form->readingSetupPage().EditReportsAdvancedReadingTimeHH->isHidden()) << "Disabled setups hide them";
+    form->readingSetupPage().StringGridReportsAdvancedReadingSetupNamesComboChange(0);
+    EXPECT_FALSE(form->readingSetupPage().EditReportsAdvancedReadingTimeHH->isHidden());
+    EXPECT_FALSE(form->readingSetupPage().StringGridCheckSortReportsAdvancedReadingSetupDays->isHidden());
+    form->readingSetupPage().StringGridReportsAdvancedReadingSetupNamesComboChange(1);
+    EXPECT_TRUE(form->readingSetupPage().LabelDayOfMonth->isHidden());
 
-    form->CheckBoxAllSystems->setChecked(true);
-    EXPECT_FALSE(form->StringGridCheckSortReportsAdvancedReadingSetupSystems->isEnabled());
+    form->readingSetupPage().CheckBoxAllSystems->setChecked(true);
+    EXPECT_FALSE(form->readingSetupPage().StringGridCheckSortReportsAdvancedReadingSetupSystems->isEnabled());
     DialogSeam::QueueAnswer(mrNo);
     form->LeaveFocusedPanel();
     ASSERT_EQ(DialogSeam::Shown().size(), 1u);
@@ -409,10 +414,10 @@ TEST_F(ReadingSetupPage, PriceLevelIdsFromTheFileNeverDriveTheList)
         f.write(reinterpret_cast<const char*>(bytes), sizeof bytes);
     }
     f.close();
-    form->LoadPriceLevels();
+    form->tables().LoadPriceLevels();
     ASSERT_EQ(form->priceLevelMaxId, 2147483647);
     Enter();
-    QComboBox* shift = form->ComboBoxReportsAdvancedReadingPriceShift;
+    QComboBox* shift = form->readingSetupPage().ComboBoxReportsAdvancedReadingPriceShift;
     ASSERT_EQ(shift->count(), 2);
     EXPECT_EQ(shift->itemText(0), "REGULAR");
     EXPECT_EQ(shift->itemText(1), "HAPPY HOUR");
@@ -427,15 +432,15 @@ namespace {
 TEST_F(ReadingSetupPage, AClickOnABoxOrItsRowTogglesItOnce)
 {
     // The first show loads the default customer, whose data folder is to be the test's.
-    form->defaultDataDir = dir.path();
-    form->customersDir = dir.path() + "/customers";
+    form->workspace().defaultDataDir = dir.path();
+    form->workspace().customersDir = dir.path() + "/customers";
     form->resize(1024, 768);
     form->show();
     QCoreApplication::processEvents();
-    ASSERT_EQ(form->dataDir, dir.path());
+    ASSERT_EQ(form->workspace().dataDir, dir.path());
     Enter();
     QCoreApplication::processEvents();
-    Grid* systems = form->StringGridCheckSortReportsAdvancedReadingSetupSystems;
+    Grid* systems = form->readingSetupPage().StringGridCheckSortReportsAdvancedReadingSetupSystems;
     auto click = [](Grid* grid, int row, int col) {
         const QRect cell = grid->visualRect(grid->model()->index(row, col));
         const QPoint at = col == 0 ? QPoint(cell.left() + 10, cell.center().y()) : cell.center();
@@ -443,7 +448,7 @@ TEST_F(ReadingSetupPage, AClickOnABoxOrItsRowTogglesItOnce)
         QTest::qWait(QApplication::doubleClickInterval() + 20);
         return grid->CheckBoxState(0, row);
     };
-    for (Grid* grid : {form->StringGridCheckSortReportsAdvancedReadingSetupDays, systems}) {
+    for (Grid* grid : {form->readingSetupPage().StringGridCheckSortReportsAdvancedReadingSetupDays, systems}) {
         ASSERT_TRUE(grid->HasCheckBox(0, 1)) << grid->objectName().toStdString();
         EXPECT_TRUE(click(grid, 1, 0)) << grid->objectName().toStdString() << " on the box";
         EXPECT_FALSE(click(grid, 1, 1)) << grid->objectName().toStdString() << " on the row";

@@ -25,25 +25,25 @@ struct SetupPageFixture : ::testing::Test {
     void SetUp() override
     {
         DialogSeam::Activate();
-        form->dataDir = QString::fromStdString(dir.path.string());
+        form->workspace().dataDir = QString::fromStdString(dir.path.string());
         auto fake = std::make_unique<FakeReportTables>();
         tables = fake.get();
         tables->groups = {{1, "Wells"}, {2, "Calls"}, {3, "Premium"}};
-        form->reportTables = std::move(fake);
-        form->numberOfCCPs = 1;
-        form->systems[0].nodeSlots[1].type = kNodePod;
-        std::strcpy(form->systems[0].nodes[1].name, "Bar");
-        form->reportGroups.Add("Main");
+        form->reportsState().reportTables = std::move(fake);
+        form->model().numberOfCCPs = 1;
+        form->model().systems[0].nodeSlots[1].type = kNodePod;
+        std::strcpy(form->model().systems[0].nodes[1].name, "Bar");
+        form->reportsState().reportGroups.Add("Main");
         if (!SaveDialogForm)
             SaveDialogForm = new TSaveDialogForm;
     }
     void TearDown() override { DialogSeam::Deactivate(); }
 
-    QTableWidget* Groups() { return form->AdvStringGridReportsAdvancedButtonGroups; }
-    QTableWidget* Configs() { return form->StringGridCheckSortReportsAdvancedSetupConfigurations; }
-    void Click(int row) { form->StringGridCheckSortReportsStationsToIncludeClickCell(Groups(), 1, row); }
+    QTableWidget* Groups() { return form->reportSetupPage().AdvStringGridReportsAdvancedButtonGroups; }
+    QTableWidget* Configs() { return form->reportSetupPage().StringGridCheckSortReportsAdvancedSetupConfigurations; }
+    void Click(int row) { form->reportSetupPage().StringGridCheckSortReportsStationsToIncludeClickCell(Groups(), 1, row); }
     bool Ticked(QTableWidget* grid, int row) { return grid->item(row - 1, 0)->checkState() == Qt::Checked; }
-    std::vector<std::string> BgNames() { return {form->reportButtonGroupNames.begin(), form->reportButtonGroupNames.end()}; }
+    std::vector<std::string> BgNames() { return {form->reportsState().reportButtonGroupNames.begin(), form->reportsState().reportButtonGroupNames.end()}; }
     QStringList ConfigNames()
     {
         QStringList out;
@@ -57,7 +57,7 @@ struct SetupPageFixture : ::testing::Test {
             static_cast<TSaveDialogForm*>(d)->ComboBoxName->setEditText(name);
             return int(QDialog::Accepted);
         });
-        form->ButtonReportsSaveConfigurationClick();
+        form->reportSetupPage().ButtonReportsSaveConfigurationClick();
     }
 };
 
@@ -65,7 +65,7 @@ struct SetupPageFixture : ::testing::Test {
 
 TEST_F(SetupPageFixture, GroupsGridRowsAndListOrder)
 {
-    form->FillGroupsToIncludeGrid(Groups());
+    form->reportSetupPage().FillGroupsToIncludeGrid(Groups());
     // Report group, the three button groups in id order, then the POD.
     ASSERT_EQ(Groups()->rowCount(), 5);
     EXPECT_EQ(Groups()->item(0, 1)->text(), "Main");
@@ -80,71 +80,71 @@ TEST_F(SetupPageFixture, GroupsGridRowsAndListOrder)
     Click(3);
     EXPECT_EQ(BgNames(), (std::vector<std::string>{"Premium", "Wells"}));
     Click(5);
-    EXPECT_TRUE(form->reportConfig.PodSelected(1, 2));
+    EXPECT_TRUE(form->reportsState().reportConfig.PodSelected(1, 2));
     EXPECT_EQ(Groups()->item(4, 0)->background().color(), QColor(255, 255, 225));
 
     // "Select all" walks the rows top-down, so the lists end bottom-to-top.
-    form->MenuItemSelectAllGroupsClick(Groups());
+    form->reportSetupPage().MenuItemSelectAllGroupsClick(Groups());
     EXPECT_EQ(BgNames(), (std::vector<std::string>{"Premium", "Calls", "Wells"}));
-    EXPECT_EQ(form->reportReportGroupNames.Count(), 1u);
+    EXPECT_EQ(form->reportsState().reportReportGroupNames.Count(), 1u);
 
-    form->MenuItemDeselectAllGroupsClick(Groups());
+    form->reportSetupPage().MenuItemDeselectAllGroupsClick(Groups());
     EXPECT_TRUE(BgNames().empty());
-    EXPECT_FALSE(form->reportConfig.PodSelected(1, 2));
+    EXPECT_FALSE(form->reportsState().reportConfig.PodSelected(1, 2));
     for (int r = 1; r <= 5; ++r)
         EXPECT_FALSE(Ticked(Groups(), r));
 }
 
 TEST_F(SetupPageFixture, IncludeAllAndClickingOneRow)
 {
-    form->FillGroupsToIncludeGrid(Groups());
-    form->CheckBoxReportsAdvancedAllGroups->setChecked(true);
-    EXPECT_EQ(form->reportConfig.includeAllGroups, 1);
+    form->reportSetupPage().FillGroupsToIncludeGrid(Groups());
+    form->reportSetupPage().CheckBoxReportsAdvancedAllGroups->setChecked(true);
+    EXPECT_EQ(form->reportsState().reportConfig.includeAllGroups, 1);
     for (int r = 1; r <= 5; ++r)
         EXPECT_TRUE(Ticked(Groups(), r));
     Click(3);
-    EXPECT_EQ(form->reportConfig.includeAllGroups, 0);
-    EXPECT_FALSE(form->CheckBoxReportsAdvancedAllGroups->isChecked());
+    EXPECT_EQ(form->reportsState().reportConfig.includeAllGroups, 0);
+    EXPECT_FALSE(form->reportSetupPage().CheckBoxReportsAdvancedAllGroups->isChecked());
     EXPECT_FALSE(Ticked(Groups(), 3));
     EXPECT_TRUE(Ticked(Groups(), 2));
     EXPECT_TRUE(Ticked(Groups(), 4));
     EXPECT_EQ(BgNames(), (std::vector<std::string>{"Premium", "Wells"}));
-    EXPECT_TRUE(form->reportConfig.PodSelected(1, 2));
+    EXPECT_TRUE(form->reportsState().reportConfig.PodSelected(1, 2));
 }
 
 TEST_F(SetupPageFixture, ChoosingSavingAndTheGroupsOfAConfiguration)
 {
-    form->FillGroupsToIncludeGrid(Groups());
+    form->reportSetupPage().FillGroupsToIncludeGrid(Groups());
     Click(3); // Calls
-    form->reportConfig.sortBy = 4;
+    form->reportsState().reportConfig.sortBy = 4;
     SaveAs("Weekly");
     EXPECT_TRUE(DialogSeam::Shown().empty());
     EXPECT_EQ(ConfigNames(), (QStringList{"Weekly"}));
-    EXPECT_EQ(form->reportConfigName, "Weekly");
+    EXPECT_EQ(form->reportsState().reportConfigName, "Weekly");
     EXPECT_TRUE(fs::exists(dir.path / "Weekly.rep"));
 
     // Another configuration, then back: the grid shows what the file selects, matched ignoring case.
-    form->MenuItemDeselectAllGroupsClick(Groups());
-    form->reportConfig.sortBy = 1;
+    form->reportSetupPage().MenuItemDeselectAllGroupsClick(Groups());
+    form->reportsState().reportConfig.sortBy = 1;
     SaveAs("Other");
     EXPECT_EQ(ConfigNames(), (QStringList{"Weekly", "Other"}));
     tables->groups[1].name = "CALLS";
-    form->FillGroupsToIncludeGrid(Groups());
-    form->StringGridCheckSortReportsAdvancedSetupConfigurationsClickCell(1, 1);
-    EXPECT_EQ(form->reportConfigName, "Weekly");
-    EXPECT_EQ(form->reportConfig.sortBy, 4);
-    EXPECT_EQ(form->ComboBoxReportsSortBy->currentText(), "Usage");
+    form->reportSetupPage().FillGroupsToIncludeGrid(Groups());
+    form->reportSetupPage().StringGridCheckSortReportsAdvancedSetupConfigurationsClickCell(1, 1);
+    EXPECT_EQ(form->reportsState().reportConfigName, "Weekly");
+    EXPECT_EQ(form->reportsState().reportConfig.sortBy, 4);
+    EXPECT_EQ(form->reportSetupPage().ComboBoxReportsSortBy->currentText(), "Usage");
     EXPECT_TRUE(Ticked(Groups(), 3));
     EXPECT_FALSE(Ticked(Groups(), 2));
     EXPECT_TRUE(Ticked(Configs(), 1));
     EXPECT_FALSE(Ticked(Configs(), 2));
 
     // Entering the page lists the files by name and reloads the current one.
-    form->reportConfig.sortBy = 0;
-    form->currentPage = 0;
-    form->PanelAdvancedReportSetupEnter();
+    form->reportsState().reportConfig.sortBy = 0;
+    form->model().currentPage = 0;
+    form->reportSetupPage().PanelAdvancedReportSetupEnter();
     EXPECT_EQ(ConfigNames(), (QStringList{"Other", "Weekly"}));
-    EXPECT_EQ(form->reportConfig.sortBy, 4);
+    EXPECT_EQ(form->reportsState().reportConfig.sortBy, 4);
     EXPECT_TRUE(Ticked(Configs(), 2));
 
     // Overwriting asks first; No keeps the file.
@@ -154,7 +154,7 @@ TEST_F(SetupPageFixture, ChoosingSavingAndTheGroupsOfAConfiguration)
     ASSERT_EQ(DialogSeam::Shown().size(), 1u);
     EXPECT_EQ(DialogSeam::Shown()[0].caption, "Overwrite?");
     EXPECT_EQ(ReadTestFile(dir.path / "Other.rep"), before);
-    EXPECT_EQ(form->reportConfigName, "Weekly");
+    EXPECT_EQ(form->reportsState().reportConfigName, "Weekly");
 
     // A name that would leave the data directory is refused.
     DialogSeam::ClearShown();
@@ -168,7 +168,7 @@ TEST_F(SetupPageFixture, FailedSavesAreReportedAndLeaveNoSavedLookingRow)
 {
     SaveAs("Kept");
     std::string before = ReadTestFile(dir.path / "Kept.rep");
-    form->reportButtonGroupNames.PushFront("A much longer list of names");
+    form->reportsState().reportButtonGroupNames.PushFront("A much longer list of names");
     {
         FailingSaves failing(dir.path, 1000);
         DialogSeam::QueueAnswer(mrOk);
@@ -182,48 +182,48 @@ TEST_F(SetupPageFixture, FailedSavesAreReportedAndLeaveNoSavedLookingRow)
     EXPECT_TRUE(DialogSeam::Shown()[0].text.startsWith("The report setup could not be saved!"));
     EXPECT_EQ(DialogSeam::Shown()[2].caption, "Error saving file!");
     EXPECT_EQ(ConfigNames(), (QStringList{"Kept"}));
-    EXPECT_EQ(form->reportConfigName, "Kept");
+    EXPECT_EQ(form->reportsState().reportConfigName, "Kept");
     EXPECT_TRUE(Ticked(Configs(), 1));
     EXPECT_EQ(ReadTestFile(dir.path / "Kept.rep"), before);
     EXPECT_FALSE(fs::exists(dir.path / "New.rep"));
 
     // The report groups file likewise.
-    ASSERT_EQ(form->SaveReportGroups(), 0);
+    ASSERT_EQ(form->reportsState().SaveReportGroups(), 0);
     std::string groupsBefore = ReadTestFile(dir.path / "report_groups.db");
-    form->reportGroups.Add("More");
+    form->reportsState().reportGroups.Add("More");
     DialogSeam::ClearShown();
     {
         FailingSaves failing(dir.path, 20);
         DialogSeam::QueueAnswer(mrOk);
-        EXPECT_EQ(form->SaveReportGroups(), -1);
+        EXPECT_EQ(form->reportsState().SaveReportGroups(), -1);
     }
     ASSERT_EQ(DialogSeam::Shown().size(), 1u);
     EXPECT_TRUE(DialogSeam::Shown()[0].text.startsWith("The report groups could not be saved!"));
     EXPECT_EQ(ReadTestFile(dir.path / "report_groups.db"), groupsBefore);
-    form->LoadReportGroups();
-    EXPECT_EQ(form->reportGroups.Count(), 1);
+    form->reportsState().LoadReportGroups();
+    EXPECT_EQ(form->reportsState().reportGroups.Count(), 1);
 }
 
 TEST_F(SetupPageFixture, AReportGroupsFileThatCannotBeReadIsNeverSavedOver)
 {
     // A file that is there but cannot be opened (here: a link that loops).
     fs::create_symlink("report_groups.db", dir.path / "report_groups.db");
-    form->LoadReportGroups();
-    EXPECT_EQ(form->reportGroups.Count(), 0);
-    form->reportGroups.Add("Edited meanwhile");
+    form->reportsState().LoadReportGroups();
+    EXPECT_EQ(form->reportsState().reportGroups.Count(), 0);
+    form->reportsState().reportGroups.Add("Edited meanwhile");
     DialogSeam::QueueAnswer(mrOk);
-    EXPECT_EQ(form->SaveReportGroups(), -1);
+    EXPECT_EQ(form->reportsState().SaveReportGroups(), -1);
     ASSERT_EQ(DialogSeam::Shown().size(), 1u);
     EXPECT_EQ(DialogSeam::Shown()[0].text, kReportGroupsUnreadText);
     EXPECT_TRUE(fs::is_symlink(dir.path / "report_groups.db"));
 
     // A missing file is an empty collection that saves as usual.
     fs::remove(dir.path / "report_groups.db");
-    form->LoadReportGroups();
-    form->reportGroups.Add("Patio");
-    EXPECT_EQ(form->SaveReportGroups(), 0);
-    form->LoadReportGroups();
-    EXPECT_EQ(form->reportGroups.Count(), 1);
+    form->reportsState().LoadReportGroups();
+    form->reportsState().reportGroups.Add("Patio");
+    EXPECT_EQ(form->reportsState().SaveReportGroups(), 0);
+    form->reportsState().LoadReportGroups();
+    EXPECT_EQ(form->reportsState().reportGroups.Count(), 1);
 }
 
 TEST_F(SetupPageFixture, ConfigurationNamesFollowTheOneRuleForNamesAndExtensions)
@@ -240,59 +240,59 @@ TEST_F(SetupPageFixture, ConfigurationNamesFollowTheOneRuleForNamesAndExtensions
     bar.subtotalByPod = 1;
     ReportNameList none;
     ASSERT_EQ(SaveReportConfigurationFile(dir.path / "Bar.REP", bar, none, none), 0);
-    form->currentPage = 0;
-    form->PanelAdvancedReportSetupEnter();
+    form->model().currentPage = 0;
+    form->reportSetupPage().PanelAdvancedReportSetupEnter();
     ASSERT_EQ(ConfigNames(), QStringList{"Bar"});
-    form->StringGridCheckSortReportsAdvancedSetupConfigurationsClickCell(1, 1);
-    EXPECT_EQ(form->reportConfigName, "Bar");
-    EXPECT_EQ(form->reportConfig.subtotalByPod, 1);
+    form->reportSetupPage().StringGridCheckSortReportsAdvancedSetupConfigurationsClickCell(1, 1);
+    EXPECT_EQ(form->reportsState().reportConfigName, "Bar");
+    EXPECT_EQ(form->reportsState().reportConfig.subtotalByPod, 1);
 }
 
 TEST_F(SetupPageFixture, PeriodDayAndOptionControls)
 {
-    form->ComboBoxReportsPrintReport->setCurrentIndex(printWeekly);
-    form->ComboBoxReportsPrintReportChange();
-    EXPECT_FALSE(form->ComboBoxReportsAdvancedOn->isHidden());
-    form->ComboBoxReportsAdvancedOn->setCurrentIndex(3);
-    form->ComboBoxReportsAdvancedOnChange();
-    EXPECT_EQ(form->reportConfig.printDay, 3);
-    form->ComboBoxReportsPrintReport->setCurrentIndex(printMonthly);
-    form->ComboBoxReportsPrintReportChange();
-    EXPECT_EQ(form->ComboBoxReportsAdvancedOn->currentText(), "First day");
-    EXPECT_EQ(form->reportConfig.printDay, 0);
-    form->ComboBoxReportsPrintReport->setCurrentIndex(printDaily);
-    form->ComboBoxReportsPrintReportChange();
-    EXPECT_TRUE(form->ComboBoxReportsAdvancedOn->isHidden());
+    form->reportSetupPage().ComboBoxReportsPrintReport->setCurrentIndex(printWeekly);
+    form->reportSetupPage().ComboBoxReportsPrintReportChange();
+    EXPECT_FALSE(form->reportSetupPage().ComboBoxReportsAdvancedOn->isHidden());
+    form->reportSetupPage().ComboBoxReportsAdvancedOn->setCurrentIndex(3);
+    form->reportSetupPage().ComboBoxReportsAdvancedOnChange();
+    EXPECT_EQ(form->reportsState().reportConfig.printDay, 3);
+    form->reportSetupPage().ComboBoxReportsPrintReport->setCurrentIndex(printMonthly);
+    form->reportSetupPage().ComboBoxReportsPrintReportChange();
+    EXPECT_EQ(form->reportSetupPage().ComboBoxReportsAdvancedOn->currentText(), "First day");
+    EXPECT_EQ(form->reportsState().reportConfig.printDay, 0);
+    form->reportSetupPage().ComboBoxReportsPrintReport->setCurrentIndex(printDaily);
+    form->reportSetupPage().ComboBoxReportsPrintReportChange();
+    EXPECT_TRUE(form->reportSetupPage().ComboBoxReportsAdvancedOn->isHidden());
 
     // Showing a configuration sets the selector to its stored day, and dependants from parents.
-    form->reportConfig.printPeriod = printWeekly;
-    form->reportConfig.printDay = 3;
-    form->reportConfig.bottleUsage = 0;
-    form->reportConfig.bottleUsageByPod = 1;
-    form->reportConfig.autoExport = 0;
-    form->reportConfig.SetExportDirectory("/srv/out");
-    form->ReportConfigToControls();
-    EXPECT_EQ(form->ComboBoxReportsAdvancedOn->currentText(), "Wednesday");
-    EXPECT_TRUE(form->CheckBoxReportsBottleUsagePOD->isChecked());
-    EXPECT_FALSE(form->CheckBoxReportsBottleUsagePOD->isEnabled());
-    EXPECT_FALSE(form->EditAutoSaveDirectory->isEnabled());
-    EXPECT_EQ(form->EditAutoSaveDirectory->text(), "/srv/out");
-    EXPECT_EQ(form->reportConfig.bottleUsageByPod, 1);
+    form->reportsState().reportConfig.printPeriod = printWeekly;
+    form->reportsState().reportConfig.printDay = 3;
+    form->reportsState().reportConfig.bottleUsage = 0;
+    form->reportsState().reportConfig.bottleUsageByPod = 1;
+    form->reportsState().reportConfig.autoExport = 0;
+    form->reportsState().reportConfig.SetExportDirectory("/srv/out");
+    form->reportSetupPage().ReportConfigToControls();
+    EXPECT_EQ(form->reportSetupPage().ComboBoxReportsAdvancedOn->currentText(), "Wednesday");
+    EXPECT_TRUE(form->reportSetupPage().CheckBoxReportsBottleUsagePOD->isChecked());
+    EXPECT_FALSE(form->reportSetupPage().CheckBoxReportsBottleUsagePOD->isEnabled());
+    EXPECT_FALSE(form->reportSetupPage().EditAutoSaveDirectory->isEnabled());
+    EXPECT_EQ(form->reportSetupPage().EditAutoSaveDirectory->text(), "/srv/out");
+    EXPECT_EQ(form->reportsState().reportConfig.bottleUsageByPod, 1);
 
     // A user's tick writes the field and enables the dependants.
-    form->CheckBoxReportsBottleUsage->setChecked(true);
-    EXPECT_EQ(form->reportConfig.bottleUsage, 1);
-    EXPECT_TRUE(form->CheckBoxReportsBottleUsagePOD->isEnabled());
-    form->CheckBoxReportsAutoExport->setChecked(true);
-    EXPECT_TRUE(form->EditAutoSaveDirectory->isEnabled());
+    form->reportSetupPage().CheckBoxReportsBottleUsage->setChecked(true);
+    EXPECT_EQ(form->reportsState().reportConfig.bottleUsage, 1);
+    EXPECT_TRUE(form->reportSetupPage().CheckBoxReportsBottleUsagePOD->isEnabled());
+    form->reportSetupPage().CheckBoxReportsAutoExport->setChecked(true);
+    EXPECT_TRUE(form->reportSetupPage().EditAutoSaveDirectory->isEnabled());
 
     // Browse stores at most 512 bytes; cancelling changes nothing.
-    form->chooseDirectory = [](const QString&, const QString&) { return "/" + QString(599, 'd'); };
-    form->ButtonBrowseAutoSaveDirectoryClick();
-    EXPECT_EQ(form->reportConfig.ExportDirectory().size(), 512u);
-    form->chooseDirectory = [](const QString&, const QString&) { return QString(); };
-    form->ButtonBrowseAutoSaveDirectoryClick();
-    EXPECT_EQ(form->reportConfig.ExportDirectory().size(), 512u);
+    form->services().chooseDirectory = [](const QString&, const QString&) { return "/" + QString(599, 'd'); };
+    form->reportSetupPage().ButtonBrowseAutoSaveDirectoryClick();
+    EXPECT_EQ(form->reportsState().reportConfig.ExportDirectory().size(), 512u);
+    form->services().chooseDirectory = [](const QString&, const QString&) { return QString(); };
+    form->reportSetupPage().ButtonBrowseAutoSaveDirectoryClick();
+    EXPECT_EQ(form->reportsState().reportConfig.ExportDirectory().size(), 512u);
 }
 
 TEST(SaveDialog, SaveEnabledOnlyWithAName)

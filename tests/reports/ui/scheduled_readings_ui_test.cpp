@@ -39,16 +39,16 @@ protected:
         MainForm = form;
         SaveDialogForm = new TSaveDialogForm(form);
         UsernamePasswordForm = new TUsernamePasswordForm(form);
-        form->exeDir = dir.path() + "/";
-        form->dataDir = dir.path();
-        form->tasksFolder = dir.path() + "/tasks";
+        form->workspace().exeDir = dir.path() + "/";
+        form->workspace().dataDir = dir.path();
+        form->workspace().tasksFolder = dir.path() + "/tasks";
         crontab = std::make_unique<FakeCrontab>(dir.path());
-        form->crontabProgram = crontab->program;
-        form->dispatcherProgram = dir.filePath("corvane-dispatch");
-        scheduler_fakes::WriteScript(form->dispatcherProgram, "exit 0\n");
-        form->RegisterTables();
-        form->LoadPriceLevels();
-        form->numberOfCCPs = 1;
+        form->readingScheduler().crontabProgram = crontab->program;
+        form->readingScheduler().dispatcherProgram = dir.filePath("corvane-dispatch");
+        scheduler_fakes::WriteScript(form->readingScheduler().dispatcherProgram, "exit 0\n");
+        form->tables().RegisterTables();
+        form->tables().LoadPriceLevels();
+        form->model().numberOfCCPs = 1;
         DialogSeam::Activate();
         DialogSeam::SetDialogHandler([this](QDialog* d) {
             if (d != SaveDialogForm || saveAs.isEmpty())
@@ -67,7 +67,7 @@ protected:
         SaveDialogForm = nullptr;
         UsernamePasswordForm = nullptr;
     }
-    Grid* Names() { return form->StringGridReportsAdvancedReadingSetupNames; }
+    Grid* Names() { return form->readingSetupPage().StringGridReportsAdvancedReadingSetupNames; }
     int RowOf(const QString& name)
     {
         for (int r = 1; r < Names()->RowCount(); ++r)
@@ -81,19 +81,19 @@ protected:
     {
         saveAs = name;
         if (RowOf(name) < 0)
-            form->ButtonReportsAdvancedReadingSaveReadingClick();
+            form->readingSetupPage().ButtonReportsAdvancedReadingSaveReadingClick();
         bool can = true;
-        form->StringGridReportsAdvancedReadingSetupNamesSelectCell(0, RowOf(name), can);
+        form->readingSetupPage().StringGridReportsAdvancedReadingSetupNamesSelectCell(0, RowOf(name), can);
         Names()->SetCells(1, RowOf(name), automatic ? "Enabled" : "Disabled");
-        form->ButtonReportsAdvancedReadingSaveReadingClick();
+        form->readingSetupPage().ButtonReportsAdvancedReadingSaveReadingClick();
     }
     ReadingSetupRecord ReadSetup(const QString& name)
     {
         ReadingSetupRecord r;
-        EXPECT_GT(ReadReadingSetupFile(form->dataDir + "/" + name + ".red", r), 0);
+        EXPECT_GT(ReadReadingSetupFile(form->workspace().dataDir + "/" + name + ".red", r), 0);
         return r;
     }
-    QString JobPath(const QString& name) { return form->tasksFolder + "/" + JobFileName(name); }
+    QString JobPath(const QString& name) { return form->workspace().tasksFolder + "/" + JobFileName(name); }
     std::vector<QString> Captions()
     {
         std::vector<QString> out;
@@ -107,39 +107,39 @@ protected:
 
 TEST_F(ScheduledReadingsPage, SavingWithAutomaticOnSchedulesAndOffRemoves)
 {
-    form->ButtonReadingSetupPageClick();
-    form->StringGridCheckSortReportsAdvancedReadingSetupDays->SetCheckBoxState(0, 1, true); // Monday
-    form->EditReportsAdvancedReadingTimeHH->setText("4");
-    form->EditReportsAdvancedReadingTimeMM->setText("30");
+    form->takeReadingPage().ButtonReadingSetupPageClick();
+    form->readingSetupPage().StringGridCheckSortReportsAdvancedReadingSetupDays->SetCheckBoxState(0, 1, true); // Monday
+    form->readingSetupPage().EditReportsAdvancedReadingTimeHH->setText("4");
+    form->readingSetupPage().EditReportsAdvancedReadingTimeMM->setText("30");
     SaveWithAutomatic("Nightly", true);
     EXPECT_EQ(Captions(), std::vector<QString>{"Overwrite?"});
     EXPECT_EQ(ReadSetup("Nightly").automatic, 1);
     ASSERT_TRUE(QFileInfo::exists(JobPath("Nightly")));
-    EXPECT_EQ(crontab->Bytes(), CrontabLine(form->dispatcherProgram) + "\n");
+    EXPECT_EQ(crontab->Bytes(), CrontabLine(form->readingScheduler().dispatcherProgram) + "\n");
     // The account is the user's own name, by way of the never-shown account dialog.
     EXPECT_EQ(UsernamePasswordForm->UsernameEdit->text(), CurrentUserName());
     EXPECT_FALSE(UsernamePasswordForm->UsernameEdit->text().isEmpty());
     EXPECT_TRUE(UsernamePasswordForm->findChildren<QLineEdit*>().size() == 1) << "no password field";
 
-    form->PanelScheduleEnter();
-    ASSERT_EQ(form->AdvStringGridSchedule->RowCount(), 2);
-    EXPECT_EQ(form->AdvStringGridSchedule->Cells(0, 1), "Nightly");
-    EXPECT_EQ(form->AdvStringGridSchedule->Cells(1, 1),
+    form->schedulePage().PanelScheduleEnter();
+    ASSERT_EQ(form->schedulePage().AdvStringGridSchedule->RowCount(), 2);
+    EXPECT_EQ(form->schedulePage().AdvStringGridSchedule->Cells(0, 1), "Nightly");
+    EXPECT_EQ(form->schedulePage().AdvStringGridSchedule->Cells(1, 1),
               "At 04:30 every Mon of every week, starting " + QDate::currentDate().toString("MM/dd/yyyy"));
 
     DialogSeam::ClearShown();
-    form->ButtonReadingSetupPageClick();
+    form->takeReadingPage().ButtonReadingSetupPageClick();
     SaveWithAutomatic("Nightly", false);
     EXPECT_EQ(ReadSetup("Nightly").automatic, 0);
     EXPECT_FALSE(QFileInfo::exists(JobPath("Nightly")));
     EXPECT_EQ(crontab->Text(), QString());
-    form->PanelScheduleEnter();
-    EXPECT_EQ(form->AdvStringGridSchedule->RowCount(), 1);
+    form->schedulePage().PanelScheduleEnter();
+    EXPECT_EQ(form->schedulePage().AdvStringGridSchedule->RowCount(), 1);
 }
 
 TEST_F(ScheduledReadingsPage, AScheduleThatFailsIsToldAndTheSetupSavedOff)
 {
-    form->ButtonReadingSetupPageClick();
+    form->takeReadingPage().ButtonReadingSetupPageClick();
     // No weekday and no day of the month: a trigger that can never run.
     SaveWithAutomatic("Monthly", true);
     ASSERT_EQ(Captions(), (std::vector<QString>{"Overwrite?", "Error scheduling task!"}));
@@ -155,17 +155,17 @@ TEST_F(ScheduledReadingsPage, AScheduleThatFailsIsToldAndTheSetupSavedOff)
     // file's temporary file, not for the job's.
     DialogSeam::ClearShown();
     const QString longName(240, 'n');
-    form->StringGridCheckSortReportsAdvancedReadingSetupDays->SetCheckBoxState(0, 1, true);
+    form->readingSetupPage().StringGridCheckSortReportsAdvancedReadingSetupDays->SetCheckBoxState(0, 1, true);
     SaveWithAutomatic(longName, true);
     ASSERT_EQ(Captions(), (std::vector<QString>{"Overwrite?", "Failed to save auto-reading!"}));
     EXPECT_EQ(ReadSetup(longName).automatic, 0);
-    EXPECT_TRUE(ListJobFiles(form->tasksFolder).isEmpty());
+    EXPECT_TRUE(ListJobFiles(form->workspace().tasksFolder).isEmpty());
 }
 
 TEST_F(ScheduledReadingsPage, AResaveThatFailsRemovesTheOldJobAndSaysTheSetupIsNoLongerScheduled)
 {
-    form->ButtonReadingSetupPageClick();
-    form->StringGridCheckSortReportsAdvancedReadingSetupDays->SetCheckBoxState(0, 1, true);
+    form->takeReadingPage().ButtonReadingSetupPageClick();
+    form->readingSetupPage().StringGridCheckSortReportsAdvancedReadingSetupDays->SetCheckBoxState(0, 1, true);
     SaveWithAutomatic("Nightly", true);
     ASSERT_TRUE(QFileInfo::exists(JobPath("Nightly")));
     for (int code : {1, 3}) {
@@ -203,19 +203,19 @@ TEST_F(ScheduledReadingsPage, AJobNameHeldByAnotherCustomerIsRefusedNamingThatCu
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
         ini.write(QByteArray("[Info]\r\nName=") + name + "\r\n");
     }
-    form->dataDir = alpha;
-    form->ButtonReadingSetupPageClick();
-    form->StringGridCheckSortReportsAdvancedReadingSetupDays->SetCheckBoxState(0, 1, true);
+    form->workspace().dataDir = alpha;
+    form->takeReadingPage().ButtonReadingSetupPageClick();
+    form->readingSetupPage().StringGridCheckSortReportsAdvancedReadingSetupDays->SetCheckBoxState(0, 1, true);
     SaveWithAutomatic("Nightly", true);
     ScheduledJob job;
     ASSERT_TRUE(ReadScheduledJobFile(JobPath("Nightly"), job));
     EXPECT_EQ(job.dataFolder, alpha);
     const QString alphaJob = scheduler_fakes::ReadText(JobPath("Nightly"));
 
-    form->dataDir = beta;
+    form->workspace().dataDir = beta;
     DialogSeam::ClearShown();
-    form->ButtonReadingSetupPageClick();
-    form->StringGridCheckSortReportsAdvancedReadingSetupDays->SetCheckBoxState(0, 3, true);
+    form->takeReadingPage().ButtonReadingSetupPageClick();
+    form->readingSetupPage().StringGridCheckSortReportsAdvancedReadingSetupDays->SetCheckBoxState(0, 3, true);
     SaveWithAutomatic("Nightly", true);
     ASSERT_EQ(Captions().back(), "Error scheduling task!");
     const QString text = DialogSeam::Shown().back().text;
@@ -224,10 +224,10 @@ TEST_F(ScheduledReadingsPage, AJobNameHeldByAnotherCustomerIsRefusedNamingThatCu
     EXPECT_EQ(scheduler_fakes::ReadText(JobPath("Nightly")), alphaJob) << "nothing replaced";
     SaveWithAutomatic("Nightly", false);
     EXPECT_EQ(scheduler_fakes::ReadText(JobPath("Nightly")), alphaJob) << "nothing removed";
-    EXPECT_EQ(crontab->Bytes(), CrontabLine(form->dispatcherProgram) + "\n");
+    EXPECT_EQ(crontab->Bytes(), CrontabLine(form->readingScheduler().dispatcherProgram) + "\n");
 
-    form->dataDir = alpha;
-    form->ButtonReadingSetupPageClick();
+    form->workspace().dataDir = alpha;
+    form->takeReadingPage().ButtonReadingSetupPageClick();
     SaveWithAutomatic("Nightly", false);
     EXPECT_FALSE(QFileInfo::exists(JobPath("Nightly")));
 }
@@ -240,9 +240,9 @@ TEST_F(ScheduledReadingsPage, WithoutACrontabProgramOfTheTestsNoCrontabIsRun)
     ASSERT_TRUE(QFile::link(machines.program, dir.filePath("bin/crontab")));
     const QByteArray path = qgetenv("PATH");
     qputenv("PATH", QFile::encodeName(dir.filePath("bin")) + ":" + path);
-    form->crontabProgram.clear();
-    form->ButtonReadingSetupPageClick();
-    form->StringGridCheckSortReportsAdvancedReadingSetupDays->SetCheckBoxState(0, 1, true);
+    form->readingScheduler().crontabProgram.clear();
+    form->takeReadingPage().ButtonReadingSetupPageClick();
+    form->readingSetupPage().StringGridCheckSortReportsAdvancedReadingSetupDays->SetCheckBoxState(0, 1, true);
     SaveWithAutomatic("Nightly", true);
     SaveWithAutomatic("Nightly", false);
     qputenv("PATH", path);
@@ -254,30 +254,30 @@ TEST_F(ScheduledReadingsPage, WithoutACrontabProgramOfTheTestsNoCrontabIsRun)
 
 TEST_F(ScheduledReadingsPage, TheListShowsEveryCvEntryAndTellsWhenTheSchedulerLastRan)
 {
-    form->PanelScheduleEnter();
-    EXPECT_EQ(form->AdvStringGridSchedule->RowCount(), 1) << "no tasks folder: an empty list";
-    EXPECT_TRUE(form->StaticTextScheduleWarning->isHidden());
+    form->schedulePage().PanelScheduleEnter();
+    EXPECT_EQ(form->schedulePage().AdvStringGridSchedule->RowCount(), 1) << "no tasks folder: an empty list";
+    EXPECT_TRUE(form->schedulePage().StaticTextScheduleWarning->isHidden());
 
-    ASSERT_TRUE(PrepareTasksFolder(form->tasksFolder));
+    ASSERT_TRUE(PrepareTasksFolder(form->workspace().tasksFolder));
     JobTrigger t = TriggerFromSetup(ReadingSetupRecord{}, QDate(2007, 3, 5));
     t.kind = JobTrigger::Kind::Weekly;
     t.daysOfWeek = 0x2;
     for (const char* file : {"cv_Test.job.bak", "CV_Test.job", "cv_Nightly.job"}) {
-        QFile f(form->tasksFolder + "/" + file);
+        QFile f(form->workspace().tasksFolder + "/" + file);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(FormatScheduledJob(ScheduledJob{"Nightly", kScheduledJobComment, "alice", QString(), {t}}));
     }
-    form->PanelScheduleEnter();
+    form->schedulePage().PanelScheduleEnter();
     QStringList rows;
-    for (int r = 1; r < form->AdvStringGridSchedule->RowCount(); ++r)
-        rows << form->AdvStringGridSchedule->Cells(0, r);
+    for (int r = 1; r < form->schedulePage().AdvStringGridSchedule->RowCount(); ++r)
+        rows << form->schedulePage().AdvStringGridSchedule->Cells(0, r);
     rows.sort();
     EXPECT_EQ(rows, (QStringList{"Nightly", "Test.bak"}));
-    EXPECT_EQ(form->StaticTextScheduleLastCheck->text(), "The scheduler has not checked for due readings yet.");
-    EXPECT_TRUE(form->StaticTextScheduleWarning->isHidden()) << "the jobs were saved a moment ago";
+    EXPECT_EQ(form->schedulePage().StaticTextScheduleLastCheck->text(), "The scheduler has not checked for due readings yet.");
+    EXPECT_TRUE(form->schedulePage().StaticTextScheduleWarning->isHidden()) << "the jobs were saved a moment ago";
 
     // A state file older than 5 minutes: cron does not start the dispatcher.
-    const QString state = form->tasksFolder + "/.dispatcher-state";
+    const QString state = form->workspace().tasksFolder + "/.dispatcher-state";
     QFile f(state);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("format=1\n");
@@ -286,17 +286,17 @@ TEST_F(ScheduledReadingsPage, TheListShowsEveryCvEntryAndTellsWhenTheSchedulerLa
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
     ASSERT_TRUE(f.setFileTime(then, QFileDevice::FileModificationTime));
     f.close();
-    form->PanelScheduleEnter();
-    EXPECT_FALSE(form->StaticTextScheduleWarning->isHidden());
-    EXPECT_EQ(form->StaticTextScheduleWarning->text(),
+    form->schedulePage().PanelScheduleEnter();
+    EXPECT_FALSE(form->schedulePage().StaticTextScheduleWarning->isHidden());
+    EXPECT_EQ(form->schedulePage().StaticTextScheduleWarning->text(),
               "Scheduled readings need a running cron daemon: the scheduler has not run in the last 5 minutes.");
-    EXPECT_EQ(form->StaticTextScheduleLastCheck->text(),
+    EXPECT_EQ(form->schedulePage().StaticTextScheduleLastCheck->text(),
               "The scheduler last checked for due readings at " + then.toString("HH:mm 'on' MM/dd/yyyy") + ".");
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
     ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime(), QFileDevice::FileModificationTime));
     f.close();
-    form->PanelScheduleEnter();
-    EXPECT_TRUE(form->StaticTextScheduleWarning->isHidden());
+    form->schedulePage().PanelScheduleEnter();
+    EXPECT_TRUE(form->schedulePage().StaticTextScheduleWarning->isHidden());
 }
 
 // The dispatcher program, beside a copy of the real program, starts it for a job that came due

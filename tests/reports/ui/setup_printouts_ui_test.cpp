@@ -30,19 +30,19 @@ protected:
         form = std::make_unique<TMainForm>();
         ReportsForm = new TReportsForm(form.get());
         POPInfoReportForm = new TPOPInfoReportForm(form.get());
-        form->printReport = [this](const report::PreparedDocument& doc, bool interactive, QString*) {
+        form->services().printReport = [this](const report::PreparedDocument& doc, bool interactive, QString*) {
             EXPECT_TRUE(interactive) << "through the print dialog";
             printed.push_back(doc);
             return report::PrintOutcome::Printed;
         };
-        SystemRecord& sys = form->systems[0];
+        SystemRecord& sys = form->model().systems[0];
         sys.nodeSlots[kPop].type = kNodePop;
         sys.nodeSlots[kPod].type = kNodePod;
         std::strcpy(sys.nodes[kPop].name, "Cellar");
         std::strcpy(sys.nodes[kPod].name, "Front Bar");
-        form->currentSystem = 0;
-        form->selectedPop = kPop;
-        form->selectedPod = kPod;
+        form->model().currentSystem = 0;
+        form->model().selectedPop = kPop;
+        form->model().selectedPod = kPod;
     }
     void TearDown() override
     {
@@ -67,7 +67,7 @@ TEST_F(SetupPrintoutsUi, PopInformationOfTheRowsShownAndAsAPdf)
 {
     auto pumps = MakeGrid({{"Pump", "Name"}, {"1", "Kestrel Gin"}, {"2", "Pump #2"}, {"3", "Harbour Rum"}});
     pumps->HideRow(2); // "Display Used Pumps Only"
-    form->PrintPOPInformation(pumps.get());
+    form->setupPrintouts().PrintPOPInformation(pumps.get());
     ASSERT_EQ(printed.size(), 1u);
     const QString page = printed[0].pageText(0);
     EXPECT_TRUE(page.contains("POP Information\nPOP 1: Cellar\nPump | Brand\n----\n1 | Kestrel Gin\n3 | Harbour Rum\n----"))
@@ -84,16 +84,16 @@ TEST_F(SetupPrintoutsUi, PopInformationOfTheRowsShownAndAsAPdf)
         QFile::copy(pdf, qEnvironmentVariable("CORVANE_KEEP_PDF"));
 
     // Only with a POP selected.
-    form->selectedPop = -1;
-    form->PrintPOPInformation(pumps.get());
-    form->PrintCostInformation(pumps.get());
+    form->model().selectedPop = -1;
+    form->setupPrintouts().PrintPOPInformation(pumps.get());
+    form->setupPrintouts().PrintCostInformation(pumps.get());
     EXPECT_EQ(printed.size(), 1u);
 }
 
 TEST_F(SetupPrintoutsUi, CostPriceAndDispenserTakeTheirContextFromThePage)
 {
     auto cost = MakeGrid({{"Pmp", "Brand", "Size", "Cost", "Cost/Oz"}, {"1", "Kestrel Gin", "Liter", "18.00", "0.53"}});
-    form->PrintCostInformation(cost.get());
+    form->setupPrintouts().PrintCostInformation(cost.get());
     ASSERT_EQ(printed.size(), 1u);
     EXPECT_TRUE(printed[0].pageText(0).contains("POP 1: Cellar\nPmp | Brand | Size | Cost | Cost/Oz\n----\n"
                                                 "1 | Kestrel Gin | Liter | 18.00 | 0.53\n"));
@@ -102,7 +102,7 @@ TEST_F(SetupPrintoutsUi, CostPriceAndDispenserTakeTheirContextFromThePage)
                             {"4", "Kestrel Gin", "Well", "21.50", "", ""}});
     auto levels = MakeGrid({{"Price Level (shift)"}, {"REGULAR"}, {"HAPPY HOUR"}, {""}});
     levels->setCurrentCell(2, 0);
-    form->PrintPriceInformation(prices.get(), levels.get(), 2);
+    form->setupPrintouts().PrintPriceInformation(prices.get(), levels.get(), 2);
     ASSERT_EQ(printed.size(), 2u);
     const QString price = printed[1].pageText(0);
     EXPECT_TRUE(price.contains("Retail Price Information\nPOD 2: Front Bar\nPrice Level: HAPPY HOUR\n"
@@ -110,25 +110,25 @@ TEST_F(SetupPrintoutsUi, CostPriceAndDispenserTakeTheirContextFromThePage)
                                "4 | Kestrel Gin | Well | 21.50 | 0.00 | 0.00\n"))
         << price.toStdString();
 
-    form->measurement = measurementMillilitres;
-    form->buttonCount[kPod] = 2;
-    form->buttons[kPod].resize(2);
-    form->buttons[kPod][0].pourStyle = -1;
-    form->buttons[kPod][0].recipe = 1;
-    form->buttons[kPod][1].pump = 1;
-    form->buttons[kPod][1].solenoid = 2;
+    form->model().measurement = measurementMillilitres;
+    form->tables().buttonCount[kPod] = 2;
+    form->tables().buttons[kPod].resize(2);
+    form->tables().buttons[kPod][0].pourStyle = -1;
+    form->tables().buttons[kPod][0].recipe = 1;
+    form->tables().buttons[kPod][1].pump = 1;
+    form->tables().buttons[kPod][1].solenoid = 2;
     RecipeRecord duo;
     duo.id = 1;
     std::strcpy(duo.name, "Duo");
     duo.ingredientButtons[0] = 2;
     duo.amounts[0][0] = 30;
-    form->recipes[kPod] = {duo};
-    form->recipeMaxId[kPod] = form->recipeCount[kPod] = 1;
-    form->recipeById[kPod] = {&form->recipes[kPod][0]};
-    form->pumpCount[kPop] = 1;
-    form->pumps[kPop].resize(1);
-    form->pumps[kPop][0].number = 1;
-    form->PrintDispenserInformation();
+    form->tables().recipes[kPod] = {duo};
+    form->tables().recipeMaxId[kPod] = form->tables().recipeCount[kPod] = 1;
+    form->tables().recipeById[kPod] = {&form->tables().recipes[kPod][0]};
+    form->tables().pumpCount[kPop] = 1;
+    form->tables().pumps[kPop].resize(1);
+    form->tables().pumps[kPop][0].number = 1;
+    form->setupPrintouts().PrintDispenserInformation();
     ASSERT_EQ(printed.size(), 3u);
     const QString pod = printed[2].pageText(0);
     EXPECT_TRUE(pod.contains("POD 2: Front Bar\n")) << pod.toStdString();
@@ -138,21 +138,21 @@ TEST_F(SetupPrintoutsUi, CostPriceAndDispenserTakeTheirContextFromThePage)
         << pod.toStdString();
 
     // Only with a POD selected.
-    form->selectedPod = -1;
-    form->PrintDispenserInformation();
-    form->PrintPriceInformation(prices.get(), levels.get(), 0);
+    form->model().selectedPod = -1;
+    form->setupPrintouts().PrintDispenserInformation();
+    form->setupPrintouts().PrintPriceInformation(prices.get(), levels.get(), 0);
     EXPECT_EQ(printed.size(), 3u);
 }
 
 TEST_F(SetupPrintoutsUi, AFailedPrintIsSaidUnderTheButtonsCaption)
 {
-    form->printReport = [](const report::PreparedDocument&, bool, QString* error) {
+    form->services().printReport = [](const report::PreparedDocument&, bool, QString* error) {
         *error = "The printer is out of paper.";
         return report::PrintOutcome::Failed;
     };
     auto cost = MakeGrid({{"Pmp", "Brand", "Size", "Cost", "Cost/Oz"}});
     DialogSeam::QueueAnswer(mrOk);
-    form->PrintCostInformation(cost.get());
+    form->setupPrintouts().PrintCostInformation(cost.get());
     ASSERT_EQ(DialogSeam::Shown().size(), 1u);
     EXPECT_EQ(DialogSeam::Shown()[0].text, "The printer is out of paper.");
     EXPECT_EQ(DialogSeam::Shown()[0].caption, "Print Cost Information");

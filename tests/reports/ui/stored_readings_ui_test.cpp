@@ -37,8 +37,8 @@ protected:
         MainForm = form.get();
         LogViewerForm = new TLogViewerForm(form.get());
         SelectRangeForm = new TSelectRangeForm(form.get());
-        form->dataDir = dir.path();
-        form->exeDir = dir.path() + "/";
+        form->workspace().dataDir = dir.path();
+        form->workspace().exeDir = dir.path() + "/";
         DialogSeam::SetDialogHandler([this](QDialog* d) { return onDialog ? onDialog(d) : int(QDialog::Rejected); });
     }
     void TearDown() override
@@ -65,7 +65,7 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(text);
     }
-    QTableWidget* List() { return form->StringGridCheckSortReportsReadingsToInclude; }
+    QTableWidget* List() { return form->createReportPage().StringGridCheckSortReportsReadingsToInclude; }
     // Column texts of each row, "|"-joined, with "[ ]" or "[x]" for the check box.
     QStringList Rows()
     {
@@ -84,7 +84,7 @@ protected:
     void Enter()
     {
         form->SetCurrentPage(0);
-        form->PanelCreateReportEnter();
+        form->createReportPage().PanelCreateReportEnter();
     }
     int RowOf(const QString& fileName)
     {
@@ -102,9 +102,9 @@ TEST_F(StoredReadingsPage, ListIsRebuiltOnlyWhenReadingsChangedAndUnreadableFile
     Add("Nightly", kMar5 + 4.0 / 24);
     Add("Bar (main)", kMar5 + 1 + 4.0 / 24, 0, 10);
     WriteText("Cut(2007-03-07_0400).cvd", QByteArray(200, '\0'));
-    form->readingsListChanged = true;
+    form->model().readingsListChanged = true;
     Enter();
-    EXPECT_FALSE(form->readingsListChanged);
+    EXPECT_FALSE(form->model().readingsListChanged);
     EXPECT_EQ(Rows(), (QStringList{"[ ]|03/06/2007|Tuesday|04:00|Bar (2007-03-06_0400)",
                                    "[ ]|03/05/2007|Monday|04:00|Nightly", "-||||Cut"}));
     EXPECT_EQ(List()->item(1, 4)->data(Qt::UserRole + 2).toInt(), 1);
@@ -114,21 +114,21 @@ TEST_F(StoredReadingsPage, ListIsRebuiltOnlyWhenReadingsChangedAndUnreadableFile
     EXPECT_TRUE(List()->item(1, 1)->toolTip().isEmpty());
 
     // Ticks survive going elsewhere and back; a reading taken meanwhile comes with the flag.
-    form->StringGridCheckSortReportsReadingsToIncludeClickCell(0, 2, false);
+    form->createReportPage().StringGridCheckSortReportsReadingsToIncludeClickCell(0, 2, false);
     Add("Nightly", kMar5 + 2 + 4.0 / 24);
     Enter();
     EXPECT_EQ(Rows().size(), 3);
     EXPECT_TRUE(Rows()[1].startsWith("[x]"));
-    form->readingsListChanged = true;
+    form->model().readingsListChanged = true;
     Enter();
     EXPECT_EQ(Rows().size(), 4);
     EXPECT_TRUE(Rows()[2].startsWith("[ ]"));
 
     // Select all ticks every row that has a box, de-select all unticks them.
-    form->Selectallreadings1Click();
+    form->createReportPage().Selectallreadings1Click();
     EXPECT_EQ(Rows().filter("[x]").size(), 3);
     EXPECT_TRUE(Rows()[3].startsWith("-"));
-    form->Deselectallreadings1Click();
+    form->createReportPage().Deselectallreadings1Click();
     EXPECT_EQ(Rows().filter("[x]").size(), 0);
 }
 
@@ -136,11 +136,11 @@ TEST_F(StoredReadingsPage, CtrlAAndCtrlDWorkOnTheList)
 {
     Add("Nightly", kMar5);
     Add("Nightly", kMar5 + 1);
-    form->readingsListChanged = true;
+    form->model().readingsListChanged = true;
     Enter();
     form->resize(1024, 768);
     form->show();
-    form->PanelCreateReport->show();
+    form->createReportPage().PanelCreateReport->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     form->activateWindow();
     QTest::qWaitForWindowActive(form.get());
@@ -149,8 +149,8 @@ TEST_F(StoredReadingsPage, CtrlAAndCtrlDWorkOnTheList)
     EXPECT_EQ(Rows().filter("[x]").size(), 2);
     QTest::keyClick(List(), Qt::Key_D, Qt::ControlModifier);
     EXPECT_EQ(Rows().filter("[x]").size(), 0);
-    EXPECT_EQ(form->PopupMenuReadings->actions().size(), 5); // four commands and a separator
-    EXPECT_FALSE(form->StringGridCheckSortReportsReadingsToIncludeMouseDown(0)) << "no menu on the header";
+    EXPECT_EQ(form->createReportPage().PopupMenuReadings->actions().size(), 5); // four commands and a separator
+    EXPECT_FALSE(form->createReportPage().StringGridCheckSortReportsReadingsToIncludeMouseDown(0)) << "no menu on the header";
 }
 
 TEST_F(StoredReadingsPage, DeletingRemovesTheRowsOwnFileAndLogOnly)
@@ -163,14 +163,14 @@ TEST_F(StoredReadingsPage, DeletingRemovesTheRowsOwnFileAndLogOnly)
     readinggen::Write(dir.path(), "Nightly(2007-03-05_0400).cvd", readinggen::Bytes(r));
     WriteText("Nightly(2007-03-05_0400).log", "log of the copy\r\n");
     WriteText("Nightly(2007-03-06_0400).log", "log of the other\r\n");
-    form->readingsListChanged = true;
+    form->model().readingsListChanged = true;
     Enter();
     const int row = RowOf("Nightly(2007-03-05_0400).cvd");
     ASSERT_GT(row, 0);
-    ASSERT_TRUE(form->StringGridCheckSortReportsReadingsToIncludeMouseDown(row));
+    ASSERT_TRUE(form->createReportPage().StringGridCheckSortReportsReadingsToIncludeMouseDown(row));
 
     DialogSeam::QueueAnswer(mrNo);
-    form->DeleteReading1Click();
+    form->createReportPage().DeleteReading1Click();
     ASSERT_EQ(DialogSeam::Shown().size(), 1u);
     EXPECT_EQ(DialogSeam::Shown()[0].caption, "Delete selected reading?");
     EXPECT_EQ(DialogSeam::Shown()[0].text,
@@ -181,12 +181,12 @@ TEST_F(StoredReadingsPage, DeletingRemovesTheRowsOwnFileAndLogOnly)
     EXPECT_TRUE(QFile::exists(dir.filePath("Nightly(2007-03-05_0400).cvd")));
 
     DialogSeam::QueueAnswer(mrYes);
-    form->DeleteReading1Click();
+    form->createReportPage().DeleteReading1Click();
     EXPECT_FALSE(QFile::exists(dir.filePath("Nightly(2007-03-05_0400).cvd")));
     EXPECT_FALSE(QFile::exists(dir.filePath("Nightly(2007-03-05_0400).log")));
     EXPECT_TRUE(QFile::exists(other));
     EXPECT_TRUE(QFile::exists(dir.filePath("Nightly(2007-03-06_0400).log")));
-    EXPECT_EQ(form->currentPage, 2);
+    EXPECT_EQ(form->model().currentPage, 2);
     EXPECT_EQ(Rows(), QStringList{"[ ]|03/06/2007|Tuesday|04:00|Nightly"});
 }
 
@@ -195,7 +195,7 @@ TEST_F(StoredReadingsPage, TheLogIsShownAsPlainTextAndAMissingOneShowsNothing)
     Add("Nightly", kMar5 + 4.0 / 24);
     Add("Weekly", kMar5 + 5.0 / 24);
     WriteText("Nightly(2007-03-05_0400).log", "03/05/2007 04:00:00  Reading <b>Bar</b> in caf\xe9\r\nsecond line\r\n");
-    form->readingsListChanged = true;
+    form->model().readingsListChanged = true;
     Enter();
     QString caption, text;
     int shown = 0;
@@ -206,13 +206,13 @@ TEST_F(StoredReadingsPage, TheLogIsShownAsPlainTextAndAMissingOneShowsNothing)
         EXPECT_EQ(LogViewerForm->RichEditViewer->textCursor().position(), 0);
         return int(QDialog::Accepted);
     };
-    form->StringGridCheckSortReportsReadingsToIncludeMouseDown(RowOf("Nightly(2007-03-05_0400).cvd"));
-    form->ViewLog1Click();
+    form->createReportPage().StringGridCheckSortReportsReadingsToIncludeMouseDown(RowOf("Nightly(2007-03-05_0400).cvd"));
+    form->createReportPage().ViewLog1Click();
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(caption, "Log Viewer - Viewing: Nightly(2007-03-05_0400).log");
     EXPECT_EQ(text, QString::fromUtf8("03/05/2007 04:00:00  Reading <b>Bar</b> in caf\u00e9\nsecond line"));
-    form->StringGridCheckSortReportsReadingsToIncludeMouseDown(RowOf("Weekly(2007-03-05_0500).cvd"));
-    form->ViewLog1Click();
+    form->createReportPage().StringGridCheckSortReportsReadingsToIncludeMouseDown(RowOf("Weekly(2007-03-05_0500).cvd"));
+    form->createReportPage().ViewLog1Click();
     EXPECT_EQ(shown, 1);
 }
 
@@ -225,7 +225,7 @@ TEST_F(StoredReadingsPage, TheRangeTicksItsOwnReadingsByFile)
     Add("Nightly", t12, t8);
     Add("Nightly", t16, t12);
     Add("Weekly", kMar5 + EncodeTime(12, 0, 30), t8);
-    form->readingsListChanged = true;
+    form->model().readingsListChanged = true;
     Enter();
     QStringList types, from, to;
     onDialog = [&](QDialog* d) {
@@ -245,7 +245,7 @@ TEST_F(StoredReadingsPage, TheRangeTicksItsOwnReadingsByFile)
         SelectRangeForm->ComboBoxTo->setCurrentIndex(2);
         return int(QDialog::Accepted);
     };
-    form->ButtonReportSelectRangeClick();
+    form->createReportPage().ButtonReportSelectRangeClick();
     EXPECT_EQ(types, (QStringList{"All", "Nightly", "Weekly"}));
     EXPECT_EQ(from, (QStringList{"Start of data", "03/05/2007 08:01 - Monday", "03/05/2007 12:01 - Monday"}));
     EXPECT_EQ(to, (QStringList{"03/05/2007 08:00 - Monday", "03/05/2007 12:00 - Monday", "03/05/2007 16:00 - Monday"}));
@@ -255,31 +255,31 @@ TEST_F(StoredReadingsPage, TheRangeTicksItsOwnReadingsByFile)
     EXPECT_TRUE(SelectRangeForm->lists.FromList().empty()) << "the lists are freed after use";
 
     // Cancel changes nothing, and without readings there is no dialog.
-    form->Deselectallreadings1Click();
+    form->createReportPage().Deselectallreadings1Click();
     onDialog = [](QDialog*) { return int(QDialog::Rejected); };
-    form->ButtonReportSelectRangeClick();
+    form->createReportPage().ButtonReportSelectRangeClick();
     EXPECT_EQ(Rows().filter("[x]").size(), 0);
     for (const QString& f : QDir(dir.path()).entryList({"*.cvd"}))
         QFile::remove(dir.filePath(f));
     int shown = 0;
     onDialog = [&](QDialog*) { return ++shown, int(QDialog::Accepted); };
-    form->ButtonReportSelectRangeClick();
+    form->createReportPage().ButtonReportSelectRangeClick();
     EXPECT_EQ(shown, 0);
 }
 
 TEST_F(StoredReadingsPage, EnteringChoosesStandardAndLoadsIt)
 {
-    form->reportConfig = DefaultReportConfig();
-    form->reportConfig.includeAllGroups = 0;
-    ASSERT_EQ(form->SaveReportConfiguration(form->ReportConfigPath("Alpha")), 0);
-    form->reportConfig.includeAllGroups = 1;
-    ASSERT_EQ(form->SaveReportConfiguration(form->ReportConfigPath("Standard")), 0);
-    form->reportConfig.includeAllGroups = 0;
-    form->reportConfigName.clear();
+    form->reportsState().reportConfig = DefaultReportConfig();
+    form->reportsState().reportConfig.includeAllGroups = 0;
+    ASSERT_EQ(form->reportsState().SaveReportConfiguration(form->reportsState().ReportConfigPath("Alpha")), 0);
+    form->reportsState().reportConfig.includeAllGroups = 1;
+    ASSERT_EQ(form->reportsState().SaveReportConfiguration(form->reportsState().ReportConfigPath("Standard")), 0);
+    form->reportsState().reportConfig.includeAllGroups = 0;
+    form->reportsState().reportConfigName.clear();
     Enter();
-    EXPECT_EQ(form->ComboBoxReportsCreateReportReportType->currentText(), "Standard");
-    EXPECT_EQ(form->reportConfigName, "Standard");
-    EXPECT_EQ(form->reportConfig.includeAllGroups, 1) << "the change handler loaded it";
+    EXPECT_EQ(form->createReportPage().ComboBoxReportsCreateReportReportType->currentText(), "Standard");
+    EXPECT_EQ(form->reportsState().reportConfigName, "Standard");
+    EXPECT_EQ(form->reportsState().reportConfig.includeAllGroups, 1) << "the change handler loaded it";
     // The groups grid has the report setup page's popup menu.
-    EXPECT_EQ(form->StringGridCheckSortReportsStationsToInclude->contextMenuPolicy(), Qt::CustomContextMenu);
+    EXPECT_EQ(form->createReportPage().StringGridCheckSortReportsStationsToInclude->contextMenuPolicy(), Qt::CustomContextMenu);
 }

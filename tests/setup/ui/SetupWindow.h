@@ -23,17 +23,17 @@ protected:
     // `com3`: the device of COM3 (a pseudo-terminal or the emulator's link).
     void Open(const QString& com3)
     {
-        form->exeDir = dir.path() + "/";
-        form->defaultDataDir = dir.path() + "/data";
-        form->customersDir = dir.path() + "/customers";
-        form->tasksFolder = dir.path() + "/tasks";
-        QFile ini(form->iniFileName());
+        form->workspace().exeDir = dir.path() + "/";
+        form->workspace().defaultDataDir = dir.path() + "/data";
+        form->workspace().customersDir = dir.path() + "/customers";
+        form->workspace().tasksFolder = dir.path() + "/tasks";
+        QFile ini(form->workspace().iniFileName());
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
         ini.write(QString("[Ports]\r\nCOM1=%1/none1\r\nCOM2=%1/none2\r\nCOM3=%2\r\nCOM4=%1/none4\r\n")
                       .arg(dir.path(), com3)
                       .toUtf8());
         ini.close();
-        form->RegisterTables();
+        form->tables().RegisterTables();
         answerDialog = [this](QDialog* d) {
             dialogs.push_back(d);
             return dialogHandler ? dialogHandler(d) : int(QDialog::Rejected);

@@ -57,8 +57,8 @@ protected:
     // of "Single" (44 ml at size 1 only), the rest brands of "Shot".
     void SetUpSystem(int buttons = 3)
     {
-        form->numberOfCCPs = 1;
-        SystemRecord& sys = form->systems[0];
+        form->model().numberOfCCPs = 1;
+        SystemRecord& sys = form->model().systems[0];
         std::strcpy(sys.name, "Main Bar");
         sys.comPort = 3;
         sys.baudRate = 2400;
@@ -74,7 +74,7 @@ protected:
         sys.nodes[kPop].firstNullPump = 5;
         sys.nodes[kPod].outputCount = buttons;
         sys.nodes[kPod].connectedPop = kPop + 1;
-        for (auto& s : form->basePourTimes)
+        for (auto& s : form->model().basePourTimes)
             for (auto& n : s)
                 for (int32_t& b : n)
                     b = -1;
@@ -86,35 +86,35 @@ protected:
         styles[1].id = 2;
         std::strcpy(styles[1].name, "Single");
         styles[1].amounts[0] = 44;
-        ASSERT_EQ(form->SavePourStyles(styles, 2), 0);
-        ASSERT_EQ(form->LoadPourStyles(), 0);
+        ASSERT_EQ(form->tables().SavePourStyles(styles, 2), 0);
+        ASSERT_EQ(form->tables().LoadPourStyles(), 0);
         std::vector<ButtonRecord> b;
         for (int i = 1; i <= buttons; ++i)
             b.push_back(Brand(i, i == 3 ? 2 : 1 + i % 4, i == 3 ? 2 : 1));
         b[1].pump = 0;
         b[1].pourStyle = -1;
         b[1].recipe = 1;
-        ASSERT_EQ(form->SaveButtons(0, kPod, b.data(), buttons), 0);
+        ASSERT_EQ(form->tables().SaveButtons(0, kPod, b.data(), buttons), 0);
         RecipeRecord r;
         r.id = 1;
         std::strcpy(r.name, "Mix");
         r.ingredientButtons[0] = 1;
         r.amounts[0][0] = 15;
-        ASSERT_EQ(form->SaveRecipes(0, kPod, &r, 1), 0);
-        ASSERT_EQ(form->SaveSystems(), 0);
-        ASSERT_EQ(form->SaveNodeStatus(0), 0);
-        form->currentSystem = 0;
-        form->LoadSystemNodeArrays(0);
+        ASSERT_EQ(form->tables().SaveRecipes(0, kPod, &r, 1), 0);
+        ASSERT_EQ(form->tables().SaveSystems(), 0);
+        ASSERT_EQ(form->tables().SaveNodeStatus(0), 0);
+        form->model().currentSystem = 0;
+        form->tables().LoadSystemNodeArrays(0);
     }
 
     void OpenCalibrationTab()
     {
         form->PageControl1->setCurrentWidget(form->Calibration);
-        ASSERT_FALSE(form->PanelCalibrateSimple->isHidden());
-        ASSERT_EQ(form->currentPage, kCalibrationPage);
+        ASSERT_FALSE(form->calibrationPage().PanelCalibrateSimple->isHidden());
+        ASSERT_EQ(form->model().currentPage, kCalibrationPage);
     }
 
-    Grid* Sheet() const { return form->StringGridCalibrateSimple; }
+    Grid* Sheet() const { return form->calibrationPage().StringGridCalibrateSimple; }
     QStringList Row(int r) const
     {
         QStringList cells;
@@ -126,20 +126,20 @@ protected:
     // The POD's pour times of button b (0-based), item A, read over a link of its own.
     std::array<int32_t, 3> PodPourTimes(int b)
     {
-        EXPECT_EQ(form->commThread, nullptr) << "the calibration closed its link";
-        EXPECT_EQ(form->OpenCommLink(3, 2400), 0);
-        EXPECT_TRUE(form->WaitForLinkReady());
+        EXPECT_EQ(form->gateway().commThread, nullptr) << "the calibration closed its link";
+        EXPECT_EQ(form->gateway().OpenCommLink(3, 2400), 0);
+        EXPECT_TRUE(form->gateway().WaitForLinkReady());
         const uint32_t ops = commOpReadStatus | commOpReadNodeStatus | commOpReadPourTimes;
         EXPECT_EQ(RunCommOperation(0, kPod, 0, 3, ops, 0, nullptr), 0);
-        form->CloseCommLink();
-        const int32_t* t = form->liveSystems[0].nodes[kPod].pourTimes[b][0];
+        form->gateway().CloseCommLink();
+        const int32_t* t = form->model().liveSystems[0].nodes[kPod].pourTimes[b][0];
         return {t[0], t[1], t[2]};
     }
     int32_t StoredBase(int b)
     {
-        form->basePourTimes[0][kPod][b] = 12345;
-        EXPECT_EQ(form->LoadPourTimes(), 0);
-        return form->basePourTimes[0][kPod][b];
+        form->model().basePourTimes[0][kPod][b] = 12345;
+        EXPECT_EQ(form->tables().LoadPourTimes(), 0);
+        return form->model().basePourTimes[0][kPod][b];
     }
 };
 
@@ -148,8 +148,8 @@ TEST_F(CalibrationTab, CalibratesAPodOnItsOwnLine)
     SetUpSystem();
     Start(kLine);
     OpenCalibrationTab();
-    EXPECT_EQ(form->selectedPod, kPod);
-    EXPECT_EQ(form->ButtonCalibrateSimpleCalibratePOD->text(), "Calibrate POD #3 Now");
+    EXPECT_EQ(form->model().selectedPod, kPod);
+    EXPECT_EQ(form->calibrationPage().ButtonCalibrateSimpleCalibratePOD->text(), "Calibrate POD #3 Now");
     ASSERT_EQ(Sheet()->RowCount(), 4);
     EXPECT_EQ(Row(0), QStringList({"Btn #", "Pump #", "Brand", "Set MLs", "MLs Poured"}));
     EXPECT_EQ(Row(1), QStringList({"1", "2", "Pump #2", "30.00", ""}));
@@ -160,11 +160,11 @@ TEST_F(CalibrationTab, CalibratesAPodOnItsOwnLine)
 
     // The cocktail's row is grey and takes no measurement.
     bool can = true;
-    form->StringGridCalibrateSimpleSelectCell(calibPoured, 2, can);
+    form->calibrationPage().StringGridCalibrateSimpleSelectCell(calibPoured, 2, can);
     EXPECT_FALSE(can);
-    form->StringGridCalibrateSimpleSelectCell(calibBrand, 1, can);
+    form->calibrationPage().StringGridCalibrateSimpleSelectCell(calibBrand, 1, can);
     EXPECT_FALSE(can);
-    form->StringGridCalibrateSimpleSelectCell(calibPoured, 3, can);
+    form->calibrationPage().StringGridCalibrateSimpleSelectCell(calibPoured, 3, can);
     EXPECT_TRUE(can);
     EXPECT_EQ(Sheet()->ColorsOf(0, 2).background, Sheet()->palette().color(QPalette::Button));
 
@@ -173,21 +173,21 @@ TEST_F(CalibrationTab, CalibratesAPodOnItsOwnLine)
     int pressesDuringIt = 0;
     onPrompt = [&] {
         if (pressesDuringIt++ == 0)
-            form->ButtonCalibrateSimpleCalibratePOD->click();
+            form->calibrationPage().ButtonCalibrateSimpleCalibratePOD->click();
     };
-    form->ButtonCalibrateSimpleCalibratePOD->click();
+    form->calibrationPage().ButtonCalibrateSimpleCalibratePOD->click();
 
     ASSERT_EQ(DialogSeam::Shown().size(), 1u) << "a press during the calibration does nothing";
     EXPECT_EQ(DialogSeam::Shown()[0].text, "Are you sure POD #3 is what you want to calibrate?");
     EXPECT_EQ(DialogSeam::Shown()[0].caption, "Calibrate POD #3?");
     EXPECT_EQ(DialogSeam::Shown()[0].buttons, MessageButtons::YesNo);
-    EXPECT_FALSE(form->calibrating);
-    EXPECT_GT(form->lastCalibrated, 0);
-    EXPECT_EQ(form->lastOnlineWrite, 0) << "the calibration's write is no setup write";
+    EXPECT_FALSE(form->model().calibrating);
+    EXPECT_GT(form->model().lastCalibrated, 0);
+    EXPECT_EQ(form->model().lastOnlineWrite, 0) << "the calibration's write is no setup write";
     EXPECT_EQ(Sheet()->Cells(calibPoured, 1), "");
     EXPECT_EQ(form->StatusPanelText(1), "POD #3 calibrated: new pour times for 1 button.")
         << "what was typed is gone: the status bar says that it was taken";
-    EXPECT_EQ(form->commThread, nullptr);
+    EXPECT_EQ(form->gateway().commThread, nullptr);
     EXPECT_EQ(Lines("\\x09"), 0) << "no switch character on a system with its own line";
 
     EXPECT_EQ(StoredBase(0), 1460);
@@ -204,19 +204,19 @@ TEST_F(CalibrationTab, AutoFillLeavesAButtonWithoutASetAmount)
     SetUpSystem();
     Start(kLine);
     OpenCalibrationTab();
-    form->ComboBoxCalibratePourSize->setCurrentIndex(1);
-    form->ComboBoxCalibratePourSizeChange();
+    form->calibrationPage().ComboBoxCalibratePourSize->setCurrentIndex(1);
+    form->calibrationPage().ComboBoxCalibratePourSizeChange();
     EXPECT_EQ(Row(3), QStringList({"3", "2", "Pump #2", "0.00", ""}));
-    form->EditCalibrateSimpleAutoFill->setText("6x0");
-    form->EditCalibrateSimpleAutoFillChange();
-    EXPECT_EQ(form->EditCalibrateSimpleAutoFill->text(), "60");
-    form->ButtonCalibrateSimpleAutoFill->click();
+    form->calibrationPage().EditCalibrateSimpleAutoFill->setText("6x0");
+    form->calibrationPage().EditCalibrateSimpleAutoFillChange();
+    EXPECT_EQ(form->calibrationPage().EditCalibrateSimpleAutoFill->text(), "60");
+    form->calibrationPage().ButtonCalibrateSimpleAutoFill->click();
     EXPECT_EQ(Sheet()->Cells(calibPoured, 1), "60");
     EXPECT_EQ(Sheet()->Cells(calibPoured, 2), "") << "a \"-\" row is passed over";
     EXPECT_EQ(Sheet()->Cells(calibPoured, 3), "60");
 
     DialogSeam::QueueAnswer(mrYes);
-    form->ButtonCalibrateSimpleCalibratePOD->click();
+    form->calibrationPage().ButtonCalibrateSimpleCalibratePOD->click();
     EXPECT_EQ(DialogSeam::Shown().size(), 1u);
     EXPECT_EQ(StoredBase(0), 1217) << "60 ml poured for a set 60: the uncalibrated time";
     EXPECT_EQ(StoredBase(2), -1);
@@ -234,41 +234,41 @@ TEST_F(CalibrationTab, APodThatIsAPopOnTheLineIsNotCalibrated)
         DialogSeam::ClearShown();
         DialogSeam::QueueAnswer(mrYes);
         DialogSeam::QueueAnswer(mrOk);
-        form->ButtonCalibrateSimpleCalibratePOD->click();
+        form->calibrationPage().ButtonCalibrateSimpleCalibratePOD->click();
         ASSERT_EQ(DialogSeam::Shown().size(), 2u) << attempt;
         EXPECT_EQ(DialogSeam::Shown()[1].caption, "Node #3 is not a POD node!");
         EXPECT_EQ(DialogSeam::Shown()[1].icon, MessageIcon::Error);
-        EXPECT_EQ(form->lastCalibrated, 0);
-        EXPECT_NE(form->commThread, nullptr) << "the link stays until its next user closes it";
+        EXPECT_EQ(form->model().lastCalibrated, 0);
+        EXPECT_NE(form->gateway().commThread, nullptr) << "the link stays until its next user closes it";
     }
     EXPECT_EQ(Sheet()->Cells(calibPoured, 1), "25");
-    EXPECT_EQ(form->basePourTimes[0][kPod][0], -1);
+    EXPECT_EQ(form->model().basePourTimes[0][kPod][0], -1);
     EXPECT_FALSE(QFile::exists(data + "/pour_times.db"));
 }
 
 TEST_F(CalibrationTab, TheSelectedPodBringsItsOwnPop)
 {
     SetUpSystem();
-    form->systems[0].nodeSlots[1].type = kNodePop;
-    form->systems[0].nodes[kPod].connectedPop = 2;
-    ASSERT_EQ(form->SaveSystems(), 0);
-    ASSERT_EQ(form->SaveNodeStatus(0), 0);
-    form->selectedPop = kPop;
-    form->selectedPod = kPod;
+    form->model().systems[0].nodeSlots[1].type = kNodePop;
+    form->model().systems[0].nodes[kPod].connectedPop = 2;
+    ASSERT_EQ(form->tables().SaveSystems(), 0);
+    ASSERT_EQ(form->tables().SaveNodeStatus(0), 0);
+    form->model().selectedPop = kPop;
+    form->model().selectedPod = kPod;
     OpenCalibrationTab();
-    EXPECT_EQ(form->selectedPop, 1);
+    EXPECT_EQ(form->model().selectedPop, 1);
     bool can = true;
-    form->AdvStringGridCalibrateNodesSelectCell(0, 1, can);
+    form->calibrationPage().AdvStringGridCalibrateNodesSelectCell(0, 1, can);
     EXPECT_FALSE(can) << "only PODs";
     Grid::CellColors colors;
-    form->AdvStringGridCalibrateNodesGetCellColor(0, kPod, colors);
+    form->calibrationPage().AdvStringGridCalibrateNodesGetCellColor(0, kPod, colors);
     EXPECT_EQ(colors.background, QColor(151, 255, 160));
 }
 
 // A second POD of three brand buttons of "Shot" on the same POP: node 4.
 void AddSecondPod(TMainForm* form)
 {
-    SystemRecord& sys = form->systems[0];
+    SystemRecord& sys = form->model().systems[0];
     sys.nodeSlots[kPod + 1].type = kNodePod;
     std::strcpy(sys.nodes[kPod + 1].name, "Patio");
     sys.nodes[kPod + 1].outputCount = 3;
@@ -280,9 +280,9 @@ void AddSecondPod(TMainForm* form)
         b[i].solenoid = i + 1;
         b[i].pourStyle = 1;
     }
-    ASSERT_EQ(form->SaveButtons(0, kPod + 1, b, 3), 0);
-    ASSERT_EQ(form->SaveSystems(), 0);
-    ASSERT_EQ(form->SaveNodeStatus(0), 0);
+    ASSERT_EQ(form->tables().SaveButtons(0, kPod + 1, b, 3), 0);
+    ASSERT_EQ(form->tables().SaveSystems(), 0);
+    ASSERT_EQ(form->tables().SaveNodeStatus(0), 0);
 }
 
 QPoint RowCentre(Grid* grid, int row) { return grid->visualRect(grid->model()->index(row, 0)).center(); }
@@ -293,29 +293,29 @@ TEST_F(CalibrationTab, AClickOnAPodRowAlwaysSelectsIt)
     SetUpSystem();
     AddSecondPod(form);
     OpenCalibrationTab();
-    Grid* nodes = form->AdvStringGridCalibrateNodes;
-    EXPECT_EQ(form->selectedPod, kPod);
+    Grid* nodes = form->calibrationPage().AdvStringGridCalibrateNodes;
+    EXPECT_EQ(form->model().selectedPod, kPod);
     EXPECT_EQ(nodes->Row(), kPod) << "the grid's row is the POD shown";
     QTest::mouseClick(nodes->viewport(), Qt::LeftButton, {}, RowCentre(nodes, kPod + 1));
     PumpFor(50);
-    EXPECT_EQ(form->selectedPod, kPod + 1);
-    EXPECT_EQ(form->ButtonCalibrateSimpleCalibratePOD->text(), "Calibrate POD #4 Now");
+    EXPECT_EQ(form->model().selectedPod, kPod + 1);
+    EXPECT_EQ(form->calibrationPage().ButtonCalibrateSimpleCalibratePOD->text(), "Calibrate POD #4 Now");
 
     // The POD changed on the Pricing page; back here, the row last clicked is a choice again.
     form->PageControl1->setCurrentWidget(form->Setup);
-    form->ButtonPricingSetupClick();
+    form->setupTab().ButtonPricingSetupClick();
     PumpFor(50);
-    Grid* pricingNodes = form->AdvStringGridPricingNodes;
+    Grid* pricingNodes = form->pricingPage().AdvStringGridPricingNodes;
     QTest::mouseClick(pricingNodes->viewport(), Qt::LeftButton, {}, RowCentre(pricingNodes, kPod));
     PumpFor(50);
-    ASSERT_EQ(form->selectedPod, kPod);
+    ASSERT_EQ(form->model().selectedPod, kPod);
     OpenCalibrationTab();
-    EXPECT_EQ(form->ButtonCalibrateSimpleCalibratePOD->text(), "Calibrate POD #3 Now");
+    EXPECT_EQ(form->calibrationPage().ButtonCalibrateSimpleCalibratePOD->text(), "Calibrate POD #3 Now");
     EXPECT_EQ(nodes->Row(), kPod);
     QTest::mouseClick(nodes->viewport(), Qt::LeftButton, {}, RowCentre(nodes, kPod + 1));
     PumpFor(50);
-    EXPECT_EQ(form->selectedPod, kPod + 1);
-    EXPECT_EQ(form->ButtonCalibrateSimpleCalibratePOD->text(), "Calibrate POD #4 Now");
+    EXPECT_EQ(form->model().selectedPod, kPod + 1);
+    EXPECT_EQ(form->calibrationPage().ButtonCalibrateSimpleCalibratePOD->text(), "Calibrate POD #4 Now");
 }
 
 TEST_F(CalibrationTab, ATypedValueStaysUntilWhatClearsIt)
@@ -324,7 +324,7 @@ TEST_F(CalibrationTab, ATypedValueStaysUntilWhatClearsIt)
     SetUpSystem();
     AddSecondPod(form);
     OpenCalibrationTab();
-    Grid* nodes = form->AdvStringGridCalibrateNodes;
+    Grid* nodes = form->calibrationPage().AdvStringGridCalibrateNodes;
     auto type = [&](int row, const char* text) {
         Sheet()->setFocus();
         ASSERT_TRUE(Sheet()->SetCurrentCell(calibPoured, row));
@@ -339,14 +339,14 @@ TEST_F(CalibrationTab, ATypedValueStaysUntilWhatClearsIt)
     QTest::mouseClick(nodes->viewport(), Qt::LeftButton, {}, RowCentre(nodes, kPod + 1));
     type(1, "25");
     PumpFor(50);
-    EXPECT_EQ(form->selectedPod, kPod + 1);
+    EXPECT_EQ(form->model().selectedPod, kPod + 1);
     EXPECT_EQ(Sheet()->Objects(calibButton, 1), 1);
     EXPECT_EQ(Sheet()->Cells(calibPoured, 1), "25");
 
     // Nothing that changes nothing drops it: the pour size or unit chosen again, the POD row
     // clicked again, another tab and back.
     type(3, "28");
-    for (QComboBox* box : {form->ComboBoxCalibratePourSize, form->ComboBoxCalibrateMeasure})
+    for (QComboBox* box : {form->calibrationPage().ComboBoxCalibratePourSize, form->calibrationPage().ComboBoxCalibrateMeasure})
         emit box->activated(box->currentIndex());
     QTest::mouseClick(nodes->viewport(), Qt::LeftButton, {}, RowCentre(nodes, kPod + 1));
     PumpFor(50);
@@ -356,16 +356,16 @@ TEST_F(CalibrationTab, ATypedValueStaysUntilWhatClearsIt)
     EXPECT_EQ(Sheet()->Cells(calibPoured, 3), "28");
 
     // What the calibration says clears it does: another pour size, another POD, Clear Data.
-    form->ComboBoxCalibratePourSize->setCurrentIndex(1);
-    emit form->ComboBoxCalibratePourSize->activated(1);
+    form->calibrationPage().ComboBoxCalibratePourSize->setCurrentIndex(1);
+    emit form->calibrationPage().ComboBoxCalibratePourSize->activated(1);
     EXPECT_EQ(Sheet()->Cells(calibPoured, 1), "");
     type(1, "50");
     QTest::mouseClick(nodes->viewport(), Qt::LeftButton, {}, RowCentre(nodes, kPod));
     PumpFor(50);
-    EXPECT_EQ(form->selectedPod, kPod);
+    EXPECT_EQ(form->model().selectedPod, kPod);
     EXPECT_EQ(Sheet()->Cells(calibPoured, 1), "");
     type(1, "30");
-    form->ButtonCalibrateSimpleClearData->click();
+    form->calibrationPage().ButtonCalibrateSimpleClearData->click();
     EXPECT_EQ(Sheet()->Cells(calibPoured, 1), "");
 }
 
@@ -373,17 +373,17 @@ TEST_F(CalibrationTab, TheWorksheetAsAPdf)
 {
     SetUpSystem(40);
     OpenCalibrationTab();
-    form->ComboBoxCalibrateMeasure->setCurrentIndex(1);
-    form->ComboBoxCalibrateMeasureChange();
+    form->calibrationPage().ComboBoxCalibrateMeasure->setCurrentIndex(1);
+    form->calibrationPage().ComboBoxCalibrateMeasureChange();
     EXPECT_EQ(Row(0), QStringList({"Btn #", "Pump #", "Brand", "Set OZs", "OZs Poured"}));
     Sheet()->SetCells(calibPoured, 1, "0.75");
     report::PreparedDocument printed;
-    form->printReport = [&](const report::PreparedDocument& doc, bool interactive, QString*) {
+    form->services().printReport = [&](const report::PreparedDocument& doc, bool interactive, QString*) {
         EXPECT_TRUE(interactive);
         printed = doc;
         return report::PrintOutcome::Printed;
     };
-    form->ButtonSimplePrintWorksheet->click();
+    form->calibrationPage().ButtonSimplePrintWorksheet->click();
     ASSERT_EQ(printed.pages.size(), 2u);
     const QString page = printed.pageText(0);
     EXPECT_TRUE(page.contains("Button # | Pump # | Brand | Set OZ | Set MLs | OZs Poured")) << page.toStdString();
@@ -409,10 +409,10 @@ TEST_F(CalibrationTab, AfterAFailedWriteTheNextPressCalibrates)
         return int(QDialog::Rejected);
     };
     DialogSeam::QueueAnswer(mrYes);
-    form->ButtonCalibrateSimpleCalibratePOD->click();
-    EXPECT_FALSE(form->calibrating);
-    EXPECT_EQ(form->lastCalibrated, 0);
-    EXPECT_EQ(form->basePourTimes[0][kPod][0], 1217) << "derived, not calibrated";
+    form->calibrationPage().ButtonCalibrateSimpleCalibratePOD->click();
+    EXPECT_FALSE(form->model().calibrating);
+    EXPECT_EQ(form->model().lastCalibrated, 0);
+    EXPECT_EQ(form->model().basePourTimes[0][kPod][0], 1217) << "derived, not calibrated";
     EXPECT_FALSE(QFile::exists(data + "/pour_times.db"));
     // The link check reports the failed link; its Go To Setup takes the user to the systems panel.
     PumpUntil([&] { return form->PageControl1->currentWidget() == form->Setup; });
@@ -422,8 +422,8 @@ TEST_F(CalibrationTab, AfterAFailedWriteTheNextPressCalibrates)
     form->PageControl1->setCurrentWidget(form->Calibration);
     EXPECT_EQ(Sheet()->Cells(calibPoured, 1), "25") << "the measurement waits for the next press";
     DialogSeam::QueueAnswer(mrYes);
-    form->ButtonCalibrateSimpleCalibratePOD->click();
-    EXPECT_GT(form->lastCalibrated, 0);
+    form->calibrationPage().ButtonCalibrateSimpleCalibratePOD->click();
+    EXPECT_GT(form->model().lastCalibrated, 0);
     EXPECT_EQ(StoredBase(0), 1460) << "from the base the first attempt derived";
 }
 

@@ -3,7 +3,7 @@
 // deleting a level with its prices, the three views and assigning price styles to buttons.
 #include "SetupWindow.h"
 
-#include "app/Customers.h"
+#include "store/Customers.h"
 #include "reports/ui/ReportsUnit.h"
 #include "store/Pricing.h"
 #include "tests/store/TableBytes.h"
@@ -26,8 +26,8 @@ protected:
         SetupWindow::SetUp();
         Open(dir.path() + "/none3");
         // POP 1 "PUMPS" with 3 pumps, POD 2 "WELL" on it with 4 buttons.
-        form->numberOfCCPs = 1;
-        SystemRecord& s = form->systems[0];
+        form->model().numberOfCCPs = 1;
+        SystemRecord& s = form->model().systems[0];
         s.nodeSlots[0].type = kNodePop;
         std::strcpy(s.nodes[0].name, "PUMPS");
         s.nodes[0].outputCount = 3;
@@ -35,34 +35,34 @@ protected:
         std::strcpy(s.nodes[1].name, "WELL");
         s.nodes[1].connectedPop = 1;
         s.nodes[1].outputCount = 4;
-        ASSERT_EQ(form->SaveNodeStatus(0), 0);
-        ASSERT_EQ(form->SaveSystems(), 0);
+        ASSERT_EQ(form->tables().SaveNodeStatus(0), 0);
+        ASSERT_EQ(form->tables().SaveSystems(), 0);
 
         BrandRecord brands[3] = {{.id = 1}, {.id = 2}, {.id = 3}};
         SetRecordText(brands[0].name, "VODKA");
         SetRecordText(brands[1].name, "GIN");
         SetRecordText(brands[2].name, "RUM");
-        ASSERT_EQ(form->SaveBrandList(brands, 3), 0);
-        form->LoadBrandList();
+        ASSERT_EQ(form->tables().SaveBrandList(brands, 3), 0);
+        form->tables().LoadBrandList();
         SizeRecord fifth{.id = 1};
         SetRecordText(fifth.name, "FIFTH");
         fifth.size = 750.4f;
-        ASSERT_GT(form->AddSize(&fifth), 0);
-        form->LoadSizes();
+        ASSERT_GT(form->tables().AddSize(&fifth), 0);
+        form->tables().LoadSizes();
         PourStyleRecord shot{.id = 1};
         for (int k = 0; k < 3; ++k)
             shot.amounts[k] = 44.36f * float(k + 1);
-        ASSERT_GT(form->AddPourStyle(&shot), 0);
-        form->LoadPourStyles();
+        ASSERT_GT(form->tables().AddPourStyle(&shot), 0);
+        form->tables().LoadPourStyles();
 
-        ASSERT_EQ(form->LoadSystemNodeArrays(0), 0);
+        ASSERT_EQ(form->tables().LoadSystemNodeArrays(0), 0);
         // Pump 1 VODKA 750 ml at 15.00, pump 2 GIN 1000 ml at 20.00, pump 3 without a brand;
         // NULL pump 1 RUM, a Spoutrix spout, 700 ml at 7.00.
-        form->pumps[0][0] = {.number = 1, .brand = 1, .bottleSize = 750, .bottleCost = 15};
-        form->pumps[0][1] = {.number = 2, .brand = 2, .bottleSize = 1000, .bottleCost = 20};
-        form->nullPumps[0][0] = {.number = 1, .brand = 3, .bottleSize = 700, .bottleCost = 7, .spoutMarker = 1};
-        ASSERT_EQ(form->SavePumps(0, 0, form->pumps[0].data(), form->pumpCount[0]), 0);
-        ASSERT_EQ(form->SaveNullPumps(0, 0, form->nullPumps[0].data(), form->nullPumpCount[0]), 0);
+        form->tables().pumps[0][0] = {.number = 1, .brand = 1, .bottleSize = 750, .bottleCost = 15};
+        form->tables().pumps[0][1] = {.number = 2, .brand = 2, .bottleSize = 1000, .bottleCost = 20};
+        form->tables().nullPumps[0][0] = {.number = 1, .brand = 3, .bottleSize = 700, .bottleCost = 7, .spoutMarker = 1};
+        ASSERT_EQ(form->tables().SavePumps(0, 0, form->tables().pumps[0].data(), form->tables().pumpCount[0]), 0);
+        ASSERT_EQ(form->tables().SaveNullPumps(0, 0, form->tables().nullPumps[0].data(), form->tables().nullPumpCount[0]), 0);
         // Buttons: 1 VODKA, 2 GIN, 3 a cocktail of both, 4 nothing.
         RecipeRecord mix;
         SetRecordText(mix.name, "MARTINI");
@@ -72,15 +72,15 @@ protected:
             mix.amounts[0][k] = 30;
             mix.amounts[1][k] = 15;
         }
-        ASSERT_EQ(form->AddRecipe(0, 1, &mix), 1);
-        std::vector<ButtonRecord>& b = form->buttons[1];
+        ASSERT_EQ(form->tables().AddRecipe(0, 1, &mix), 1);
+        std::vector<ButtonRecord>& b = form->tables().buttons[1];
         b[0].pump = 1;
         b[0].pourStyle = 1;
         b[1].pump = 2;
         b[1].pourStyle = 1;
         b[2].recipe = 1;
         b[2].pourStyle = -1;
-        ASSERT_EQ(form->SaveButtons(0, 1, b.data(), 4), 0);
+        ASSERT_EQ(form->tables().SaveButtons(0, 1, b.data(), 4), 0);
         SelectTab(form->Setup);
     }
 
@@ -142,18 +142,18 @@ protected:
     }
     void EnterCost()
     {
-        form->ButtonSetupPricingGotoCostClick();
+        form->pricingPage().ButtonSetupPricingGotoCostClick();
         Pump();
     }
     void EnterPricing()
     {
-        form->ButtonPricingSetupClick();
+        form->setupTab().ButtonPricingSetupClick();
         Pump();
     }
     // The level of the levels grid named `name` chosen with the mouse.
     void ChooseLevel(const QString& name)
     {
-        Grid* levels = form->AdvStringGridSetupPricingPriceLevels;
+        Grid* levels = form->pricingPage().AdvStringGridSetupPricingPriceLevels;
         for (int r = 1; r < levels->RowCount(); ++r)
             if (levels->Cells(0, r) == name) {
                 Click(levels, 0, r);
@@ -163,7 +163,7 @@ protected:
     }
     int StyleRow(const QString& name)
     {
-        Grid* styles = form->AdvStringGridSetupPricingPriceStyles;
+        Grid* styles = form->pricingPage().AdvStringGridSetupPricingPriceStyles;
         for (int r = 1; r < styles->RowCount(); ++r)
             if (styles->Cells(0, r) == name)
                 return r;
@@ -172,19 +172,19 @@ protected:
     template <class R>
     std::vector<R> Stored(const char* name)
     {
-        return ReadTableFile<R>((form->dataDir + "/" + name).toStdString());
+        return ReadTableFile<R>((form->workspace().dataDir + "/" + name).toStdString());
     }
     // Price style 1 "WELL" at 4.00, 0.00 and 12.00 on the REGULAR level.
     void AddWellStyle()
     {
         PriceStyleRecord style;
         SetRecordText(style.name, "WELL");
-        ASSERT_EQ(form->AddPriceStyle(&style), 1);
-        form->LoadPriceStyles();
-        form->LoadPrices();
+        ASSERT_EQ(form->tables().AddPriceStyle(&style), 1);
+        form->tables().LoadPriceStyles();
+        form->tables().LoadPrices();
         PriceRecord price{.priceStyle = 1, .priceLevel = 1, .prices = {4, 0, 12}};
-        ASSERT_GT(form->AddPrice(&price), 0);
-        form->LoadPrices();
+        ASSERT_GT(form->tables().AddPrice(&price), 0);
+        form->tables().LoadPrices();
     }
     PumpRecord StoredPump(int number, bool nullPump)
     {
@@ -196,12 +196,12 @@ protected:
 
 TEST_F(CostPricing, CostPageShowsTheBottlesOfThePop)
 {
-    form->measurement = measurementOunces;
+    form->model().measurement = measurementOunces;
     EnterCost();
-    EXPECT_EQ(ShownPanels(), std::vector<Panel*>{form->PanelSetupCost});
-    EXPECT_EQ(form->LabelSetupCostPOPNumber->text(), "1");
-    EXPECT_EQ(form->LabelSetupCostPOPName->text(), "PUMPS");
-    Grid* cost = form->AdvStringGridSetupCost;
+    EXPECT_EQ(ShownPanels(), std::vector<Panel*>{form->costPage().PanelSetupCost});
+    EXPECT_EQ(form->costPage().LabelSetupCostPOPNumber->text(), "1");
+    EXPECT_EQ(form->costPage().LabelSetupCostPOPName->text(), "PUMPS");
+    Grid* cost = form->costPage().AdvStringGridSetupCost;
     ASSERT_EQ(cost->RowCount(), 4); // pump 3 has no brand
     EXPECT_EQ(Row(cost, 0), (QStringList{"Pmp", "Brand", "Size", "Cost", "Cost/Oz"}));
     EXPECT_EQ(Row(cost, 1), (QStringList{"1", "VODKA", "FIFTH", "15.00", "0.59"}));
@@ -210,32 +210,32 @@ TEST_F(CostPricing, CostPageShowsTheBottlesOfThePop)
     EXPECT_EQ(Row(cost, 3), (QStringList{"4", "RUM", "23.67", "7.00", "0.30"}));
     EXPECT_EQ(cost->Row(), 1);
     EXPECT_EQ(cost->Col(), 2);
-    Grid* defs = form->AdvStringGridSetupCostSizeDefinitions;
+    Grid* defs = form->costPage().AdvStringGridSetupCostSizeDefinitions;
     ASSERT_EQ(defs->RowCount(), 3);
     EXPECT_EQ(Row(defs, 1), (QStringList{"FIFTH", "750.4", "25.4", "0.2"}));
     EXPECT_EQ(Row(defs, 2), (QStringList{"", "", "", ""}));
     EXPECT_EQ(defs->Row(), 2);
-    EXPECT_TRUE(form->ButtonCostCopyPOP->isEnabled());
-    EXPECT_TRUE(form->ButtonSetupCostPrintCostInfo->isEnabled());
+    EXPECT_TRUE(form->costPage().ButtonCostCopyPOP->isEnabled());
+    EXPECT_TRUE(form->costPage().ButtonSetupCostPrintCostInfo->isEnabled());
     // Imperial ounces, and millilitres.
-    form->measurementSystem = measurementSystemImperial;
-    form->ButtonSetupCCPSystemClick();
+    form->model().measurementSystem = measurementSystemImperial;
+    form->setupTab().ButtonSetupCCPSystemClick();
     EnterCost();
     EXPECT_EQ(cost->Cells(2, 2), "35.20");
-    form->measurement = measurementMillilitres;
-    form->ButtonSetupCCPSystemClick();
+    form->model().measurement = measurementMillilitres;
+    form->setupTab().ButtonSetupCCPSystemClick();
     EnterCost();
     EXPECT_EQ(cost->Cells(2, 2), "1000.00");
 
-    form->ButtonSetupCostRetailPricesClick();
-    EXPECT_EQ(ShownPanels(), std::vector<Panel*>{form->PanelSetupPricing});
+    form->costPage().ButtonSetupCostRetailPricesClick();
+    EXPECT_EQ(ShownPanels(), std::vector<Panel*>{form->pricingPage().PanelSetupPricing});
 }
 
 TEST_F(CostPricing, ACostEditKeepsTheStoredSize)
 {
-    form->measurement = measurementOunces;
+    form->model().measurement = measurementOunces;
     EnterCost();
-    Grid* cost = form->AdvStringGridSetupCost;
+    Grid* cost = form->costPage().AdvStringGridSetupCost;
     // GIN shows 33.81 oz; its 1000 ml stay 1000 ml.
     Type(cost, 3, 2, "21.5");
     EXPECT_EQ(cost->Cells(3, 2), "21.50");
@@ -243,10 +243,10 @@ TEST_F(CostPricing, ACostEditKeepsTheStoredSize)
     PumpRecord gin = StoredPump(2, false);
     EXPECT_EQ(gin.bottleSize, 1000.0f);
     EXPECT_EQ(gin.bottleCost, 21.5f);
-    EXPECT_EQ(form->currentPage, 115);
+    EXPECT_EQ(form->model().currentPage, 115);
     // The next selection fills the page again.
     Click(cost, 2, 3);
-    EXPECT_EQ(form->currentPage, 111);
+    EXPECT_EQ(form->model().currentPage, 111);
     EXPECT_EQ(cost->Row(), 3);
     EXPECT_EQ(cost->Col(), 2);
     // A size shown by its definition takes the definition's size; a brand without pump keeps its spout.
@@ -271,8 +271,8 @@ TEST_F(CostPricing, ACostEditKeepsTheStoredSize)
 TEST_F(CostPricing, SizesAreAssignedByDoubleClickAndToAllPumps)
 {
     EnterCost();
-    Grid* cost = form->AdvStringGridSetupCost;
-    Grid* defs = form->AdvStringGridSetupCostSizeDefinitions;
+    Grid* cost = form->costPage().AdvStringGridSetupCost;
+    Grid* defs = form->costPage().AdvStringGridSetupCostSizeDefinitions;
     // A definition chosen, then GIN's size double-clicked: the size changes, the cost stays.
     Click(defs, 0, 1);
     DoubleClick(cost, 2, 2);
@@ -291,27 +291,27 @@ TEST_F(CostPricing, SizesAreAssignedByDoubleClickAndToAllPumps)
     PumpRecord unlisted = StoredPump(3, false);
     EXPECT_EQ(unlisted.bottleSize, 0.0f);
     Click(defs, 0, 1);
-    form->ButtonSetupCostAssignClick();
+    form->costPage().ButtonSetupCostAssignClick();
     Pump();
     EXPECT_EQ(StoredPump(3, false).bottleSize, 750.4f);
     EXPECT_EQ(StoredPump(200, true).bottleSize, 750.4f);
     EXPECT_EQ(StoredPump(1, false).bottleCost, 15.0f);
-    EXPECT_EQ(form->pumps[0][2].bottleSize, 750.4f);
+    EXPECT_EQ(form->tables().pumps[0][2].bottleSize, 750.4f);
     EXPECT_EQ(cost->Cells(2, 1), "FIFTH");
 }
 
 TEST_F(CostPricing, SizeDefinitionsConvertLiveAndAreAddedChangedAndDeleted)
 {
-    form->measurementSystem = measurementSystemUS;
+    form->model().measurementSystem = measurementSystemUS;
     EnterCost();
-    Grid* defs = form->AdvStringGridSetupCostSizeDefinitions;
+    Grid* defs = form->costPage().AdvStringGridSetupCostSizeDefinitions;
     // Typing 750 in ML of the empty row shows the other units at once; committing adds it.
     Type(defs, 1, 2, "750", false);
     EXPECT_EQ(defs->Cells(2, 2), "25.4");
     EXPECT_EQ(defs->Cells(3, 2), "0.2");
     defs->CommitEditor();
     Pump();
-    ASSERT_EQ(form->sizeCount, 2);
+    ASSERT_EQ(form->tables().sizeCount, 2);
     EXPECT_EQ(defs->Objects(0, 2), 2);
     EXPECT_EQ(defs->RowCount(), 4);
     // Gallons convert the other way; a name is upper-cased, stored with the ML value.
@@ -338,26 +338,26 @@ TEST_F(CostPricing, SizeDefinitionsConvertLiveAndAreAddedChangedAndDeleted)
 TEST_F(CostPricing, RevertToStandardAmountsRestoresTheStarterSizes)
 {
     EnterCost();
-    Grid* defs = form->AdvStringGridSetupCostSizeDefinitions;
+    Grid* defs = form->costPage().AdvStringGridSetupCostSizeDefinitions;
     // No starter file beside the program: nothing changes.
-    form->ButtonStandardAmountsClick();
+    form->costPage().ButtonStandardAmountsClick();
     Pump();
-    EXPECT_EQ(form->sizeCount, 1);
-    ASSERT_TRUE(QFile::copy(QString(CORVANE_BINARY_DIR) + "/" + kStarterSizes, form->exeDir + kStarterSizes));
-    form->ButtonStandardAmountsClick();
+    EXPECT_EQ(form->tables().sizeCount, 1);
+    ASSERT_TRUE(QFile::copy(QString(CORVANE_BINARY_DIR) + "/" + kStarterSizes, form->workspace().exeDir + kStarterSizes));
+    form->costPage().ButtonStandardAmountsClick();
     Pump();
-    EXPECT_EQ(form->sizeCount, 8);
+    EXPECT_EQ(form->tables().sizeCount, 8);
     ASSERT_EQ(defs->RowCount(), 10);
     EXPECT_EQ(Row(defs, 5), (QStringList{"750 ml", "750.0", "25.4", "0.2"}));
     // The starter's bytes, and nothing left beside the table.
-    QFile starter(form->exeDir + kStarterSizes), table(form->dataDir + "/sizes.db");
+    QFile starter(form->workspace().exeDir + kStarterSizes), table(form->workspace().dataDir + "/sizes.db");
     ASSERT_TRUE(starter.open(QIODevice::ReadOnly));
     ASSERT_TRUE(table.open(QIODevice::ReadOnly));
     EXPECT_EQ(table.readAll(), starter.readAll());
-    EXPECT_EQ(QDir(form->dataDir).entryList({"sizes*"}, QDir::Files), QStringList{"sizes.db"});
+    EXPECT_EQ(QDir(form->workspace().dataDir).entryList({"sizes*"}, QDir::Files), QStringList{"sizes.db"});
     // VODKA's 750 ml now shows the standard name, GIN's the liter.
-    EXPECT_EQ(form->AdvStringGridSetupCost->Cells(2, 1), "750 ml");
-    EXPECT_EQ(form->AdvStringGridSetupCost->Cells(2, 2), "1 Liter");
+    EXPECT_EQ(form->costPage().AdvStringGridSetupCost->Cells(2, 1), "750 ml");
+    EXPECT_EQ(form->costPage().AdvStringGridSetupCost->Cells(2, 2), "1 Liter");
 }
 
 } // namespace
@@ -367,30 +367,30 @@ namespace {
 TEST_F(CostPricing, LevelsStylesAndRulesOfANewCustomer)
 {
     EnterPricing();
-    EXPECT_EQ(ShownPanels(), std::vector<Panel*>{form->PanelSetupPricing});
-    EXPECT_EQ(form->LabelSetupPricingPODName->text(), "WELL");
-    Grid* levels = form->AdvStringGridSetupPricingPriceLevels;
-    Grid* styles = form->AdvStringGridSetupPricingPriceStyles;
-    Grid* rules = form->AdvStringGridPriceAutoAdjust;
+    EXPECT_EQ(ShownPanels(), std::vector<Panel*>{form->pricingPage().PanelSetupPricing});
+    EXPECT_EQ(form->pricingPage().LabelSetupPricingPODName->text(), "WELL");
+    Grid* levels = form->pricingPage().AdvStringGridSetupPricingPriceLevels;
+    Grid* styles = form->pricingPage().AdvStringGridSetupPricingPriceStyles;
+    Grid* rules = form->pricingPage().AdvStringGridPriceAutoAdjust;
     ASSERT_EQ(levels->RowCount(), 3);
     EXPECT_EQ(levels->Cells(0, 1), "REGULAR");
     // REGULAR is shown at once, as the files hold it.
     EXPECT_TRUE(styles->isEnabled());
     EXPECT_FALSE(rules->isEnabled());
-    EXPECT_EQ(form->LabelCurrentPriceLevel->text(), "REGULAR");
-    EXPECT_TRUE(form->ButtonSetupPricingPrint->isEnabled());
-    EXPECT_TRUE(form->ButtonSetupPricingCopyPOD->isEnabled());
+    EXPECT_EQ(form->pricingPage().LabelCurrentPriceLevel->text(), "REGULAR");
+    EXPECT_TRUE(form->pricingPage().ButtonSetupPricingPrint->isEnabled());
+    EXPECT_TRUE(form->pricingPage().ButtonSetupPricingCopyPOD->isEnabled());
 
     ChooseLevel("REGULAR");
-    EXPECT_EQ(form->LabelCurrentPriceLevel->text(), "REGULAR");
+    EXPECT_EQ(form->pricingPage().LabelCurrentPriceLevel->text(), "REGULAR");
     EXPECT_EQ(Row(rules, 0), (QStringList{"NO", "NO", "NO"}));
     EXPECT_FALSE(rules->isEnabled());
     ASSERT_TRUE(styles->isEnabled());
     // A style typed on the empty row: a price of 0 for every level, the selected one in column 4.
     Type(styles, 0, 1, "well");
     EXPECT_EQ(styles->Cells(0, 1), "WELL");
-    ASSERT_EQ(form->priceCount, 1);
-    EXPECT_EQ(styles->Objects(4, 1), form->prices[0].id);
+    ASSERT_EQ(form->tables().priceCount, 1);
+    EXPECT_EQ(styles->Objects(4, 1), form->tables().prices[0].id);
     EXPECT_EQ(styles->RowCount(), 3);
     Type(styles, 4, 1, "4");
     Type(styles, 6, 1, "12");
@@ -399,8 +399,8 @@ TEST_F(CostPricing, LevelsStylesAndRulesOfANewCustomer)
 
     // A level typed on the empty row gets a price of 0 for every style.
     Type(levels, 0, 2, "happy");
-    ASSERT_EQ(form->priceLevelCount, 2);
-    const PriceRecord* happy = form->FindPrice(2, 1);
+    ASSERT_EQ(form->tables().priceLevelCount, 2);
+    const PriceRecord* happy = form->tables().FindPrice(2, 1);
     ASSERT_NE(happy, nullptr);
     EXPECT_EQ(happy->prices[0], 0.0f);
     ChooseLevel("HAPPY");
@@ -415,7 +415,7 @@ TEST_F(CostPricing, LevelsStylesAndRulesOfANewCustomer)
     EXPECT_EQ(Row(styles, 1), (QStringList{"WELL", "4.00", "0.00", "12.00", "4.40", "0.00", "14.50"}));
     Type(rules, 2, 0, "no");
     EXPECT_EQ(rules->Cells(2, 0), "NO");
-    EXPECT_EQ(form->FindPrice(2, 1)->prices[2], 14.5f);
+    EXPECT_EQ(form->tables().FindPrice(2, 1)->prices[2], 14.5f);
     // An empty rule is refused and stores nothing.
     DialogSeam::ClearShown();
     DialogSeam::QueueAnswer(mrOk);
@@ -423,19 +423,19 @@ TEST_F(CostPricing, LevelsStylesAndRulesOfANewCustomer)
     ASSERT_EQ(DialogSeam::Shown().size(), 1u);
     EXPECT_EQ(DialogSeam::Shown()[0].caption, "Invalid entry");
     EXPECT_EQ(rules->Cells(0, 0), "110%");
-    EXPECT_EQ(FindById(form->priceLevelById, 2)->adjustMode[0], priceAdjustPercent);
+    EXPECT_EQ(FindById(form->tables().priceLevelById, 2)->adjustMode[0], priceAdjustPercent);
 
     // A REGULAR price typed: HAPPY follows by its rule.
     ChooseLevel("REGULAR");
     Type(styles, 4, 1, "5");
-    EXPECT_FLOAT_EQ(form->FindPrice(2, 1)->prices[0], 5.5f);
+    EXPECT_FLOAT_EQ(form->tables().FindPrice(2, 1)->prices[0], 5.5f);
     // A price typed for HAPPY: that pour size follows no rule any more.
     ChooseLevel("HAPPY");
     Type(styles, 4, 1, "3");
     EXPECT_EQ(rules->Cells(0, 0), "NO");
-    EXPECT_EQ(FindById(form->priceLevelById, 2)->adjustMode[0], priceAdjustNone);
-    EXPECT_FLOAT_EQ(form->FindPrice(2, 1)->prices[0], 3.0f);
-    EXPECT_FLOAT_EQ(form->FindPrice(1, 1)->prices[0], 5.0f);
+    EXPECT_EQ(FindById(form->tables().priceLevelById, 2)->adjustMode[0], priceAdjustNone);
+    EXPECT_FLOAT_EQ(form->tables().FindPrice(2, 1)->prices[0], 3.0f);
+    EXPECT_FLOAT_EQ(form->tables().FindPrice(1, 1)->prices[0], 5.0f);
 }
 
 TEST_F(CostPricing, DeletingALevelRemovesAllItsPrices)
@@ -443,19 +443,19 @@ TEST_F(CostPricing, DeletingALevelRemovesAllItsPrices)
     for (const char* name : {"WELL", "CALL", "TOP"}) {
         PriceStyleRecord style;
         SetRecordText(style.name, name);
-        ASSERT_GT(form->AddPriceStyle(&style), 0);
-        form->LoadPriceStyles();
+        ASSERT_GT(form->tables().AddPriceStyle(&style), 0);
+        form->tables().LoadPriceStyles();
     }
     PriceLevelRecord late;
     SetRecordText(late.name, "LATE");
-    ASSERT_EQ(form->AddPriceLevel(&late), 2);
-    form->LoadPriceLevels();
-    form->LoadPrices();
+    ASSERT_EQ(form->tables().AddPriceLevel(&late), 2);
+    form->tables().LoadPriceLevels();
+    form->tables().LoadPrices();
     ASSERT_EQ(AddPricesOfLevel(*form, 1), 0);
     ASSERT_EQ(AddPricesOfLevel(*form, 2), 0);
-    ASSERT_EQ(form->priceCount, 6);
+    ASSERT_EQ(form->tables().priceCount, 6);
     EnterPricing();
-    Grid* levels = form->AdvStringGridSetupPricingPriceLevels;
+    Grid* levels = form->pricingPage().AdvStringGridSetupPricingPriceLevels;
     ChooseLevel("LATE");
     Type(levels, 0, 2, "");
     for (const PriceRecord& p : Stored<PriceRecord>("prices.db"))
@@ -465,17 +465,17 @@ TEST_F(CostPricing, DeletingALevelRemovesAllItsPrices)
     EXPECT_EQ(levels->Cells(0, 1), "REGULAR");
     EXPECT_EQ(levels->Objects(0, 2), 0);
     // The remembered level is gone: the first row is taken.
-    EXPECT_EQ(form->LabelCurrentPriceLevel->text(), "REGULAR");
+    EXPECT_EQ(form->pricingPage().LabelCurrentPriceLevel->text(), "REGULAR");
 
     // REGULAR deleted: made anew without prices, and a price typed for it is stored all the same.
     Type(levels, 0, 1, "");
     EXPECT_TRUE(Stored<PriceRecord>("prices.db").empty());
     ASSERT_EQ(levels->Cells(0, 1), "REGULAR");
     ChooseLevel("REGULAR");
-    Grid* styles = form->AdvStringGridSetupPricingPriceStyles;
+    Grid* styles = form->pricingPage().AdvStringGridSetupPricingPriceStyles;
     Type(styles, 5, 2, "6.5");
     const int32_t regular = RegularLevelId(*form);
-    const PriceRecord* call = form->FindPrice(regular, 2);
+    const PriceRecord* call = form->tables().FindPrice(regular, 2);
     ASSERT_NE(call, nullptr);
     EXPECT_FLOAT_EQ(call->prices[1], 6.5f);
     EXPECT_EQ(styles->Objects(4, 2), call->id);
@@ -487,27 +487,27 @@ TEST_F(CostPricing, PricesCostsAndCostPercentsOfBrandsAndCocktails)
 {
     AddWellStyle();
     for (int b = 0; b < 3; ++b) {
-        form->buttons[1][size_t(b)].priceStyle = 1;
-        ASSERT_EQ(form->UpdateButton(0, 1, form->buttons[1][size_t(b)]), 0);
+        form->tables().buttons[1][size_t(b)].priceStyle = 1;
+        ASSERT_EQ(form->tables().UpdateButton(0, 1, form->tables().buttons[1][size_t(b)]), 0);
     }
     EnterPricing();
     ChooseLevel("REGULAR");
-    Grid* prices = form->AdvStringGridSetupPricingPrices;
+    Grid* prices = form->pricingPage().AdvStringGridSetupPricingPrices;
     ASSERT_EQ(prices->RowCount(), 4); // button 4 pours nothing
     EXPECT_EQ(Row(prices, 0), (QStringList{"Btn", "Name", "Price Style", "Price 1", "Price 2", "Price 3"}));
     EXPECT_EQ(Row(prices, 1), (QStringList{"1", "VODKA", "WELL", "4.00", "0.00", "12.00"}));
     EXPECT_EQ(Row(prices, 3), (QStringList{"3", "MARTINI", "WELL", "4.00", "0.00", "12.00"}));
     // 750 ml at 15.00 poured 44.36 ml; the cocktail 30 ml of it and 15 ml of GIN at 20.00 a litre.
-    form->ButtonSetupPricingViewCostClick();
+    form->pricingPage().ButtonSetupPricingViewCostClick();
     EXPECT_EQ(Row(prices, 0).mid(3), (QStringList{"Cost 1", "Cost 2", "Cost 3"}));
     EXPECT_EQ(Row(prices, 1).mid(3), (QStringList{"0.89", "1.77", "2.66"}));
     EXPECT_EQ(Row(prices, 2).mid(3), (QStringList{"0.89", "1.77", "2.66"}));
     EXPECT_EQ(Row(prices, 3).mid(3), (QStringList{"0.90", "0.90", "0.90"}));
-    form->ButtonSetupPricingViewCostPercentClick();
+    form->pricingPage().ButtonSetupPricingViewCostPercentClick();
     EXPECT_EQ(Row(prices, 0).mid(3), (QStringList{"Cost % 1", "Cost % 2", "Cost % 3"}));
     EXPECT_EQ(Row(prices, 1).mid(3), (QStringList{"22.18", "0.00", "22.18"}));
     EXPECT_EQ(Row(prices, 3).mid(3), (QStringList{"22.50", "0.00", "7.50"}));
-    form->ButtonSetupPricingViewPricesClick();
+    form->pricingPage().ButtonSetupPricingViewPricesClick();
     EXPECT_EQ(Row(prices, 1).mid(3), (QStringList{"4.00", "0.00", "12.00"}));
 }
 
@@ -515,14 +515,14 @@ TEST_F(CostPricing, PrintButtonsPrintThePagesAsShown)
 {
     ReportsForm = new TReportsForm(form);
     std::vector<QString> printed;
-    form->printReport = [&](const report::PreparedDocument& doc, bool interactive, QString*) {
+    form->services().printReport = [&](const report::PreparedDocument& doc, bool interactive, QString*) {
         EXPECT_TRUE(interactive);
         printed.push_back(doc.pageText(0));
         return report::PrintOutcome::Printed;
     };
-    form->measurement = measurementOunces;
+    form->model().measurement = measurementOunces;
     EnterCost();
-    QTest::mouseClick(form->ButtonSetupCostPrintCostInfo, Qt::LeftButton);
+    QTest::mouseClick(form->costPage().ButtonSetupCostPrintCostInfo, Qt::LeftButton);
     ASSERT_EQ(printed.size(), 1u);
     EXPECT_TRUE(printed[0].contains("Cost Information\nPOP 1: PUMPS\nPmp | Brand | Size | Cost | Cost/Oz\n----\n"
                                     "1 | VODKA | FIFTH | 15.00 | 0.59\n2 | GIN | 33.81 | 20.00 | 0.59\n"
@@ -530,12 +530,12 @@ TEST_F(CostPricing, PrintButtonsPrintThePagesAsShown)
         << printed[0].toStdString();
 
     AddWellStyle();
-    form->buttons[1][0].priceStyle = 1;
-    ASSERT_EQ(form->UpdateButton(0, 1, form->buttons[1][0]), 0);
+    form->tables().buttons[1][0].priceStyle = 1;
+    ASSERT_EQ(form->tables().UpdateButton(0, 1, form->tables().buttons[1][0]), 0);
     EnterPricing();
     ChooseLevel("REGULAR");
-    form->ButtonSetupPricingViewCostPercentClick();
-    QTest::mouseClick(form->ButtonSetupPricingPrint, Qt::LeftButton);
+    form->pricingPage().ButtonSetupPricingViewCostPercentClick();
+    QTest::mouseClick(form->pricingPage().ButtonSetupPricingPrint, Qt::LeftButton);
     ASSERT_EQ(printed.size(), 2u);
     EXPECT_TRUE(printed[1].contains("Retail Price Information\nPOD 2: WELL\nPrice Level: REGULAR\n"
                                     "Btn | Name | Price Style | PS1 Cost % | PS2 Cost % | PS3 Cost %\n----\n"
@@ -547,10 +547,10 @@ TEST_F(CostPricing, PrintButtonsPrintThePagesAsShown)
 TEST_F(CostPricing, APriceStyleIsAssignedToButtonsByDoubleClick)
 {
     EnterPricing();
-    Grid* prices = form->AdvStringGridSetupPricingPrices;
+    Grid* prices = form->pricingPage().AdvStringGridSetupPricingPrices;
     EXPECT_EQ(prices->Cells(2, 1), "NO STYLES DEFINED");
     ChooseLevel("REGULAR");
-    Grid* styles = form->AdvStringGridSetupPricingPriceStyles;
+    Grid* styles = form->pricingPage().AdvStringGridSetupPricingPriceStyles;
     Type(styles, 0, 1, "WELL");
     Type(styles, 0, 2, "CALL");
     Click(styles, 0, 1);
@@ -561,7 +561,7 @@ TEST_F(CostPricing, APriceStyleIsAssignedToButtonsByDoubleClick)
     EXPECT_EQ(prices->Objects(2, 2), 1);
     const std::string file = ButtonsFileName(0, 2);
     EXPECT_EQ(Stored<ButtonRecord>(file.c_str())[1].priceStyle, 1);
-    EXPECT_EQ(form->buttons[1][1].priceStyle, 1);
+    EXPECT_EQ(form->tables().buttons[1][1].priceStyle, 1);
     // A style's name double-clicked gives it to the current button and moves to the next one.
     Click(prices, 2, 1);
     DoubleClick(styles, 0, 2);
@@ -569,9 +569,9 @@ TEST_F(CostPricing, APriceStyleIsAssignedToButtonsByDoubleClick)
     EXPECT_EQ(Stored<ButtonRecord>(file.c_str())[0].priceStyle, 2);
     EXPECT_EQ(prices->Row(), 2);
     // A style that is gone shows as invalid.
-    form->buttons[1][2].priceStyle = 7;
-    ASSERT_EQ(form->UpdateButton(0, 1, form->buttons[1][2]), 0);
-    form->ButtonSetupPricingViewPricesClick();
+    form->tables().buttons[1][2].priceStyle = 7;
+    ASSERT_EQ(form->tables().UpdateButton(0, 1, form->tables().buttons[1][2]), 0);
+    form->pricingPage().ButtonSetupPricingViewPricesClick();
     EXPECT_EQ(prices->Cells(2, 3), "INVALID");
 }
 
@@ -580,19 +580,19 @@ TEST_F(CostPricing, APriceStyleGoesToTheButtonTheUserChose)
     AddWellStyle();
     PriceStyleRecord premium;
     SetRecordText(premium.name, "PREMIUM");
-    ASSERT_EQ(form->AddPriceStyle(&premium), 2);
-    form->LoadPriceStyles();
+    ASSERT_EQ(form->tables().AddPriceStyle(&premium), 2);
+    form->tables().LoadPriceStyles();
     PriceRecord price{.priceStyle = 2, .priceLevel = 1, .prices = {6, 0, 18}};
-    ASSERT_GT(form->AddPrice(&price), 0);
-    form->LoadPrices();
-    form->buttons[1][0].priceStyle = 1;
-    ASSERT_EQ(form->UpdateButton(0, 1, form->buttons[1][0]), 0);
+    ASSERT_GT(form->tables().AddPrice(&price), 0);
+    form->tables().LoadPrices();
+    form->tables().buttons[1][0].priceStyle = 1;
+    ASSERT_EQ(form->tables().UpdateButton(0, 1, form->tables().buttons[1][0]), 0);
 
     // As after a start: what the files hold shows without a click on REGULAR.
     EnterPricing();
-    Grid* styles = form->AdvStringGridSetupPricingPriceStyles;
-    Grid* prices = form->AdvStringGridSetupPricingPrices;
-    EXPECT_EQ(form->LabelCurrentPriceLevel->text(), "REGULAR");
+    Grid* styles = form->pricingPage().AdvStringGridSetupPricingPriceStyles;
+    Grid* prices = form->pricingPage().AdvStringGridSetupPricingPrices;
+    EXPECT_EQ(form->pricingPage().LabelCurrentPriceLevel->text(), "REGULAR");
     EXPECT_TRUE(styles->isEnabled());
     EXPECT_EQ(Row(prices, 1), (QStringList{"1", "VODKA", "WELL", "4.00", "0.00", "12.00"}));
     ChooseLevel("REGULAR");
@@ -628,7 +628,7 @@ TEST_F(CostPricing, EditsOfManyPricesWriteThePricesTheyAlwaysWrote)
     SetRecordText(styles[0].name, "WELL");
     styles[1].id = 2;
     SetRecordText(styles[1].name, "CALL");
-    ASSERT_EQ(form->SavePriceStyles(styles.data(), 2), 0);
+    ASSERT_EQ(form->tables().SavePriceStyles(styles.data(), 2), 0);
     // REGULAR (made by the first load), HAPPY at 110% / -0.35 / none, LATE with no rules.
     std::vector<PriceLevelRecord> levels(2);
     levels[0].id = 2;
@@ -639,21 +639,21 @@ TEST_F(CostPricing, EditsOfManyPricesWriteThePricesTheyAlwaysWrote)
     levels[0].adjustValue[1] = -0.35f;
     levels[1].id = 3;
     SetRecordText(levels[1].name, "LATE");
-    form->LoadPriceLevels();
-    levels.insert(levels.begin(), form->priceLevels[0]);
-    ASSERT_EQ(form->SavePriceLevels(levels.data(), 3), 0);
+    form->tables().LoadPriceLevels();
+    levels.insert(levels.begin(), form->tables().priceLevels[0]);
+    ASSERT_EQ(form->tables().SavePriceLevels(levels.data(), 3), 0);
     std::vector<PriceRecord> prices;
     for (int32_t level = 1; level <= 3; ++level)
         for (int32_t style = 1; style <= 2; ++style)
             prices.push_back({int32_t(prices.size() + 1), style, level,
                               {float(level) + 0.15f * float(style), 2.5f, 7.99f}, {}});
-    ASSERT_EQ(form->SavePrices(prices.data(), int(prices.size())), 0);
-    form->LoadPriceStyles();
-    form->LoadPriceLevels();
-    form->LoadPrices();
+    ASSERT_EQ(form->tables().SavePrices(prices.data(), int(prices.size())), 0);
+    form->tables().LoadPriceStyles();
+    form->tables().LoadPriceLevels();
+    form->tables().LoadPrices();
 
     auto digest = [&] {
-        std::ifstream in((form->dataDir + "/prices.db").toStdString(), std::ios::binary);
+        std::ifstream in((form->workspace().dataDir + "/prices.db").toStdString(), std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         return QCryptographicHash::hash(QByteArrayView(bytes.data(), qsizetype(bytes.size())), QCryptographicHash::Sha256)
             .toHex()
@@ -661,13 +661,13 @@ TEST_F(CostPricing, EditsOfManyPricesWriteThePricesTheyAlwaysWrote)
             .toStdString();
     };
     EnterPricing();
-    Grid* styleGrid = form->AdvStringGridSetupPricingPriceStyles;
-    Grid* levelGrid = form->AdvStringGridSetupPricingPriceLevels;
+    Grid* styleGrid = form->pricingPage().AdvStringGridSetupPricingPriceStyles;
+    Grid* levelGrid = form->pricingPage().AdvStringGridSetupPricingPriceLevels;
     ChooseLevel("REGULAR");
     Type(styleGrid, 4, StyleRow("CALL"), "4.35");
     EXPECT_EQ(digest(), "f15e3f616a309648");
     ChooseLevel("LATE");
-    Type(form->AdvStringGridPriceAutoAdjust, 2, 0, "33%");
+    Type(form->pricingPage().AdvStringGridPriceAutoAdjust, 2, 0, "33%");
     EXPECT_EQ(digest(), "f27da4e33359f4fe");
     Type(styleGrid, 0, styleGrid->RowCount() - 1, "TOP");
     EXPECT_EQ(digest(), "b3201f9578c89f5d");
@@ -701,8 +701,8 @@ namespace {
 TEST_F(CostPricing, PagesFitTheScreen)
 {
     EnterCost();
-    ExpectPanelFits(form->PanelSetupCost);
+    ExpectPanelFits(form->costPage().PanelSetupCost);
     EnterPricing();
-    ExpectPanelFits(form->PanelSetupPricing);
+    ExpectPanelFits(form->pricingPage().PanelSetupPricing);
 }
 } // namespace

@@ -39,23 +39,23 @@ protected:
             EXPECT_EQ(StartButtonForm->ButtonAssign->text(), "Assign");
             return rangeAnswer();
         };
-        form->numberOfCCPs = 1;
+        form->model().numberOfCCPs = 1;
         Node(0, kNodePop, "PUMPS", 0, 2);
         Node(1, kNodePod, "WELL", 1, 10);
-        ASSERT_EQ(form->SaveNodeStatus(0), 0);
-        ASSERT_EQ(form->SaveSystems(), 0);
+        ASSERT_EQ(form->tables().SaveNodeStatus(0), 0);
+        ASSERT_EQ(form->tables().SaveSystems(), 0);
         for (const char* name : {"VODKA", "GIN", "RUM", "TEQUILA"}) {
             BrandRecord brand;
             SetRecordText(brand.name, name);
-            ASSERT_GT(form->AddBrand(&brand), 0);
-            form->LoadBrandList();
+            ASSERT_GT(form->tables().AddBrand(&brand), 0);
+            form->tables().LoadBrandList();
         }
-        form->LoadSystemNodeArrays(0);
+        form->tables().LoadSystemNodeArrays(0);
         SetPump(false, 1, 1, 0);
         SetPump(false, 2, 2, 0);
         SetPump(true, 1, 3, 1);
         SetPump(true, 2, 4, 0);
-        form->LoadSystemNodeArrays(0);
+        form->tables().LoadSystemNodeArrays(0);
         SelectTab(form->Setup);
         EnterPage();
     }
@@ -67,7 +67,7 @@ protected:
     }
     void Node(int slot, char type, const char* name, int pop, int outputs)
     {
-        SystemRecord& s = form->systems[0];
+        SystemRecord& s = form->model().systems[0];
         s.nodeSlots[slot].type = type;
         std::strcpy(s.nodes[slot].name, name);
         s.nodes[slot].connectedPop = pop;
@@ -76,23 +76,23 @@ protected:
     }
     void SetPump(bool nullPump, int number, int brand, uint8_t spout)
     {
-        PumpRecord p = (nullPump ? form->nullPumps[0] : form->pumps[0])[size_t(number) - 1];
+        PumpRecord p = (nullPump ? form->tables().nullPumps[0] : form->tables().pumps[0])[size_t(number) - 1];
         p.brand = brand;
         p.spoutMarker = spout;
-        ASSERT_EQ(form->UpdatePump(0, 0, p, nullPump), 0);
+        ASSERT_EQ(form->tables().UpdatePump(0, 0, p, nullPump), 0);
     }
     void EnterPage()
     {
-        form->ButtonSetupDispensersClick();
+        form->setupTab().ButtonSetupDispensersClick();
         Pump();
     }
-    Grid* Main() const { return form->StringGridDispensersMain; }
-    const ButtonRecord& Button(int n) const { return form->buttons[1][size_t(n) - 1]; }
+    Grid* Main() const { return form->dispensersPage().StringGridDispensersMain; }
+    const ButtonRecord& Button(int n) const { return form->tables().buttons[1][size_t(n) - 1]; }
     // What the buttons file holds for button n.
     ButtonRecord OnDisk(int n)
     {
-        form->LoadButtons(0, 1, 10);
-        ButtonRecord b = form->buttons[1][size_t(n) - 1];
+        form->tables().LoadButtons(0, 1, 10);
+        ButtonRecord b = form->tables().buttons[1][size_t(n) - 1];
         return b;
     }
     void SelectList(Grid* list, int row) { list->setCurrentCell(row, 0); }
@@ -155,39 +155,39 @@ protected:
 
 TEST_F(DispensersPage, ShowsTheButtonsTheListsAndTheirColours)
 {
-    EXPECT_EQ(ShownPanels(), std::vector<Panel*>{form->PanelSetupDispensers});
-    EXPECT_EQ(form->currentPage, 92);
-    EXPECT_EQ(form->dispensersSubPage, 1);
-    EXPECT_EQ(form->LabelSetupDispensersPOPTitle->text(), "(POP 1)");
-    EXPECT_EQ(form->ColorButtonDispensersPOD->text(), "POD 2 WELL");
-    EXPECT_TRUE(form->PanelDispensersSystemPullDown->isHidden());
+    EXPECT_EQ(ShownPanels(), std::vector<Panel*>{form->dispensersPage().PanelSetupDispensers});
+    EXPECT_EQ(form->model().currentPage, 92);
+    EXPECT_EQ(form->model().dispensersSubPage, 1);
+    EXPECT_EQ(form->dispensersPage().LabelSetupDispensersPOPTitle->text(), "(POP 1)");
+    EXPECT_EQ(form->dispensersPage().ColorButtonDispensersPOD->text(), "POD 2 WELL");
+    EXPECT_TRUE(form->dispensersPage().PanelDispensersSystemPullDown->isHidden());
     // "Copy System" is the technician's only.
-    form->viewType = viewTypeTechnician;
-    form->ColorButtonDispensersSystemClick();
-    EXPECT_EQ(form->ColorButtonDispensersSystem->text(), "Hide System Info");
-    EXPECT_TRUE(form->ButtonSetupCopySystem->isVisible());
-    form->ColorButtonDispensersSystemClick();
-    form->viewType = viewTypeSimple;
-    form->ColorButtonDispensersSystemClick();
-    EXPECT_FALSE(form->ButtonSetupCopySystem->isVisible());
-    form->ColorButtonDispensersSystemClick();
-    EXPECT_EQ(form->ColorButtonDispensersSystem->text(), "Select POD");
-    EXPECT_EQ(form->ButtonDispensersBrands->Color(), QColor(172, 241, 165));
-    EXPECT_EQ(form->ButtonDispensersSolenoids->Color(), QColor(166, 202, 240));
+    form->model().viewType = viewTypeTechnician;
+    form->dispensersPage().ColorButtonDispensersSystemClick();
+    EXPECT_EQ(form->dispensersPage().ColorButtonDispensersSystem->text(), "Hide System Info");
+    EXPECT_TRUE(form->dispensersPage().ButtonSetupCopySystem->isVisible());
+    form->dispensersPage().ColorButtonDispensersSystemClick();
+    form->model().viewType = viewTypeSimple;
+    form->dispensersPage().ColorButtonDispensersSystemClick();
+    EXPECT_FALSE(form->dispensersPage().ButtonSetupCopySystem->isVisible());
+    form->dispensersPage().ColorButtonDispensersSystemClick();
+    EXPECT_EQ(form->dispensersPage().ColorButtonDispensersSystem->text(), "Select POD");
+    EXPECT_EQ(form->dispensersPage().ButtonDispensersBrands->Color(), QColor(172, 241, 165));
+    EXPECT_EQ(form->dispensersPage().ButtonDispensersSolenoids->Color(), QColor(166, 202, 240));
     ASSERT_EQ(Main()->RowCount(), 11);
     EXPECT_EQ(Main()->Cells(0, 0), "Btn");
     EXPECT_EQ(Main()->Cells(7, 0), "Btn Group");
     EXPECT_EQ(Main()->Cells(0, 10), "10");
-    EXPECT_TRUE(form->ButtonSetupDispensersCopyPOD[0]->isEnabled());
-    EXPECT_TRUE(form->ButtonSetupDispensersCopyPOD[1]->isEnabled());
+    EXPECT_TRUE(form->dispensersPage().ButtonSetupDispensersCopyPOD[0]->isEnabled());
+    EXPECT_TRUE(form->dispensersPage().ButtonSetupDispensersCopyPOD[1]->isEnabled());
     // Both "Print POD Information" buttons print the selected POD's buttons.
     ReportsForm = new TReportsForm(form);
     std::vector<QString> printed;
-    form->printReport = [&](const report::PreparedDocument& doc, bool, QString*) {
+    form->services().printReport = [&](const report::PreparedDocument& doc, bool, QString*) {
         printed.push_back(doc.pageText(0));
         return report::PrintOutcome::Printed;
     };
-    for (QPushButton* b : form->ButtonSetupDispensersPrintPOD) {
+    for (QPushButton* b : form->dispensersPage().ButtonSetupDispensersPrintPOD) {
         EXPECT_TRUE(b->isEnabled());
         b->click();
     }
@@ -196,7 +196,7 @@ TEST_F(DispensersPage, ShowsTheButtonsTheListsAndTheirColours)
     EXPECT_TRUE(printed[0].contains("\n10 | - | - | 0 | 0 | - | -\n")) << printed[0].toStdString();
     ReportsForm = nullptr;
 
-    Grid* brands = form->StringGridDispensersBrands;
+    Grid* brands = form->dispensersPage().StringGridDispensersBrands;
     ASSERT_EQ(brands->RowCount(), 5);
     EXPECT_EQ(brands->Cells(0, 3), "3");
     EXPECT_EQ(brands->Cells(1, 3), "RUM");
@@ -205,9 +205,9 @@ TEST_F(DispensersPage, ShowsTheButtonsTheListsAndTheirColours)
     EXPECT_EQ(brands->ColorsOf(0, 3).text, kFuchsia);
     EXPECT_EQ(brands->ColorsOf(0, 4).text, kBlue);
     EXPECT_EQ(brands->Row(), 1);
-    form->CheckBoxDispensersNullPumps->click();
+    form->dispensersPage().CheckBoxDispensersNullPumps->click();
     EXPECT_EQ(brands->RowCount(), 3);
-    form->CheckBoxDispensersNullPumps->click();
+    form->dispensersPage().CheckBoxDispensersNullPumps->click();
     EXPECT_EQ(brands->RowCount(), 5);
 
     // A brand without pump: its number after the pumps, in its colour, in both grids.
@@ -215,36 +215,36 @@ TEST_F(DispensersPage, ShowsTheButtonsTheListsAndTheirColours)
     EXPECT_EQ(Button(1).nullPump, 1);
     EXPECT_EQ(Button(1).pump, 1);
     EXPECT_EQ(OnDisk(1).pump, 1);
-    for (Grid* grid : {Main(), form->StringGridDispensersPullDown}) {
+    for (Grid* grid : {Main(), form->dispensersPage().StringGridDispensersPullDown}) {
         EXPECT_EQ(grid->Cells(1, 1), "RUM");
         EXPECT_EQ(grid->Cells(2, 1), "3");
         EXPECT_EQ(grid->ColorsOf(2, 1).text, kFuchsia);
     }
     // The details view follows the main grid and shows the button itself.
-    form->ColorButtonDispensersPODClick();
-    EXPECT_TRUE(form->PanelDispensersMain->isHidden());
+    form->dispensersPage().ColorButtonDispensersPODClick();
+    EXPECT_TRUE(form->dispensersPage().PanelDispensersMain->isHidden());
     MainRow(1);
-    EXPECT_EQ(form->StringGridDispensersPullDown->Row(), 1);
-    EXPECT_EQ(form->StringGridDispensersPullDownIngredients->Cells(1, 1), "RUM");
-    EXPECT_EQ(form->StringGridDispensersPullDownIngredients->Cells(2, 1), "3");
+    EXPECT_EQ(form->dispensersPage().StringGridDispensersPullDown->Row(), 1);
+    EXPECT_EQ(form->dispensersPage().StringGridDispensersPullDownIngredients->Cells(1, 1), "RUM");
+    EXPECT_EQ(form->dispensersPage().StringGridDispensersPullDownIngredients->Cells(2, 1), "3");
 
     // Solenoids: SPOUTRIX for the spout-marked brand; "Only Used" hides the free ones.
-    form->ButtonDispensersSolenoidsClick();
-    Grid* solenoids = form->StringGridDispensersSolenoids;
+    form->dispensersPage().ButtonDispensersSolenoidsClick();
+    Grid* solenoids = form->dispensersPage().StringGridDispensersSolenoids;
     GiveFromList(solenoids, 4, 1);
     EXPECT_EQ(Button(1).solenoid, 4);
     EXPECT_EQ(solenoids->Cells(1, 4), "SPOUTRIX");
     EXPECT_EQ(solenoids->ColorsOf(0, 4).text, kFuchsia);
-    form->CheckBoxSetupSolenoidsOnlyUsed->click();
+    form->dispensersPage().CheckBoxSetupSolenoidsOnlyUsed->click();
     for (int r = 1; r <= 10; ++r)
         EXPECT_EQ(solenoids->IsRowHidden(r), r != 4) << r;
-    form->CheckBoxSetupSolenoidsOnlyUsed->click();
+    form->dispensersPage().CheckBoxSetupSolenoidsOnlyUsed->click();
     EXPECT_FALSE(solenoids->IsRowHidden(1));
 }
 
 TEST_F(DispensersPage, AssignsInOrderOverARangeAndTakesAway)
 {
-    Grid* brands = form->StringGridDispensersBrands;
+    Grid* brands = form->dispensersPage().StringGridDispensersBrands;
     // Repeated double clicks fill consecutive buttons; on the last row the grid stays.
     GiveFromList(brands, 1, 9);
     EXPECT_EQ(Main()->Row(), 10);
@@ -255,7 +255,7 @@ TEST_F(DispensersPage, AssignsInOrderOverARangeAndTakesAway)
 
     // From pump 2 over buttons 3..10: the list runs out after three.
     AnswerRange(3, 10, 2);
-    form->ButtonDispensersBrandsAssign->click();
+    form->dispensersPage().ButtonDispensersBrandsAssign->click();
     Pump();
     EXPECT_EQ(StartButtonForm->StaticTextValue->text(), "Starting Pump:");
     const int wantPump[] = {2, 1, 2}, wantNull[] = {0, 1, 1};
@@ -267,7 +267,7 @@ TEST_F(DispensersPage, AssignsInOrderOverARangeAndTakesAway)
     // A range outside the buttons is told and does nothing; Cancel does nothing.
     AnswerRange(0, 4, 1);
     DialogSeam::QueueAnswer(mrOk);
-    form->ButtonDispensersBrandsAssign->click();
+    form->dispensersPage().ButtonDispensersBrandsAssign->click();
     EXPECT_EQ(DialogSeam::Shown().size(), 1u);
     EXPECT_EQ(OnDisk(1).pump, 0);
 
@@ -275,41 +275,41 @@ TEST_F(DispensersPage, AssignsInOrderOverARangeAndTakesAway)
     PourStyleRecord shot;
     SetRecordText(shot.name, "SHOT");
     shot.amounts[0] = 30;
-    ASSERT_EQ(form->AddPourStyle(&shot), 1);
+    ASSERT_EQ(form->tables().AddPourStyle(&shot), 1);
     RecipeRecord mix;
     SetRecordText(mix.name, "MIX");
-    ASSERT_EQ(form->AddRecipe(0, 1, &mix), 1);
+    ASSERT_EQ(form->tables().AddRecipe(0, 1, &mix), 1);
     ButtonRecord cocktail = Button(4);
     cocktail.pourStyle = -1;
     cocktail.recipe = 1;
-    ASSERT_EQ(form->UpdateButton(0, 1, cocktail), 0);
-    form->LoadPourStyles();
+    ASSERT_EQ(form->tables().UpdateButton(0, 1, cocktail), 0);
+    form->tables().LoadPourStyles();
     form->SetCurrentPage(115);
-    form->PanelSetupDispensersEnter();
+    form->dispensersPage().PanelSetupDispensersEnter();
     EXPECT_EQ(Main()->Cells(1, 4), "MIX");
     EXPECT_EQ(Main()->Cells(6, 4), "COCKTAIL");
-    form->ButtonDispensersPourStylesClick();
+    form->dispensersPage().ButtonDispensersPourStylesClick();
     EXPECT_EQ(Main()->Col(), 6);
-    SelectList(form->StringGridDispensersPourStyles, 1);
+    SelectList(form->dispensersPage().StringGridDispensersPourStyles, 1);
     AnswerRange(3, 5);
-    form->ButtonDispensersPourStylesAssign->click();
+    form->dispensersPage().ButtonDispensersPourStylesAssign->click();
     EXPECT_TRUE(StartButtonForm->EditValue->isHidden());
     EXPECT_EQ(OnDisk(3).pourStyle, 1);
     EXPECT_EQ(OnDisk(4).pourStyle, -1);
     EXPECT_EQ(OnDisk(5).pourStyle, 1);
     // A single double click on a cocktail button makes it an empty brand button of that style.
-    GiveFromList(form->StringGridDispensersPourStyles, 1, 4);
+    GiveFromList(form->dispensersPage().StringGridDispensersPourStyles, 1, 4);
     EXPECT_EQ(OnDisk(4).pourStyle, 1);
     EXPECT_EQ(OnDisk(4).pump, 0);
     EXPECT_EQ(Main()->Cells(1, 4), "");
 
-    form->ButtonDispensersBrandsClick();
+    form->dispensersPage().ButtonDispensersBrandsClick();
     PressDelete(Main(), 1, 3);
     EXPECT_EQ(OnDisk(3).pump, 0);
     EXPECT_EQ(Main()->Cells(1, 3), "");
     EXPECT_EQ(OnDisk(3).pourStyle, 1);
     // Delete on the Cocktails sub-page empties a brand button too.
-    form->ButtonDispensersCocktailsClick();
+    form->dispensersPage().ButtonDispensersCocktailsClick();
     PressDelete(Main(), 0, 5);
     EXPECT_EQ(OnDisk(5).pump, 0);
     EXPECT_EQ(OnDisk(5).pourStyle, 0);
@@ -317,13 +317,13 @@ TEST_F(DispensersPage, AssignsInOrderOverARangeAndTakesAway)
 
 TEST_F(DispensersPage, SolenoidRuleWithSpoutMarkedButtons)
 {
-    Grid* brands = form->StringGridDispensersBrands;
+    Grid* brands = form->dispensersPage().StringGridDispensersBrands;
     GiveFromList(brands, 3, 1); // RUM, spout-marked
     GiveFromList(brands, 3, 2); // RUM again
     GiveFromList(brands, 1, 3); // VODKA
     GiveFromList(brands, 2, 7); // GIN
-    form->ButtonDispensersSolenoidsClick();
-    Grid* solenoids = form->StringGridDispensersSolenoids;
+    form->dispensersPage().ButtonDispensersSolenoidsClick();
+    Grid* solenoids = form->dispensersPage().StringGridDispensersSolenoids;
 
     // A standard button's solenoid goes to the button given it.
     GiveFromList(solenoids, 5, 7);
@@ -364,37 +364,37 @@ TEST_F(DispensersPage, SolenoidRuleWithSpoutMarkedButtons)
     // A cocktail button never gets a solenoid, singly or over a range.
     RecipeRecord mix;
     SetRecordText(mix.name, "MIX");
-    ASSERT_EQ(form->AddRecipe(0, 1, &mix), 1);
-    form->LoadRecipes(0, 1);
-    form->ButtonDispensersCocktailsClick();
-    Grid* cocktails = form->StringGridDispensersCocktailNames;
+    ASSERT_EQ(form->tables().AddRecipe(0, 1, &mix), 1);
+    form->tables().LoadRecipes(0, 1);
+    form->dispensersPage().ButtonDispensersCocktailsClick();
+    Grid* cocktails = form->dispensersPage().StringGridDispensersCocktailNames;
     ASSERT_EQ(cocktails->RowCount(), 3);
     GiveFromList(cocktails, 1, 4);
     EXPECT_EQ(OnDisk(4).pourStyle, -1);
-    form->ButtonDispensersSolenoidsClick();
+    form->dispensersPage().ButtonDispensersSolenoidsClick();
     GiveFromList(solenoids, 8, 4);
     AnswerRange(4, 5, 9);
-    form->ButtonDispensersSolenoidsAssign->click();
+    form->dispensersPage().ButtonDispensersSolenoidsAssign->click();
     EXPECT_EQ(OnDisk(4).solenoid, 0);
     EXPECT_EQ(OnDisk(5).solenoid, 10);
 }
 
 TEST_F(DispensersPage, CocktailOfThreeIngredients)
 {
-    Grid* brands = form->StringGridDispensersBrands;
+    Grid* brands = form->dispensersPage().StringGridDispensersBrands;
     GiveFromList(brands, 1, 1);
     GiveFromList(brands, 2, 2);
     GiveFromList(brands, 4, 3);
-    form->measurement = measurementMillilitres;
-    form->ButtonDispensersCocktailsClick();
-    Grid* names = form->StringGridDispensersCocktailNames;
-    Grid* ingredients = form->StringGridDispensersCocktailIngredients;
+    form->model().measurement = measurementMillilitres;
+    form->dispensersPage().ButtonDispensersCocktailsClick();
+    Grid* names = form->dispensersPage().StringGridDispensersCocktailNames;
+    Grid* ingredients = form->dispensersPage().StringGridDispensersCocktailIngredients;
     ASSERT_EQ(names->RowCount(), 2);
     EXPECT_FALSE(ingredients->isEnabled());
 
     Type(names, 0, 1, "gimlet");
-    ASSERT_EQ(form->recipeCount[1], 1);
-    EXPECT_EQ(RecordText(form->recipes[1][0].name), "GIMLET");
+    ASSERT_EQ(form->tables().recipeCount[1], 1);
+    EXPECT_EQ(RecordText(form->tables().recipes[1][0].name), "GIMLET");
     ASSERT_EQ(names->RowCount(), 3);
     EXPECT_EQ(names->Objects(0, 1), 1);
     EXPECT_EQ(names->Row(), 1);
@@ -406,8 +406,8 @@ TEST_F(DispensersPage, CocktailOfThreeIngredients)
     Type(ingredients, 1, 1, "30");
     Type(ingredients, 1, 2, "15");
     Type(ingredients, 2, 3, "20");
-    form->LoadRecipes(0, 1);
-    const RecipeRecord& gimlet = form->recipes[1][0];
+    form->tables().LoadRecipes(0, 1);
+    const RecipeRecord& gimlet = form->tables().recipes[1][0];
     EXPECT_EQ(gimlet.ingredientButtons[0], 1);
     EXPECT_EQ(gimlet.ingredientButtons[1], 2);
     EXPECT_EQ(gimlet.ingredientButtons[2], 3);
@@ -419,82 +419,82 @@ TEST_F(DispensersPage, CocktailOfThreeIngredients)
     EXPECT_EQ(Main()->Cells(1, 5), "GIMLET");
     EXPECT_EQ(Main()->Cells(3, 5), "-");
     EXPECT_EQ(Main()->Cells(6, 5), "COCKTAIL");
-    form->ColorButtonDispensersPODClick();
+    form->dispensersPage().ColorButtonDispensersPODClick();
     MainRow(5);
-    Grid* detail = form->StringGridDispensersPullDownIngredients;
+    Grid* detail = form->dispensersPage().StringGridDispensersPullDownIngredients;
     EXPECT_EQ(detail->Cells(1, 3), "TEQUILA");
     EXPECT_EQ(detail->Cells(2, 3), "4");
     EXPECT_EQ(detail->Cells(5, 3), "20.00");
 
     // Ingredient 2 removed: the third moves up with its amounts.
-    form->ButtonDispensersCocktailsClick();
+    form->dispensersPage().ButtonDispensersCocktailsClick();
     PressDelete(ingredients, 0, 2);
     EXPECT_EQ(ingredients->Cells(0, 2), "TEQUILA (BTN #3)");
     EXPECT_EQ(ingredients->Cells(2, 2), "20");
     EXPECT_EQ(ingredients->Cells(0, 3), "");
-    EXPECT_EQ(form->recipes[1][0].ingredientButtons[2], 0);
+    EXPECT_EQ(form->tables().recipes[1][0].ingredientButtons[2], 0);
 
     // Sorted by name, the empty row last; deleting the name deletes the cocktail.
     Type(names, 0, 2, "BELLINI");
     Type(names, 0, 3, "MOJITO");
-    form->RadioButtonCocktailsByName->click();
+    form->dispensersPage().RadioButtonCocktailsByName->click();
     EXPECT_EQ(names->Cells(0, 1), "BELLINI");
     EXPECT_EQ(names->Cells(0, 2), "GIMLET");
     EXPECT_EQ(names->Cells(0, 3), "MOJITO");
     EXPECT_EQ(names->Cells(0, 4), "");
-    form->RadioButtonCocktailsByOrder->click();
+    form->dispensersPage().RadioButtonCocktailsByOrder->click();
     EXPECT_EQ(names->Cells(0, 1), "GIMLET");
     PressDelete(names, 0, 1);
-    EXPECT_EQ(form->recipeCount[1], 2);
+    EXPECT_EQ(form->tables().recipeCount[1], 2);
     EXPECT_EQ(Main()->Cells(1, 5), "");
     EXPECT_EQ(Main()->Cells(6, 5), "COCKTAIL");
     // The empty row deletes nothing and writes nothing.
     PressDelete(names, 0, names->RowCount() - 1);
-    EXPECT_EQ(form->recipeCount[1], 2);
+    EXPECT_EQ(form->tables().recipeCount[1], 2);
 }
 
 TEST_F(DispensersPage, PourStylesAndButtonGroupsDetachOnlyThisPodsButtons)
 {
-    form->measurement = measurementMillilitres;
-    form->ButtonDispensersPourStylesClick();
-    Grid* styles = form->StringGridDispensersPourStyles;
+    form->model().measurement = measurementMillilitres;
+    form->dispensersPage().ButtonDispensersPourStylesClick();
+    Grid* styles = form->dispensersPage().StringGridDispensersPourStyles;
     ASSERT_EQ(styles->RowCount(), 2);
     Type(styles, 0, 1, "single");
     Type(styles, 1, 1, "44.9");
-    ASSERT_EQ(form->pourStyleCount, 1);
-    EXPECT_EQ(form->pourStyles[0].amounts[0], 44.0f);
+    ASSERT_EQ(form->tables().pourStyleCount, 1);
+    EXPECT_EQ(form->tables().pourStyles[0].amounts[0], 44.0f);
     EXPECT_EQ(styles->Cells(1, 1), "44");
     Type(styles, 0, 2, "SPLASH");
-    ASSERT_EQ(form->pourStyleCount, 2);
+    ASSERT_EQ(form->tables().pourStyleCount, 2);
     GiveFromList(styles, 1, 1);
     GiveFromList(styles, 2, 2);
     EXPECT_EQ(Main()->Cells(6, 2), "SPLASH");
 
     // With amounts it stays under an empty name; with none it goes, and leaves the buttons.
     PressDelete(styles, 0, 1);
-    EXPECT_EQ(form->pourStyleCount, 2);
+    EXPECT_EQ(form->tables().pourStyleCount, 2);
     EXPECT_EQ(OnDisk(1).pourStyle, 1);
     PressDelete(styles, 0, 2);
-    EXPECT_EQ(form->pourStyleCount, 1);
+    EXPECT_EQ(form->tables().pourStyleCount, 1);
     EXPECT_EQ(OnDisk(2).pourStyle, 0);
     EXPECT_EQ(Main()->Cells(6, 2), "");
 
     // In ounces the amount goes in converted and comes back with two decimals.
-    form->measurement = measurementOunces;
+    form->model().measurement = measurementOunces;
     form->SetCurrentPage(115);
-    form->ButtonDispensersPLUClick();
-    form->ButtonDispensersPourStylesClick();
+    form->dispensersPage().ButtonDispensersPLUClick();
+    form->dispensersPage().ButtonDispensersPourStylesClick();
     Type(styles, 2, 1, "1.5");
-    EXPECT_NEAR(form->pourStyles[0].amounts[1], 1.5 * 29.5735297, 1e-3);
+    EXPECT_NEAR(form->tables().pourStyles[0].amounts[1], 1.5 * 29.5735297, 1e-3);
     EXPECT_EQ(styles->Cells(2, 1), "1.50");
 
     // Groups: cut to 20; a deleted group's id comes back, and other PODs' buttons keep it.
-    form->ButtonDispensersButtonGroupsClick();
-    Grid* groups = form->StringGridDispensersButtonGroups;
+    form->dispensersPage().ButtonDispensersButtonGroupsClick();
+    Grid* groups = form->dispensersPage().StringGridDispensersButtonGroups;
     Type(groups, 0, 1, "BAR");
     Type(groups, 0, 2, "ABCDEFGHIJKLMNOPQRSTUVWXY");
-    ASSERT_EQ(form->buttonGroupCount, 2);
-    EXPECT_EQ(RecordText(form->buttonGroups[1].name), "ABCDEFGHIJKLMNOPQRST");
+    ASSERT_EQ(form->tables().buttonGroupCount, 2);
+    EXPECT_EQ(RecordText(form->tables().buttonGroups[1].name), "ABCDEFGHIJKLMNOPQRST");
     GiveFromList(groups, 2, 3);
     EXPECT_EQ(OnDisk(3).buttonGroup, 2);
     PressDelete(groups, 0, 2);
@@ -510,23 +510,23 @@ TEST_F(DispensersPage, PourStyleAmountsAreNeverCutByTheDisplay)
     SetRecordText(shot.name, "SHOT");
     const float stored[3] = {44.36f, 29.57f, 59.15f};
     std::copy(stored, stored + 3, shot.amounts);
-    ASSERT_EQ(form->AddPourStyle(&shot), 1);
-    form->LoadPourStyles();
+    ASSERT_EQ(form->tables().AddPourStyle(&shot), 1);
+    form->tables().LoadPourStyles();
     PourStyleRecord unnamed; // no name, 30 ml at size 3 only
     unnamed.amounts[2] = 30;
-    ASSERT_EQ(form->AddPourStyle(&unnamed), 2);
-    form->LoadPourStyles();
-    form->measurement = measurementMillilitres;
-    form->ButtonDispensersPourStylesClick();
-    Grid* styles = form->StringGridDispensersPourStyles;
+    ASSERT_EQ(form->tables().AddPourStyle(&unnamed), 2);
+    form->tables().LoadPourStyles();
+    form->model().measurement = measurementMillilitres;
+    form->dispensersPage().ButtonDispensersPourStylesClick();
+    Grid* styles = form->dispensersPage().StringGridDispensersPourStyles;
     ASSERT_EQ(styles->RowCount(), 4);
     EXPECT_EQ(styles->Cells(1, 1), "44");
     EXPECT_EQ(styles->Cells(2, 1), "29");
     GiveFromList(styles, 2, 1);
     ASSERT_EQ(OnDisk(1).pourStyle, 2);
     auto onDisk = [&](int id) {
-        form->LoadPourStyles();
-        const PourStyleRecord* style = FindById(form->pourStyleById, id);
+        form->tables().LoadPourStyles();
+        const PourStyleRecord* style = FindById(form->tables().pourStyleById, id);
         return style ? *style : PourStyleRecord{};
     };
 
@@ -567,19 +567,19 @@ TEST_F(DispensersPage, PourStyleAmountsAreNeverCutByTheDisplay)
 
 TEST_F(DispensersPage, CocktailAmountsTakeADecimalPointInEitherUnit)
 {
-    GiveFromList(form->StringGridDispensersBrands, 1, 1);
+    GiveFromList(form->dispensersPage().StringGridDispensersBrands, 1, 1);
     RecipeRecord mix;
     SetRecordText(mix.name, "MIX");
     mix.ingredientButtons[0] = 1;
     mix.amounts[0][0] = 44.36f;
-    ASSERT_EQ(form->AddRecipe(0, 1, &mix), 1);
-    form->LoadRecipes(0, 1);
-    form->measurement = measurementMillilitres;
-    form->ButtonDispensersCocktailsClick();
-    Grid* ingredients = form->StringGridDispensersCocktailIngredients;
+    ASSERT_EQ(form->tables().AddRecipe(0, 1, &mix), 1);
+    form->tables().LoadRecipes(0, 1);
+    form->model().measurement = measurementMillilitres;
+    form->dispensersPage().ButtonDispensersCocktailsClick();
+    Grid* ingredients = form->dispensersPage().StringGridDispensersCocktailIngredients;
     auto amounts = [&] {
-        form->LoadRecipes(0, 1);
-        const float* a = form->recipes[1][0].amounts[0];
+        form->tables().LoadRecipes(0, 1);
+        const float* a = form->tables().recipes[1][0].amounts[0];
         return std::vector<float>{a[0], a[1], a[2]};
     };
     ASSERT_EQ(ingredients->Cells(1, 1), "44");
@@ -596,10 +596,10 @@ TEST_F(DispensersPage, CocktailAmountsTakeADecimalPointInEitherUnit)
     EXPECT_EQ(DialogSeam::Shown()[0].caption, "Invalid entry");
     EXPECT_EQ(ingredients->Cells(3, 1), "0");
 
-    form->measurement = measurementOunces;
+    form->model().measurement = measurementOunces;
     form->SetCurrentPage(115);
-    form->ButtonDispensersPLUClick();
-    form->ButtonDispensersCocktailsClick();
+    form->dispensersPage().ButtonDispensersPLUClick();
+    form->dispensersPage().ButtonDispensersCocktailsClick();
     Type(ingredients, 3, 1, "1.5");
     EXPECT_NEAR(amounts()[2], 1.5 * 29.5735297, 1e-3);
     EXPECT_EQ(ingredients->Cells(3, 1), "1.50");
@@ -611,10 +611,10 @@ TEST_F(DispensersPage, AssignToRangeTakesTheRangeTypedAtTheKeyboard)
     PourStyleRecord shot;
     SetRecordText(shot.name, "SHOT");
     shot.amounts[0] = 30;
-    ASSERT_EQ(form->AddPourStyle(&shot), 1);
-    form->LoadPourStyles();
-    form->ButtonDispensersPourStylesClick();
-    SelectList(form->StringGridDispensersPourStyles, 1);
+    ASSERT_EQ(form->tables().AddPourStyle(&shot), 1);
+    form->tables().LoadPourStyles();
+    form->dispensersPage().ButtonDispensersPourStylesClick();
+    SelectList(form->dispensersPage().StringGridDispensersPourStyles, 1);
     // The user's keys, each where the focus is: the start, Tab, the end, Enter.
     QString start, end;
     rangeAnswer = [&] {
@@ -638,7 +638,7 @@ TEST_F(DispensersPage, AssignToRangeTakesTheRangeTypedAtTheKeyboard)
     auto assign = [&](const char* first, const char* last) {
         start = first;
         end = last;
-        form->ButtonDispensersPourStylesAssign->click();
+        form->dispensersPage().ButtonDispensersPourStylesAssign->click();
         Pump();
     };
     auto styled = [&] {
@@ -670,14 +670,14 @@ TEST_F(DispensersPage, AfterTheNodeEditorEveryListShowsTheSelectedPod)
     // POD 3 "PATIO" on POP 1 beside POD 2, each with a cocktail of its own; POP 5 "BACK".
     Node(2, kNodePod, "PATIO", 1, 4);
     Node(4, kNodePop, "BACK", 0, 2);
-    ASSERT_EQ(form->SaveNodeStatus(0), 0);
-    ASSERT_EQ(form->SaveSystems(), 0);
-    form->LoadSystemNodeArrays(0);
+    ASSERT_EQ(form->tables().SaveNodeStatus(0), 0);
+    ASSERT_EQ(form->tables().SaveSystems(), 0);
+    form->tables().LoadSystemNodeArrays(0);
     for (auto [pod, name] : {std::pair{1, "MOJITO"}, std::pair{2, "GIMLET"}}) {
         RecipeRecord recipe;
         SetRecordText(recipe.name, name);
-        ASSERT_EQ(form->AddRecipe(0, pod, &recipe), 1);
-        form->LoadRecipes(0, pod);
+        ASSERT_EQ(form->tables().AddRecipe(0, pod, &recipe), 1);
+        form->tables().LoadRecipes(0, pod);
     }
     SystemEditForm = new TSystemEditForm(form);
     dialogHandler = [](QDialog* d) {
@@ -690,41 +690,41 @@ TEST_F(DispensersPage, AfterTheNodeEditorEveryListShowsTheSelectedPod)
         return SystemEditForm->result();
     };
     form->SetCurrentPage(115);
-    form->PanelSetupDispensersEnter();
-    form->ButtonDispensersCocktailsClick();
-    Grid* names = form->StringGridDispensersCocktailNames;
+    form->dispensersPage().PanelSetupDispensersEnter();
+    form->dispensersPage().ButtonDispensersCocktailsClick();
+    Grid* names = form->dispensersPage().StringGridDispensersCocktailNames;
     ASSERT_EQ(names->Cells(0, 1), "MOJITO");
 
-    form->ColorButtonDispensersSystemClick();
-    Grid* nodes = form->AdvStringGridSetupDispensersNodes;
+    form->dispensersPage().ColorButtonDispensersSystemClick();
+    Grid* nodes = form->dispensersPage().AdvStringGridSetupDispensersNodes;
     QTest::mouseDClick(nodes->viewport(), Qt::LeftButton, {}, nodes->visualRect(nodes->model()->index(1, 0)).center());
     Pump();
-    EXPECT_EQ(form->systems[0].nodes[1].connectedPop, 5);
-    EXPECT_EQ(form->selectedPod, 2);
-    EXPECT_EQ(form->ColorButtonDispensersPOD->text(), "POD 3 PATIO");
+    EXPECT_EQ(form->model().systems[0].nodes[1].connectedPop, 5);
+    EXPECT_EQ(form->model().selectedPod, 2);
+    EXPECT_EQ(form->dispensersPage().ColorButtonDispensersPOD->text(), "POD 3 PATIO");
     EXPECT_EQ(names->Cells(0, 1), "GIMLET") << "the list of the POD shown, not of the one edited";
     // Its id goes to PATIO's own buttons.
     GiveFromList(names, 1, 1);
-    EXPECT_EQ(form->buttons[2][0].recipe, 1);
+    EXPECT_EQ(form->tables().buttons[2][0].recipe, 1);
     EXPECT_EQ(Main()->Cells(1, 1), "GIMLET");
 }
 
 TEST_F(DispensersPage, PluNumbersCellsAndSettings)
 {
-    form->ButtonDispensersPLUClick();
-    EXPECT_EQ(form->currentPage, 99);
+    form->dispensersPage().ButtonDispensersPLUClick();
+    EXPECT_EQ(form->model().currentPage, 99);
     EXPECT_EQ(Main()->Col(), 4);
     AnswerRange(1, 3, 65530);
-    form->ButtonPLUAssign->click();
+    form->dispensersPage().ButtonPLUAssign->click();
     EXPECT_EQ(StartButtonForm->StaticTextValue->text(), "Starting PLU:");
     for (int n = 1; n <= 3; ++n) {
         EXPECT_EQ(OnDisk(n).basePlu, 65529 + n);
-        EXPECT_EQ(form->StringGridDispensersPullDown->Cells(4, n), QString::number(65529 + n));
+        EXPECT_EQ(form->dispensersPage().StringGridDispensersPullDown->Cells(4, n), QString::number(65529 + n));
     }
     // Past the node's 16-bit word: refused before anything is written.
     AnswerRange(4, 6, 65534);
     DialogSeam::QueueAnswer(mrOk);
-    form->ButtonPLUAssign->click();
+    form->dispensersPage().ButtonPLUAssign->click();
     ASSERT_EQ(DialogSeam::Shown().size(), 1u);
     EXPECT_EQ(DialogSeam::Shown()[0].caption, "Assign PLU");
     EXPECT_EQ(DialogSeam::Shown()[0].text, "The PLU numbers would exceed 65535.");
@@ -732,7 +732,7 @@ TEST_F(DispensersPage, PluNumbersCellsAndSettings)
     // Below the word: refused, and said so.
     AnswerRange(4, 6, -2);
     DialogSeam::QueueAnswer(mrOk);
-    form->ButtonPLUAssign->click();
+    form->dispensersPage().ButtonPLUAssign->click();
     ASSERT_EQ(DialogSeam::Shown().size(), 2u);
     EXPECT_EQ(DialogSeam::Shown()[1].text, "The starting PLU cannot be below 0.");
     EXPECT_EQ(OnDisk(4).basePlu, 0);
@@ -741,35 +741,35 @@ TEST_F(DispensersPage, PluNumbersCellsAndSettings)
     Type(Main(), 4, 5, "70000");
     EXPECT_EQ(OnDisk(5).basePlu, 65530);
     EXPECT_EQ(Main()->Cells(4, 5), "65530");
-    EXPECT_EQ(form->StringGridDispensersPullDown->Cells(4, 5), "65530");
-    form->ColorButtonDispensersPODClick();
-    Type(form->StringGridDispensersPullDown, 4, 6, "-5");
-    Type(form->StringGridDispensersPullDown, 5, 6, "ab");
+    EXPECT_EQ(form->dispensersPage().StringGridDispensersPullDown->Cells(4, 5), "65530");
+    form->dispensersPage().ColorButtonDispensersPODClick();
+    Type(form->dispensersPage().StringGridDispensersPullDown, 4, 6, "-5");
+    Type(form->dispensersPage().StringGridDispensersPullDown, 5, 6, "ab");
     EXPECT_EQ(OnDisk(6).basePlu, 0);
     EXPECT_EQ(OnDisk(6).subOffset, 0);
     EXPECT_EQ(Main()->Cells(4, 6), "0");
 
     // A setting left with a new value is in the status file; the same value writes nothing.
-    const TDateTime before = form->lastSetupChange;
-    form->EditDispensersPLUPS2->setText(QString::number(form->systems[0].nodes[1].pluOffsets.ps2Offset));
-    form->EditDispensersPLUPS2Exit();
-    EXPECT_EQ(form->lastSetupChange, before);
-    form->EditDispensersPLUPS2->setText("250");
-    form->EditDispensersPLUPS2Exit();
-    form->systems[0].nodes[1].pluOffsets.ps2Offset = 0;
-    ASSERT_EQ(form->LoadNodeStatus(0), 0);
-    EXPECT_EQ(form->systems[0].nodes[1].pluOffsets.ps2Offset, 250);
+    const TDateTime before = form->model().lastSetupChange;
+    form->dispensersPage().EditDispensersPLUPS2->setText(QString::number(form->model().systems[0].nodes[1].pluOffsets.ps2Offset));
+    form->dispensersPage().EditDispensersPLUPS2Exit();
+    EXPECT_EQ(form->model().lastSetupChange, before);
+    form->dispensersPage().EditDispensersPLUPS2->setText("250");
+    form->dispensersPage().EditDispensersPLUPS2Exit();
+    form->model().systems[0].nodes[1].pluOffsets.ps2Offset = 0;
+    ASSERT_EQ(form->tables().LoadNodeStatus(0), 0);
+    EXPECT_EQ(form->model().systems[0].nodes[1].pluOffsets.ps2Offset, 250);
 }
 
 TEST_F(DispensersPage, AFailedWriteIsSeenAndStopsARange)
 {
-    GiveFromList(form->StringGridDispensersBrands, 1, 1);
+    GiveFromList(form->dispensersPage().StringGridDispensersBrands, 1, 1);
     // A folder where the buttons file was: no write can reach it.
-    const QString file = form->dataDir + "/" + QString::fromStdString(ButtonsFileName(0, 2));
+    const QString file = form->workspace().dataDir + "/" + QString::fromStdString(ButtonsFileName(0, 2));
     ASSERT_TRUE(QFile::remove(file));
     ASSERT_TRUE(QDir().mkdir(file));
     DialogSeam::QueueAnswer(mrOk);
-    GiveFromList(form->StringGridDispensersBrands, 2, 1);
+    GiveFromList(form->dispensersPage().StringGridDispensersBrands, 2, 1);
     ASSERT_EQ(DialogSeam::Shown().size(), 1u);
     EXPECT_EQ(DialogSeam::Shown()[0].caption, "Error saving file!");
     EXPECT_EQ(DialogSeam::Shown()[0].icon, MessageIcon::Warning);
@@ -778,7 +778,7 @@ TEST_F(DispensersPage, AFailedWriteIsSeenAndStopsARange)
 
     DialogSeam::QueueAnswer(mrOk);
     AnswerRange(1, 10, 1);
-    form->ButtonDispensersBrandsAssign->click();
+    form->dispensersPage().ButtonDispensersBrandsAssign->click();
     EXPECT_EQ(DialogSeam::Shown().size(), 2u);
     DialogSeam::QueueAnswer(mrOk);
     Type(Main(), 4, 2, "12");
@@ -787,61 +787,61 @@ TEST_F(DispensersPage, AFailedWriteIsSeenAndStopsARange)
     EXPECT_EQ(Button(2).basePlu, 0);
 
     // The status file likewise: the setting shows the stored value again.
-    const QString status = form->dataDir + "/" + QString::fromStdString(NodeStatusFileName(0));
+    const QString status = form->workspace().dataDir + "/" + QString::fromStdString(NodeStatusFileName(0));
     ASSERT_TRUE(QFile::remove(status));
     ASSERT_TRUE(QDir().mkdir(status));
-    form->ButtonDispensersPLUClick();
+    form->dispensersPage().ButtonDispensersPLUClick();
     DialogSeam::QueueAnswer(mrOk);
-    form->EditDispensersPLUPS1->setText("7");
-    form->EditDispensersPLUPS1Exit();
+    form->dispensersPage().EditDispensersPLUPS1->setText("7");
+    form->dispensersPage().EditDispensersPLUPS1Exit();
     EXPECT_EQ(DialogSeam::Shown().size(), 4u);
-    EXPECT_EQ(form->EditDispensersPLUPS1->text(), "0");
-    EXPECT_EQ(form->systems[0].nodes[1].pluOffsets.ps1Offset, 0);
+    EXPECT_EQ(form->dispensersPage().EditDispensersPLUPS1->text(), "0");
+    EXPECT_EQ(form->model().systems[0].nodes[1].pluOffsets.ps1Offset, 0);
 }
 
 TEST_F(DispensersPage, SubPagesFollowTheGridAndComeBackOnReentry)
 {
     RecipeRecord mix;
     SetRecordText(mix.name, "MIX");
-    ASSERT_EQ(form->AddRecipe(0, 1, &mix), 1);
-    form->LoadRecipes(0, 1);
-    form->ButtonDispensersCocktailsClick();
-    GiveFromList(form->StringGridDispensersCocktailNames, 1, 2);
+    ASSERT_EQ(form->tables().AddRecipe(0, 1, &mix), 1);
+    form->tables().LoadRecipes(0, 1);
+    form->dispensersPage().ButtonDispensersCocktailsClick();
+    GiveFromList(form->dispensersPage().StringGridDispensersCocktailNames, 1, 2);
 
     // The Name column of a cocktail row opens Cocktails, of a brand row Brands.
     Main()->SetCurrentCell(3, 1);
-    EXPECT_EQ(form->dispensersSubPage, 2);
+    EXPECT_EQ(form->model().dispensersSubPage, 2);
     Main()->SetCurrentCell(1, 2);
-    EXPECT_EQ(form->dispensersSubPage, 3);
+    EXPECT_EQ(form->model().dispensersSubPage, 3);
     Main()->SetCurrentCell(1, 1);
-    EXPECT_EQ(form->dispensersSubPage, 1);
+    EXPECT_EQ(form->model().dispensersSubPage, 1);
     Main()->SetCurrentCell(1, 2);
-    form->ButtonDispensersBrandsClick();
-    EXPECT_EQ(form->dispensersSubPage, 1);
-    EXPECT_FALSE(form->PanelDispensersBrands->isHidden());
+    form->dispensersPage().ButtonDispensersBrandsClick();
+    EXPECT_EQ(form->model().dispensersSubPage, 1);
+    EXPECT_FALSE(form->dispensersPage().PanelDispensersBrands->isHidden());
 
     // Left on Pour Styles and entered again: Pour Styles, the column as it was.
-    form->ButtonDispensersPourStylesClick();
+    form->dispensersPage().ButtonDispensersPourStylesClick();
     Main()->SetCurrentCell(7, 4);
-    form->ButtonSetupCCPSystemClick();
-    EXPECT_EQ(form->dispensersSubPage, -5);
-    form->ButtonSetupDispensersClick();
-    EXPECT_EQ(form->dispensersSubPage, 5);
+    form->setupTab().ButtonSetupCCPSystemClick();
+    EXPECT_EQ(form->model().dispensersSubPage, -5);
+    form->setupTab().ButtonSetupDispensersClick();
+    EXPECT_EQ(form->model().dispensersSubPage, 5);
     EXPECT_EQ(Main()->Col(), 7);
     EXPECT_EQ(Main()->Row(), 4);
-    EXPECT_FALSE(form->PanelDispensersButtonGroups->isHidden());
+    EXPECT_FALSE(form->dispensersPage().PanelDispensersButtonGroups->isHidden());
 }
 
 TEST_F(DispensersPage, EverySubPageFitsTheScreen)
 {
-    form->ColorButtonDispensersSystemClick();
-    for (ColorButton* b : {form->ButtonDispensersBrands, form->ButtonDispensersSolenoids, form->ButtonDispensersCocktails,
-                           form->ButtonDispensersPourStyles, form->ButtonDispensersButtonGroups, form->ButtonDispensersPLU}) {
+    form->dispensersPage().ColorButtonDispensersSystemClick();
+    for (ColorButton* b : {form->dispensersPage().ButtonDispensersBrands, form->dispensersPage().ButtonDispensersSolenoids, form->dispensersPage().ButtonDispensersCocktails,
+                           form->dispensersPage().ButtonDispensersPourStyles, form->dispensersPage().ButtonDispensersButtonGroups, form->dispensersPage().ButtonDispensersPLU}) {
         b->click();
         Pump();
-        ExpectPanelFits(form->PanelSetupDispensers);
-        ExpectPanelFits(form->SubPagePanel(form->dispensersSubPage));
-        ExpectPanelFits(form->PanelDispensersMain);
+        ExpectPanelFits(form->dispensersPage().PanelSetupDispensers);
+        ExpectPanelFits(form->dispensersPage().SubPagePanel(form->model().dispensersSubPage));
+        ExpectPanelFits(form->dispensersPage().PanelDispensersMain);
     }
 }
 

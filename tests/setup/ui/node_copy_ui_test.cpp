@@ -30,23 +30,23 @@ protected:
         };
         // System A "MAIN": 1 POP "PUMPS", 2 POD "WELL" on it, the controller; B "PATIO": 3 POD
         // "OLD"; C without a name. All three on the switch.
-        form->numberOfCCPs = 3;
+        form->model().numberOfCCPs = 3;
         const char* names[] = {"MAIN", "PATIO", ""};
         for (int s = 0; s < 3; ++s) {
-            std::strcpy(form->systems[s].name, names[s]);
-            form->systems[s].blackBoxAddress = uint8_t(s + 1);
+            std::strcpy(form->model().systems[s].name, names[s]);
+            form->model().systems[s].blackBoxAddress = uint8_t(s + 1);
         }
         Node(0, 0, kNodePop, "PUMPS", 0, 10);
         Node(0, 1, kNodePod, "WELL", 1, 4);
         Node(0, 15, kNodeController, "MAIN", 0, 0);
         Node(1, 2, kNodePod, "OLD", 1, 6);
         for (int i = 0; i < kMaxOutputs; ++i)
-            form->basePourTimes[0][1][i] = 300 + i;
-        form->basePourTimes[1][2][0] = 777; // OLD's own calibration
-        ASSERT_EQ(form->SavePourTimes(), 0);
+            form->model().basePourTimes[0][1][i] = 300 + i;
+        form->model().basePourTimes[1][2][0] = 777; // OLD's own calibration
+        ASSERT_EQ(form->tables().SavePourTimes(), 0);
         for (int s = 0; s < 3; ++s)
-            ASSERT_EQ(form->SaveNodeStatus(s), 0);
-        ASSERT_EQ(form->SaveSystems(), 0);
+            ASSERT_EQ(form->tables().SaveNodeStatus(s), 0);
+        ASSERT_EQ(form->tables().SaveSystems(), 0);
         WriteData("0buttons_node2.db", 4 * 73, 7);
         WriteData("0pumps_node1.db", 10 * 20, 8);
         SelectTab(form->Setup);
@@ -60,7 +60,7 @@ protected:
     }
     void Node(int system, int slot, char type, const char* name, int pop, int count)
     {
-        SystemRecord& s = form->systems[system];
+        SystemRecord& s = form->model().systems[system];
         s.nodeSlots[slot].type = type;
         std::strcpy(s.nodes[slot].name, name);
         s.nodes[slot].connectedPop = pop;
@@ -68,13 +68,13 @@ protected:
     }
     void WriteData(const QString& name, int size, char fill) const
     {
-        QFile f(form->dataDir + "/" + name);
+        QFile f(form->workspace().dataDir + "/" + name);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(QByteArray(size, fill));
     }
     QByteArray ReadData(const QString& name) const
     {
-        QFile f(form->dataDir + "/" + name);
+        QFile f(form->workspace().dataDir + "/" + name);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     SystemsDbRecord StoredSystem(int index) const
@@ -122,9 +122,9 @@ protected:
 
 TEST_F(NodeCopyWindow, CopyThisPodAsksOnceKeepsTheUntickedPourTimesAndRefreshesThePage)
 {
-    form->ButtonSetupDispensersClick();
+    form->setupTab().ButtonSetupDispensersClick();
     Pump();
-    ASSERT_EQ(form->selectedPod, 1);
+    ASSERT_EQ(form->model().selectedPod, 1);
     TSystemEditForm* f = SystemEditForm;
     f->ToggleLayout(); // the advanced layout, as the user left it
     f->CheckBoxPumps->setChecked(false);
@@ -146,7 +146,7 @@ TEST_F(NodeCopyWindow, CopyThisPodAsksOnceKeepsTheUntickedPourTimesAndRefreshesT
         return Press(f->ButtonSave);
     };
     DialogSeam::QueueAnswer(mrYes);
-    Press(form->ButtonSetupDispensersCopyPOD[0]);
+    Press(form->dispensersPage().ButtonSetupDispensersCopyPOD[0]);
     Pump();
     EXPECT_EQ(showings, 1);
     ASSERT_EQ(DialogSeam::Shown().size(), 1u) << "one question for the one node among the targets";
@@ -161,9 +161,9 @@ TEST_F(NodeCopyWindow, CopyThisPodAsksOnceKeepsTheUntickedPourTimesAndRefreshesT
     EXPECT_STREQ(StoredSystem(1).nodeNames[2], "OLD");
     EXPECT_STREQ(StoredSystem(1).nodeNames[3], "WELL");
     EXPECT_EQ(StoredSystem(1).blackBoxAddress, 2);
-    EXPECT_EQ(form->basePourTimes[1][2][0], 777) << "Copy Pour Times was unticked";
-    EXPECT_EQ(form->buttonCount[2], 4) << "the new POD of the current system is loaded";
-    EXPECT_EQ(form->AdvStringGridSetupDispensersNodes->Cells(0, 2), "3 POD: WELL") << "the page shows it";
+    EXPECT_EQ(form->model().basePourTimes[1][2][0], 777) << "Copy Pour Times was unticked";
+    EXPECT_EQ(form->tables().buttonCount[2], 4) << "the new POD of the current system is loaded";
+    EXPECT_EQ(form->dispensersPage().AdvStringGridSetupDispensersNodes->Cells(0, 2), "3 POD: WELL") << "the page shows it";
 }
 
 TEST_F(NodeCopyWindow, ThePresetsOfTheOtherCopyButtonsAndCancel)
@@ -173,17 +173,17 @@ TEST_F(NodeCopyWindow, ThePresetsOfTheOtherCopyButtonsAndCancel)
         std::function<void(TMainForm*)> press;
         std::map<QString, bool> ticked;
     } cases[] = {
-        {"Copy This POP", [](TMainForm* m) { Press(m->ButtonPumpRoomCopyPOP); },
+        {"Copy This POP", [](TMainForm* m) { Press(m->pumpRoomPage().ButtonPumpRoomCopyPOP); },
          {{"Copy Pump Brands", true}, {"Copy Sizes", true}, {"Copy Costs", true}}},
         {"Copy to other POPs", [](TMainForm* m) {
-             m->ButtonPricingSetupClick();
-             Press(m->ButtonSetupPricingGotoCost);
-             Press(m->ButtonCostCopyPOP);
+             m->setupTab().ButtonPricingSetupClick();
+             Press(m->pricingPage().ButtonSetupPricingGotoCost);
+             Press(m->costPage().ButtonCostCopyPOP);
          },
          {{"Copy Pump Brands", false}, {"Copy Sizes", true}, {"Copy Costs", true}}},
         {"Copy to other PODs", [](TMainForm* m) {
-             m->ButtonPricingSetupClick();
-             Press(m->ButtonSetupPricingCopyPOD);
+             m->setupTab().ButtonPricingSetupClick();
+             Press(m->pricingPage().ButtonSetupPricingCopyPOD);
          },
          {{"Copy Pumps", false},
           {"Copy Solenoids", false},
@@ -218,20 +218,20 @@ TEST_F(NodeCopyWindow, ThePresetsOfTheOtherCopyButtonsAndCancel)
     }
 
     // No POD selected: nothing shown.
-    form->selectedPod = -1;
+    form->model().selectedPod = -1;
     showings = 0;
-    form->ButtonSetupPricingCopyPODClick();
+    form->pricingPage().ButtonSetupPricingCopyPODClick();
     EXPECT_EQ(showings, 0);
 }
 
 TEST_F(NodeCopyWindow, CopyThisPopOntoAnotherSystemThroughTheDialog)
 {
-    ASSERT_EQ(form->selectedPop, 0);
+    ASSERT_EQ(form->model().selectedPop, 0);
     answer = [](QDialog*) {
         TickTargets({{2, 0}});
         return Press(SystemEditForm->ButtonSave);
     };
-    Press(form->ButtonPumpRoomCopyPOP);
+    Press(form->pumpRoomPage().ButtonPumpRoomCopyPOP);
     Pump();
     EXPECT_TRUE(DialogSeam::Shown().empty()) << "an empty slot is not asked about";
     EXPECT_EQ(ReadData("2pumps_node1.db"), ReadData("0pumps_node1.db"));
@@ -254,7 +254,7 @@ TEST_F(NodeCopyWindow, CopySystemAOntoBAndCOnTheSwitch)
         c->AdvStringGridSystemsClickCell(1, 1);
         return Press(c->ButtonCopy);
     };
-    form->ButtonSetupCopySystemClick();
+    form->dispensersPage().ButtonSetupCopySystemClick();
     EXPECT_EQ(showings, 1);
     for (int d : {1, 2}) {
         SCOPED_TRACE(d);

@@ -33,16 +33,16 @@ protected:
         };
         // System A: 1 POP "PUMPS" (10 pumps), 2 POD "WELL" on it (12 buttons), 5 POP "BACK"
         // (24 pumps). System B: 3 POP.
-        form->numberOfCCPs = 2;
+        form->model().numberOfCCPs = 2;
         Node(0, 0, kNodePop, "PUMPS", 0, 10);
         Node(0, 1, kNodePod, "WELL", 1, 12);
         Node(0, 4, kNodePop, "BACK", 0, 24);
         Node(1, 2, kNodePop, "B POP", 0, 8);
         for (int s = 0; s < 2; ++s)
-            ASSERT_EQ(form->SaveNodeStatus(s), 0);
-        ASSERT_EQ(form->SaveSystems(), 0);
-        form->LoadSystemNodeArrays(0);
-        form->ButtonSetupCCPSystemClick();
+            ASSERT_EQ(form->tables().SaveNodeStatus(s), 0);
+        ASSERT_EQ(form->tables().SaveSystems(), 0);
+        form->tables().LoadSystemNodeArrays(0);
+        form->setupTab().ButtonSetupCCPSystemClick();
         DialogSeam::ClearShown();
     }
     void TearDown() override
@@ -52,7 +52,7 @@ protected:
     }
     void Node(int system, int slot, char type, const char* name, int pop, int count)
     {
-        SystemRecord& s = form->systems[system];
+        SystemRecord& s = form->model().systems[system];
         s.nodeSlots[slot].type = type;
         std::strcpy(s.nodes[slot].name, name);
         s.nodes[slot].connectedPop = pop;
@@ -72,9 +72,9 @@ protected:
         QTest::keyClicks(edit, text);
         return 0;
     }
-    bool FileThere(const QString& name) const { return QFile::exists(form->dataDir + "/" + name); }
-    qint64 FileSize(const QString& name) const { return QFileInfo(form->dataDir + "/" + name).size(); }
-    const SystemRecord& A() const { return form->systems[0]; }
+    bool FileThere(const QString& name) const { return QFile::exists(form->workspace().dataDir + "/" + name); }
+    qint64 FileSize(const QString& name) const { return QFileInfo(form->workspace().dataDir + "/" + name).size(); }
+    const SystemRecord& A() const { return form->model().systems[0]; }
 
     std::deque<std::function<int(TSystemEditForm*)>> steps;
     int showings = 0;
@@ -82,30 +82,30 @@ protected:
 
 TEST_F(NodeEditor, SlotsOutsideTheWorkingNodesShowNothing)
 {
-    EXPECT_EQ(form->EditNode(15, kNodePop), 1);
-    EXPECT_EQ(form->EditNode(-1, kNodePod), 1);
+    EXPECT_EQ(form->nodeEditor().EditNode(15, kNodePop), 1);
+    EXPECT_EQ(form->nodeEditor().EditNode(-1, kNodePod), 1);
     EXPECT_EQ(showings, 0);
     EXPECT_TRUE(DialogSeam::Shown().empty());
 }
 
 TEST_F(NodeEditor, APodNeedsAPopInItsSystem)
 {
-    form->currentSystem = 1;
+    form->model().currentSystem = 1;
     Node(1, 2, kNodePod, "B POD", 0, 4); // in memory only: system B has no POP now
     DialogSeam::QueueAnswer(mrOk);
-    EXPECT_EQ(form->EditNode(5, kNodePod), 3);
+    EXPECT_EQ(form->nodeEditor().EditNode(5, kNodePod), 3);
     ASSERT_EQ(DialogSeam::Shown().size(), 1u);
     EXPECT_EQ(DialogSeam::Shown()[0].text, "No POP nodes exist!\r\n\r\nYou must first create a POP node in the Pump Room.");
     EXPECT_EQ(DialogSeam::Shown()[0].caption, "No POP nodes exist!");
     EXPECT_EQ(DialogSeam::Shown()[0].icon, MessageIcon::Warning);
-    EXPECT_EQ(ShownPanels(), std::vector<Panel*>{form->PanelSetupPumpRoom});
+    EXPECT_EQ(ShownPanels(), std::vector<Panel*>{form->pumpRoomPage().PanelSetupPumpRoom});
     EXPECT_EQ(showings, 0);
-    EXPECT_EQ(form->systems[1].nodeSlots[5].type, kNodeEmpty);
+    EXPECT_EQ(form->model().systems[1].nodeSlots[5].type, kNodeEmpty);
 }
 
 TEST_F(NodeEditor, AddingAPodOffersTheOtherPopsAndSavesTheChoice)
 {
-    form->selectedPop = 4;
+    form->model().selectedPop = 4;
     steps.push_back([this](TSystemEditForm* f) {
         EXPECT_EQ(f->windowTitle(), "Adding POD node 3...");
         EXPECT_EQ(f->LabelMessage->text(), "Adding new POD node...");
@@ -126,13 +126,13 @@ TEST_F(NodeEditor, AddingAPodOffersTheOtherPopsAndSavesTheChoice)
         combo->setCurrentIndex(0);
         return Press(f->ButtonSave);
     });
-    EXPECT_EQ(form->EditNode(2, kNodePod), 0);
+    EXPECT_EQ(form->nodeEditor().EditNode(2, kNodePod), 0);
     EXPECT_EQ(showings, 1);
     EXPECT_EQ(A().nodeSlots[2].type, kNodePod);
     EXPECT_STREQ(A().nodes[2].name, "PATIO");
     EXPECT_EQ(A().nodes[2].connectedPop, 1);
     EXPECT_EQ(A().nodes[2].outputCount, 256);
-    EXPECT_EQ(form->buttonCount[2], 256);
+    EXPECT_EQ(form->tables().buttonCount[2], 256);
     EXPECT_EQ(FileSize("0buttons_node3.db"), 256 * 73);
 }
 
@@ -152,7 +152,7 @@ TEST_F(NodeEditor, ZeroCountIsAskedAndNoKeepsWhatWasTyped)
         return Press(f->ButtonCancel);
     });
     DialogSeam::QueueAnswer(mrNo);
-    EXPECT_EQ(form->EditNode(2, kNodePop), 0);
+    EXPECT_EQ(form->nodeEditor().EditNode(2, kNodePop), 0);
     EXPECT_EQ(showings, 2);
     ASSERT_EQ(DialogSeam::Shown().size(), 1u);
     EXPECT_EQ(DialogSeam::Shown()[0].text, question);
@@ -166,7 +166,7 @@ TEST_F(NodeEditor, ZeroCountIsAskedAndNoKeepsWhatWasTyped)
         return Press(f->ButtonSave);
     });
     DialogSeam::QueueAnswer(mrYes);
-    EXPECT_EQ(form->EditNode(2, kNodePop), 0);
+    EXPECT_EQ(form->nodeEditor().EditNode(2, kNodePop), 0);
     EXPECT_EQ(A().nodeSlots[2].type, kNodePop);
     EXPECT_STREQ(A().nodes[2].name, "CELLAR");
     EXPECT_EQ(A().nodes[2].outputCount, 0);
@@ -181,7 +181,7 @@ TEST_F(NodeEditor, ZeroCountIsAskedAndNoKeepsWhatWasTyped)
     });
     steps.push_back([](TSystemEditForm* f) { return Press(f->ButtonDeleteNode); });
     DialogSeam::QueueAnswer(mrNo);
-    EXPECT_EQ(form->EditNode(2, kNodePop), 0);
+    EXPECT_EQ(form->nodeEditor().EditNode(2, kNodePop), 0);
     EXPECT_EQ(DialogSeam::Shown().size(), 1u);
     EXPECT_EQ(A().nodeSlots[2].type, kNodeEmpty);
     EXPECT_FALSE(FileThere("0pumps_node3.db"));
@@ -191,7 +191,7 @@ TEST_F(NodeEditor, ChangingTheTypeIsAskedFirst)
 {
     const QString text = "Would you like to change Node #5 from a POP node to a POD node?";
     DialogSeam::QueueAnswer(mrNo);
-    EXPECT_EQ(form->EditNode(4, kNodePod), 2);
+    EXPECT_EQ(form->nodeEditor().EditNode(4, kNodePod), 2);
     EXPECT_EQ(showings, 0);
     ASSERT_EQ(DialogSeam::Shown().size(), 1u);
     EXPECT_EQ(DialogSeam::Shown()[0].text, text);
@@ -210,18 +210,18 @@ TEST_F(NodeEditor, ChangingTheTypeIsAskedFirst)
         return Press(f->ButtonSave);
     });
     DialogSeam::QueueAnswer(mrYes);
-    EXPECT_EQ(form->EditNode(4, kNodePod), 0);
+    EXPECT_EQ(form->nodeEditor().EditNode(4, kNodePod), 0);
     EXPECT_EQ(A().nodeSlots[4].type, kNodePod);
     EXPECT_STREQ(A().nodes[4].name, "NOW POD");
     EXPECT_EQ(A().nodes[4].connectedPop, 1);
-    EXPECT_EQ(form->buttonCount[4], 24);
+    EXPECT_EQ(form->tables().buttonCount[4], 24);
     EXPECT_EQ(FileSize("0pumps_node5.db"), 24 * 20); // the POP's files stay
 
     // The controller's slot is never edited, but a slot of unknown type asks in its own words.
-    form->systems[0].nodeSlots[6].type = '7';
+    form->model().systems[0].nodeSlots[6].type = '7';
     DialogSeam::ClearShown();
     DialogSeam::QueueAnswer(mrNo);
-    EXPECT_EQ(form->EditNode(6, kNodePop), 2);
+    EXPECT_EQ(form->nodeEditor().EditNode(6, kNodePop), 2);
     EXPECT_EQ(DialogSeam::Shown()[0].text, "Would you like to change Node #7 from a Unknown node to a POP node?");
 }
 
@@ -234,10 +234,10 @@ TEST_F(NodeEditor, EditingAndDeletingAPod)
         Type(f->EditMaxPump, "20");
         return Press(f->ButtonSave);
     });
-    EXPECT_EQ(form->EditNode(1, kNodePod), 0);
+    EXPECT_EQ(form->nodeEditor().EditNode(1, kNodePod), 0);
     EXPECT_STREQ(A().nodes[1].name, "BAR WELL");
     EXPECT_EQ(A().nodes[1].outputCount, 20);
-    EXPECT_EQ(form->buttonCount[1], 20);
+    EXPECT_EQ(form->tables().buttonCount[1], 20);
     ASSERT_TRUE(FileThere("0buttons_node2.db"));
 
     // The name box takes what systems.db keeps, so a name is never cut unseen.
@@ -246,22 +246,22 @@ TEST_F(NodeEditor, EditingAndDeletingAPod)
         EXPECT_EQ(f->EditName->text(), "THE LONG BAR WELL BY");
         return Press(f->ButtonSave);
     });
-    EXPECT_EQ(form->EditNode(1, kNodePod), 0);
-    ASSERT_EQ(form->LoadSystems(), 0);
+    EXPECT_EQ(form->nodeEditor().EditNode(1, kNodePod), 0);
+    ASSERT_EQ(form->tables().LoadSystems(), 0);
     EXPECT_STREQ(A().nodes[1].name, "THE LONG BAR WELL BY");
 
     steps.push_back([](TSystemEditForm* f) { return Press(f->ButtonDeleteNode); });
-    EXPECT_EQ(form->EditNode(1, kNodePod), 0);
+    EXPECT_EQ(form->nodeEditor().EditNode(1, kNodePod), 0);
     EXPECT_EQ(A().nodeSlots[1].type, kNodeEmpty);
     EXPECT_EQ(A().nodes[1].connectedPop, 0);
     EXPECT_FALSE(FileThere("0buttons_node2.db"));
-    EXPECT_EQ(form->buttonCount[1], 0);
+    EXPECT_EQ(form->tables().buttonCount[1], 0);
 }
 
 TEST_F(NodeEditor, ANodeThatCannotBeSavedStaysAndTheUserIsTold)
 {
     // A folder where systems.db should be: it cannot be written, whoever runs the program.
-    const QString file = form->dataDir + "/systems.db";
+    const QString file = form->workspace().dataDir + "/systems.db";
     ASSERT_TRUE(QFile::remove(file));
     ASSERT_TRUE(QDir().mkdir(file));
     const qint64 buttons = FileSize("0buttons_node2.db");
@@ -290,24 +290,24 @@ TEST_F(NodeEditor, ANodeThatCannotBeSavedStaysAndTheUserIsTold)
         DialogSeam::ClearShown();
         DialogSeam::QueueAnswer(mrOk);
         steps.push_back(c.step);
-        EXPECT_EQ(form->EditNode(c.node, kNodePod), 0) << c.name;
+        EXPECT_EQ(form->nodeEditor().EditNode(c.node, kNodePod), 0) << c.name;
         ASSERT_EQ(DialogSeam::Shown().size(), 1u) << c.name;
         EXPECT_EQ(DialogSeam::Shown()[0].caption, "Error saving file!") << c.name;
         EXPECT_TRUE(DialogSeam::Shown()[0].text.startsWith(c.text)) << c.name;
         EXPECT_EQ(A().nodeSlots[1].type, kNodePod) << c.name;
         EXPECT_EQ(A().nodes[1].outputCount, 12) << c.name;
         EXPECT_EQ(A().nodeSlots[6].type, kNodeEmpty) << c.name;
-        EXPECT_EQ(form->buttonCount[1], 12) << c.name;
+        EXPECT_EQ(form->tables().buttonCount[1], 12) << c.name;
         EXPECT_EQ(FileSize("0buttons_node2.db"), buttons) << c.name;
     }
-    ASSERT_EQ(form->LoadNodeStatus(0), 0);
+    ASSERT_EQ(form->tables().LoadNodeStatus(0), 0);
     EXPECT_EQ(A().nodes[1].outputCount, 12) << "the status file was not written";
     EXPECT_EQ(A().nodes[1].connectedPop, 1);
 }
 
 TEST_F(NodeEditor, LayoutsByHeightAndTheEditorsSimpleOne)
 {
-    form->screenScale = 1.25f;
+    form->workspace().screenScale = 1.25f;
     TSystemEditForm dialog(form);
     EXPECT_EQ(TSystemEditForm::SimpleHeight(), 430);
     EXPECT_EQ(TSystemEditForm::AdvancedHeight(), 520);
@@ -327,7 +327,7 @@ TEST_F(NodeEditor, LayoutsByHeightAndTheEditorsSimpleOne)
     EXPECT_TRUE(dialog.PanelPOPAdvanced->isHidden());
 
     // The editor shows the simple layout without the switch, and puts the advanced one back.
-    form->screenScale = 1.0f;
+    form->workspace().screenScale = 1.0f;
     SystemEditForm->ToggleLayout();
     steps.push_back([](TSystemEditForm* f) {
         EXPECT_EQ(f->height(), 344);
@@ -336,7 +336,7 @@ TEST_F(NodeEditor, LayoutsByHeightAndTheEditorsSimpleOne)
         EXPECT_TRUE(f->PanelPOPAdvanced->isHidden());
         return Press(f->ButtonCancel);
     });
-    EXPECT_EQ(form->EditNode(0, kNodePop), 0);
+    EXPECT_EQ(form->nodeEditor().EditNode(0, kNodePop), 0);
     EXPECT_EQ(SystemEditForm->height(), 416);
     EXPECT_FALSE(SystemEditForm->ButtonAdvanced->isHidden());
     EXPECT_TRUE(SystemEditForm->advancedLayout);
@@ -366,7 +366,7 @@ TEST_F(NodeEditor, CopyArrangementListsTheTargetsButTheSource)
     EXPECT_EQ(g->Cells(3, 15), "POP: B POP");
     EXPECT_FALSE(g->CheckBoxState(0, 2));
     // A controller's slot is never offered, even when the file says it is empty.
-    form->systems[1].nodeSlots[kControllerIndex].type = kNodeEmpty;
+    form->model().systems[1].nodeSlots[kControllerIndex].type = kNodeEmpty;
     f->ArrangeForCopy(0, 0, kNodePop);
     ASSERT_EQ(g->RowCount(), 13 + 15);
     for (int r = 0; r < g->RowCount(); ++r)

@@ -31,15 +31,15 @@ protected:
         };
         // System A: 1 POP, 2 POD on it, 3 POD on the controller's slot, 5 POP without PODs.
         // System B: 3 POP.
-        form->numberOfCCPs = 2;
+        form->model().numberOfCCPs = 2;
         Node(0, 0, kNodePop, "PUMPS", 0);
         Node(0, 1, kNodePod, "WELL", 1);
         Node(0, 2, kNodePod, "PATIO", 16);
         Node(0, 4, kNodePop, "BACK", 0);
         Node(1, 2, kNodePop, "B POP", 0);
         for (int s = 0; s < 2; ++s)
-            ASSERT_EQ(form->SaveNodeStatus(s), 0);
-        ASSERT_EQ(form->SaveSystems(), 0);
+            ASSERT_EQ(form->tables().SaveNodeStatus(s), 0);
+        ASSERT_EQ(form->tables().SaveSystems(), 0);
         SelectTab(form->Setup);
     }
     void TearDown() override
@@ -49,7 +49,7 @@ protected:
     }
     void Node(int system, int slot, char type, const char* name, int pop)
     {
-        SystemRecord& s = form->systems[system];
+        SystemRecord& s = form->model().systems[system];
         s.nodeSlots[slot].type = type;
         std::strcpy(s.nodes[slot].name, name);
         s.nodes[slot].connectedPop = pop;
@@ -70,117 +70,117 @@ protected:
 
 TEST_F(NodeGridsPage, PumpRoomShowsTheSlotsAndMovesThePopWithTheMouse)
 {
-    Grid* grid = form->AdvStringGridSetupPumpRoomNodes;
-    EXPECT_EQ(ShownPanels(), std::vector<Panel*>{form->PanelSetupPumpRoom});
+    Grid* grid = form->pumpRoomPage().AdvStringGridSetupPumpRoomNodes;
+    EXPECT_EQ(ShownPanels(), std::vector<Panel*>{form->pumpRoomPage().PanelSetupPumpRoom});
     ASSERT_EQ(grid->RowCount(), 16);
     EXPECT_EQ(grid->Cells(0, 0), "1 POP: PUMPS");
     EXPECT_EQ(grid->Cells(0, 2), "3 POD: PATIO");
     EXPECT_EQ(grid->Cells(0, 3), "4 ");
     EXPECT_EQ(grid->Cells(0, 15), "16 CCP: System A");
-    EXPECT_EQ(form->selectedPop, 0);
-    EXPECT_EQ(form->selectedPod, 1);
+    EXPECT_EQ(form->model().selectedPop, 0);
+    EXPECT_EQ(form->model().selectedPod, 1);
     EXPECT_EQ(grid->Row(), 0);
     EXPECT_EQ(grid->ColorsOf(0, 0).background, kPopRow);
     EXPECT_EQ(grid->ColorsOf(0, 1).background, kConnectedRow);
     EXPECT_FALSE(grid->ColorsOf(0, 2).background.isValid());
-    EXPECT_FALSE(form->ComboBoxPumpRoomSystem->isHidden());
+    EXPECT_FALSE(form->pumpRoomPage().ComboBoxPumpRoomSystem->isHidden());
 
     // Another POP: selected, and the page filled again once the click is over.
     Click(grid, 4);
-    EXPECT_EQ(form->selectedPop, 4);
-    EXPECT_EQ(form->currentPage, 91);
+    EXPECT_EQ(form->model().selectedPop, 4);
+    EXPECT_EQ(form->model().currentPage, 91);
     EXPECT_EQ(grid->Row(), 4);
     EXPECT_EQ(grid->ColorsOf(0, 4).background, kPopRow);
     EXPECT_FALSE(grid->ColorsOf(0, 1).background.isValid());
     // An empty slot, a POD and the controller leave everything as it was.
     for (int row : {3, 1, 15}) {
         Click(grid, row);
-        EXPECT_EQ(form->selectedPop, 4) << row;
+        EXPECT_EQ(form->model().selectedPop, 4) << row;
         EXPECT_EQ(grid->Row(), 4) << row;
     }
     // The selection is the other pages' too: the Dispensers page keeps POP 5, which has no POD.
     DialogSeam::QueueAnswer(mrOk);
-    form->ButtonSetupDispensersClick();
+    form->setupTab().ButtonSetupDispensersClick();
     ASSERT_EQ(DialogSeam::Shown().size(), 1u);
     EXPECT_EQ(DialogSeam::Shown()[0].caption, "No POD nodes exist for this POP!");
-    EXPECT_EQ(form->selectedPop, 4);
-    EXPECT_EQ(form->selectedPod, -1);
-    EXPECT_EQ(form->AdvStringGridSetupDispensersNodes->Row(), 4);
+    EXPECT_EQ(form->model().selectedPop, 4);
+    EXPECT_EQ(form->model().selectedPod, -1);
+    EXPECT_EQ(form->dispensersPage().AdvStringGridSetupDispensersNodes->Row(), 4);
 }
 
 TEST_F(NodeGridsPage, PulldownChangesTheSystemOfEveryPage)
 {
-    QComboBox* pulldown = form->ComboBoxPumpRoomSystem;
+    QComboBox* pulldown = form->pumpRoomPage().ComboBoxPumpRoomSystem;
     ASSERT_EQ(pulldown->count(), 2);
     EXPECT_EQ(pulldown->itemText(1), "System B");
     pulldown->setCurrentIndex(1);
     emit pulldown->activated(1);
     Pump();
-    EXPECT_EQ(form->currentSystem, 1);
-    EXPECT_EQ(form->selectedPop, 2);
-    EXPECT_EQ(form->selectedPod, -1);
-    EXPECT_EQ(form->AdvStringGridSetupPumpRoomNodes->Cells(0, 2), "3 POP: B POP");
-    EXPECT_EQ(form->AdvStringGridSetupPumpRoomNodes->Cells(0, 0), "1 ");
+    EXPECT_EQ(form->model().currentSystem, 1);
+    EXPECT_EQ(form->model().selectedPop, 2);
+    EXPECT_EQ(form->model().selectedPod, -1);
+    EXPECT_EQ(form->pumpRoomPage().AdvStringGridSetupPumpRoomNodes->Cells(0, 2), "3 POP: B POP");
+    EXPECT_EQ(form->pumpRoomPage().AdvStringGridSetupPumpRoomNodes->Cells(0, 0), "1 ");
 
-    form->dispensersSubPage = 3;
-    form->ButtonPricingSetupClick();
-    EXPECT_EQ(form->ComboBoxSetupPricingSystems->currentIndex(), 1);
+    form->model().dispensersSubPage = 3;
+    form->setupTab().ButtonPricingSetupClick();
+    EXPECT_EQ(form->pricingPage().ComboBoxSetupPricingSystems->currentIndex(), 1);
     DialogSeam::QueueAnswer(mrOk); // system B's POP has no POD
-    form->ButtonSetupDispensersClick();
-    QComboBox* dispensers = form->ComboBoxSetupDispensersPullDownSystem;
+    form->setupTab().ButtonSetupDispensersClick();
+    QComboBox* dispensers = form->dispensersPage().ComboBoxSetupDispensersPullDownSystem;
     EXPECT_EQ(dispensers->currentIndex(), 1);
     dispensers->setCurrentIndex(0);
     emit dispensers->activated(0);
     Pump();
-    EXPECT_EQ(form->currentSystem, 0);
-    EXPECT_EQ(form->selectedPop, 0);
+    EXPECT_EQ(form->model().currentSystem, 0);
+    EXPECT_EQ(form->model().selectedPop, 0);
     // The refill showed the sub-page again.
-    EXPECT_EQ(form->dispensersSubPage, 3);
-    EXPECT_FALSE(form->PanelDispensersCocktails->isHidden());
-    EXPECT_EQ(form->AdvStringGridSetupDispensersNodes->Cells(0, 1), "2 POD: WELL");
+    EXPECT_EQ(form->model().dispensersSubPage, 3);
+    EXPECT_FALSE(form->dispensersPage().PanelDispensersCocktails->isHidden());
+    EXPECT_EQ(form->dispensersPage().AdvStringGridSetupDispensersNodes->Cells(0, 1), "2 POD: WELL");
 
     // With one system the pulldowns are hidden.
-    form->numberOfCCPs = 1;
-    form->ButtonSetupPumpRoomClick();
+    form->model().numberOfCCPs = 1;
+    form->setupTab().ButtonSetupPumpRoomClick();
     EXPECT_TRUE(pulldown->isHidden());
 }
 
 TEST_F(NodeGridsPage, CostAndPricingShowTheirNodeAndMarkTheirPod)
 {
-    form->ShowSetupPage(form->PanelSetupCost, form->ButtonPricingSetup);
-    Grid* cost = form->AdvStringGridCostNodes;
+    form->setupTab().ShowSetupPage(form->costPage().PanelSetupCost, form->setupTab().ButtonPricingSetup);
+    Grid* cost = form->costPage().AdvStringGridCostNodes;
     Click(cost, 4);
-    EXPECT_EQ(form->LabelSetupCostPOPNumber->text(), "5");
-    EXPECT_EQ(form->LabelSetupCostPOPName->text(), "BACK");
-    EXPECT_EQ(form->selectedPod, -1);
-    EXPECT_EQ(form->currentPage, 111);
+    EXPECT_EQ(form->costPage().LabelSetupCostPOPNumber->text(), "5");
+    EXPECT_EQ(form->costPage().LabelSetupCostPOPName->text(), "BACK");
+    EXPECT_EQ(form->model().selectedPod, -1);
+    EXPECT_EQ(form->model().currentPage, 111);
     Click(cost, 1); // a POD cannot be chosen here
-    EXPECT_EQ(form->selectedPop, 4);
+    EXPECT_EQ(form->model().selectedPop, 4);
 
-    form->ButtonPricingSetupClick();
-    Grid* pricing = form->AdvStringGridPricingNodes;
+    form->setupTab().ButtonPricingSetupClick();
+    Grid* pricing = form->pricingPage().AdvStringGridPricingNodes;
     Click(pricing, 1);
-    EXPECT_EQ(form->selectedPop, 0); // the POD's own POP
-    EXPECT_EQ(form->selectedPod, 1);
-    EXPECT_EQ(form->LabelSetupPricingPODNumber->text(), "2");
-    EXPECT_EQ(form->LabelSetupPricingPODName->text(), "WELL");
+    EXPECT_EQ(form->model().selectedPop, 0); // the POD's own POP
+    EXPECT_EQ(form->model().selectedPod, 1);
+    EXPECT_EQ(form->pricingPage().LabelSetupPricingPODNumber->text(), "2");
+    EXPECT_EQ(form->pricingPage().LabelSetupPricingPODName->text(), "WELL");
     EXPECT_EQ(pricing->ColorsOf(0, 1).background, kPodRow);
     EXPECT_EQ(pricing->ColorsOf(0, 0).background, kPopRow);
     // A POD whose POP is the controller's slot keeps the POP selected; the page's refill then
     // takes that POP's own POD again.
     Click(pricing, 2);
-    EXPECT_EQ(form->selectedPop, 0);
-    EXPECT_EQ(form->selectedPod, 1);
+    EXPECT_EQ(form->model().selectedPop, 0);
+    EXPECT_EQ(form->model().selectedPod, 1);
     EXPECT_TRUE(DialogSeam::Shown().empty());
 }
 
 TEST_F(NodeGridsPage, DispensersPodWithoutAValidPopOffersTheNodeEditor)
 {
-    form->ButtonSetupDispensersClick();
-    Grid* grid = form->AdvStringGridSetupDispensersNodes;
-    EXPECT_TRUE(form->PanelDispensersSystemPullDown->isHidden());
-    form->ColorButtonDispensersSystemClick();
-    EXPECT_FALSE(form->PanelDispensersSystemPullDown->isHidden());
+    form->setupTab().ButtonSetupDispensersClick();
+    Grid* grid = form->dispensersPage().AdvStringGridSetupDispensersNodes;
+    EXPECT_TRUE(form->dispensersPage().PanelDispensersSystemPullDown->isHidden());
+    form->dispensersPage().ColorButtonDispensersSystemClick();
+    EXPECT_FALSE(form->dispensersPage().PanelDispensersSystemPullDown->isHidden());
 
     // No: to the Pump Room.
     DialogSeam::QueueAnswer(mrNo);
@@ -188,12 +188,12 @@ TEST_F(NodeGridsPage, DispensersPodWithoutAValidPopOffersTheNodeEditor)
     ASSERT_EQ(DialogSeam::Shown().size(), 1u);
     EXPECT_EQ(DialogSeam::Shown()[0].caption, "No POP node exists for this POD!");
     EXPECT_EQ(DialogSeam::Shown()[0].buttons, MessageButtons::YesNo);
-    EXPECT_EQ(ShownPanels(), std::vector<Panel*>{form->PanelSetupPumpRoom});
-    EXPECT_EQ(form->selectedPop, 0); // the Pump Room's entry took the first POP again
+    EXPECT_EQ(ShownPanels(), std::vector<Panel*>{form->pumpRoomPage().PanelSetupPumpRoom});
+    EXPECT_EQ(form->model().selectedPop, 0); // the Pump Room's entry took the first POP again
     EXPECT_TRUE(editorKinds.empty());
 
     // Yes: the node editor on the POD; its POP is still invalid, so the Pump Room again.
-    form->ButtonSetupDispensersClick();
+    form->setupTab().ButtonSetupDispensersClick();
     DialogSeam::ClearShown();
     DialogSeam::QueueAnswer(mrYes);
     DialogSeam::QueueAnswer(mrOk);
@@ -201,38 +201,38 @@ TEST_F(NodeGridsPage, DispensersPodWithoutAValidPopOffersTheNodeEditor)
     EXPECT_EQ(editorKinds, std::vector<int32_t>{kNodePod});
     ASSERT_EQ(DialogSeam::Shown().size(), 2u);
     EXPECT_EQ(DialogSeam::Shown()[1].caption, "POP node for this POD is invalid!");
-    EXPECT_EQ(ShownPanels(), std::vector<Panel*>{form->PanelSetupPumpRoom});
+    EXPECT_EQ(ShownPanels(), std::vector<Panel*>{form->pumpRoomPage().PanelSetupPumpRoom});
 
     // A POP without PODs: the warning, the selection moved, nothing else.
-    form->ButtonSetupDispensersClick();
+    form->setupTab().ButtonSetupDispensersClick();
     DialogSeam::ClearShown();
     DialogSeam::QueueAnswer(mrOk);
     Click(grid, 4);
     ASSERT_EQ(DialogSeam::Shown().size(), 1u);
     EXPECT_EQ(DialogSeam::Shown()[0].caption, "No POD nodes exist for this POP!");
-    EXPECT_EQ(form->selectedPop, 4);
-    EXPECT_EQ(form->selectedPod, -1);
-    EXPECT_EQ(ShownPanels(), std::vector<Panel*>{form->PanelSetupDispensers});
+    EXPECT_EQ(form->model().selectedPop, 4);
+    EXPECT_EQ(form->model().selectedPod, -1);
+    EXPECT_EQ(ShownPanels(), std::vector<Panel*>{form->dispensersPage().PanelSetupDispensers});
 }
 
 TEST_F(NodeGridsPage, DoubleClickOpensTheNodeEditorAndRefillsThePage)
 {
-    Grid* grid = form->AdvStringGridSetupPumpRoomNodes;
+    Grid* grid = form->pumpRoomPage().AdvStringGridSetupPumpRoomNodes;
     DoubleClick(grid, 6); // an empty slot, to become a POP
     EXPECT_EQ(editorKinds, std::vector<int32_t>{kNodePop});
-    EXPECT_EQ(form->currentPage, 91);
-    EXPECT_EQ(form->selectedPop, 0);
+    EXPECT_EQ(form->model().currentPage, 91);
+    EXPECT_EQ(form->model().selectedPop, 0);
 
-    form->ButtonSetupDispensersClick();
-    form->dispensersSubPage = 2;
-    DoubleClick(form->AdvStringGridSetupDispensersNodes, 1);
+    form->setupTab().ButtonSetupDispensersClick();
+    form->model().dispensersSubPage = 2;
+    DoubleClick(form->dispensersPage().AdvStringGridSetupDispensersNodes, 1);
     EXPECT_EQ(editorKinds, (std::vector<int32_t>{kNodePop, kNodePod}));
     // The refill after the editor showed the Solenoids again, whose count the editor may change.
-    EXPECT_EQ(form->dispensersSubPage, 2);
-    EXPECT_EQ(form->currentPage, 93);
-    EXPECT_FALSE(form->PanelDispensersSolenoids->isHidden());
+    EXPECT_EQ(form->model().dispensersSubPage, 2);
+    EXPECT_EQ(form->model().currentPage, 93);
+    EXPECT_FALSE(form->dispensersPage().PanelDispensersSolenoids->isHidden());
     // The controller's slot is no node to edit.
-    form->ButtonSetupPumpRoomClick();
+    form->setupTab().ButtonSetupPumpRoomClick();
     DoubleClick(grid, 15);
     EXPECT_EQ(editorKinds.size(), 2u);
 }

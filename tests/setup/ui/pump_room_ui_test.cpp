@@ -33,8 +33,8 @@ protected:
         Open(dir.path() + "/none3");
         SystemEditForm = new TSystemEditForm(form);
         StartButtonForm = new TStartButtonForm(form);
-        form->numberOfCCPs = 2;
-        SystemRecord& a = form->systems[0];
+        form->model().numberOfCCPs = 2;
+        SystemRecord& a = form->model().systems[0];
         a.nodeSlots[0].type = kNodePop;
         std::strcpy(a.nodes[0].name, "PUMPS");
         a.nodes[0].outputCount = 128;
@@ -42,18 +42,18 @@ protected:
         std::strcpy(a.nodes[1].name, "WELL");
         a.nodes[1].connectedPop = 1;
         for (int s = 0; s < 2; ++s)
-            ASSERT_EQ(form->SaveNodeStatus(s), 0);
-        ASSERT_EQ(form->SaveSystems(), 0);
+            ASSERT_EQ(form->tables().SaveNodeStatus(s), 0);
+        ASSERT_EQ(form->tables().SaveSystems(), 0);
         SaveBrands({{1, "GIN"}, {2, "RUM"}, {4, "VODKA"}});
         std::vector<PumpRecord> pumps(128), nulls(128);
         for (int i = 0; i < 128; ++i)
             pumps[size_t(i)].number = nulls[size_t(i)].number = i + 1;
         pumps[0].brand = 2;
         nulls[0].brand = 1;
-        ASSERT_EQ(form->SavePumps(0, 0, pumps.data(), 128), 0);
-        ASSERT_EQ(form->SaveNullPumps(0, 0, nulls.data(), 128), 0);
+        ASSERT_EQ(form->tables().SavePumps(0, 0, pumps.data(), 128), 0);
+        ASSERT_EQ(form->tables().SaveNullPumps(0, 0, nulls.data(), 128), 0);
         SelectTab(form->Setup);
-        pumpsGrid = form->StringGridPumpRoomPumps;
+        pumpsGrid = form->pumpRoomPage().StringGridPumpRoomPumps;
     }
     void TearDown() override
     {
@@ -68,8 +68,8 @@ protected:
             brands[i].id = list[i].first;
             SetRecordText(brands[i].name, list[i].second);
         }
-        ASSERT_EQ(form->SaveBrandList(brands.data(), int(brands.size())), 0);
-        ASSERT_EQ(form->LoadBrandList(), 0);
+        ASSERT_EQ(form->tables().SaveBrandList(brands.data(), int(brands.size())), 0);
+        ASSERT_EQ(form->tables().LoadBrandList(), 0);
     }
     PumpRecord FilePump(int number)
     {
@@ -101,10 +101,10 @@ protected:
 
 TEST_F(PumpRoomPage, TheCheckBoxesListThePumpsAndTheBrandsWithoutPumpsInTheirColours)
 {
-    EXPECT_EQ(ShownPanels(), std::vector<Panel*>{form->PanelSetupPumpRoom});
-    EXPECT_EQ(form->currentPage, 91);
-    EXPECT_EQ(form->LabelPumpRoomPOPNumber->text(), "1");
-    EXPECT_EQ(form->LabelPumpRoomPOPName->text(), "PUMPS");
+    EXPECT_EQ(ShownPanels(), std::vector<Panel*>{form->pumpRoomPage().PanelSetupPumpRoom});
+    EXPECT_EQ(form->model().currentPage, 91);
+    EXPECT_EQ(form->pumpRoomPage().LabelPumpRoomPOPNumber->text(), "1");
+    EXPECT_EQ(form->pumpRoomPage().LabelPumpRoomPOPName->text(), "PUMPS");
     EXPECT_EQ(pumpsGrid->Cells(0, 0), "Pump");
     EXPECT_EQ(pumpsGrid->Cells(1, 0), "Name");
     ASSERT_EQ(pumpsGrid->RowCount(), 129);
@@ -117,7 +117,7 @@ TEST_F(PumpRoomPage, TheCheckBoxesListThePumpsAndTheBrandsWithoutPumpsInTheirCol
     // The pump column cannot be selected.
     EXPECT_FALSE(pumpsGrid->SetCurrentCell(0, 2));
 
-    form->CheckBoxSetupPumpRoomNullBrands->setChecked(true);
+    form->pumpRoomPage().CheckBoxSetupPumpRoomNullBrands->setChecked(true);
     ASSERT_EQ(pumpsGrid->RowCount(), 257);
     EXPECT_EQ(pumpsGrid->Cells(0, 129), "129");
     EXPECT_EQ(pumpsGrid->Cells(1, 129), "GIN");
@@ -125,68 +125,68 @@ TEST_F(PumpRoomPage, TheCheckBoxesListThePumpsAndTheBrandsWithoutPumpsInTheirCol
     EXPECT_EQ(pumpsGrid->ColorsOf(0, 129).text, kBlue);
 
     // The menu of a brand without pump marks it as a spout, in fuchsia.
-    EXPECT_FALSE(form->StringGridPumpRoomPumpsMouseDown(0)); // no menu on the header
-    ASSERT_TRUE(form->StringGridPumpRoomPumpsMouseDown(130));
+    EXPECT_FALSE(form->pumpRoomPage().StringGridPumpRoomPumpsMouseDown(0)); // no menu on the header
+    ASSERT_TRUE(form->pumpRoomPage().StringGridPumpRoomPumpsMouseDown(130));
     EXPECT_EQ(pumpsGrid->Row(), 130);
-    form->PopupMenuSpoutrixPopup();
-    EXPECT_TRUE(form->SpoutrixBrand1->isEnabled());
-    EXPECT_TRUE(form->StandardBrand1->isChecked());
-    form->SpoutrixBrand1->trigger();
+    form->pumpRoomPage().PopupMenuSpoutrixPopup();
+    EXPECT_TRUE(form->pumpRoomPage().SpoutrixBrand1->isEnabled());
+    EXPECT_TRUE(form->pumpRoomPage().StandardBrand1->isChecked());
+    form->pumpRoomPage().SpoutrixBrand1->trigger();
     EXPECT_EQ(FilePump(130).spoutMarker, 1);
     EXPECT_EQ(pumpsGrid->ColorsOf(1, 130).text, kFuchsia);
-    form->PopupMenuSpoutrixPopup();
-    EXPECT_TRUE(form->SpoutrixBrand1->isChecked());
-    EXPECT_FALSE(form->StandardBrand1->isChecked());
-    form->StandardBrand1->trigger();
+    form->pumpRoomPage().PopupMenuSpoutrixPopup();
+    EXPECT_TRUE(form->pumpRoomPage().SpoutrixBrand1->isChecked());
+    EXPECT_FALSE(form->pumpRoomPage().StandardBrand1->isChecked());
+    form->pumpRoomPage().StandardBrand1->trigger();
     EXPECT_EQ(FilePump(130).spoutMarker, 0);
     EXPECT_EQ(pumpsGrid->ColorsOf(1, 130).text, kBlue);
     // On a pump both items are disabled, "Standard Brand" checked.
-    ASSERT_TRUE(form->StringGridPumpRoomPumpsMouseDown(5));
-    form->PopupMenuSpoutrixPopup();
-    EXPECT_FALSE(form->SpoutrixBrand1->isEnabled());
-    EXPECT_FALSE(form->StandardBrand1->isEnabled());
-    EXPECT_TRUE(form->StandardBrand1->isChecked());
+    ASSERT_TRUE(form->pumpRoomPage().StringGridPumpRoomPumpsMouseDown(5));
+    form->pumpRoomPage().PopupMenuSpoutrixPopup();
+    EXPECT_FALSE(form->pumpRoomPage().SpoutrixBrand1->isEnabled());
+    EXPECT_FALSE(form->pumpRoomPage().StandardBrand1->isEnabled());
+    EXPECT_TRUE(form->pumpRoomPage().StandardBrand1->isChecked());
 
     // Used pumps only; brands without pumps only.
-    form->CheckBoxPumpRoomOnlyUsedPumps->setChecked(true);
+    form->pumpRoomPage().CheckBoxPumpRoomOnlyUsedPumps->setChecked(true);
     ASSERT_EQ(pumpsGrid->RowCount(), 3);
     EXPECT_EQ(pumpsGrid->Cells(0, 2), "129");
-    form->CheckBoxSetupPumpRoomPumpBrands->setChecked(false);
+    form->pumpRoomPage().CheckBoxSetupPumpRoomPumpBrands->setChecked(false);
     ASSERT_EQ(pumpsGrid->RowCount(), 2);
     EXPECT_EQ(pumpsGrid->Cells(1, 1), "GIN");
 
-    EXPECT_TRUE(form->ButtonPumpRoomCopyPOP->isEnabled());
+    EXPECT_TRUE(form->pumpRoomPage().ButtonPumpRoomCopyPOP->isEnabled());
     // The printout shows the pumps as listed.
     POPInfoReportForm = new TPOPInfoReportForm(form);
     std::vector<QString> printed;
-    form->printReport = [&](const report::PreparedDocument& doc, bool, QString*) {
+    form->services().printReport = [&](const report::PreparedDocument& doc, bool, QString*) {
         printed.push_back(doc.pageText(0));
         return report::PrintOutcome::Printed;
     };
-    QTest::mouseClick(form->ButtonPumpRoomPrintPOP, Qt::LeftButton);
+    QTest::mouseClick(form->pumpRoomPage().ButtonPumpRoomPrintPOP, Qt::LeftButton);
     ASSERT_EQ(printed.size(), 1u);
     EXPECT_TRUE(printed[0].contains("POP Information\nPOP 1: PUMPS\nPump | Brand\n----\n129 | GIN\n----"))
         << printed[0].toStdString();
     POPInfoReportForm = nullptr;
     Pump();
-    ExpectFits(form->PanelSetupPumpRoom);
+    ExpectFits(form->pumpRoomPage().PanelSetupPumpRoom);
 
     // A system without a POP: no labels, no rows, and the range buttons do nothing.
-    form->ComboBoxPumpRoomSystem->setCurrentIndex(1);
-    emit form->ComboBoxPumpRoomSystem->activated(1);
+    form->pumpRoomPage().ComboBoxPumpRoomSystem->setCurrentIndex(1);
+    emit form->pumpRoomPage().ComboBoxPumpRoomSystem->activated(1);
     Pump();
-    EXPECT_EQ(form->selectedPop, -1);
-    EXPECT_EQ(form->LabelPumpRoomPOPNumber->text(), "");
-    EXPECT_EQ(form->LabelPumpRoomPOPName->text(), "");
+    EXPECT_EQ(form->model().selectedPop, -1);
+    EXPECT_EQ(form->pumpRoomPage().LabelPumpRoomPOPNumber->text(), "");
+    EXPECT_EQ(form->pumpRoomPage().LabelPumpRoomPOPName->text(), "");
     EXPECT_EQ(pumpsGrid->RowCount(), 1);
     dialogs.clear();
-    form->ButtonSpoutrixRange->click();
+    form->pumpRoomPage().ButtonSpoutrixRange->click();
     EXPECT_TRUE(dialogs.empty());
-    EXPECT_FALSE(form->StringGridPumpRoomPumpsMouseDown(1));
+    EXPECT_FALSE(form->pumpRoomPage().StringGridPumpRoomPumpsMouseDown(1));
 
-    form->ButtonPumpRoomGotoCost->click();
-    EXPECT_EQ(ShownPanels(), std::vector<Panel*>{form->PanelSetupCost});
-    EXPECT_EQ(form->ButtonPricingSetup->Color(), QColor(172, 241, 165));
+    form->pumpRoomPage().ButtonPumpRoomGotoCost->click();
+    EXPECT_EQ(ShownPanels(), std::vector<Panel*>{form->costPage().PanelSetupCost});
+    EXPECT_EQ(form->setupTab().ButtonPricingSetup->Color(), QColor(172, 241, 165));
 }
 
 TEST_F(PumpRoomPage, ARefillKeepsThePumpTheUserIsOnAndTheScroll)
@@ -195,20 +195,20 @@ TEST_F(PumpRoomPage, ARefillKeepsThePumpTheUserIsOnAndTheScroll)
     ASSERT_TRUE(pumpsGrid->SetCurrentCell(1, 100));
     pumpsGrid->verticalScrollBar()->setValue(90);
     // The brands without pumps shown below the pumps: pump 100 is still where it was.
-    form->CheckBoxSetupPumpRoomNullBrands->click();
+    form->pumpRoomPage().CheckBoxSetupPumpRoomNullBrands->click();
     Pump();
     ASSERT_EQ(pumpsGrid->RowCount(), 257);
     EXPECT_EQ(pumpsGrid->Row(), 100);
     EXPECT_EQ(pumpsGrid->Col(), 1);
     EXPECT_EQ(pumpsGrid->verticalScrollBar()->value(), 90);
     // Only the used ones: pump 100 is gone, and the fill starts at the first row.
-    form->CheckBoxPumpRoomOnlyUsedPumps->click();
+    form->pumpRoomPage().CheckBoxPumpRoomOnlyUsedPumps->click();
     Pump();
     EXPECT_EQ(pumpsGrid->Row(), 1);
     // GIN's row (129) chosen; the pumps hidden: it keeps its brand without pump, one row up.
     ASSERT_EQ(pumpsGrid->Objects(0, 2), 129);
     ASSERT_TRUE(pumpsGrid->SetCurrentCell(1, 2));
-    form->CheckBoxSetupPumpRoomPumpBrands->click();
+    form->pumpRoomPage().CheckBoxSetupPumpRoomPumpBrands->click();
     Pump();
     EXPECT_EQ(pumpsGrid->Objects(0, pumpsGrid->Row()), 129);
 }
@@ -225,7 +225,7 @@ TEST_F(PumpRoomPage, TheBrandEditorChoosesAddsAndFollowsTheBrandTable)
     EXPECT_EQ(pumpsGrid->Cells(1, 2), "DRY SHERRY");
     EXPECT_EQ(pumpsGrid->Objects(1, 2), 3);
     EXPECT_EQ(FilePump(2).brand, 3);
-    EXPECT_EQ(form->brandCount, 4);
+    EXPECT_EQ(form->tables().brandCount, 4);
 
     // Chosen from the list: the entry's id.
     box = OpenEditor(3);
@@ -258,7 +258,7 @@ TEST_F(PumpRoomPage, TheBrandEditorChoosesAddsAndFollowsTheBrandTable)
 
     // Used pumps only: the id 4 of pumps 1 and 3 names no brand now. An emptied name clears the
     // brand and hides the row; the other rows keep their numbers.
-    form->CheckBoxPumpRoomOnlyUsedPumps->setChecked(true);
+    form->pumpRoomPage().CheckBoxPumpRoomOnlyUsedPumps->setChecked(true);
     ASSERT_EQ(pumpsGrid->RowCount(), 3);
     EXPECT_EQ(pumpsGrid->Cells(1, 1), "CIDER");
     EXPECT_EQ(pumpsGrid->Cells(0, 2), "4");
@@ -280,25 +280,25 @@ TEST_F(PumpRoomPage, TheBrandEditorChoosesAddsAndFollowsTheBrandTable)
 
 TEST_F(PumpRoomPage, DeleteClearsTheBrandOfThePumpOrTheBrandWithoutPump)
 {
-    form->CheckBoxPumpRoomOnlyUsedPumps->setChecked(true);
+    form->pumpRoomPage().CheckBoxPumpRoomOnlyUsedPumps->setChecked(true);
     ASSERT_EQ(pumpsGrid->RowCount(), 2);
     pumpsGrid->setFocus();
     pumpsGrid->setCurrentCell(1, 1);
     QTest::keyClick(pumpsGrid, Qt::Key_Delete);
     EXPECT_EQ(FilePump(1).brand, 0);
-    EXPECT_EQ(form->pumps[0][0].brand, 0);
+    EXPECT_EQ(form->tables().pumps[0][0].brand, 0);
     EXPECT_TRUE(pumpsGrid->IsRowHidden(1));
     EXPECT_EQ(pumpsGrid->Cells(1, 1), "");
 
     // Only brands without pumps shown: Delete stores the cleared brand of NULL pump 1.
-    form->CheckBoxSetupPumpRoomPumpBrands->setChecked(false);
-    form->CheckBoxSetupPumpRoomNullBrands->setChecked(true);
-    form->CheckBoxPumpRoomOnlyUsedPumps->setChecked(false);
+    form->pumpRoomPage().CheckBoxSetupPumpRoomPumpBrands->setChecked(false);
+    form->pumpRoomPage().CheckBoxSetupPumpRoomNullBrands->setChecked(true);
+    form->pumpRoomPage().CheckBoxPumpRoomOnlyUsedPumps->setChecked(false);
     ASSERT_EQ(pumpsGrid->Cells(1, 1), "GIN");
     pumpsGrid->setCurrentCell(1, 1);
     QTest::keyClick(pumpsGrid, Qt::Key_Delete);
     EXPECT_EQ(FilePump(129).brand, 0);
-    EXPECT_EQ(FindById(form->nullPumpByBrand[0], 1), nullptr);
+    EXPECT_EQ(FindById(form->tables().nullPumpByBrand[0], 1), nullptr);
 }
 
 TEST_F(PumpRoomPage, AFailedBrandAddWarnsAndKeepsThePumpsBrand)
@@ -306,7 +306,7 @@ TEST_F(PumpRoomPage, AFailedBrandAddWarnsAndKeepsThePumpsBrand)
     CustomerTables other(static_cast<SystemModel&>(*form));
     other.RegisterTables();
     other.SetDataDir(form->TableDataDir());
-    TableFile held = other.OpenTableFile(form->DataFilePath(kBrandsFile), 'w', kTableBrandList);
+    TableFile held = other.OpenTableFile(form->tables().DataFilePath(kBrandsFile), 'w', kTableBrandList);
     ASSERT_TRUE(held);
     QComboBox* box = OpenEditor(1);
     box->lineEdit()->clear();
@@ -322,7 +322,7 @@ TEST_F(PumpRoomPage, AFailedBrandAddWarnsAndKeepsThePumpsBrand)
     EXPECT_EQ(pumpsGrid->Cells(1, 1), "RUM");
     EXPECT_EQ(pumpsGrid->Objects(1, 1), 2);
     EXPECT_EQ(FilePump(1).brand, 2);
-    EXPECT_EQ(form->brandCount, 3);
+    EXPECT_EQ(form->tables().brandCount, 3);
 }
 
 TEST_F(PumpRoomPage, TheRangeDialogMarksBrandsWithoutPumpsAndIsPutBack)
@@ -354,7 +354,7 @@ TEST_F(PumpRoomPage, TheRangeDialogMarksBrandsWithoutPumpsAndIsPutBack)
 
     startText = "130";
     endText = "140";
-    form->ButtonSpoutrixRange->click();
+    form->pumpRoomPage().ButtonSpoutrixRange->click();
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].caption, "Assign to Pumps");
     EXPECT_EQ(seen[0].start, "Start with which pump?");
@@ -372,7 +372,7 @@ TEST_F(PumpRoomPage, TheRangeDialogMarksBrandsWithoutPumpsAndIsPutBack)
     // Clearing, its own caption and button; put back afterwards, also after Cancel.
     startText = "135";
     endText = "136";
-    form->ButtonStandardRange->click();
+    form->pumpRoomPage().ButtonStandardRange->click();
     EXPECT_EQ(seen[1].caption, "Remove Spoutrix from Pumps");
     EXPECT_EQ(seen[1].button, "Remove");
     expected.erase(expected.begin() + 5, expected.begin() + 7);
@@ -380,7 +380,7 @@ TEST_F(PumpRoomPage, TheRangeDialogMarksBrandsWithoutPumpsAndIsPutBack)
     EXPECT_EQ(d->ButtonAssign->text(), "Assign");
     answer = QDialog::Rejected;
     startText = "129";
-    form->ButtonStandardRange->click();
+    form->pumpRoomPage().ButtonStandardRange->click();
     EXPECT_EQ(marks(), expected);
     EXPECT_EQ(d->windowTitle(), "Assign to Buttons");
     EXPECT_EQ(d->ButtonAssign->text(), "Assign");
@@ -390,7 +390,7 @@ TEST_F(PumpRoomPage, TheRangeDialogMarksBrandsWithoutPumpsAndIsPutBack)
     for (auto [s, e] : {std::pair{"100", "140"}, {"x", "140"}, {"200", "300"}}) {
         startText = s;
         endText = e;
-        form->ButtonStandardRange->click();
+        form->pumpRoomPage().ButtonStandardRange->click();
         EXPECT_EQ(marks(), expected) << s << ".." << e;
     }
     // The edit boxes keep what was typed.

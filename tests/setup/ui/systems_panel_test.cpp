@@ -32,7 +32,7 @@ protected:
         grantpt(master);
         unlockpt(master);
         Open(ptsname(master));
-        grid = form->AdvStringGridSetupSystems;
+        grid = form->systemsPage().AdvStringGridSetupSystems;
     }
     void TearDown() override
     {
@@ -43,21 +43,21 @@ protected:
     // slot 3 that belongs to POP 1.
     void FourSystems()
     {
-        form->numberOfCCPs = 4;
-        form->systems[0].comPort = 3;
-        form->systems[1].comPort = 4;
-        SystemRecord& c = form->systems[2];
+        form->model().numberOfCCPs = 4;
+        form->model().systems[0].comPort = 3;
+        form->model().systems[1].comPort = 4;
+        SystemRecord& c = form->model().systems[2];
         c.nodeSlots[0].type = kNodePop;
         c.nodeSlots[2].type = kNodePod;
         std::strcpy(c.nodes[2].name, "WELL");
         c.nodes[2].connectedPop = 1;
         c.nodes[2].outputCount = 24;
-        ASSERT_EQ(form->SaveSystems(), 0);
+        ASSERT_EQ(form->tables().SaveSystems(), 0);
     }
     void EnterPanel()
     {
         SelectTab(form->Setup);
-        form->ButtonSetupCCPSystemClick();
+        form->setupTab().ButtonSetupCCPSystemClick();
     }
     QWidget* OpenEditor(int col, int row)
     {
@@ -97,29 +97,29 @@ TEST_F(SystemsPanel, SideButtonsShowTheirPagesAndLightTheirButton)
 {
     const QColor skyBlue(166, 202, 240), lightGreen(172, 241, 165);
     SelectTab(form->Setup);
-    EXPECT_EQ(ShownPanels(), std::vector<Panel*>{form->PanelSetupPumpRoom});
-    EXPECT_EQ(form->ButtonSetupPumpRoom->Color(), lightGreen);
-    form->ButtonSetupCCPSystemClick();
-    EXPECT_EQ(ShownPanels(), std::vector<Panel*>{form->PanelSetupCCPSystem});
-    EXPECT_EQ(form->currentPage, 90);
-    EXPECT_EQ(form->ButtonSetupCCPSystem->Color(), lightGreen);
-    EXPECT_EQ(form->ButtonSetupPumpRoom->Color(), skyBlue);
-    form->ButtonPricingSetupClick();
-    EXPECT_EQ(ShownPanels(), std::vector<Panel*>{form->PanelSetupPricing});
-    EXPECT_EQ(form->currentPage, 110);
-    EXPECT_EQ(form->ButtonPricingSetup->text(), "Cost && Pricing");
+    EXPECT_EQ(ShownPanels(), std::vector<Panel*>{form->pumpRoomPage().PanelSetupPumpRoom});
+    EXPECT_EQ(form->setupTab().ButtonSetupPumpRoom->Color(), lightGreen);
+    form->setupTab().ButtonSetupCCPSystemClick();
+    EXPECT_EQ(ShownPanels(), std::vector<Panel*>{form->systemsPage().PanelSetupCCPSystem});
+    EXPECT_EQ(form->model().currentPage, 90);
+    EXPECT_EQ(form->setupTab().ButtonSetupCCPSystem->Color(), lightGreen);
+    EXPECT_EQ(form->setupTab().ButtonSetupPumpRoom->Color(), skyBlue);
+    form->setupTab().ButtonPricingSetupClick();
+    EXPECT_EQ(ShownPanels(), std::vector<Panel*>{form->pricingPage().PanelSetupPricing});
+    EXPECT_EQ(form->model().currentPage, 110);
+    EXPECT_EQ(form->setupTab().ButtonPricingSetup->text(), "Cost && Pricing");
     // Without a POP the Dispensers page warns and sends the user to the Pump Room.
     const size_t boxes = DialogSeam::Shown().size();
     DialogSeam::QueueAnswer(mrOk);
-    form->ButtonSetupDispensersClick();
+    form->setupTab().ButtonSetupDispensersClick();
     ASSERT_EQ(DialogSeam::Shown().size(), boxes + 1);
     EXPECT_EQ(DialogSeam::Shown().back().caption, "No POP nodes exist!");
-    EXPECT_EQ(ShownPanels(), std::vector<Panel*>{form->PanelSetupPumpRoom});
-    EXPECT_EQ(form->currentPage, 91);
-    EXPECT_EQ(form->ButtonSetupPumpRoom->ColorLo(), QColor(0, 128, 0));
-    EXPECT_EQ(form->ButtonSetupDispensers->Color(), skyBlue);
-    EXPECT_EQ(form->ButtonPricingSetup->Color(), skyBlue);
-    EXPECT_TRUE(form->ButtonCocktails->isHidden());
+    EXPECT_EQ(ShownPanels(), std::vector<Panel*>{form->pumpRoomPage().PanelSetupPumpRoom});
+    EXPECT_EQ(form->model().currentPage, 91);
+    EXPECT_EQ(form->setupTab().ButtonSetupPumpRoom->ColorLo(), QColor(0, 128, 0));
+    EXPECT_EQ(form->setupTab().ButtonSetupDispensers->Color(), skyBlue);
+    EXPECT_EQ(form->setupTab().ButtonPricingSetup->Color(), skyBlue);
+    EXPECT_TRUE(form->setupTab().ButtonCocktails->isHidden());
 }
 
 TEST_F(SystemsPanel, EditsReachSystemsDbOnlyWhenThePanelIsLeft)
@@ -151,48 +151,48 @@ TEST_F(SystemsPanel, EditsReachSystemsDbOnlyWhenThePanelIsLeft)
     EXPECT_EQ(grid->Cells(colPort, 4), "COM3");
     // Ticking D ticks A to C, as the grid's click event would.
     grid->SetCheckBoxState(colBox, 4, true);
-    form->AdvStringGridSetupSystemsCheckBoxClick(colBox, 4, true);
+    form->systemsPage().AdvStringGridSetupSystemsCheckBoxClick(colBox, 4, true);
     for (int r = 1; r <= 4; ++r)
         EXPECT_TRUE(grid->CheckBoxState(colBox, r)) << r;
 
     // Nothing is stored while the panel is shown.
-    EXPECT_EQ(RecordText(form->systems[2].name), "");
-    EXPECT_EQ(form->systemsGridChanged, 1);
-    form->ButtonSetupPumpRoomClick();
-    EXPECT_EQ(form->systemsGridChanged, 0);
+    EXPECT_EQ(RecordText(form->model().systems[2].name), "");
+    EXPECT_EQ(form->systemsPage().systemsGridChanged, 1);
+    form->setupTab().ButtonSetupPumpRoomClick();
+    EXPECT_EQ(form->systemsPage().systemsGridChanged, 0);
 
     // What the file holds, read back into a cleared model.
-    std::memset(form->systems, 0, sizeof form->systems);
-    ASSERT_EQ(form->LoadSystems(), 0);
-    const SystemRecord& c = form->systems[2];
+    std::memset(form->model().systems, 0, sizeof form->model().systems);
+    ASSERT_EQ(form->tables().LoadSystems(), 0);
+    const SystemRecord& c = form->model().systems[2];
     EXPECT_EQ(RecordText(c.name), "PATIO BAR");
     EXPECT_EQ(c.nodeSlots[2].type, kNodeController);
     EXPECT_EQ(RecordText(c.nodes[2].name), "PATIO BAR");
     EXPECT_EQ(c.nodeSlots[kControllerIndex].type, kNodeEmpty);
     EXPECT_EQ(c.nodeSlots[0].type, kNodePop);
-    EXPECT_EQ(RecordText(form->systems[0].name), "A NAME OF TWENTY-FIV");
-    EXPECT_EQ(form->systems[1].baudRate, 115200);
-    EXPECT_EQ(form->systems[3].comPort, 3);
-    EXPECT_EQ(form->systems[3].nodeSlots[0].type, kNodeController);
+    EXPECT_EQ(RecordText(form->model().systems[0].name), "A NAME OF TWENTY-FIV");
+    EXPECT_EQ(form->model().systems[1].baudRate, 115200);
+    EXPECT_EQ(form->model().systems[3].comPort, 3);
+    EXPECT_EQ(form->model().systems[3].nodeSlots[0].type, kNodeController);
     for (int s = 0; s < 4; ++s)
-        EXPECT_EQ(form->systems[s].blackBoxAddress, s + 1) << s;
-    EXPECT_EQ(form->systems[4].blackBoxAddress, 0);
+        EXPECT_EQ(form->model().systems[s].blackBoxAddress, s + 1) << s;
+    EXPECT_EQ(form->model().systems[4].blackBoxAddress, 0);
 
     // Back on the panel, unticking B unticks C and D; leaving without a change writes nothing.
-    form->ButtonSetupCCPSystemClick();
+    form->setupTab().ButtonSetupCCPSystemClick();
     grid->SetCheckBoxState(colBox, 2, false);
-    form->AdvStringGridSetupSystemsCheckBoxClick(colBox, 2, false);
+    form->systemsPage().AdvStringGridSetupSystemsCheckBoxClick(colBox, 2, false);
     EXPECT_TRUE(grid->CheckBoxState(colBox, 1));
     EXPECT_FALSE(grid->CheckBoxState(colBox, 3));
     EXPECT_FALSE(grid->CheckBoxState(colBox, 4));
-    form->ButtonSetupPumpRoomClick();
-    EXPECT_EQ(form->systems[3].blackBoxAddress, 0);
-    EXPECT_EQ(form->systems[0].blackBoxAddress, 1);
+    form->setupTab().ButtonSetupPumpRoomClick();
+    EXPECT_EQ(form->model().systems[3].blackBoxAddress, 0);
+    EXPECT_EQ(form->model().systems[0].blackBoxAddress, 1);
 
     int written = 0;
     form->onRecordWritten = [&] { ++written; };
-    form->ButtonSetupCCPSystemClick();
-    form->ButtonSetupPumpRoomClick();
+    form->setupTab().ButtonSetupCCPSystemClick();
+    form->setupTab().ButtonSetupPumpRoomClick();
     EXPECT_EQ(written, 0);
     EXPECT_TRUE(DialogSeam::Shown().empty());
 }
@@ -202,7 +202,7 @@ TEST_F(SystemsPanel, TheNumberOfSystemsTakesEffectWhenCommitted)
     FourSystems();
     EnterPanel();
     Type(colName, 3, "PATIO");
-    QLineEdit* edit = form->NumberOfCCPsEdit;
+    QLineEdit* edit = form->systemsPage().NumberOfCCPsEdit;
     edit->setFocus();
     edit->selectAll();
     QTest::keyClicks(edit, "12");
@@ -213,38 +213,38 @@ TEST_F(SystemsPanel, TheNumberOfSystemsTakesEffectWhenCommitted)
     EXPECT_EQ(grid->Cells(colName, 3), "PATIO");
     EXPECT_EQ(grid->Cells(0, 12), "System L");
     EXPECT_FALSE(grid->HasCheckBox(colBox, 9));
-    EXPECT_EQ(form->numberOfCCPs, 12);
+    EXPECT_EQ(form->model().numberOfCCPs, 12);
 
-    form->currentSystem = 2;
+    form->model().currentSystem = 2;
     edit->selectAll();
     QTest::keyClicks(edit, "0");
     QTest::keyClick(edit, Qt::Key_Return);
     EXPECT_EQ(edit->text(), "1");
     EXPECT_EQ(grid->RowCount(), 2);
     EXPECT_TRUE(grid->HasCheckBox(colBox, 1));
-    EXPECT_EQ(form->currentSystem, 0);
+    EXPECT_EQ(form->model().currentSystem, 0);
 
     edit->selectAll();
     QTest::keyClicks(edit, "30");
     QTest::keyClick(edit, Qt::Key_Return);
     EXPECT_EQ(edit->text(), "26");
     EXPECT_EQ(grid->RowCount(), 27);
-    EXPECT_EQ(form->numberOfCCPs, 26);
+    EXPECT_EQ(form->model().numberOfCCPs, 26);
     // Rows that came back are filled from the stored systems.
     EXPECT_EQ(grid->Cells(colPort, 2), "COM4 *");
 
     // A count typed and never committed is applied when the panel is left.
     edit->setText("3");
-    form->ButtonSetupPumpRoomClick();
-    EXPECT_EQ(form->numberOfCCPs, 3);
+    form->setupTab().ButtonSetupPumpRoomClick();
+    EXPECT_EQ(form->model().numberOfCCPs, 3);
 }
 
 TEST_F(SystemsPanel, PortListAndAbsentPortsInRed)
 {
     FourSystems();
     EnterPanel();
-    EXPECT_EQ(form->comPortPresent[2], 1);
-    EXPECT_EQ(form->comPortPresent[3], 0);
+    EXPECT_EQ(form->systemsPage().comPortPresent[2], 1);
+    EXPECT_EQ(form->systemsPage().comPortPresent[3], 0);
     EXPECT_EQ(grid->ColorsOf(colPort, 2).background, QColor(Qt::red));
     EXPECT_NE(grid->ColorsOf(colPort, 1).background, QColor(Qt::red));
 
@@ -252,14 +252,14 @@ TEST_F(SystemsPanel, PortListAndAbsentPortsInRed)
     EXPECT_TRUE(items.contains("COM3"));
     EXPECT_TRUE(items.contains("COM4 *")); // absent, but system B uses it
     EXPECT_FALSE(items.contains("COM2 *"));
-    form->CheckBoxSelectInvalidPorts->setChecked(true);
+    form->systemsPage().CheckBoxSelectInvalidPorts->setChecked(true);
     items = Choose(colPort, 1, "COM2 *");
     ASSERT_EQ(items.size(), 128);
     EXPECT_EQ(items[1], "COM2 *");
     EXPECT_EQ(grid->Objects(colPort, 1), 2);
     EXPECT_EQ(grid->ColorsOf(colPort, 1).background, QColor(Qt::red));
-    EXPECT_TRUE(form->StaticTextSetupPortHelp->text().contains("/dev/ttyS<n-1>"));
-    EXPECT_TRUE(form->StaticTextSetupPortHelp->text().contains(form->iniFileName()));
+    EXPECT_TRUE(form->systemsPage().StaticTextSetupPortHelp->text().contains("/dev/ttyS<n-1>"));
+    EXPECT_TRUE(form->systemsPage().StaticTextSetupPortHelp->text().contains(form->workspace().iniFileName()));
 }
 
 TEST_F(SystemsPanel, AFailedSaveIsReportedAndTriedAgain)
@@ -267,44 +267,44 @@ TEST_F(SystemsPanel, AFailedSaveIsReportedAndTriedAgain)
     EnterPanel();
     Type(colName, 1, "BAR");
     // A folder where the file should be: the save cannot replace it.
-    const QString file = form->dataDir + "/systems.db";
+    const QString file = form->workspace().dataDir + "/systems.db";
     ASSERT_TRUE(QFile::remove(file));
     ASSERT_TRUE(QDir().mkdir(file));
     DialogSeam::QueueAnswer(mrOk);
-    form->ButtonSetupPumpRoomClick();
+    form->setupTab().ButtonSetupPumpRoomClick();
     ASSERT_EQ(DialogSeam::Shown().size(), 1u);
     EXPECT_EQ(DialogSeam::Shown()[0].caption, "Error saving file!");
-    EXPECT_EQ(form->systemsGridChanged, 1);
+    EXPECT_EQ(form->systemsPage().systemsGridChanged, 1);
 
     ASSERT_TRUE(QDir().rmdir(file));
-    form->ButtonSetupCCPSystemClick();
-    form->ButtonSetupPumpRoomClick();
-    EXPECT_EQ(form->systemsGridChanged, 0);
-    std::memset(form->systems, 0, sizeof form->systems);
-    ASSERT_EQ(form->LoadSystems(), 0);
-    EXPECT_EQ(RecordText(form->systems[0].name), "BAR");
+    form->setupTab().ButtonSetupCCPSystemClick();
+    form->setupTab().ButtonSetupPumpRoomClick();
+    EXPECT_EQ(form->systemsPage().systemsGridChanged, 0);
+    std::memset(form->model().systems, 0, sizeof form->model().systems);
+    ASSERT_EQ(form->tables().LoadSystems(), 0);
+    EXPECT_EQ(RecordText(form->model().systems[0].name), "BAR");
 }
 
 TEST_F(SystemsPanel, MeasurementIsStoredOnLeaving)
 {
     EnterPanel();
-    form->MeasurementComboBox->setCurrentIndex(1);
-    form->MeasurementSystemComboBox->setCurrentIndex(1);
-    EXPECT_EQ(form->measurement, 0);
-    form->ButtonSetupPumpRoomClick();
-    EXPECT_EQ(form->measurement, 1);
-    EXPECT_EQ(form->measurementSystem, 1);
-    EXPECT_EQ(form->MeasurementComboBox->itemText(1), "Milliliters (ml.)");
-    EXPECT_EQ(form->MeasurementSystemComboBox->itemText(1), "Imperial (British)");
+    form->systemsPage().MeasurementComboBox->setCurrentIndex(1);
+    form->systemsPage().MeasurementSystemComboBox->setCurrentIndex(1);
+    EXPECT_EQ(form->model().measurement, 0);
+    form->setupTab().ButtonSetupPumpRoomClick();
+    EXPECT_EQ(form->model().measurement, 1);
+    EXPECT_EQ(form->model().measurementSystem, 1);
+    EXPECT_EQ(form->systemsPage().MeasurementComboBox->itemText(1), "Milliliters (ml.)");
+    EXPECT_EQ(form->systemsPage().MeasurementSystemComboBox->itemText(1), "Imperial (British)");
 }
 
 TEST_F(SystemsPanel, FitsTheScreenWithTheErrorsShownAndTwentySixSystems)
 {
-    form->numberOfCCPs = 26;
+    form->model().numberOfCCPs = 26;
     EnterPanel();
-    form->ShowSetupConnectError();
+    form->gateway().ShowSetupConnectError();
     Pump();
-    QWidget* panel = form->PanelSetupCCPSystem;
+    QWidget* panel = form->systemsPage().PanelSetupCCPSystem;
     ExpectPanelFits(panel);
     EXPECT_GT(grid->verticalScrollBar()->maximum(), 0); // the rows scroll inside the grid
     EXPECT_GE(grid->height(), 4 * grid->rowHeight(1));

@@ -1,4 +1,5 @@
 #include "app/ui/MainUnit.h"
+#include "store/ui/StoreBoxes.h"
 #include "platform/ui/Dialogs.h"
 #include "store/TableLock.h"
 
@@ -17,7 +18,7 @@ TEST(MainFormStore, RegistryAndDataDirectory)
     auto form = std::make_unique<TMainForm>();
     form->FormCreate();
     std::vector<std::pair<std::string, int>> registry;
-    for (const DB_HEADER* h = form->tableRegistry; h; h = h->next)
+    for (const DB_HEADER* h = form->tables().tableRegistry; h; h = h->next)
         registry.emplace_back(h->name, h->typeId);
     std::vector<std::pair<std::string, int>> expected = {
         {"brandlist", 1}, {"recipes", 2}, {"brands", 3},  {"prices", 4},  {"price_styles", 5},
@@ -28,11 +29,11 @@ TEST(MainFormStore, RegistryAndDataDirectory)
 
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    form->dataDir = dir.path();
-    EXPECT_EQ(form->LoadSystems(), 0);
+    form->workspace().dataDir = dir.path();
+    EXPECT_EQ(form->tables().LoadSystems(), 0);
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(dir.path().toStdString()) / "systems.db"));
-    EXPECT_EQ(form->lastSetupChange, 0) << "creating the missing file changed no setup";
-    form->SavePourTimesOnClose();
+    EXPECT_EQ(form->model().lastSetupChange, 0) << "creating the missing file changed no setup";
+    SavePourTimesOnClose(form->tables());
     EXPECT_EQ(std::filesystem::file_size(std::filesystem::path(dir.path().toStdString()) / "pour_times.db"), 425984u);
 }
 
@@ -43,7 +44,7 @@ TEST(MainFormStore, UnreadableSystemsAndPourTimesAreToldAndNotSavedOver)
     QTemporaryDir dir;
     auto form = std::make_unique<TMainForm>();
     form->FormCreate();
-    form->dataDir = dir.path();
+    form->workspace().dataDir = dir.path();
     const std::string systems = (dir.path() + "/systems.db").toStdString();
     const std::string pourTimes = (dir.path() + "/pour_times.db").toStdString();
     const std::string systemsBytes(26 * 553, '\x11'), pourTimesBytes(425984, '\x22');
@@ -66,8 +67,8 @@ TEST(MainFormStore, UnreadableSystemsAndPourTimesAreToldAndNotSavedOver)
         EXPECT_EQ(box.text, "The file " + QString::fromStdString(i == 0 ? systems : pourTimes) +
                                 " could not be read. Nothing will be saved over it until Corvane is started again.");
     }
-    EXPECT_EQ(form->SaveSystems(), -1);
-    form->SavePourTimesOnClose();
+    EXPECT_EQ(form->tables().SaveSystems(), -1);
+    SavePourTimesOnClose(form->tables());
     ASSERT_EQ(DialogSeam::Shown().size(), 3u);
     EXPECT_EQ(DialogSeam::Shown()[2].text, "The file " + QString::fromStdString(pourTimes) +
                                                " could not be read when Corvane started, so the pour times "

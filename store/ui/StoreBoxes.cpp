@@ -1,5 +1,5 @@
-// The main window's side of the table store.
-#include "app/ui/MainUnit.h"
+#include "store/ui/StoreBoxes.h"
+#include "store/CustomerTables.h"
 
 #include "platform/ui/Dialogs.h"
 
@@ -10,7 +10,7 @@ namespace {
 QString ShownPath(const std::string& path) { return QDir::toNativeSeparators(QFile::decodeName(path.c_str())); }
 } // namespace
 
-void TMainForm::TellUnreadableFile(const std::string& path)
+void TellUnreadableFile(const std::string& path)
 {
     // Wording ours: the user must learn that this run works without the file's contents.
     ShowMessageBox("The file " + ShownPath(path) +
@@ -18,12 +18,12 @@ void TMainForm::TellUnreadableFile(const std::string& path)
                    "Error reading file!", MessageButtons::Ok, MessageIcon::Error);
 }
 
-void TMainForm::SavePourTimesOnClose()
+void SavePourTimesOnClose(CustomerTables& tables)
 {
-    if (SavePourTimes() == 0)
+    if (tables.SavePourTimes() == 0)
         return;
-    const std::string path = DataFilePath(kPourTimesFile);
-    if (SaveRefused(path)) {
+    const std::string path = tables.DataFilePath(kPourTimesFile);
+    if (tables.SaveRefused(path)) {
         ShowMessageBox("The file " + ShownPath(path) +
                            " could not be read when Corvane started, so the pour times were not saved over it.",
                        "Error reading file!", MessageButtons::Ok, MessageIcon::Error);

@@ -1,4 +1,4 @@
-#include "app/Customers.h"
+#include "store/Customers.h"
 
 #include "platform/Cp1252.h"
 #include "platform/IniFile.h"
