@@ -38,8 +38,8 @@ std::unique_ptr<NodeColumn> TMainForm::MakeNodeColumn(NodeGridKind kind, Panel* 
 NodeColumn& TMainForm::NodeColumnOf(NodeGridKind page) const
 {
     switch (page) {
-    case NodeGridKind::Cost: return *costNodes_;
-    case NodeGridKind::Pricing: return *pricingNodes_;
+    case NodeGridKind::Cost:
+    case NodeGridKind::Pricing:
     case NodeGridKind::Dispensers:
     case NodeGridKind::PumpRoom: break;
     }
@@ -53,8 +53,6 @@ void TMainForm::BuildSetupTab()
     PanelSetupCCPSystem = AddPanel(Setup, pages, "PanelSetupCCPSystem", &TMainForm::PanelSetupCCPSystemEnter);
     PanelSetupCCPSystem->onExit = [this] { PanelSetupCCPSystemExit(); };
     PanelSetupDispensers = AddPanel(Setup, pages, "PanelSetupDispensers", &TMainForm::PanelSetupDispensersEnter);
-    PanelSetupPricing = AddPanel(Setup, pages, "PanelSetupPricing", &TMainForm::PanelSetupPricingEnter);
-    PanelSetupCost = AddPanel(Setup, pages, "PanelSetupCost", &TMainForm::PanelSetupCostEnter);
     BuildSetupPagesAtStart();
     BuildDispensersPageAtStart();
 }

@@ -22,8 +22,10 @@
 #include "setup/PumpRoom.h"
 #include "setup/SystemsGrid.h"
 #include "reports/ui/SetupPrintouts.h"
+#include "setup/ui/CostPage.h"
 #include "setup/ui/NodeColumn.h"
-#include "setup/ui/NodeEditor.h"
+#include "setup/ui/PricingPage.h"
+#include "setup/ui/NodeEditing.h"
 #include "setup/ui/PumpRoomPage.h"
 #include "setup/ui/SetupTab.h"
 
@@ -125,10 +127,15 @@ public:
     void BuildSetupPagesAtStart();
     void BuildCalibrationPageAtStart();
     TMainForm& systemsPage();
-    TMainForm& costPage();
-    TMainForm& pricingPage();
+    CostPage& costPage();
+    PricingPage& pricingPage();
     TMainForm& calibrationPage();
     NodeEditor& nodeEditor();
+private:
+    CostPage* costPage_ = nullptr;
+    PricingPage* pricingPage_ = nullptr;
+    std::unique_ptr<NodeEditing> nodeEditor_;
+public:
 
     // ---- Dispensers page (app/ui/FrameDispensers.cpp)
     void BuildDispensersPageAtStart();
@@ -243,8 +250,6 @@ public:
     QLabel* StaticTextSetupErrorMessageTitle = nullptr;
     Panel* PanelSetupCCPSystem = nullptr;
     Panel* PanelSetupDispensers = nullptr;
-    Panel* PanelSetupPricing = nullptr;
-    Panel* PanelSetupCost = nullptr;
     QWidget* statusPanels[3] = {};
     QString statusPanelTexts[3];
 
@@ -273,8 +278,6 @@ public:
     void PanelOnlineWriteToPODsEnter();
     void PanelSetupCCPSystemEnter();
     void PanelSetupDispensersEnter();
-    void PanelSetupPricingEnter();
-    void PanelSetupCostEnter();
 
     // Settings and data-file information (app/ui/Settings.cpp).
     void LoadDataDirSetting();
@@ -504,95 +507,15 @@ public:
     QCheckBox* CheckBoxSelectInvalidPorts = nullptr;
     QLabel* StaticTextSetupPortHelp = nullptr;
 
-    // Cost page and bottle sizes (setup/ui/CostPage.cpp).
-    void BuildCostPage();
-    void ButtonSetupPricingGotoCostClick();
-    void ButtonSetupCostRetailPricesClick();
-    void FillCostGrid();
-    void FillSizeDefinitionsGrid();
-    void AdvStringGridSetupCostCanEditCell(int col, int row, bool& canEdit);
-    void AdvStringGridSetupCostSelectCell(int col, int row, bool& canSelect);
-    void AdvStringGridSetupCostGetEditorType(int col, int row, Grid::EditorType& type);
-    void AdvStringGridSetupCostCellValidate(int col, int row, QString& value, bool& valid);
-    void AdvStringGridSetupCostDblClickCell(int col, int row);
-    void AdvStringGridSetupCostSizeDefinitionsGetEditorType(int col, int row, Grid::EditorType& type);
-    void AdvStringGridSetupCostSizeDefinitionsSetEditText(int col, int row, const QString& text);
-    void AdvStringGridSetupCostSizeDefinitionsCellValidate(int col, int row, QString& value, bool& valid);
-    void AdvStringGridSetupCostSizeDefinitionsSelectCell(int col, int row, bool& canSelect);
-    void AdvStringGridSetupCostSizeDefinitionsDblClickCell(int col, int row);
-    // 0 done, 1 no definition selected, 2 no POP selected.
-    int AssignSizeToPump();
-    void ButtonSetupCostAssignClick();
-    void ButtonStandardAmountsClick();
-    // The pump record of a cost-grid row (pump numbers past the pump count are NULL pumps).
-    PumpRecord* CostRowPump(int row, bool& nullPump);
-    bool fillingCostPage = false;
-    QString sizeCellText;
-    int costGridTag = 0;        // the remembered cost cell: -row for column 2, row for column 3
-    int sizeDefinitionsTag = 0; // the remembered definition id
-    Grid* AdvStringGridSetupCost = nullptr;
-    Grid* AdvStringGridSetupCostSizeDefinitions = nullptr;
-    QPushButton* ButtonSetupCostAssign = nullptr;
-    QPushButton* ButtonStandardAmounts = nullptr;
-    QPushButton* ButtonCostCopyPOP = nullptr;
-    QPushButton* ButtonSetupCostPrintCostInfo = nullptr;
-    QPushButton* ButtonSetupCostRetailPrices = nullptr;
-
-    // Pricing page (setup/ui/PricingPage.cpp).
-    void BuildPricingPage();
-    void FillPriceLevelsGrid();
-    void FillPricesGridForLevel(int row);
-    void FillAutoAdjustGrid();
-    void FillPricingRow(const ButtonRecord& button, int row, int32_t priceLevel);
-    // 0 done, 1 no style selected.
-    int AssignPriceStyleToButton();
-    void ButtonSetupPricingViewPricesClick();
-    void ButtonSetupPricingViewCostClick();
-    void ButtonSetupPricingViewCostPercentClick();
-    void AdvStringGridSetupPricingPriceLevelsGetEditorType(int col, int row, Grid::EditorType& type);
-    void AdvStringGridSetupPricingPriceLevelsSelectCell(int col, int row, bool& canSelect);
-    void AdvStringGridSetupPricingPriceLevelsCellValidate(int col, int row, QString& value, bool& valid);
-    void AdvStringGridSetupPricingPriceStylesGetEditorType(int col, int row, Grid::EditorType& type);
-    void AdvStringGridSetupPricingPriceStylesCanEditCell(int col, int row, bool& canEdit);
-    void AdvStringGridSetupPricingPriceStylesGetCellColor(int col, int row, Grid::CellColors& colors);
-    void AdvStringGridSetupPricingPriceStylesSelectCell(int col, int row, bool& canSelect);
-    void AdvStringGridSetupPricingPriceStylesCellValidate(int col, int row, QString& value, bool& valid);
-    void AdvStringGridSetupPricingPriceStylesDblClickCell(int col, int row);
-    void AdvStringGridPriceAutoAdjustCellValidate(int col, int row, QString& value, bool& valid);
-    void AdvStringGridSetupPricingPricesCanEditCell(int col, int row, bool& canEdit);
-    void AdvStringGridSetupPricingPricesSelectCell(int col, int row, bool& canSelect);
-    void AdvStringGridSetupPricingPricesDblClickCell(int col, int row);
-    int32_t pricingView = 0; // 0 prices, 1 cost per pour, 2 pour cost percent
-    int priceLevelsTag = 0;  // the remembered level id
-    Grid* AdvStringGridSetupPricingPriceLevels = nullptr;
-    Grid* AdvStringGridSetupPricingPriceStyles = nullptr;
-    Grid* AdvStringGridPriceAutoAdjust = nullptr;
-    Grid* AdvStringGridSetupPricingPrices = nullptr;
-    QLabel* LabelCurrentPriceLevel = nullptr;
-    QPushButton* ButtonSetupPricingViewPrices = nullptr;
-    QPushButton* ButtonSetupPricingViewCost = nullptr;
-    QPushButton* ButtonSetupPricingViewCostPercent = nullptr;
-    QPushButton* ButtonSetupPricingCopyPOD = nullptr;
-    QPushButton* ButtonSetupPricingPrint = nullptr;
-    QPushButton* ButtonSetupPricingGotoCost = nullptr;
-
-    // The node columns of the Cost, Pricing and Dispensers pages, kept by the window with their
-    // pages (app/ui/FrameSetup.cpp, app/ui/FrameDispensers.cpp).
-    std::unique_ptr<NodeColumn> costNodes_;
-    std::unique_ptr<NodeColumn> pricingNodes_;
+    // The node column of the Dispensers page, kept by the window with its page
+    // (app/ui/FrameDispensers.cpp).
     std::unique_ptr<NodeColumn> dispensersNodes_;
     NodeColumn& NodeColumnOf(NodeGridKind page) const;
     bool EnterNodesPage(NodeGridKind page) { return NodeColumnOf(page).EnterNodesPage(); }
     void RefillNodesPage(NodeGridKind page) { NodeColumnOf(page).RefillNodesPage(); }
-    void AdvStringGridCostNodesSelectCell(int col, int row, bool& canSelect);
-    void AdvStringGridCostNodesGetCellColor(int col, int row, Grid::CellColors& colors);
-    void AdvStringGridPricingNodesSelectCell(int col, int row, bool& canSelect);
-    void AdvStringGridPricingNodesGetCellColor(int col, int row, Grid::CellColors& colors);
     void AdvStringGridSetupDispensersNodesSelectCell(int col, int row, bool& canSelect);
     void AdvStringGridSetupDispensersNodesGetCellColor(int col, int row, Grid::CellColors& colors);
     void AdvStringGridSetupDispensersNodesDblClickCell(int col, int row);
-    void ComboBoxSetupCostSystemsChange();
-    void ComboBoxSetupPricingSystemsChange();
     void ComboBoxSetupDispensersPullDownSystemChange();
     // A POP without PODs chosen for the Dispensers page: the system pull-down shown, the
     // warning, the page's button grids emptied (ClearDispensersButtonGrids).
@@ -600,17 +523,9 @@ public:
     // A POD without a valid POP chosen on the Dispensers page: offers the node editor.
     void DispensersNoPopForPod(int pod);
     void ClearDispensersButtonGrids(); // the Dispensers page's own (app/ui/MainHooks.cpp until built)
-    Grid* AdvStringGridCostNodes = nullptr;
-    Grid* AdvStringGridPricingNodes = nullptr;
     Grid* AdvStringGridSetupDispensersNodes = nullptr;
-    QComboBox* ComboBoxSetupCostSystems = nullptr;
-    QComboBox* ComboBoxSetupPricingSystems = nullptr;
     QComboBox* ComboBoxSetupDispensersPullDownSystem = nullptr;
     QFrame* PanelDispensersSystemPullDown = nullptr;
-    QLabel* LabelSetupCostPOPNumber = nullptr;
-    QLabel* LabelSetupCostPOPName = nullptr;
-    QLabel* LabelSetupPricingPODNumber = nullptr;
-    QLabel* LabelSetupPricingPODName = nullptr;
 
     // Dispensers page: the buttons grids of the selected POD, the sub-pages beside them and
     // the PLU settings (setup/ui/DispensersPage.cpp); assigning to buttons
@@ -776,17 +691,9 @@ public:
     QRadioButton* RadioButtonCocktailsByOrder = nullptr;
     QRadioButton* RadioButtonCocktailsByName = nullptr;
 
-    // Node editor (setup/ui/SystemEditUnit.cpp): node index 0..14, kind '3' POD or '4' POP.
-    int32_t EditNode(int node, char kind);
-    // Node copies (setup/ui/NodeCopyUnit.cpp): node index 0..15 of the current system onto
-    // the slots ticked in the node dialog's copy arrangement. 0 done or cancelled, 1 no such
-    // node, 2 the overwrite question was declined.
-    int32_t CopyNode(int node, char kind);
     // The pages' copy buttons: each presets its options, copies the page's POP or POD and
     // refreshes the page.
-    void ButtonCostCopyPOPClick();
     void ButtonSetupDispensersCopyPODClick();
-    void ButtonSetupPricingCopyPODClick();
     void BuildCalibrationTab();
 
     // Calibration tab (setup/ui/CalibrationTab.cpp).
@@ -915,8 +822,6 @@ public:
     QPushButton* ButtonReportsCreateReportViewSavedReports = nullptr;
     report::ReportPreview* frPreviewSmallReport = nullptr;
     report::ReportPreview* frPreviewSmallReportAdvancedView = nullptr; // inside frPreviewSmallReportAdvanced
-    void ButtonSetupCostPrintCostInfoClick();
-    void ButtonSetupPricingPrintClick();
     void BuildCreateReportPanel();
     void FillReadingsToInclude();
     std::vector<QString> TickedReadingPaths() const;
@@ -1086,16 +991,7 @@ private:
     private:
         TMainForm& frame_;
     };
-    class FrameNodeEditor : public NodeEditor {
-    public:
-        explicit FrameNodeEditor(TMainForm& frame) : frame_(frame) {}
-        int32_t EditNode(int node, char kind) override { return frame_.EditNode(node, kind); }
-        int32_t CopyNode(int node, char kind) override { return frame_.CopyNode(node, kind); }
-    private:
-        TMainForm& frame_;
-    };
     std::unique_ptr<FrameSetupPages> setupPages_ = std::make_unique<FrameSetupPages>(*this);
-    std::unique_ptr<FrameNodeEditor> nodeEditor_ = std::make_unique<FrameNodeEditor>(*this);
     SetupPrintouts setupPrintouts_{workspace_, services_};
     SetupTab* setupTab_ = nullptr;
     PumpRoomPage* pumpRoomPage_ = nullptr;

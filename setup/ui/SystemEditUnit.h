@@ -2,6 +2,7 @@
 // The node dialog: adds, edits, retypes and deletes a POP or POD of the current system, and in
 // its other arrangement lists the target nodes and options of a node copy.
 #include <QDialog>
+#include <QPalette>
 #include <cstdint>
 
 class Grid;
@@ -87,3 +88,7 @@ public:
 };
 
 extern TSystemEditForm* SystemEditForm;
+
+// The edit's background in the application's colour of `role`: Button greys a number the user
+// may not change.
+void SetEditColour(QLineEdit* edit, QPalette::ColorRole role);
