@@ -1,7 +1,7 @@
 // The frame's side of what several pages share: the link, the setup tab and its printouts.
 #include "app/ui/MainUnit.h"
 
-TMainForm& TMainForm::gateway() { return *this; }
+RequestGateway& TMainForm::gateway() { return *gateway_; }
 TMainForm& TMainForm::setupTab() { return *this; }
 TMainForm& TMainForm::pumpRoomPage() { return *this; }
 TMainForm& TMainForm::setupPrintouts() { return *this; }

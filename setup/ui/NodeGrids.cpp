@@ -191,8 +191,8 @@ bool TMainForm::EnterNodesPage(NodeGridKind kind)
         return false;
     // The setup pages show the setup copy: after a retry on the systems panel opened the link
     // (and pointed the pages at the live copy), they go offline as leaving the Online pages does.
-    if (!offlineMode && (activeSystems != systems || commThread || comPortHandle))
-        SetOfflineMode(1);
+    if (!offlineMode && (activeSystems != systems || gateway().LinkOpen()))
+        gateway().SetOfflineMode(1);
     LoadSystemNodeArrays(currentSystem);
     FillSystemPulldown(this->*page.pulldown, model());
     EstablishNodeSelection(*this, *this, page.dropsNonPop);
