@@ -110,11 +110,11 @@ int32_t NodeEditing::EditNode(int node, char kind)
     f->EditNode->setText(n);
 
     // The layout flag is the height the dialog had: the copies show it again.
-    const int rememberedHeight = f->advancedLayout ? TSystemEditForm::AdvancedHeight() : TSystemEditForm::SimpleHeight();
+    const int rememberedHeight = f->advancedLayout ? f->AdvancedHeight() : f->SimpleHeight();
     f->PanelPOPAdvanced->hide();
     f->PanelPODAdvanced->hide();
     f->ButtonAdvanced->hide();
-    f->setFixedHeight(TSystemEditForm::SimpleHeight());
+    f->setFixedHeight(f->SimpleHeight());
 
     auto show = [f](bool again) {
         f->reshowing = again;
@@ -150,7 +150,7 @@ int32_t NodeEditing::EditNode(int node, char kind)
     }
 
     f->setFixedHeight(rememberedHeight);
-    f->ButtonAdvanced->setVisible(rememberedHeight != TSystemEditForm::SimpleHeight());
+    f->ButtonAdvanced->setVisible(rememberedHeight != f->SimpleHeight());
     return 0;
 }
 

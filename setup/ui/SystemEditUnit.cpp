@@ -1,6 +1,5 @@
 #include "setup/ui/SystemEditUnit.h"
 
-#include "app/ui/MainUnit.h"
 #include "link/NodeSelection.h"
 #include "link/ui/SelectNodesUnit.h"
 #include "platform/Cp1252.h"
@@ -8,6 +7,7 @@
 #include "platform/ui/Grid.h"
 #include "setup/NodeCopy.h"
 #include "store/NodeEdits.h"
+#include "store/Workspace.h"
 
 #include <QAction>
 #include <QApplication>
@@ -31,11 +31,7 @@ namespace {
 const QColor kInfoBackground(255, 255, 225);
 constexpr int kDialogWidth = 460;
 
-int ScaledHeight(int pixels)
-{
-    const double scale = MainForm ? double(MainForm->workspace().screenScale) : 1.0;
-    return int(std::trunc(pixels * scale));
-}
+int ScaledHeight(int pixels, float scale) { return int(std::trunc(pixels * double(scale))); }
 
 QCheckBox* AddOption(QGridLayout* grid, QWidget* panel, QCheckBox*& box, const char* name, const char* caption,
                      int row, int col)
@@ -64,7 +60,8 @@ void SetEditColour(QLineEdit* edit, QPalette::ColorRole role)
     edit->setPalette(p);
 }
 
-TSystemEditForm::TSystemEditForm(QWidget* parent) : QDialog(parent)
+TSystemEditForm::TSystemEditForm(QWidget* parent, const Workspace& workspace)
+    : QDialog(parent), workspace_(workspace)
 {
     setObjectName("SystemEditForm");
     setWindowTitle("Node");
@@ -186,8 +183,8 @@ TSystemEditForm::TSystemEditForm(QWidget* parent) : QDialog(parent)
     setFixedHeight(SimpleHeight());
 }
 
-int TSystemEditForm::SimpleHeight() { return ScaledHeight(344); }
-int TSystemEditForm::AdvancedHeight() { return ScaledHeight(416); }
+int TSystemEditForm::SimpleHeight() const { return ScaledHeight(344, workspace_.screenScale); }
+int TSystemEditForm::AdvancedHeight() const { return ScaledHeight(416, workspace_.screenScale); }
 
 void TSystemEditForm::ShowLayout()
 {
@@ -220,11 +217,12 @@ void TSystemEditForm::ButtonDeleteNodeClick() { deleteRequested = 1; }
 void TSystemEditForm::EditNodeChange()
 {
     const int k = NodeCountFromText(EditNode->text());
-    if (!MainForm || k < 1 || k > kNodesPerSystem || !SystemModel::IsValidSystem(MainForm->currentSystem)) {
+    const SystemModel& model = workspace_.model;
+    if (k < 1 || k > kNodesPerSystem || !SystemModel::IsValidSystem(model.currentSystem)) {
         EditName->clear();
         return;
     }
-    const SystemRecord& system = MainForm->systems[MainForm->currentSystem];
+    const SystemRecord& system = model.systems[model.currentSystem];
     if (system.nodeSlots[k - 1].type == char(nodeType))
         EditName->setText(FromCp1252(RecordText(system.nodes[k - 1].name)));
     else
@@ -233,9 +231,7 @@ void TSystemEditForm::EditNodeChange()
 
 void TSystemEditForm::FillNodeSelectGrid(int sourceSystem, int sourceNode, int32_t filter)
 {
-    std::vector<NodeListRow> rows;
-    if (MainForm)
-        rows = NodeListRows(*MainForm, filter);
+    std::vector<NodeListRow> rows = NodeListRows(workspace_.model, filter);
     // The controller's slot is no target, whatever a damaged systems.db says it holds.
     std::erase_if(rows, [&](const NodeListRow& r) {
         return (r.system == sourceSystem && r.node == sourceNode) || r.node == kControllerIndex;

@@ -14,12 +14,14 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QWidget;
+class Workspace;
 struct NodeCopyOptions;
 
 class TSystemEditForm : public QDialog {
     Q_OBJECT
 public:
-    explicit TSystemEditForm(QWidget* parent = nullptr);
+    // The nodes it names and lists are those of the workspace's model.
+    TSystemEditForm(QWidget* parent, const Workspace& workspace);
 
     uint8_t deleteRequested = 0; // "Delete Node" closed the dialog
     int32_t nodeType = 0;        // the kind of node being edited or copied: '3' POD, '4' POP
@@ -28,8 +30,9 @@ public:
     // The flag is the layout; ToggleLayout switches both together.
     bool advancedLayout = false;
     void ToggleLayout() { ButtonAdvancedClick(); }
-    static int SimpleHeight();   // trunc(344 x screenScale)
-    static int AdvancedHeight(); // trunc(416 x screenScale)
+    // trunc(344 and 416 x the workspace's screenScale)
+    int SimpleHeight() const;
+    int AdvancedHeight() const;
     // The options panel of `nodeType` shown in the advanced layout, the other hidden, and the
     // height of the layout; what the copy arrangement shows before the dialog is.
     void ShowLayout();
@@ -85,6 +88,9 @@ public:
     void AdvStringGridNodesClickCell(int col, int row);
     void SelectAll1Click();
     void SelectNone1Click();
+
+private:
+    const Workspace& workspace_;
 };
 
 extern TSystemEditForm* SystemEditForm;

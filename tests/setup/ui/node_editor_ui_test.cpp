@@ -22,7 +22,7 @@ protected:
     {
         SetupWindow::SetUp();
         Open(dir.path() + "/none3");
-        SystemEditForm = new TSystemEditForm(form);
+        SystemEditForm = new TSystemEditForm(form, form->workspace());
         dialogHandler = [this](QDialog* d) {
             if (d != SystemEditForm || steps.empty())
                 return int(QDialog::Rejected);
@@ -115,7 +115,7 @@ TEST_F(NodeEditor, AddingAPodOffersTheOtherPopsAndSavesTheChoice)
         EXPECT_EQ(f->EditMaxPump->text(), "0");
         EXPECT_EQ(f->LabelMaxPump->text(), "Max # of Btns");
         EXPECT_FALSE(f->ComboBoxConnectedTo->isHidden());
-        EXPECT_EQ(f->height(), TSystemEditForm::SimpleHeight());
+        EXPECT_EQ(f->height(), f->SimpleHeight());
         QComboBox* combo = f->ComboBoxConnectedTo;
         EXPECT_EQ(combo->count(), 2);
         EXPECT_EQ(combo->itemText(0), "POP #1 - PUMPS");
@@ -308,9 +308,9 @@ TEST_F(NodeEditor, ANodeThatCannotBeSavedStaysAndTheUserIsTold)
 TEST_F(NodeEditor, LayoutsByHeightAndTheEditorsSimpleOne)
 {
     form->workspace().screenScale = 1.25f;
-    TSystemEditForm dialog(form);
-    EXPECT_EQ(TSystemEditForm::SimpleHeight(), 430);
-    EXPECT_EQ(TSystemEditForm::AdvancedHeight(), 520);
+    TSystemEditForm dialog(form, form->workspace());
+    EXPECT_EQ(dialog.SimpleHeight(), 430);
+    EXPECT_EQ(dialog.AdvancedHeight(), 520);
     EXPECT_EQ(dialog.height(), 430);
     EXPECT_EQ(dialog.ButtonAdvanced->text(), "Advanced >>");
     dialog.nodeType = kNodePop;
