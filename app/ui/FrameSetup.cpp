@@ -4,11 +4,23 @@
 
 #include <QVBoxLayout>
 
-void TMainForm::BuildSetupPagesAtStart() { BuildSystemsPanel(); }
+// The systems, Cost and Pricing pages are built when first shown.
+void TMainForm::BuildSetupPagesAtStart() {}
 
-void TMainForm::BuildCalibrationPageAtStart() { BuildCalibrationTab(); }
+// The tab's one panel is built when first shown; the place it takes is the tab's from the start.
+void TMainForm::BuildCalibrationPageAtStart()
+{
+    auto* layout = new QVBoxLayout(Calibration);
+    layout->setContentsMargins(0, 0, 0, 0);
+}
 
-TMainForm& TMainForm::systemsPage() { return *this; }
+SystemsPage& TMainForm::systemsPage()
+{
+    if (!systemsPage_)
+        systemsPage_ = new SystemsPage(Setup, setupTab().pages, workspace_, gateway(), *this);
+    return *systemsPage_;
+}
+
 CostPage& TMainForm::costPage()
 {
     if (!costPage_)
@@ -23,7 +35,13 @@ PricingPage& TMainForm::pricingPage()
                                        nodeEditor(), setupPrintouts());
     return *pricingPage_;
 }
-TMainForm& TMainForm::calibrationPage() { return *this; }
+CalibrationPage& TMainForm::calibrationPage()
+{
+    if (!calibrationPage_)
+        calibrationPage_ = new CalibrationPage(Calibration, qobject_cast<QBoxLayout*>(Calibration->layout()), workspace_,
+                                               gateway(), *this, services());
+    return *calibrationPage_;
+}
 NodeEditor& TMainForm::nodeEditor()
 {
     if (!nodeEditor_)

@@ -50,8 +50,6 @@ void TMainForm::BuildSetupTab()
 {
     setupTab_ = new SetupTab(Setup, *this, *setupPages_);
     QVBoxLayout* pages = setupTab_->pages;
-    PanelSetupCCPSystem = AddPanel(Setup, pages, "PanelSetupCCPSystem", &TMainForm::PanelSetupCCPSystemEnter);
-    PanelSetupCCPSystem->onExit = [this] { PanelSetupCCPSystemExit(); };
     PanelSetupDispensers = AddPanel(Setup, pages, "PanelSetupDispensers", &TMainForm::PanelSetupDispensersEnter);
     BuildSetupPagesAtStart();
     BuildDispensersPageAtStart();

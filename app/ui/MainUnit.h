@@ -23,12 +23,14 @@
 #include "setup/PumpRoom.h"
 #include "setup/SystemsGrid.h"
 #include "reports/ui/SetupPrintouts.h"
+#include "setup/ui/CalibrationPage.h"
 #include "setup/ui/CostPage.h"
 #include "setup/ui/NodeColumn.h"
 #include "setup/ui/PricingPage.h"
 #include "setup/ui/NodeEditing.h"
 #include "setup/ui/PumpRoomPage.h"
 #include "setup/ui/SetupTab.h"
+#include "setup/ui/SystemsPage.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -127,14 +129,16 @@ public:
     // ---- Setup pages (app/ui/FrameSetup.cpp)
     void BuildSetupPagesAtStart();
     void BuildCalibrationPageAtStart();
-    TMainForm& systemsPage();
+    SystemsPage& systemsPage();
     CostPage& costPage();
     PricingPage& pricingPage();
-    TMainForm& calibrationPage();
+    CalibrationPage& calibrationPage();
     NodeEditor& nodeEditor();
 private:
     CostPage* costPage_ = nullptr;
     PricingPage* pricingPage_ = nullptr;
+    SystemsPage* systemsPage_ = nullptr;
+    CalibrationPage* calibrationPage_ = nullptr;
     std::unique_ptr<NodeEditing> nodeEditor_;
 public:
 
@@ -238,7 +242,6 @@ public:
     Panel* PanelCreateReport = nullptr;
     Panel* PanelAdvancedReportSetup = nullptr;
     Panel* PanelAdvancedReadingSetup = nullptr;
-    Panel* PanelCalibrateSimple = nullptr;
     QLabel* LabelOnlineCustomerSupportMode = nullptr;
     Panel* PanelOnlineSystemStatus = nullptr;
     Panel* PanelOnlineReadFromPODs = nullptr;
@@ -248,8 +251,6 @@ public:
     Panel* PanelOnlineValveConnects = nullptr;
     Panel* PanelOnlineNumberOfPours = nullptr;
     Panel* PanelOnlineWriteToPODs = nullptr;
-    QLabel* StaticTextSetupErrorMessageTitle = nullptr;
-    Panel* PanelSetupCCPSystem = nullptr;
     Panel* PanelSetupDispensers = nullptr;
     QWidget* statusPanels[3] = {};
     QString statusPanelTexts[3];
@@ -261,7 +262,6 @@ public:
     void PanelCreateReportEnter();
     void PanelAdvancedReportSetupEnter();
     void PanelAdvancedReadingSetupEnter();
-    void PanelCalibrateSimpleEnter();
     void BuildStationImage();
     void DisableOnlineControls();
     void ButtonOnlineSystemStatusClick();
@@ -277,7 +277,6 @@ public:
     void PanelOnlineValveConnectsEnter();
     void PanelOnlineNumberOfPoursEnter();
     void PanelOnlineWriteToPODsEnter();
-    void PanelSetupCCPSystemEnter();
     void PanelSetupDispensersEnter();
 
     // Settings and data-file information (app/ui/Settings.cpp).
@@ -289,7 +288,6 @@ public:
     void ShowDataFileInformation() override;
     void ComboBoxViewTypeChange();
     void ToolsShow();
-    void MeasurementComboBoxChange() {}
     QComboBox* ComboBoxViewType = nullptr;
     QLabel* StaticTextToolsLastCalibrated = nullptr;
     QLabel* StaticTextToolsLastSetupChange = nullptr;
@@ -458,36 +456,10 @@ public:
     QCheckBox* CheckBoxPLUsToo = nullptr;
 
     // ---- Setup and calibration (setup/) -----------------------------------------------------
-    QLabel* StaticTextSetupErrorMessage = nullptr; // with StaticTextSetupErrorMessageTitle
 
     // "Copy System" of the Dispensers page: the current system onto the ticked systems
     // (setup/ui/CopySystemUnit.cpp).
     void ButtonSetupCopySystemClick();
-
-    // CCP / System panel (setup/ui/SystemsPanel.cpp).
-    void BuildSystemsPanel();
-    void PanelSetupCCPSystemExit();
-    void NumberOfCCPsEditChange();
-    void NumberOfCCPsEditExit();
-    void AdvStringGridSetupSystemsCanEditCell(int col, int row, bool& canEdit);
-    void AdvStringGridSetupSystemsSelectCell(int col, int row, bool& canSelect);
-    void AdvStringGridSetupSystemsGetEditorType(int col, int row, Grid::EditorType& type);
-    void AdvStringGridSetupSystemsCellValidate(int col, int row, QString& value, bool& valid);
-    void AdvStringGridSetupSystemsGetCellColor(int col, int row, Grid::CellColors& colors);
-    void AdvStringGridSetupSystemsCheckBoxClick(int col, int row, bool checked);
-    void AdvStringGridSetupSystemsComboObjectChange(int col, int row, int index);
-    void FillSystemsGridRow(int row);
-    SystemsGridRow SystemsGridRowAt(int row) const;
-    ComPortPresence comPortPresent = {};
-    uint8_t systemsGridChanged = 0;
-    std::vector<ComPortChoice> systemsPortChoices; // the entries of the open port drop-down
-    QLabel* LabelSetupCCPSystemTitle = nullptr;
-    QLineEdit* NumberOfCCPsEdit = nullptr;
-    QComboBox* MeasurementComboBox = nullptr;
-    QComboBox* MeasurementSystemComboBox = nullptr;
-    Grid* AdvStringGridSetupSystems = nullptr;
-    QCheckBox* CheckBoxSelectInvalidPorts = nullptr;
-    QLabel* StaticTextSetupPortHelp = nullptr;
 
     // The node column of the Dispensers page, kept by the window with its page
     // (app/ui/FrameDispensers.cpp).
@@ -676,38 +648,6 @@ public:
     // The pages' copy buttons: each presets its options, copies the page's POP or POD and
     // refreshes the page.
     void ButtonSetupDispensersCopyPODClick();
-    void BuildCalibrationTab();
-
-    // Calibration tab (setup/ui/CalibrationTab.cpp).
-    void ComboBoxCalibrateSystemChange();
-    void AdvStringGridCalibrateNodesSelectCell(int col, int row, bool& canSelect);
-    void AdvStringGridCalibrateNodesGetCellColor(int col, int row, Grid::CellColors& colors);
-    void ComboBoxCalibratePourSizeChange();
-    void ComboBoxCalibrateMeasureChange();
-    void StringGridCalibrateSimpleSelectCell(int col, int row, bool& canSelect);
-    void StringGridCalibrateSimpleCanEditCell(int col, int row, bool& canEdit);
-    void StringGridCalibrateSimpleGetCellColor(int col, int row, Grid::CellColors& colors);
-    void ButtonCalibrateSimpleClearDataClick();
-    void ButtonCalibrateSimpleAutoFillClick();
-    void EditCalibrateSimpleAutoFillChange();
-    void ButtonSimplePrintWorksheetClick();
-    void ButtonCalibrateSimpleCalibratePODClick();
-    void FillCalibrateSimpleGrid();
-    void RefillCalibrateSimple(); // page id 55, then the fill, while the panel is shown
-    // What the measuring grid was last filled for: system, POD, pour size and unit.
-    std::array<int, 4> calibrateSimpleShown{-1, -1, -1, -1};
-    QComboBox* ComboBoxCalibrateSystem = nullptr;
-    Grid* AdvStringGridCalibrateNodes = nullptr;
-    QComboBox* ComboBoxCalibratePourSize = nullptr;
-    QComboBox* ComboBoxCalibrateMeasure = nullptr;
-    Grid* StringGridCalibrateSimple = nullptr;
-    QLineEdit* EditCalibrateSimpleAutoFill = nullptr;
-    QPushButton* ButtonCalibrateSimpleAutoFill = nullptr;
-    QPushButton* ButtonCalibrateSimpleClearData = nullptr;
-    QPushButton* ButtonSimplePrintWorksheet = nullptr;
-    QCheckBox* CheckBoxReadFirst = nullptr;
-    QPushButton* ButtonCalibrateSimpleCalibratePOD = nullptr;
-    QLabel* LabelCalibrateSimpleSkipped = nullptr;
 
     // ---- Readings and reports (reports/) ----------------------------------------------------
     void BuildReportsTab();
