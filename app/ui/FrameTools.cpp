@@ -3,10 +3,11 @@
 
 void TMainForm::BuildToolsPagesAtStart()
 {
-    BuildToolsTab();
+    customerManagement_ = std::make_unique<CustomerManagement>(*this, workspace_, services_);
+    toolsPage_ = new ToolsPage(Tools, workspace_, *this, *customerManagement_, this);
     BuildHelpTab();
 }
 
-TMainForm& TMainForm::toolsPage() { return *this; }
+ToolsPage& TMainForm::toolsPage() { return *toolsPage_; }
 TMainForm& TMainForm::helpPage() { return *this; }
-TMainForm& TMainForm::customerManagement() { return *this; }
+CustomerManagement& TMainForm::customerManagement() { return *customerManagement_; }

@@ -1,6 +1,8 @@
 #pragma once
 // The main window. It is declared once here; its methods live in the folder of the subsystem
 // whose page or panel they serve. Each subsystem keeps its members in its own section below.
+#include "app/ui/CustomerManagement.h"
+#include "app/ui/ToolsPage.h"
 #include "link/OnlineBulk.h"
 #include "link/OnlineLiveEdits.h"
 #include "reports/ReportConfig.h"
@@ -149,9 +151,11 @@ public:
 
     // ---- Tools and help (app/ui/FrameTools.cpp)
     void BuildToolsPagesAtStart();
-    TMainForm& toolsPage();
+    ToolsPage& toolsPage();
     TMainForm& helpPage();
-    TMainForm& customerManagement();
+    CustomerManagement& customerManagement();
+    ToolsPage* toolsPage_ = nullptr; // children of the window, built with it
+    std::unique_ptr<CustomerManagement> customerManagement_;
 
     // ---- Frame: page control, captions, status bar -----------------------------------------
     QTabWidget* PageControl1 = nullptr;
@@ -277,14 +281,7 @@ public:
     void SaveSettings();
     void LoadCustomer();
     void ShowDataFileInformation() override;
-    void ComboBoxViewTypeChange();
-    void ToolsShow();
     void MeasurementComboBoxChange() {}
-    QComboBox* ComboBoxViewType = nullptr;
-    QLabel* StaticTextToolsLastCalibrated = nullptr;
-    QLabel* StaticTextToolsLastSetupChange = nullptr;
-    QLabel* StaticTextToolsLastOnlineWrite = nullptr;
-    QLabel* StaticTextToolsLastReadingTaken = nullptr;
 
     // Tables of the current customer (store/): the table block is CustomerTables.
     void CloseDataStore();
@@ -1120,7 +1117,6 @@ public:
     QTimer* TimerSchedulerCheck = nullptr;
 
     // ---- Tools and help (app/) --------------------------------------------------------------
-    void BuildToolsTab();
     void BuildHelpTab();
     void ButtonAboutClick();
     void ButtonHelpClick();
@@ -1130,16 +1126,6 @@ public:
     void ShowHelpViewer();
     QPushButton* ButtonAbout = nullptr;
     QPushButton* ButtonHelp = nullptr;
-
-    // Customers and the import of the older program's data (app/ui/CustomerManagement.cpp).
-    void ButtonCustsomerManagementClick();
-    void ButtonImportBrandsClick();
-    // The whole import into dataDir; `customerName` is the name the question names.
-    void ImportLegacyData(bool confirm, const QString& customerName);
-    // Where the folder browser of the import starts: [Import] DravikFolder of the program ini.
-    QString LegacyStartFolder() const;
-    QPushButton* ButtonCustsomerManagement = nullptr;
-    QPushButton* ButtonImportBrands = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;
