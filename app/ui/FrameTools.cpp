@@ -5,9 +5,9 @@ void TMainForm::BuildToolsPagesAtStart()
 {
     customerManagement_ = std::make_unique<CustomerManagement>(*this, workspace_, services_);
     toolsPage_ = new ToolsPage(Tools, workspace_, *this, *customerManagement_, this);
-    BuildHelpTab();
+    helpPage_ = new HelpPage(Help, workspace_, *this, this);
 }
 
 ToolsPage& TMainForm::toolsPage() { return *toolsPage_; }
-TMainForm& TMainForm::helpPage() { return *this; }
+HelpPage& TMainForm::helpPage() { return *helpPage_; }
 CustomerManagement& TMainForm::customerManagement() { return *customerManagement_; }

@@ -2,6 +2,7 @@
 // The main window. It is declared once here; its methods live in the folder of the subsystem
 // whose page or panel they serve. Each subsystem keeps its members in its own section below.
 #include "app/ui/CustomerManagement.h"
+#include "app/ui/HelpPage.h"
 #include "app/ui/ToolsPage.h"
 #include "link/OnlineBulk.h"
 #include "link/OnlineLiveEdits.h"
@@ -152,9 +153,10 @@ public:
     // ---- Tools and help (app/ui/FrameTools.cpp)
     void BuildToolsPagesAtStart();
     ToolsPage& toolsPage();
-    TMainForm& helpPage();
+    HelpPage& helpPage();
     CustomerManagement& customerManagement();
     ToolsPage* toolsPage_ = nullptr; // children of the window, built with it
+    HelpPage* helpPage_ = nullptr;
     std::unique_ptr<CustomerManagement> customerManagement_;
 
     // ---- Frame: page control, captions, status bar -----------------------------------------
@@ -1115,17 +1117,6 @@ public:
     QPushButton* ButtonReadingUndoChanges = nullptr;
     Grid* AdvStringGridSchedule = nullptr;
     QTimer* TimerSchedulerCheck = nullptr;
-
-    // ---- Tools and help (app/) --------------------------------------------------------------
-    void BuildHelpTab();
-    void ButtonAboutClick();
-    void ButtonHelpClick();
-    QString helpFileName() const;
-    // The help guide in a window of the program's own, for a machine where nothing opens it.
-    QDialog* HelpViewerForm = nullptr;
-    void ShowHelpViewer();
-    QPushButton* ButtonAbout = nullptr;
-    QPushButton* ButtonHelp = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;
