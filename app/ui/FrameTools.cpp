@@ -4,8 +4,8 @@
 void TMainForm::BuildToolsPagesAtStart()
 {
     customerManagement_ = std::make_unique<CustomerManagement>(*this, workspace_, services_);
-    toolsPage_ = new ToolsPage(Tools, workspace_, *this, *customerManagement_, this);
-    helpPage_ = new HelpPage(Help, workspace_, *this, this);
+    toolsPage_ = new ToolsPage(Tools, workspace_, *this, *customerManagement_);
+    helpPage_ = new HelpPage(Help, workspace_, *this);
 }
 
 ToolsPage& TMainForm::toolsPage() { return *toolsPage_; }

@@ -14,8 +14,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-HelpPage::HelpPage(QWidget* tab, Workspace& workspace, Navigator& nav, QObject* parent)
-    : QObject(parent), workspace_(workspace), nav_(nav)
+HelpPage::HelpPage(QWidget* tab, Workspace& workspace, Navigator& nav)
+    : QObject(tab), workspace_(workspace), nav_(nav)
 {
     Build(tab);
 }

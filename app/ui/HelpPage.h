@@ -13,7 +13,8 @@ class Workspace;
 class HelpPage : public QObject {
     Q_OBJECT
 public:
-    HelpPage(QWidget* tab, Workspace& workspace, Navigator& nav, QObject* parent);
+    // Builds into `tab`, which owns it.
+    HelpPage(QWidget* tab, Workspace& workspace, Navigator& nav);
 
     void ButtonAboutClick();
     void ButtonHelpClick();

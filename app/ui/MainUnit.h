@@ -165,7 +165,7 @@ public:
     ToolsPage& toolsPage();
     HelpPage& helpPage();
     CustomerManagement& customerManagement();
-    ToolsPage* toolsPage_ = nullptr; // children of the window, built with it
+    ToolsPage* toolsPage_ = nullptr; // owned by their tabs, built with them
     HelpPage* helpPage_ = nullptr;
     std::unique_ptr<CustomerManagement> customerManagement_;
 

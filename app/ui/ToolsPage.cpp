@@ -18,9 +18,8 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-ToolsPage::ToolsPage(QWidget* tab, Workspace& workspace, Navigator& nav, CustomerManagement& customers,
-                     QObject* parent)
-    : QObject(parent), workspace_(workspace), model_(workspace.model), nav_(nav), customers_(customers)
+ToolsPage::ToolsPage(QWidget* tab, Workspace& workspace, Navigator& nav, CustomerManagement& customers)
+    : QObject(tab), workspace_(workspace), model_(workspace.model), nav_(nav), customers_(customers)
 {
     Build(tab);
 }

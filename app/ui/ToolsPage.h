@@ -17,8 +17,8 @@ class Workspace;
 class ToolsPage : public QObject {
     Q_OBJECT
 public:
-    ToolsPage(QWidget* tab, Workspace& workspace, Navigator& nav, CustomerManagement& customers,
-              QObject* parent);
+    // Builds into `tab`, which owns it.
+    ToolsPage(QWidget* tab, Workspace& workspace, Navigator& nav, CustomerManagement& customers);
 
     // The settings' view type in the combo, with no change handler run.
     void ShowViewType();
