@@ -25,7 +25,7 @@ void TMainForm::ButtonCustsomerManagementClick()
 {
     SaveSettings();
     SavePourTimes();
-    SaveReportGroups();
+    reportsState().SaveReportGroups();
     if (CustomerForm) {
         CustomerForm->FormShow();
         ShowModalDialog(CustomerForm);

@@ -186,7 +186,7 @@ void TMainForm::FormClose()
     SaveSettings();
     if (!commandLineRun) {
         SavePourTimesOnClose(tables());
-        SaveReportGroupsOnClose();
+        reportsState().SaveReportGroupsOnClose();
     }
 }
 

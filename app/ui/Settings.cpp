@@ -155,7 +155,7 @@ void TMainForm::LoadCustomer()
     LoadBrandList();
     ReloadTables("all", offlineMode);
     LoadPourTimes();
-    LoadReportGroups();
+    reportsState().LoadReportGroups();
     LoadButtonGroups();
     LoadPriceLevels();
     LoadPriceStyles();
