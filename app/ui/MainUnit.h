@@ -24,6 +24,11 @@
 #include "setup/NodeGrids.h"
 #include "setup/PumpRoom.h"
 #include "setup/SystemsGrid.h"
+#include "reports/ui/SetupPrintouts.h"
+#include "setup/ui/NodeColumn.h"
+#include "setup/ui/NodeEditor.h"
+#include "setup/ui/PumpRoomPage.h"
+#include "setup/ui/SetupTab.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -111,9 +116,14 @@ public:
 
     // ---- Shared (app/ui/FrameShared.cpp)
     TMainForm& gateway();
-    TMainForm& setupTab();
-    TMainForm& pumpRoomPage();
-    TMainForm& setupPrintouts();
+    SetupTab& setupTab();
+    PumpRoomPage& pumpRoomPage();
+    SetupPrintouts& setupPrintouts();
+    void BuildSetupTab();
+    // What a node column asks of the link.
+    NodeColumnHooks NodeColumnLink();
+    // A node column of a page the window still holds, refilled through `enter`.
+    std::unique_ptr<NodeColumn> MakeNodeColumn(NodeGridKind kind, Panel* panel, void (TMainForm::*enter)());
 
     // ---- Setup pages (app/ui/FrameSetup.cpp)
     void BuildSetupPagesAtStart();
@@ -122,7 +132,7 @@ public:
     TMainForm& costPage();
     TMainForm& pricingPage();
     TMainForm& calibrationPage();
-    TMainForm& nodeEditor();
+    NodeEditor& nodeEditor();
 
     // ---- Dispensers page (app/ui/FrameDispensers.cpp)
     void BuildDispensersPageAtStart();
@@ -236,7 +246,6 @@ public:
     Panel* PanelOnlineWriteToPODs = nullptr;
     QLabel* StaticTextSetupErrorMessageTitle = nullptr;
     Panel* PanelSetupCCPSystem = nullptr;
-    Panel* PanelSetupPumpRoom = nullptr;
     Panel* PanelSetupDispensers = nullptr;
     Panel* PanelSetupPricing = nullptr;
     Panel* PanelSetupCost = nullptr;
@@ -264,10 +273,7 @@ public:
     void PanelOnlineValveConnectsEnter();
     void PanelOnlineNumberOfPoursEnter();
     void PanelOnlineWriteToPODsEnter();
-    void ButtonSetupCCPSystemClick();
-    void ButtonSetupPumpRoomClick();
     void PanelSetupCCPSystemEnter();
-    void PanelSetupPumpRoomEnter();
     void PanelSetupDispensersEnter();
     void PanelSetupPricingEnter();
     void PanelSetupCostEnter();
@@ -469,21 +475,7 @@ public:
     QCheckBox* CheckBoxPLUsToo = nullptr;
 
     // ---- Setup and calibration (setup/) -----------------------------------------------------
-    void BuildSetupTab();
     QLabel* StaticTextSetupErrorMessage = nullptr; // with StaticTextSetupErrorMessageTitle
-
-    // Setup tab frame: the side buttons (setup/ui/SetupTab.cpp).
-    ColorButton* ButtonSetupCCPSystem = nullptr;
-    ColorButton* ButtonSetupPumpRoom = nullptr;
-    ColorButton* ButtonSetupDispensers = nullptr;
-    ColorButton* ButtonPricingSetup = nullptr;
-    ColorButton* ButtonCocktails = nullptr; // hidden
-    void HighlightSetupNavButton(ColorButton* button);
-    void ButtonSetupDispensersClick();
-    void ButtonPricingSetupClick();
-    // A side button's page, as giving it the focus does: the panel focused before is left
-    // first (when it refuses, nothing changes); the page focused already is not entered again.
-    void ShowSetupPage(Panel* panel, ColorButton* button);
 
     // "Copy System" of the Dispensers page: the current system onto the ticked systems
     // (setup/ui/CopySystemUnit.cpp).
@@ -586,25 +578,14 @@ public:
     QPushButton* ButtonSetupPricingPrint = nullptr;
     QPushButton* ButtonSetupPricingGotoCost = nullptr;
 
-    // Node grids of the setup pages (setup/ui/NodeGrids.cpp). Each page's panel has a row
-    // layout whose first item is its node column (the system pulldown above the node grid; on
-    // the Dispensers page inside PanelDispensersSystemPullDown), then a stretch: a page puts
-    // its own controls after the column. The enter handlers call EnterNodesPage first.
-    void BuildNodeGrids();
-    void FillNodesGrid(Grid* grid);
-    // The node-grid part of a page's entry: false when the page id is current already; else
-    // the id is set, the current system's per-node tables loaded, the pulldown filled, the
-    // selection established and the grid filled with the selected POP's row current.
-    bool EnterNodesPage(NodeGridKind page);
-    Grid* NodesGridOf(NodeGridKind page) const;
-    // Sets the refresh id and runs the page's enter handler, while the page is shown.
-    void RefillNodesPage(NodeGridKind page);
-    void NodesGridSelectCell(NodeGridKind page, int row, bool& canSelect);
-    void NodesGridGetCellColor(NodeGridKind page, int row, Grid::CellColors& colors);
-    void NodesPulldownChange(NodeGridKind page);
-    void AdvStringGridSetupPumpRoomNodesSelectCell(int col, int row, bool& canSelect);
-    void AdvStringGridSetupPumpRoomNodesGetCellColor(int col, int row, Grid::CellColors& colors);
-    void AdvStringGridSetupPumpRoomNodesDblClickCell(int col, int row);
+    // The node columns of the Cost, Pricing and Dispensers pages, kept by the window with their
+    // pages (app/ui/FrameSetup.cpp, app/ui/FrameDispensers.cpp).
+    std::unique_ptr<NodeColumn> costNodes_;
+    std::unique_ptr<NodeColumn> pricingNodes_;
+    std::unique_ptr<NodeColumn> dispensersNodes_;
+    NodeColumn& NodeColumnOf(NodeGridKind page) const;
+    bool EnterNodesPage(NodeGridKind page) { return NodeColumnOf(page).EnterNodesPage(); }
+    void RefillNodesPage(NodeGridKind page) { NodeColumnOf(page).RefillNodesPage(); }
     void AdvStringGridCostNodesSelectCell(int col, int row, bool& canSelect);
     void AdvStringGridCostNodesGetCellColor(int col, int row, Grid::CellColors& colors);
     void AdvStringGridPricingNodesSelectCell(int col, int row, bool& canSelect);
@@ -612,7 +593,6 @@ public:
     void AdvStringGridSetupDispensersNodesSelectCell(int col, int row, bool& canSelect);
     void AdvStringGridSetupDispensersNodesGetCellColor(int col, int row, Grid::CellColors& colors);
     void AdvStringGridSetupDispensersNodesDblClickCell(int col, int row);
-    void ComboBoxPumpRoomSystemChange();
     void ComboBoxSetupCostSystemsChange();
     void ComboBoxSetupPricingSystemsChange();
     void ComboBoxSetupDispensersPullDownSystemChange();
@@ -622,11 +602,9 @@ public:
     // A POD without a valid POP chosen on the Dispensers page: offers the node editor.
     void DispensersNoPopForPod(int pod);
     void ClearDispensersButtonGrids(); // the Dispensers page's own (app/ui/MainHooks.cpp until built)
-    Grid* AdvStringGridSetupPumpRoomNodes = nullptr;
     Grid* AdvStringGridCostNodes = nullptr;
     Grid* AdvStringGridPricingNodes = nullptr;
     Grid* AdvStringGridSetupDispensersNodes = nullptr;
-    QComboBox* ComboBoxPumpRoomSystem = nullptr;
     QComboBox* ComboBoxSetupCostSystems = nullptr;
     QComboBox* ComboBoxSetupPricingSystems = nullptr;
     QComboBox* ComboBoxSetupDispensersPullDownSystem = nullptr;
@@ -635,46 +613,6 @@ public:
     QLabel* LabelSetupCostPOPName = nullptr;
     QLabel* LabelSetupPricingPODNumber = nullptr;
     QLabel* LabelSetupPricingPODName = nullptr;
-
-    // Pump Room page (setup/ui/PumpRoomPage.cpp): the selected POP's pumps and brands without
-    // pumps, their brands and spout markers.
-    void BuildPumpRoomPage();
-    PumpRoomView PumpRoomViewShown() const;
-    void CheckBoxSetupPumpRoomPumpBrandsClick();
-    void CheckBoxSetupPumpRoomNullBrandsClick();
-    void CheckBoxPumpRoomOnlyUsedPumpsClick();
-    void StringGridPumpRoomPumpsCanEditCell(int col, int row, bool& canEdit);
-    void StringGridPumpRoomPumpsSelectCell(int col, int row, bool& canSelect);
-    void StringGridPumpRoomPumpsGetEditorType(int col, int row, Grid::EditorType& type);
-    void StringGridPumpRoomPumpsComboObjectChange(int col, int row, int index);
-    void StringGridPumpRoomPumpsCellValidate(int col, int row, QString& value, bool& valid);
-    void StringGridPumpRoomPumpsKeyDown(int key);
-    void StringGridPumpRoomPumpsGetCellColor(int col, int row, Grid::CellColors& colors);
-    // False on the header row: the grid offers no menu there.
-    bool StringGridPumpRoomPumpsMouseDown(int row);
-    void PopupMenuSpoutrixPopup();
-    void SpoutrixBrand1Click();
-    void StandardBrand1Click();
-    void ButtonSpoutrixRangeClick();
-    void ButtonStandardRangeClick();
-    void ButtonPumpRoomGotoCostClick();
-    void PumpRoomSpoutMarkerOfRow(uint8_t marker);
-    void PumpRoomSpoutMarkerRange(uint8_t marker);
-    Grid* StringGridPumpRoomPumps = nullptr;
-    QCheckBox* CheckBoxSetupPumpRoomPumpBrands = nullptr;
-    QCheckBox* CheckBoxSetupPumpRoomNullBrands = nullptr;
-    QCheckBox* CheckBoxPumpRoomOnlyUsedPumps = nullptr;
-    QLabel* LabelPumpRoomPOPNumber = nullptr;
-    QLabel* LabelPumpRoomPOPName = nullptr;
-    QPushButton* ButtonPumpRoomCopyPOP = nullptr;
-    QPushButton* ButtonPumpRoomPrintPOP = nullptr;
-    QPushButton* ButtonPumpRoomGotoCost = nullptr;
-    QPushButton* ButtonSpoutrixRange = nullptr;
-    QPushButton* ButtonStandardRange = nullptr;
-    QMenu* PopupMenuSpoutrix = nullptr;
-    QAction* SpoutrixBrand1 = nullptr;
-    QAction* StandardBrand1 = nullptr;
-    std::vector<BrandChoice> pumpRoomBrandChoices; // the brand editor's list, in its order
 
     // Dispensers page: the buttons grids of the selected POD, the sub-pages beside them and
     // the PLU settings (setup/ui/DispensersPage.cpp); assigning to buttons
@@ -848,7 +786,6 @@ public:
     int32_t CopyNode(int node, char kind);
     // The pages' copy buttons: each presets its options, copies the page's POP or POD and
     // refreshes the page.
-    void ButtonPumpRoomCopyPOPClick();
     void ButtonCostCopyPOPClick();
     void ButtonSetupDispensersCopyPODClick();
     void ButtonSetupPricingCopyPODClick();
@@ -889,13 +826,6 @@ public:
     void BuildReportsTab();
     QBoxLayout* ReportsPages = nullptr; // where the Reports tab's panels go, each when first shown
 
-    // The setup pages' printouts (reports/ui/SetupPrintoutsMain.cpp), of the selected POP or POD
-    // as its page's grid shows it; nothing without one.
-    void PrintPOPInformation(Grid* pumpsGrid);
-    void PrintCostInformation(Grid* costGrid);
-    void PrintPriceInformation(Grid* pricesGrid, Grid* priceLevelsGrid, int32_t view); // view: pricingView
-    void PrintDispenserInformation();
-    void ButtonPumpRoomPrintPOPClick();
     void ButtonSetupCostPrintCostInfoClick();
     void ButtonSetupPricingPrintClick();
 
@@ -1013,6 +943,29 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The Setup tab, its services and the pages apart from the window, built on first use.
+    // Polymorphic helpers live outside the window's object, for the reason the bases say.
+    class FrameSetupPages : public SetupPages {
+    public:
+        explicit FrameSetupPages(TMainForm& frame) : frame_(frame) {}
+        Panel& SetupPagePanel(SetupPage page) override;
+        void SetupPageShown(SetupPage page) override;
+    private:
+        TMainForm& frame_;
+    };
+    class FrameNodeEditor : public NodeEditor {
+    public:
+        explicit FrameNodeEditor(TMainForm& frame) : frame_(frame) {}
+        int32_t EditNode(int node, char kind) override { return frame_.EditNode(node, kind); }
+        int32_t CopyNode(int node, char kind) override { return frame_.CopyNode(node, kind); }
+    private:
+        TMainForm& frame_;
+    };
+    std::unique_ptr<FrameSetupPages> setupPages_ = std::make_unique<FrameSetupPages>(*this);
+    std::unique_ptr<FrameNodeEditor> nodeEditor_ = std::make_unique<FrameNodeEditor>(*this);
+    SetupPrintouts setupPrintouts_{workspace_, services_};
+    SetupTab* setupTab_ = nullptr;
+    PumpRoomPage* pumpRoomPage_ = nullptr;
     int tabChangeByCode_ = 0;
     void TryRemoteClose();
     bool shown_ = false;

@@ -230,9 +230,9 @@ void TMainForm::PageControl1Change()
     } else if (tab == Setup) {
         if (goToSystemSetup || !StaticTextSetupErrorMessageTitle->isHidden()) {
             goToSystemSetup = false;
-            ButtonSetupCCPSystemClick();
+            setupTab().ButtonSetupCCPSystemClick();
         } else {
-            ButtonSetupPumpRoomClick();
+            setupTab().ButtonSetupPumpRoomClick();
         }
         CloseCommLink();
     }

@@ -61,7 +61,7 @@ void TickRows(QTableWidget* grid, const std::function<bool(int row)>& tick)
 
 // ---- The page ---------------------------------------------------------------------------------
 
-CreateReportPage::CreateReportPage(QWidget* tab, QBoxLayout* panels, Workspace& workspace, Navigator& nav,
+CreateReportPage::CreateReportPage(QWidget* tab, QBoxLayout* pages, Workspace& workspace, Navigator& nav,
                                    ReportsState& state, WindowServices& services)
     : Panel("PanelCreateReport", tab),
       workspace_(workspace),
@@ -72,7 +72,7 @@ CreateReportPage::CreateReportPage(QWidget* tab, QBoxLayout* panels, Workspace& 
 {
     hide();
     onEnter = [this] { PanelCreateReportEnter(); };
-    panels->addWidget(this);
+    pages->addWidget(this);
 
     Panel* panel = this;
     auto* outer = new QVBoxLayout(panel);

@@ -27,7 +27,7 @@ class ReportPreview;
 class CreateReportPage : public Panel {
     Q_OBJECT
 public:
-    CreateReportPage(QWidget* tab, QBoxLayout* panels, Workspace& workspace, Navigator& nav, ReportsState& state,
+    CreateReportPage(QWidget* tab, QBoxLayout* pages, Workspace& workspace, Navigator& nav, ReportsState& state,
                      WindowServices& services);
     ~CreateReportPage() override;
 

@@ -87,7 +87,7 @@ QStringList ConfigurationNames(const QString& dataDir) { return ListNamesByExten
 
 // ---- Building the page ----------------------------------------------------------------------
 
-ReportSetupPage::ReportSetupPage(QWidget* tab, QBoxLayout* panels, Workspace& workspace, Navigator& nav,
+ReportSetupPage::ReportSetupPage(QWidget* tab, QBoxLayout* pages, Workspace& workspace, Navigator& nav,
                                  ReportsState& state, WindowServices& services)
     : Panel("PanelAdvancedReportSetup", tab),
       workspace_(workspace),
@@ -98,7 +98,7 @@ ReportSetupPage::ReportSetupPage(QWidget* tab, QBoxLayout* panels, Workspace& wo
 {
     hide();
     onEnter = [this] { PanelAdvancedReportSetupEnter(); };
-    panels->addWidget(this);
+    pages->addWidget(this);
 
     Panel* panel = this;
     auto* outer = new QVBoxLayout(panel);

@@ -25,7 +25,7 @@ class ReportPreview;
 class ReportSetupPage : public Panel {
     Q_OBJECT
 public:
-    ReportSetupPage(QWidget* tab, QBoxLayout* panels, Workspace& workspace, Navigator& nav, ReportsState& state,
+    ReportSetupPage(QWidget* tab, QBoxLayout* pages, Workspace& workspace, Navigator& nav, ReportsState& state,
                     WindowServices& services);
     ~ReportSetupPage() override;
 

@@ -10,7 +10,7 @@
 #include "platform/ui/Panel.h"
 #include "setup/Calibration.h"
 #include "setup/ui/CalibrationWorksheetUnit.h"
-#include "setup/ui/NodesGrid.h"
+#include "setup/ui/NodeColumn.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -201,7 +201,7 @@ void TMainForm::PanelCalibrateSimpleEnter()
     // Labels and the station image come from the POD's own POP, also on a system of several.
     if (const int pop = ValidConnectedPop(*this, currentSystem, selectedPod); pop >= 0)
         selectedPop = pop;
-    FillNodesGrid(AdvStringGridCalibrateNodes);
+    FillNodesGrid(AdvStringGridCalibrateNodes, model());
     // Qt's own move: the row that is current is the POD shown, so that a click on any other
     // POD, the one last clicked included, is a choice.
     if (selectedPod >= 0)

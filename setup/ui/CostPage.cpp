@@ -97,8 +97,8 @@ void TMainForm::BuildCostPage()
     };
 }
 
-void TMainForm::ButtonSetupPricingGotoCostClick() { ShowSetupPage(PanelSetupCost, ButtonPricingSetup); }
-void TMainForm::ButtonSetupCostRetailPricesClick() { ShowSetupPage(PanelSetupPricing, ButtonPricingSetup); }
+void TMainForm::ButtonSetupPricingGotoCostClick() { setupTab().ShowSetupPage(SetupPage::Cost); }
+void TMainForm::ButtonSetupCostRetailPricesClick() { setupTab().ShowSetupPage(SetupPage::Pricing); }
 
 void TMainForm::PanelSetupCostEnter()
 {
@@ -419,3 +419,12 @@ void TMainForm::AdvStringGridSetupCostSizeDefinitionsSelectCell(int, int row, bo
     if (currentPage != kCostPage)
         QTimer::singleShot(0, this, [this] { RefillNodesPage(NodeGridKind::Cost); });
 }
+
+void TMainForm::ButtonSetupCostPrintCostInfoClick() { setupPrintouts().PrintCostInformation(AdvStringGridSetupCost); }
+
+void TMainForm::AdvStringGridCostNodesSelectCell(int, int row, bool& canSelect) { costNodes_->SelectCell(row, canSelect); }
+void TMainForm::AdvStringGridCostNodesGetCellColor(int, int row, Grid::CellColors& colors)
+{
+    costNodes_->GetCellColor(row, colors);
+}
+void TMainForm::ComboBoxSetupCostSystemsChange() { costNodes_->PulldownChange(); }

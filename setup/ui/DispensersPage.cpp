@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -413,7 +414,7 @@ void TMainForm::PanelSetupDispensersEnter()
         ClearDispensersButtonGrids();
         ShowMessageBox("No POP nodes exist!\r\n\r\nYou must first create a POP node in the Pump Room.",
                        "No POP nodes exist!", MessageButtons::Ok, MessageIcon::Warning);
-        ButtonSetupPumpRoomClick();
+        setupTab().ButtonSetupPumpRoomClick();
         return;
     }
     if (selectedPod < 0) {
@@ -861,7 +862,7 @@ void TMainForm::CheckBoxSetupSolenoidsOnlyUsedClick()
         grid->ClearFilter();
 }
 
-void TMainForm::ButtonDispensersBrandsGoToPumpRoomClick() { ButtonSetupPumpRoomClick(); }
+void TMainForm::ButtonDispensersBrandsGoToPumpRoomClick() { setupTab().ButtonSetupPumpRoomClick(); }
 
 // ---- PLU settings -------------------------------------------------------------------------------------
 
@@ -916,4 +917,63 @@ bool TMainForm::DispensersWriteSucceeded(int result)
                    "proper permissions.",
                    "Error saving file!", MessageButtons::Ok, MessageIcon::Warning);
     return false;
+}
+
+void TMainForm::ButtonSetupDispensersPrintPODClick() { setupPrintouts().PrintDispenserInformation(); }
+
+void TMainForm::AdvStringGridSetupDispensersNodesSelectCell(int, int row, bool& canSelect)
+{
+    dispensersNodes_->SelectCell(row, canSelect);
+}
+void TMainForm::AdvStringGridSetupDispensersNodesGetCellColor(int, int row, Grid::CellColors& colors)
+{
+    dispensersNodes_->GetCellColor(row, colors);
+}
+
+void TMainForm::AdvStringGridSetupDispensersNodesDblClickCell(int, int row)
+{
+    QTimer::singleShot(0, this, [this, row] {
+        nodeEditor().EditNode(row, kNodePod);
+        // Whatever the sub-page: the edit can change the POD shown, its POP and its count.
+        if (dispensersSubPage > 0)
+            dispensersSubPage = -dispensersSubPage;
+        RefillNodesPage(NodeGridKind::Dispensers);
+    });
+}
+
+void TMainForm::ComboBoxSetupDispensersPullDownSystemChange() { dispensersNodes_->PulldownChange(); }
+
+void TMainForm::DispensersNoPodForPop()
+{
+    if (PanelDispensersSystemPullDown->isHidden())
+        ColorButtonDispensersSystemClick();
+    ShowMessageBox("No POD nodes exist, or none are currently connected to the current POP!\r\n\r\nYou must create or "
+                   "edit a POD node (by double clicking on the node in the System pulldown).\r\n\r\nOr change POP "
+                   "nodes by selecting a different POP node in the system pulldown.",
+                   "No POD nodes exist for this POP!", MessageButtons::Ok, MessageIcon::Warning);
+    ClearDispensersButtonGrids();
+}
+
+void TMainForm::DispensersNoPopForPod(int pod)
+{
+    const int answer = ShowMessageBox(
+        "No valid POP is connected to this POD!\r\n\r\nYou must either create a POP node in the Pump Room, or change "
+        "the POP that this node is connected to by editing the POD.\r\n\r\nWould you like to edit this POD now?",
+        "No POP node exists for this POD!", MessageButtons::YesNo, MessageIcon::Warning);
+    if (answer != mrYes) {
+        setupTab().ButtonSetupPumpRoomClick();
+        return;
+    }
+    nodeEditor().EditNode(pod, kNodePod);
+    const int pop = ValidPopOfPod(activeSystems[currentSystem], pod);
+    if (pop < 0) {
+        ShowMessageBox("The POP that is connected to this POD is still invalid!\r\n\r\nPlease create a POP node in the "
+                       "Pump Room now, or you may come back to the dispensers and choose to edit the POD node.",
+                       "POP node for this POD is invalid!", MessageButtons::Ok, MessageIcon::Warning);
+        setupTab().ButtonSetupPumpRoomClick();
+        return;
+    }
+    selectedPop = pop;
+    dispensersSubPage = -dispensersSubPage;
+    RefillNodesPage(NodeGridKind::Dispensers);
 }

@@ -41,14 +41,6 @@ int32_t TMainForm::CopyNode(int node, char kind)
     });
 }
 
-void TMainForm::ButtonPumpRoomCopyPOPClick()
-{
-    if (TSystemEditForm* f = SystemEditForm)
-        Tick({f->CheckBoxBrands, f->CheckBoxCosts, f->CheckBoxSizes}, true);
-    CopyNode(selectedPop, kNodePop);
-    RefillNodesPage(NodeGridKind::PumpRoom);
-}
-
 void TMainForm::ButtonCostCopyPOPClick()
 {
     if (TSystemEditForm* f = SystemEditForm) {

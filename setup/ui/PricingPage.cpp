@@ -621,3 +621,19 @@ void TMainForm::AdvStringGridSetupPricingPricesDblClickCell(int col, int row)
         AdvStringGridSetupPricingPrices->SetCurrentCell(col, row))
         AssignPriceStyleToButton();
 }
+
+void TMainForm::ButtonSetupPricingPrintClick()
+{
+    setupPrintouts().PrintPriceInformation(AdvStringGridSetupPricingPrices, AdvStringGridSetupPricingPriceLevels,
+                                           pricingView);
+}
+
+void TMainForm::AdvStringGridPricingNodesSelectCell(int, int row, bool& canSelect)
+{
+    pricingNodes_->SelectCell(row, canSelect);
+}
+void TMainForm::AdvStringGridPricingNodesGetCellColor(int, int row, Grid::CellColors& colors)
+{
+    pricingNodes_->GetCellColor(row, colors);
+}
+void TMainForm::ComboBoxSetupPricingSystemsChange() { pricingNodes_->PulldownChange(); }

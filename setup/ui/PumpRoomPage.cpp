@@ -1,14 +1,20 @@
 // The Pump Room page: which brand each pump of the selected POP pours, the brands its PODs pour
 // without a pump of it, and which of those go through a Spoutrix spout.
-#include "app/ui/MainUnit.h"
+#include "setup/ui/PumpRoomPage.h"
 
 #include "platform/Cp1252.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/ui/Panel.h"
+#include "platform/ui/Navigator.h"
+#include "reports/ui/SetupPrintouts.h"
+#include "setup/ui/NodeEditor.h"
+#include "setup/ui/SetupTab.h"
 #include "setup/ui/StartButtonUnit.h"
+#include "setup/ui/SystemEditUnit.h"
+#include "store/Workspace.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -17,6 +23,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -53,11 +60,36 @@ QLabel* WrappedText(const QString& text, QWidget* parent)
 
 } // namespace
 
-void TMainForm::BuildPumpRoomPage()
+PumpRoomPage::PumpRoomPage(QWidget* tab, QBoxLayout* pages, Workspace& workspace, NodeColumnHooks link, Navigator& nav,
+                           SetupTab& setupTab, NodeEditor& nodes, SetupPrintouts& printouts)
+    : Panel("PanelSetupPumpRoom", tab), model_(workspace.model), tables_(workspace.tables), setupTab_(setupTab),
+      nodeEditor_(nodes), printouts_(printouts),
+      nodes_(NodeGridKind::PumpRoom, this, workspace, nav,
+             {[this] { PanelSetupPumpRoomEnter(); }, std::move(link.linkOpen), std::move(link.goOffline), {}, {}})
 {
-    Panel* panel = PanelSetupPumpRoom;
+    hide();
+    onEnter = [this] { PanelSetupPumpRoomEnter(); };
+    pages->addWidget(this);
+    Build();
+}
+
+void PumpRoomPage::Build()
+{
+    AdvStringGridSetupPumpRoomNodes = nodes_.grid;
+    ComboBoxPumpRoomSystem = nodes_.pulldown;
+    connect(ComboBoxPumpRoomSystem, &QComboBox::activated, this, [this](int) { ComboBoxPumpRoomSystemChange(); });
+    AdvStringGridSetupPumpRoomNodes->onSelectCell = [this](int c, int r, bool& can) {
+        AdvStringGridSetupPumpRoomNodesSelectCell(c, r, can);
+    };
+    AdvStringGridSetupPumpRoomNodes->onGetCellColor = [this](int c, int r, Grid::CellColors& colors) {
+        AdvStringGridSetupPumpRoomNodesGetCellColor(c, r, colors);
+    };
+    AdvStringGridSetupPumpRoomNodes->onDblClickCell = [this](int c, int r) { AdvStringGridSetupPumpRoomNodesDblClickCell(c, r); };
+
+    Panel* panel = this;
     auto* row = qobject_cast<QHBoxLayout*>(panel->layout());
-    if (auto* nodes = qobject_cast<QVBoxLayout*>(row->itemAt(0)->layout())) {
+    {
+        QVBoxLayout* nodes = nodes_.column;
         QLabel* help = WrappedText("Select existing POP or double-click on any node to create a new POP", panel);
         help->setFixedWidth(AdvStringGridSetupPumpRoomNodes->width());
         nodes->insertWidget(0, help);
@@ -132,15 +164,15 @@ void TMainForm::BuildPumpRoomPage()
 
     PopupMenuSpoutrix = new QMenu(this);
     PopupMenuSpoutrix->setObjectName("PopupMenuSpoutrix");
-    auto item = [&](QAction*& action, const char* name, const char* text, void (TMainForm::*click)()) {
+    auto item = [&](QAction*& action, const char* name, const char* text, void (PumpRoomPage::*click)()) {
         action = PopupMenuSpoutrix->addAction(text);
         action->setObjectName(name);
         action->setCheckable(true);
         action->setEnabled(false);
         connect(action, &QAction::triggered, this, [this, click] { (this->*click)(); });
     };
-    item(SpoutrixBrand1, "SpoutrixBrand1", "Spoutrix Spout", &TMainForm::SpoutrixBrand1Click);
-    item(StandardBrand1, "StandardBrand1", "Standard Brand", &TMainForm::StandardBrand1Click);
+    item(SpoutrixBrand1, "SpoutrixBrand1", "Spoutrix Spout", &PumpRoomPage::SpoutrixBrand1Click);
+    item(StandardBrand1, "StandardBrand1", "Standard Brand", &PumpRoomPage::StandardBrand1Click);
     StandardBrand1->setChecked(true);
     connect(PopupMenuSpoutrix, &QMenu::aboutToShow, this, [this] { PopupMenuSpoutrixPopup(); });
     pumps->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -152,7 +184,7 @@ void TMainForm::BuildPumpRoomPage()
 
     auto* side = new QVBoxLayout;
     body->addLayout(side, 1);
-    auto check = [&](QCheckBox*& box, const char* name, const char* text, bool checked, void (TMainForm::*click)()) {
+    auto check = [&](QCheckBox*& box, const char* name, const char* text, bool checked, void (PumpRoomPage::*click)()) {
         box = new QCheckBox(text, panel);
         box->setObjectName(name);
         box->setChecked(checked);
@@ -160,14 +192,14 @@ void TMainForm::BuildPumpRoomPage()
         side->addWidget(box);
     };
     check(CheckBoxSetupPumpRoomPumpBrands, "CheckBoxSetupPumpRoomPumpBrands", "Pump Brands", true,
-          &TMainForm::CheckBoxSetupPumpRoomPumpBrandsClick);
+          &PumpRoomPage::CheckBoxSetupPumpRoomPumpBrandsClick);
     check(CheckBoxSetupPumpRoomNullBrands, "CheckBoxSetupPumpRoomNullBrands", "Brands without Pumps", false,
-          &TMainForm::CheckBoxSetupPumpRoomNullBrandsClick);
+          &PumpRoomPage::CheckBoxSetupPumpRoomNullBrandsClick);
     check(CheckBoxPumpRoomOnlyUsedPumps, "CheckBoxPumpRoomOnlyUsedPumps", "Display Used Pumps Only", false,
-          &TMainForm::CheckBoxPumpRoomOnlyUsedPumpsClick);
+          &PumpRoomPage::CheckBoxPumpRoomOnlyUsedPumpsClick);
     side->addSpacing(12);
     side->addWidget(WrappedText("On brands without pumps, you may set the \"pump\" as an Spoutrix Spout", panel));
-    auto button = [&](QPushButton*& b, const char* name, const char* text, void (TMainForm::*click)()) {
+    auto button = [&](QPushButton*& b, const char* name, const char* text, void (PumpRoomPage::*click)()) {
         b = new QPushButton(text, panel);
         b->setObjectName(name);
         if (click)
@@ -178,30 +210,31 @@ void TMainForm::BuildPumpRoomPage()
         }
         side->addWidget(b);
     };
-    button(ButtonSpoutrixRange, "ButtonSpoutrixRange", "Set Spoutrix to Range", &TMainForm::ButtonSpoutrixRangeClick);
+    button(ButtonSpoutrixRange, "ButtonSpoutrixRange", "Set Spoutrix to Range", &PumpRoomPage::ButtonSpoutrixRangeClick);
     button(ButtonStandardRange, "ButtonStandardRange", "Remove Spoutrix from Range",
-           &TMainForm::ButtonStandardRangeClick);
+           &PumpRoomPage::ButtonStandardRangeClick);
     side->addStretch(1);
-    button(ButtonPumpRoomCopyPOP, "ButtonPumpRoomCopyPOP", "Copy This POP", &TMainForm::ButtonPumpRoomCopyPOPClick);
-    button(ButtonPumpRoomPrintPOP, "ButtonPumpRoomPrintPOP", "Print POP Information", &TMainForm::ButtonPumpRoomPrintPOPClick);
+    button(ButtonPumpRoomCopyPOP, "ButtonPumpRoomCopyPOP", "Copy This POP", &PumpRoomPage::ButtonPumpRoomCopyPOPClick);
+    button(ButtonPumpRoomPrintPOP, "ButtonPumpRoomPrintPOP", "Print POP Information", &PumpRoomPage::ButtonPumpRoomPrintPOPClick);
     button(ButtonPumpRoomGotoCost, "ButtonPumpRoomGotoCost", "Go to Cost Information",
-           &TMainForm::ButtonPumpRoomGotoCostClick);
+           &PumpRoomPage::ButtonPumpRoomGotoCostClick);
 }
 
-PumpRoomView TMainForm::PumpRoomViewShown() const
+PumpRoomView PumpRoomPage::PumpRoomViewShown() const
 {
     return {CheckBoxSetupPumpRoomPumpBrands->isChecked(), CheckBoxSetupPumpRoomNullBrands->isChecked(),
             CheckBoxPumpRoomOnlyUsedPumps->isChecked()};
 }
 
-void TMainForm::PanelSetupPumpRoomEnter()
+void PumpRoomPage::PanelSetupPumpRoomEnter()
 {
-    if (!EnterNodesPage(NodeGridKind::PumpRoom))
+    if (!nodes_.EnterNodesPage())
         return;
-    const bool hasPop = IsWorkingNode(selectedPop);
-    LabelPumpRoomPOPNumber->setText(hasPop ? QString::number(selectedPop + 1) : QString());
+    const bool hasPop = SystemModel::IsWorkingNode(model_.selectedPop);
+    LabelPumpRoomPOPNumber->setText(hasPop ? QString::number(model_.selectedPop + 1) : QString());
     LabelPumpRoomPOPName->setText(
-        hasPop ? FromCp1252(RecordText(activeSystems[currentSystem].nodes[selectedPop].name)) : QString());
+        hasPop ? FromCp1252(RecordText(model_.activeSystems[model_.currentSystem].nodes[model_.selectedPop].name))
+               : QString());
 
     Grid* pumps = StringGridPumpRoomPumps;
     const Grid::Place place = pumps->CurrentPlace();
@@ -209,7 +242,7 @@ void TMainForm::PanelSetupPumpRoomEnter()
     pumps->ClearFilter();
     if (!hasPop)
         return;
-    const std::vector<PumpRoomRow> rows = PumpRoomRows(*this, selectedPop, PumpRoomViewShown());
+    const std::vector<PumpRoomRow> rows = PumpRoomRows(tables_, model_.selectedPop, PumpRoomViewShown());
     pumps->SetRowCount(int(rows.size()) + 1);
     for (size_t i = 0; i < rows.size(); ++i) {
         const int r = int(i) + 1;
@@ -222,24 +255,24 @@ void TMainForm::PanelSetupPumpRoomEnter()
         pumps->setCurrentCell(1, 1);
 }
 
-void TMainForm::CheckBoxSetupPumpRoomPumpBrandsClick() { RefillNodesPage(NodeGridKind::PumpRoom); }
-void TMainForm::CheckBoxSetupPumpRoomNullBrandsClick() { RefillNodesPage(NodeGridKind::PumpRoom); }
-void TMainForm::CheckBoxPumpRoomOnlyUsedPumpsClick() { RefillNodesPage(NodeGridKind::PumpRoom); }
+void PumpRoomPage::CheckBoxSetupPumpRoomPumpBrandsClick() { nodes_.RefillNodesPage(); }
+void PumpRoomPage::CheckBoxSetupPumpRoomNullBrandsClick() { nodes_.RefillNodesPage(); }
+void PumpRoomPage::CheckBoxPumpRoomOnlyUsedPumpsClick() { nodes_.RefillNodesPage(); }
 
-void TMainForm::StringGridPumpRoomPumpsCanEditCell(int col, int, bool& canEdit) { canEdit = col == 1; }
+void PumpRoomPage::StringGridPumpRoomPumpsCanEditCell(int col, int, bool& canEdit) { canEdit = col == 1; }
 
-void TMainForm::StringGridPumpRoomPumpsSelectCell(int col, int row, bool& canSelect)
+void PumpRoomPage::StringGridPumpRoomPumpsSelectCell(int col, int row, bool& canSelect)
 {
     canSelect = col > 0 && row > 0;
 }
 
-void TMainForm::StringGridPumpRoomPumpsGetEditorType(int col, int, Grid::EditorType& type)
+void PumpRoomPage::StringGridPumpRoomPumpsGetEditorType(int col, int, Grid::EditorType& type)
 {
     if (col != 1)
         return;
     // Built again at every opening: after a reload of the brand table (a new brand, another
     // customer) an old list would offer old names under old ids.
-    pumpRoomBrandChoices = BrandChoices(*this);
+    pumpRoomBrandChoices = BrandChoices(tables_);
     QStringList names;
     for (const BrandChoice& choice : pumpRoomBrandChoices)
         names << choice.name;
@@ -247,20 +280,20 @@ void TMainForm::StringGridPumpRoomPumpsGetEditorType(int col, int, Grid::EditorT
     StringGridPumpRoomPumps->SetComboItems(names);
 }
 
-void TMainForm::StringGridPumpRoomPumpsComboObjectChange(int col, int row, int index)
+void PumpRoomPage::StringGridPumpRoomPumpsComboObjectChange(int col, int row, int index)
 {
     if (col == 1 && index >= 0 && size_t(index) < pumpRoomBrandChoices.size())
         StringGridPumpRoomPumps->SetObjects(1, row, pumpRoomBrandChoices[size_t(index)].id);
 }
 
-void TMainForm::StringGridPumpRoomPumpsCellValidate(int col, int row, QString& value, bool& valid)
+void PumpRoomPage::StringGridPumpRoomPumpsCellValidate(int col, int row, QString& value, bool& valid)
 {
     valid = true;
-    if (col != 1 || !IsWorkingNode(selectedPop))
+    if (col != 1 || !SystemModel::IsWorkingNode(model_.selectedPop))
         return;
     Grid* pumps = StringGridPumpRoomPumps;
     const PumpBrandEdit edit =
-        StorePumpBrand(*this, currentSystem, selectedPop, pumps->Objects(0, row), PumpRoomViewShown(), value);
+        StorePumpBrand(tables_, model_.currentSystem, model_.selectedPop, pumps->Objects(0, row), PumpRoomViewShown(), value);
     if (edit.outcome == PumpBrandEdit::AddFailed) {
         valid = false; // the pump keeps its brand, and the cell its text
         ShowMessageBox("The brand could not be saved!\r\n\r\nYour computer is either out of disk space or you do not "
@@ -276,44 +309,45 @@ void TMainForm::StringGridPumpRoomPumpsCellValidate(int col, int row, QString& v
         pumps->HideRow(row);
 }
 
-void TMainForm::StringGridPumpRoomPumpsKeyDown(int key)
+void PumpRoomPage::StringGridPumpRoomPumpsKeyDown(int key)
 {
     Grid* pumps = StringGridPumpRoomPumps;
     const int row = pumps->Row();
-    if (key != kDeleteKey || !IsWorkingNode(selectedPop) || row < 1 || pumps->Col() != 1)
+    if (key != kDeleteKey || !SystemModel::IsWorkingNode(model_.selectedPop) || row < 1 || pumps->Col() != 1)
         return;
     pumps->SetCells(1, row, QString());
     pumps->SetObjects(1, row, 0);
-    ClearPumpBrand(*this, currentSystem, selectedPop, pumps->Objects(0, row));
+    ClearPumpBrand(tables_, model_.currentSystem, model_.selectedPop, pumps->Objects(0, row));
     if (CheckBoxPumpRoomOnlyUsedPumps->isChecked())
         pumps->HideRow(row);
 }
 
-void TMainForm::StringGridPumpRoomPumpsGetCellColor(int, int row, Grid::CellColors& colors)
+void PumpRoomPage::StringGridPumpRoomPumpsGetCellColor(int, int row, Grid::CellColors& colors)
 {
-    if (row < 1 || !IsWorkingNode(selectedPop))
+    if (row < 1 || !SystemModel::IsWorkingNode(model_.selectedPop))
         return;
     bool nullPump = false;
-    const PumpRecord* pump = PumpOfNumber(*this, selectedPop, StringGridPumpRoomPumps->Objects(0, row), nullPump);
+    const PumpRecord* pump = PumpOfNumber(tables_, model_.selectedPop, StringGridPumpRoomPumps->Objects(0, row), nullPump);
     if (pump && nullPump)
         colors.text = pump->spoutMarker ? kSpoutPumpText : kNullPumpText;
 }
 
-bool TMainForm::StringGridPumpRoomPumpsMouseDown(int row)
+bool PumpRoomPage::StringGridPumpRoomPumpsMouseDown(int row)
 {
     Grid* pumps = StringGridPumpRoomPumps;
-    if (!IsWorkingNode(selectedPop) || row < 1 || row >= pumps->RowCount())
+    if (!SystemModel::IsWorkingNode(model_.selectedPop) || row < 1 || row >= pumps->RowCount())
         return false;
     pumps->setCurrentCell(row, 1);
     return true;
 }
 
-void TMainForm::PopupMenuSpoutrixPopup()
+void PumpRoomPage::PopupMenuSpoutrixPopup()
 {
     Grid* pumps = StringGridPumpRoomPumps;
     bool nullPump = false;
     const int number = pumps->Objects(0, pumps->Row());
-    const PumpRecord* pump = IsWorkingNode(selectedPop) ? PumpOfNumber(*this, selectedPop, number, nullPump) : nullptr;
+    const PumpRecord* pump =
+        SystemModel::IsWorkingNode(model_.selectedPop) ? PumpOfNumber(tables_, model_.selectedPop, number, nullPump) : nullptr;
     const bool spoutable = pump && nullPump;
     SpoutrixBrand1->setEnabled(spoutable);
     StandardBrand1->setEnabled(spoutable);
@@ -322,20 +356,20 @@ void TMainForm::PopupMenuSpoutrixPopup()
     StandardBrand1->setChecked(!spout);
 }
 
-void TMainForm::PumpRoomSpoutMarkerOfRow(uint8_t marker)
+void PumpRoomPage::PumpRoomSpoutMarkerOfRow(uint8_t marker)
 {
     Grid* pumps = StringGridPumpRoomPumps;
     const int row = pumps->Row();
-    if (!IsWorkingNode(selectedPop) || row < 1)
+    if (!SystemModel::IsWorkingNode(model_.selectedPop) || row < 1)
         return;
-    SetSpoutMarker(*this, currentSystem, selectedPop, pumps->Objects(0, row), marker);
+    SetSpoutMarker(tables_, model_.currentSystem, model_.selectedPop, pumps->Objects(0, row), marker);
     pumps->viewport()->update();
 }
 
-void TMainForm::SpoutrixBrand1Click() { PumpRoomSpoutMarkerOfRow(1); }
-void TMainForm::StandardBrand1Click() { PumpRoomSpoutMarkerOfRow(0); }
+void PumpRoomPage::SpoutrixBrand1Click() { PumpRoomSpoutMarkerOfRow(1); }
+void PumpRoomPage::StandardBrand1Click() { PumpRoomSpoutMarkerOfRow(0); }
 
-void TMainForm::PumpRoomSpoutMarkerRange(uint8_t marker)
+void PumpRoomPage::PumpRoomSpoutMarkerRange(uint8_t marker)
 {
     TStartButtonForm* dialog = StartButtonForm;
     if (!dialog)
@@ -348,10 +382,10 @@ void TMainForm::PumpRoomSpoutMarkerRange(uint8_t marker)
         dialog->ButtonAssign->setText("Remove");
     dialog->StaticTextStartButton->setText("Start with which pump?");
     dialog->StaticTextEndButton->setText("End with which pump?");
-    if (IsWorkingNode(selectedPop) && ShowModalDialog(dialog) == QDialog::Accepted) {
+    if (SystemModel::IsWorkingNode(model_.selectedPop) && ShowModalDialog(dialog) == QDialog::Accepted) {
         const int start = TStartButtonForm::NumberOf(dialog->EditStartButton);
         const int end = TStartButtonForm::NumberOf(dialog->EditEndButton);
-        if (SetSpoutMarkerRange(*this, currentSystem, selectedPop, start, end, marker) >= 0)
+        if (SetSpoutMarkerRange(tables_, model_.currentSystem, model_.selectedPop, start, end, marker) >= 0)
             StringGridPumpRoomPumps->viewport()->update();
     }
     dialog->setWindowTitle(caption);
@@ -361,7 +395,37 @@ void TMainForm::PumpRoomSpoutMarkerRange(uint8_t marker)
         dialog->ButtonAssign->setText("Assign");
 }
 
-void TMainForm::ButtonSpoutrixRangeClick() { PumpRoomSpoutMarkerRange(1); }
-void TMainForm::ButtonStandardRangeClick() { PumpRoomSpoutMarkerRange(0); }
+void PumpRoomPage::ButtonSpoutrixRangeClick() { PumpRoomSpoutMarkerRange(1); }
+void PumpRoomPage::ButtonStandardRangeClick() { PumpRoomSpoutMarkerRange(0); }
 
-void TMainForm::ButtonPumpRoomGotoCostClick() { ShowSetupPage(PanelSetupCost, ButtonPricingSetup); }
+void PumpRoomPage::ButtonPumpRoomGotoCostClick() { setupTab_.ShowSetupPage(SetupPage::Cost); }
+
+void PumpRoomPage::ButtonPumpRoomCopyPOPClick()
+{
+    if (TSystemEditForm* f = SystemEditForm)
+        for (QCheckBox* box : {f->CheckBoxBrands, f->CheckBoxCosts, f->CheckBoxSizes})
+            box->setChecked(true);
+    nodeEditor_.CopyNode(model_.selectedPop, kNodePop);
+    nodes_.RefillNodesPage();
+}
+
+void PumpRoomPage::ButtonPumpRoomPrintPOPClick() { printouts_.PrintPOPInformation(StringGridPumpRoomPumps); }
+
+void PumpRoomPage::AdvStringGridSetupPumpRoomNodesSelectCell(int, int row, bool& canSelect)
+{
+    nodes_.SelectCell(row, canSelect);
+}
+void PumpRoomPage::AdvStringGridSetupPumpRoomNodesGetCellColor(int, int row, Grid::CellColors& colors)
+{
+    nodes_.GetCellColor(row, colors);
+}
+
+void PumpRoomPage::AdvStringGridSetupPumpRoomNodesDblClickCell(int, int row)
+{
+    QTimer::singleShot(0, this, [this, row] {
+        nodeEditor_.EditNode(row, kNodePop);
+        nodes_.RefillNodesPage();
+    });
+}
+
+void PumpRoomPage::ComboBoxPumpRoomSystemChange() { nodes_.PulldownChange(); }

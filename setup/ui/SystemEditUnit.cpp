@@ -373,7 +373,7 @@ int32_t TMainForm::EditNode(int node, char kind)
         if (combo->count() == 0) {
             ShowMessageBox("No POP nodes exist!\r\n\r\nYou must first create a POP node in the Pump Room.",
                            "No POP nodes exist!", MessageButtons::Ok, MessageIcon::Warning);
-            ButtonSetupPumpRoomClick();
+            setupTab().ButtonSetupPumpRoomClick();
             return 3;
         }
         combo->setCurrentIndex(std::max(0, combo->findData(selectedPop + 1)));

@@ -147,7 +147,7 @@ TEST_F(NodeGridsPage, PulldownChangesTheSystemOfEveryPage)
 
 TEST_F(NodeGridsPage, CostAndPricingShowTheirNodeAndMarkTheirPod)
 {
-    form->setupTab().ShowSetupPage(form->costPage().PanelSetupCost, form->setupTab().ButtonPricingSetup);
+    form->setupTab().ShowSetupPage(SetupPage::Cost);
     Grid* cost = form->costPage().AdvStringGridCostNodes;
     Click(cost, 4);
     EXPECT_EQ(form->costPage().LabelSetupCostPOPNumber->text(), "5");
