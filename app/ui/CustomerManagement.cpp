@@ -30,7 +30,7 @@ void TMainForm::ButtonCustsomerManagementClick()
         CustomerForm->FormShow();
         ShowModalDialog(CustomerForm);
     }
-    CloseCommLink();
+    gateway().CloseCommLink();
     UnloadTables();
     LoadSettings();
     LoadCustomer();

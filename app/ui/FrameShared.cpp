@@ -4,7 +4,7 @@
 
 #include <QVBoxLayout>
 
-TMainForm& TMainForm::gateway() { return *this; }
+RequestGateway& TMainForm::gateway() { return *gateway_; }
 
 SetupTab& TMainForm::setupTab() { return *setupTab_; }
 
@@ -21,8 +21,8 @@ SetupPrintouts& TMainForm::setupPrintouts() { return setupPrintouts_; }
 NodeColumnHooks TMainForm::NodeColumnLink()
 {
     NodeColumnHooks hooks;
-    hooks.linkOpen = [this] { return commThread || comPortHandle; };
-    hooks.goOffline = [this] { SetOfflineMode(1); };
+    hooks.linkOpen = [this] { return gateway().LinkOpen(); };
+    hooks.goOffline = [this] { gateway().SetOfflineMode(1); };
     return hooks;
 }
 

@@ -49,6 +49,7 @@ TMainForm* MainForm = nullptr;
 
 TMainForm::TMainForm() : QMainWindow(nullptr), CustomerTables(static_cast<SystemModel&>(*this))
 {
+    gateway_ = new RequestGateway(workspace_, *this, this);
     setObjectName("MainForm");
     setWindowTitle("Veltrand Software");
     // Its size on a large screen; the program's start fits it to a smaller one.
@@ -106,7 +107,7 @@ TMainForm::TMainForm() : QMainWindow(nullptr), CustomerTables(static_cast<System
     BuildNavigation();
 
     // The model was zeroed by SystemModel; the link starts closed and offline.
-    SetOfflineMode(1);
+    gateway().SetOfflineMode(1);
     KeepReadingOrder(this);
     ReturnPressesButtons(this);
 }
@@ -172,7 +173,7 @@ void TMainForm::closeEvent(QCloseEvent* event)
     FormClose();
     // The link is closed here, before any destructor runs: closing it pumps events until the
     // worker thread has finished, which must not happen inside a widget destructor.
-    CloseCommLink();
+    gateway().CloseCommLink();
     event->accept();
 }
 
@@ -260,9 +261,10 @@ void CreateDialogs(TMainForm* owner)
 {
     AboutForm = new TAboutForm(owner);
     WaitPromptForm = new TWaitPromptForm(owner);
+    WaitPromptForm->link = &owner->gateway();
     SaveDialogForm = new TSaveDialogForm(owner);
     CalibrationWorksheetForm = new TCalibrationWorksheetForm(owner);
-    SystemEditForm = new TSystemEditForm(owner);
+    SystemEditForm = new TSystemEditForm(owner, owner->workspace());
     POPInfoReportForm = new TPOPInfoReportForm(owner);
     StartButtonForm = new TStartButtonForm(owner);
     ButtonRangeForm = new TButtonRangeForm(owner);
@@ -274,7 +276,7 @@ void CreateDialogs(TMainForm* owner)
     CopySystemForm = new TCopySystemForm(owner);
     CustomerForm = new TCustomerForm(owner);
     CustomerAddCopyForm = new TCustomerAddCopyForm(owner);
-    SelectNodesForm = new TSelectNodesForm(owner);
+    SelectNodesForm = new TSelectNodesForm(owner, owner->workspace());
     SelectRangeForm = new TSelectRangeForm(owner);
     LogViewerForm = new TLogViewerForm(owner);
     ReportGroupsForm = new TReportGroupsForm(owner);

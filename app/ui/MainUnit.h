@@ -3,6 +3,7 @@
 // whose page or panel they serve. Each subsystem keeps its members in its own section below.
 #include "link/OnlineBulk.h"
 #include "link/OnlineLiveEdits.h"
+#include "link/ui/RequestGateway.h"
 #include "reports/ReportConfig.h"
 #include "reports/ReportFiles.h"
 #include "reports/ReportGroups.h"
@@ -59,9 +60,7 @@ class QPushButton;
 class QRadioButton;
 class QRect;
 class QTableWidget;
-class SerialPort;
 struct SchedulerSettings;
-class TCommThread;
 class QTabWidget;
 class QStatusBar;
 class QTimer;
@@ -115,7 +114,9 @@ public:
     // accessors; an accessor that returns the window itself stands for a page not yet apart.
 
     // ---- Shared (app/ui/FrameShared.cpp)
-    TMainForm& gateway();
+    // Made first in the constructor, a child of the window; see the note on the bases above.
+    RequestGateway* gateway_ = nullptr;
+    RequestGateway& gateway();
     SetupTab& setupTab();
     PumpRoomPage& pumpRoomPage();
     SetupPrintouts& setupPrintouts();
@@ -298,25 +299,7 @@ public:
     void CloseDataStore();
     std::string TableDataDir() const override;
 
-    // ---- Link and Online page (link/) -------------------------------------------------------
-    void SetOfflineMode(int offline);
-    int OpenCommLink(int32_t port, int32_t baudRate);
-    void CloseCommLink();
-    TCommThread* commThread = nullptr;  // the worker of the open link; null when closed
-    SerialPort* comPortHandle = nullptr; // null while no port is open
-    uint8_t pingEnabled = 0;
-    int32_t linkBaudRate = 0; // of the link open now, or last open
-    bool linkClosing = false;
-    // Set by the worker as its last act but one; the link check and the wait prompt key on it.
-    std::atomic<uint8_t> commThreadFinished{1};
-    std::atomic<int32_t> onlineWriteValue{0};  // the parameter byte of the Online page's writes
-    QTimer* TimerCheckCommThread = nullptr;    // 500 ms link check
-    bool commCheckBusy = false;
-    void TimerCheckCommThreadTimer();
-    void CreateLinkCheckTimer();
-    // The connection error texts of the systems panel, then the Setup tab on that panel.
-    void ShowSetupConnectError();
-    void GoToSystemSetup();
+    // ---- Online page (link/) ----------------------------------------------------------------
     void BuildOnlineTab();
 
     // Online page: navigation, node status, reading and comparing node data (link/ui/).
@@ -356,10 +339,9 @@ public:
     void SetPLUEditsWritable();
     void SetPLUEditsReadOnly();
     void CheckBoxLiveDataOnlyClick();
-    // RunCommOperation for this window; -1 when it is not the program's main window.
+    // RunCommOperation for this window; -1 when the wait prompt is not this window's.
     int32_t RunOnlineOperation(int32_t node, int32_t first, int32_t count, uint32_t ops);
     int32_t ReadSystemStatusView(uint8_t withSystemRead);
-    bool WaitForLinkReady();
     void RunSystemWideCommand(uint32_t op, bool pods, bool pops, int col, const QString& text);
     void EnterOnlinePanel(int page);
     // After a wait: enters the Online page again only while the Online tab is still shown.
@@ -834,7 +816,6 @@ public:
     ReadingSetupRecord readingSetup;
     int readingSetupRow = 0;
     ReadingWorkState readingWork; // readingNodeRead and readingSystemRead of the last run
-    bool takingReading = false;   // a reading runs: the link check neither asks nor reopens
     // The last reading ended with status 0 and nothing failed to print, export or save. An
     // unattended run exits with 0 then, else with 1, so that a scheduler's log tells.
     bool lastReadingSucceeded = false;

@@ -91,7 +91,7 @@ void TMainForm::SetCurrentPage(int id)
     if (offlineModeSwitch)
         offlineModeSwitch(offline);
     else
-        SetOfflineMode(offline);
+        gateway().SetOfflineMode(offline);
 }
 
 bool TMainForm::EnterPanelPage(int id)
@@ -216,10 +216,10 @@ void TMainForm::PageControl1Change()
     QWidget* tab = PageControl1->currentWidget();
     if (tab == Reports) {
         ButtonReportsClick();
-        CloseCommLink();
+        gateway().CloseCommLink();
     } else if (tab == Calibration) {
         ButtonSimpleModeClick();
-        CloseCommLink();
+        gateway().CloseCommLink();
     } else if (tab == Online) {
         BuildStationImage();
         DisableOnlineControls();
@@ -228,13 +228,13 @@ void TMainForm::PageControl1Change()
         SetCurrentPage(61);
         ComboBoxOnlineSystemChange();
     } else if (tab == Setup) {
-        if (goToSystemSetup || !StaticTextSetupErrorMessageTitle->isHidden()) {
+        if (goToSystemSetup || gateway().SetupConnectErrorShown()) {
             goToSystemSetup = false;
             setupTab().ButtonSetupCCPSystemClick();
         } else {
             setupTab().ButtonSetupPumpRoomClick();
         }
-        CloseCommLink();
+        gateway().CloseCommLink();
     }
 }
 

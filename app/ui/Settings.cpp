@@ -169,7 +169,7 @@ std::string TMainForm::TableDataDir() const { return workspace_.TablesDataDir();
 
 void TMainForm::CloseDataStore()
 {
-    CloseCommLink();
+    gateway().CloseCommLink();
     UnloadTables();
     FreeTableRegistry();
 }

@@ -1,6 +1,8 @@
 #include "link/ui/CommThreadRelay.h"
 
-#include "app/ui/MainUnit.h"
+#include "link/ui/RequestGateway.h"
+#include "platform/ui/Navigator.h"
+#include "store/Workspace.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -47,8 +49,8 @@ void CommThreadRelay::Synchronise(const std::function<void()>& call)
 
 void CommThreadRelay::SetStatusPanel(int panel, const QString& text)
 {
-    if (MainForm)
-        MainForm->SetStatusPanelText(panel, text);
+    if (navigator)
+        navigator->SetStatusPanelText(panel, text);
 }
 
 CommThreadRelay& MainCommRelay()
@@ -63,11 +65,21 @@ CommThreadRelay& MainCommRelay()
     return *relay;
 }
 
-TCommThread* CreateCommThread(CommLink& port)
+void UseCommRelayNavigator(Navigator* nav) { MainCommRelay().navigator = nav; }
+
+void ForgetCommRelayNavigator(Navigator* nav)
+{
+    CommThreadRelay& relay = MainCommRelay();
+    if (relay.navigator == nav)
+        relay.navigator = nullptr;
+}
+
+TCommThread* CreateCommThread(CommLink& port, RequestGateway& gateway)
 {
     static RealClock clock;
     // The ping is the opener's: the worker's pass never sends ">C".
-    MainForm->pingEnabled = 0;
-    return new TCommThread(port, clock, *MainForm, MainCommRelay(),
-                           CommThreadShared{MainForm->commThreadFinished, MainForm->onlineWriteValue});
+    gateway.pingEnabled = 0;
+    UseCommRelayNavigator(&gateway.navigator());
+    return new TCommThread(port, clock, gateway.workspace().model, MainCommRelay(),
+                           CommThreadShared{gateway.commThreadFinished, gateway.onlineWriteValue});
 }

@@ -84,7 +84,7 @@ void TMainForm::ButtonReadPourTimesFromPODClick()
         // The worker reads no further than the POD's own buttons: past them the live copy holds
         // nothing read, and those buttons keep their bases.
         const int n = std::clamp(std::min(buttonCount[pod], liveSystems[s].nodes[pod].outputCount), 0, kMaxOutputs);
-        const int32_t r = RunCommOperation(s, pod, 0, n, commOpReadPourTimes, kImportPourTimeWords, nullptr);
+        const int32_t r = gateway().RunCommOperation(s, pod, 0, n, commOpReadPourTimes, kImportPourTimeWords, nullptr);
         if (r == 0)
             TakeImportedPourTimes(*this, s, pod, n);
         return r;
@@ -114,10 +114,10 @@ void TMainForm::ButtonReadValveConnectsFromPODClick()
     auto perPod = [this, withPlus, &nullPumps, &imported](int s, int pod, BulkPodNote& note) -> int32_t {
         BuildStationImage();
         const int c = std::clamp(liveSystems[s].nodes[pod].outputCount, 0, kMaxOutputs);
-        int32_t r = RunCommOperation(s, pod, 0, c, commOpReadValveConnects, 0, nullptr);
+        int32_t r = gateway().RunCommOperation(s, pod, 0, c, commOpReadValveConnects, 0, nullptr);
         // PLUs that were not read would be stale ones: such a POD is left as it is too.
         if (r == 0 && withPlus)
-            r = RunCommOperation(s, pod, 0, c, commOpReadPLUs, 0, nullptr);
+            r = gateway().RunCommOperation(s, pod, 0, c, commOpReadPLUs, 0, nullptr);
         if (r != 0)
             return r;
         const PodImport import = BuildPodImport(liveSystems[s].nodes[pod], c, withPlus, nullPumps);

@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -42,18 +43,16 @@ int EditNumber(const QLineEdit* edit)
 class MainBulkHost : public BulkLoopHost {
 public:
     explicit MainBulkHost(TMainForm& form) : form_(form) {}
-    void CloseCommLink() override { form_.CloseCommLink(); }
-    int OpenCommLink(int32_t port, int32_t baudRate) override { return form_.OpenCommLink(port, baudRate); }
+    void CloseCommLink() override { form_.gateway().CloseCommLink(); }
+    int OpenCommLink(int32_t port, int32_t baudRate) override { return form_.gateway().OpenCommLink(port, baudRate); }
     bool LinkUp() override
     {
-        for (QLabel* l : {form_.StaticTextSetupErrorMessageTitle, form_.StaticTextSetupErrorMessage})
-            if (l)
-                l->setVisible(false);
-        return form_.WaitForLinkReady();
+        form_.gateway().HideSetupConnectError();
+        return form_.gateway().WaitForLinkReady();
     }
     int32_t RunCommOperation(int32_t system, int32_t node, int32_t first, int32_t count, uint32_t ops) override
     {
-        return ::RunCommOperation(system, node, first, count, ops, 0, nullptr);
+        return form_.gateway().RunCommOperation(system, node, first, count, ops, 0, nullptr);
     }
     void LoadSystemNodeArrays(int system) override { form_.LoadSystemNodeArrays(system); }
     void ShowStatusText(const QString& text) override { form_.SetStatusPanelText(1, text); }
@@ -209,15 +208,17 @@ BulkLoopReport TMainForm::RunOnlineBulkLoop(const NodeSelection& selection, cons
     const bool setupAskedBefore = goToSystemSetup;
     goToSystemSetup = false;
     onlineBulkRunning = true;
+    std::optional<RequestGateway::Batch> batch(std::in_place, gateway());
     MainBulkHost host(*this);
     const BulkLoopReport report = RunBulkLoop(*this, *this, host, selection, options, perPod, closingSteps);
+    batch.reset();
     onlineBulkRunning = false;
     AdvStringGridOnlineNodes->viewport()->update();
     const QString summary = BulkLoopSummaryText(report, heading);
     if (!summary.isEmpty())
         ShowMessageBox(summary, caption, MessageButtons::Ok, MessageIcon::Warning);
     if (goToSystemSetup)
-        GoToSystemSetup();
+        gateway().GoToSystemSetup();
     else
         goToSystemSetup = setupAskedBefore;
     return report;
@@ -240,10 +241,10 @@ int SelectedOnlinePod(const TMainForm& f)
 // The link of the Online page, opened again when a failure or a cancel closed it.
 bool OnlineLinkOpen(TMainForm& f)
 {
-    if (f.commThread)
+    if (f.gateway().commThread)
         return true;
     const SystemRecord& s = f.systems[f.currentSystem];
-    return f.OpenCommLink(s.comPort, s.baudRate) == 0 && f.WaitForLinkReady();
+    return f.gateway().OpenCommLink(s.comPort, s.baudRate) == 0 && f.gateway().WaitForLinkReady();
 }
 
 // The confirmed write of one table of the selected POD's image, built with the POD's own POP;
@@ -365,12 +366,13 @@ void TMainForm::ButtonOnlineWritePatternClick()
         // In Live Data Mode the POD has no database behind it: what the pattern leaves empty
         // goes back as the POD holds it now, not as the live copy last saw it.
         if (live && PatternSendsEmptyCells(pattern, words)) {
-            const int32_t read = RunCommOperation(s, pod, first, last - first + 1, commOpReadPourTimes, words, nullptr);
+            const int32_t read =
+                gateway().RunCommOperation(s, pod, first, last - first + 1, commOpReadPourTimes, words, nullptr);
             if (read != 0)
                 return read;
         }
         ApplyPattern(pattern, words, first, last, target, live);
-        const int32_t r = RunCommOperation(s, pod, first, last - first + 1,
+        const int32_t r = gateway().RunCommOperation(s, pod, first, last - first + 1,
                                            live ? commOpWritePourTimesFromOnline : commOpWritePourTimes, words, nullptr);
         if (r == 0)
             TakePatternBases(*this, *this, s, pod, first, last, target, words);
@@ -412,7 +414,7 @@ void TMainForm::ButtonOnlineWriteStationInfoClick()
         auto write = [&](bool wanted, uint32_t op, std::initializer_list<Grid*> grids) {
             if (!wanted || failed == commWaitCancelled)
                 return;
-            const int32_t r = RunCommOperation(s, pod, 0, kAllButtons, op, 0, nullptr);
+            const int32_t r = gateway().RunCommOperation(s, pod, 0, kAllButtons, op, 0, nullptr);
             EmptyOnlineGrids(grids);
             if (r != 0 && (failed == 0 || r == commWaitCancelled))
                 failed = r;
@@ -455,7 +457,10 @@ void TMainForm::ButtonOnlineClearMemoryClick()
     options.requireValidPop = false;
     const BulkLoopReport report = RunOnlineBulkLoop(
         chosen, options,
-        [](int s, int pod, BulkPodNote&) { return RunCommOperation(s, pod, 0, 0, commOpClearMemory, 0, nullptr); }, {},
+        [this](int s, int pod, BulkPodNote&) {
+            return gateway().RunCommOperation(s, pod, 0, 0, commOpClearMemory, 0, nullptr);
+        },
+        {},
         "Clear Memory", "These PODs were not cleared:");
     TellOperationDone(BulkLoopDoneText(report, "Memory cleared on %1."));
 }

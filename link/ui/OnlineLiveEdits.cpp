@@ -175,14 +175,15 @@ void TMainForm::CommitPendingOnlineEdit()
 bool TMainForm::WaitForIdleWorker()
 {
     auto idle = [this] {
-        return commThread->ready.load(std::memory_order_acquire) && !commThread->request.AnyRequestByteSet() &&
-               !commThread->SingleWriteInFlight();
+        TCommThread* thread = gateway().commThread;
+        return thread->ready.load(std::memory_order_acquire) && !thread->request.AnyRequestByteSet() &&
+               !thread->SingleWriteInFlight();
     };
     QElapsedTimer waited;
     waited.start();
-    while (commThread && !commThread->finished.load() && !idle() && waited.elapsed() < kIdleWaitMs)
+    while (gateway().commThread && !gateway().commThread->finished.load() && !idle() && waited.elapsed() < kIdleWaitMs)
         PumpWithoutInput();
-    return commThread && !commThread->finished.load() && idle();
+    return gateway().commThread && !gateway().commThread->finished.load() && idle();
 }
 
 void TMainForm::CommitOnlineGridEdit(QWidget* widget, int col, int row)
@@ -191,7 +192,7 @@ void TMainForm::CommitOnlineGridEdit(QWidget* widget, int col, int row)
     if (kind == LiveGridKind::none)
         return;
     auto* grid = static_cast<Grid*>(widget);
-    sendOnlineEdit = (commThread || viewType == viewTypeCustomerSupport) ? 1 : 0;
+    sendOnlineEdit = (gateway().commThread || viewType == viewTypeCustomerSupport) ? 1 : 0;
     // Taken before any wait: what the commit works on cannot move under it.
     const int s = currentSystem, pod = selectedPod;
     if (!IsValidSystem(s) || !IsWorkingNode(pod) || row < 1 || row >= grid->RowCount() || !LiveEditableColumn(kind, col))
@@ -202,7 +203,7 @@ void TMainForm::CommitOnlineGridEdit(QWidget* widget, int col, int row)
     if (!ParseLiveValue(kind, grid->Cells(col, row), value))
         return;
     NodeRecord& live = liveSystems[s].nodes[pod];
-    const bool send = sendOnlineEdit && commThread;
+    const bool send = sendOnlineEdit && gateway().commThread;
     if (send && !WaitForIdleWorker()) {
         grid->SetCells(col, row, LiveCellText(live, kind, col, button, item));
         SetStatusPanelText(1, kBusyText);
@@ -211,7 +212,7 @@ void TMainForm::CommitOnlineGridEdit(QWidget* widget, int col, int row)
     if (!StoreLiveValue(live, kind, col, button, item, value) || !send)
         return;
 
-    TCommThread* thread = commThread;
+    TCommThread* thread = gateway().commThread;
     const uint64_t serial = thread->serial;
     const CommStep step = LiveWriteStep(kind);
     CommRequestRecord& request = thread->request;
@@ -221,14 +222,15 @@ void TMainForm::CommitOnlineGridEdit(QWidget* widget, int col, int row)
     request.subIndex = LiveSubIndex(kind, col);
     StepByte(request, step).store(1, std::memory_order_release);
 
-    auto sameThread = [this, serial] { return commThread && commThread->serial == serial; };
+    auto sameThread = [this, serial] { return gateway().commThread && gateway().commThread->serial == serial; };
     QElapsedTimer waited;
     waited.start();
-    while (sameThread() && StepByte(commThread->request, step).load(std::memory_order_acquire) &&
-           !commThread->finished.load() && waited.elapsed() < kWriteWaitMs)
+    while (sameThread() && StepByte(gateway().commThread->request, step).load(std::memory_order_acquire) &&
+           !gateway().commThread->finished.load() && waited.elapsed() < kWriteWaitMs)
         PumpWithoutInput();
     // The thread clears the byte only once the record is written; a failure leaves it set.
-    const bool written = sameThread() && StepByte(commThread->request, step).load(std::memory_order_acquire) == 0;
+    const bool written =
+        sameThread() && StepByte(gateway().commThread->request, step).load(std::memory_order_acquire) == 0;
     if (written && kind == LiveGridKind::pourTimes && item == 1)
         TakeLiveBase(*this, *this, s, pod, button);
 }
@@ -243,7 +245,7 @@ void TMainForm::EditOnlinePLUExit(QLineEdit* sender)
     if (k >= 4 || sender->isReadOnly())
         return;
     sender->setModified(false);
-    sendOnlineEdit = (commThread || viewType == viewTypeCustomerSupport) ? 1 : 0;
+    sendOnlineEdit = (gateway().commThread || viewType == viewTypeCustomerSupport) ? 1 : 0;
     const int32_t n = ParseLiveSetting(sender->text());
     if (sender->text() != QString::number(n))
         sender->setText(QString::number(n));
@@ -252,7 +254,7 @@ void TMainForm::EditOnlinePLUExit(QLineEdit* sender)
         return;
     PluOffsetsRecord& offsets = liveSystems[s].nodes[pod].pluOffsets;
     int32_t* const fields[4] = {&offsets.ps1Offset, &offsets.ps2Offset, &offsets.ps3Offset, &offsets.ecrDump};
-    const bool send = sendOnlineEdit && commThread;
+    const bool send = sendOnlineEdit && gateway().commThread;
     if (send && !WaitForIdleWorker()) {
         sender->setText(QString::number(*fields[k]));
         SetStatusPanelText(1, kBusyText);
@@ -262,7 +264,7 @@ void TMainForm::EditOnlinePLUExit(QLineEdit* sender)
     if (!send)
         return;
     // No wait: closing the link lets a write in flight reach the node first.
-    CommRequestRecord& request = commThread->request;
+    CommRequestRecord& request = gateway().commThread->request;
     request.nodeCursor = pod;
     request.pluOffsetSelect[k].store(1, std::memory_order_release);
     request.writePLUOffsets.store(1, std::memory_order_release);

@@ -70,20 +70,9 @@ void TMainForm::EmptyOnlineGrids(std::initializer_list<Grid*> grids)
 
 int32_t TMainForm::RunOnlineOperation(int32_t node, int32_t first, int32_t count, uint32_t ops)
 {
-    if (MainForm != this || !WaitPromptForm)
+    if (!WaitPromptForm || WaitPromptForm->link != &gateway())
         return -1;
-    return RunCommOperation(currentSystem, node, first, count, ops, 0, nullptr);
-}
-
-bool TMainForm::WaitForLinkReady()
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (commThread && !commThread->ready.load() && !commThreadFinished.load() && waited.elapsed() < 5000) {
-        QCoreApplication::processEvents();
-        QThread::msleep(2);
-    }
-    return commThread && commThread->ready.load();
+    return gateway().RunCommOperation(currentSystem, node, first, count, ops, 0, nullptr);
 }
 
 void TMainForm::BuildStationImage() { ::BuildStationImage(*this, *this); }
@@ -286,7 +275,7 @@ void TMainForm::ComboBoxOnlineSystemChange()
     SetPLUEditsReadOnly();
     selectedPod = -1;
     selectedPop = -1;
-    CloseCommLink();
+    gateway().CloseCommLink();
 
     if (ReadAndShowOnlineView(kOnlineSystemStatus, 1) != 0) {
         DisableOnlineControls();
@@ -369,10 +358,10 @@ int32_t TMainForm::ReadAndShowOnlineView(int32_t view, uint8_t withSystemRead)
     const int first = k * g;
     const int count = std::max(std::min(g, c - first), 0);
 
-    if (!commThread && viewType != viewTypeCustomerSupport) {
-        if (OpenCommLink(systems[s].comPort, systems[s].baudRate) != 0)
+    if (!gateway().commThread && viewType != viewTypeCustomerSupport) {
+        if (gateway().OpenCommLink(systems[s].comPort, systems[s].baudRate) != 0)
             return -2;
-        if (!WaitForLinkReady())
+        if (!gateway().WaitForLinkReady())
             return -2;
     }
     const int32_t result = RunOnlineOperation(selectedPod, first, count, OnlineViewBits(view) | (withSystemRead ? sysBits : 0));
@@ -433,8 +422,8 @@ int32_t TMainForm::ReadAndShowOnlineView(int32_t view, uint8_t withSystemRead)
 int32_t TMainForm::ReadSystemStatusView(uint8_t withSystemRead)
 {
     const int s = currentSystem;
-    if (!commThread && viewType != viewTypeCustomerSupport) {
-        if (OpenCommLink(systems[s].comPort, systems[s].baudRate) != 0 || !WaitForLinkReady()) {
+    if (!gateway().commThread && viewType != viewTypeCustomerSupport) {
+        if (gateway().OpenCommLink(systems[s].comPort, systems[s].baudRate) != 0 || !gateway().WaitForLinkReady()) {
             ButtonOnlineSystemStatusClick();
             return -3;
         }
@@ -724,7 +713,7 @@ void TMainForm::OnlineStatusCellValidate(Grid* grid, bool pod, int col, int row,
             valid = false;
             return;
         }
-        onlineWriteValue = delay ? PumpDelayWriteValue(v) : v - 1;
+        gateway().onlineWriteValue = delay ? PumpDelayWriteValue(v) : v - 1;
         write(op);
     };
     const bool yes = value == "Yes";
@@ -783,10 +772,10 @@ void TMainForm::ButtonOnlineSyncStatusClick()
         const char setupType = systems[s].nodeSlots[i].type, liveType = liveSystems[s].nodeSlots[i].type;
         if (setupType != liveType || (setupType != kNodePod && setupType != kNodePop))
             continue;
-        onlineWriteValue = systems[s].nodes[i].outputCount - 1;
+        gateway().onlineWriteValue = systems[s].nodes[i].outputCount - 1;
         RunOnlineOperation(i, 0, 0, commOpWriteMax);
         if (setupType == kNodePop) {
-            onlineWriteValue = systems[s].nodes[i].firstNullPump - 1;
+            gateway().onlineWriteValue = systems[s].nodes[i].firstNullPump - 1;
             RunOnlineOperation(i, 0, 0, commOpWriteFirstNullPump);
         }
     }

@@ -74,7 +74,6 @@ QLineEdit* MakePLUEdit(QWidget* parent, const QString& name)
 // The panels of the Online tab: the node list and navigation on the left, the panels beside it.
 void TMainForm::BuildOnlineTab()
 {
-    CreateLinkCheckTimer();
     Online->installEventFilter(new ShowFilter(Online, [this] { OnlineShow(); }));
     auto* outer = new QVBoxLayout(Online);
     outer->setContentsMargins(4, 4, 4, 4);

@@ -1,8 +1,8 @@
 #include "link/ui/SelectNodesUnit.h"
 
-#include "app/ui/MainUnit.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Grid.h"
+#include "store/Workspace.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -19,7 +19,8 @@ const QColor kInfoBackground(255, 255, 225);
 const char* const kDefaultNote = "Select nodes from the list below...";
 } // namespace
 
-TSelectNodesForm::TSelectNodesForm(QWidget* parent) : QDialog(parent)
+TSelectNodesForm::TSelectNodesForm(QWidget* parent, const Workspace& workspace)
+    : QDialog(parent), workspace_(workspace)
 {
     setObjectName("SelectNodesForm");
     setWindowTitle("Select Nodes");
@@ -131,11 +132,7 @@ void TickedNodeListRows(const Grid* g, NodeSelection& selection)
 
 void TSelectNodesForm::FillNodeList(int32_t filter)
 {
-    if (!MainForm) {
-        FillNodeListGrid(AdvStringGridNodes, {});
-        return;
-    }
-    FillNodeListGrid(AdvStringGridNodes, NodeListRows(*MainForm, filter));
+    FillNodeListGrid(AdvStringGridNodes, NodeListRows(workspace_.model, filter));
 }
 
 void TSelectNodesForm::AdvStringGridNodesClickCell(int, int row) { ToggleNodeListRow(AdvStringGridNodes, row); }

@@ -10,11 +10,13 @@ class Grid;
 class QAction;
 class QLabel;
 class QPushButton;
+class Workspace;
 
 class TSelectNodesForm : public QDialog {
     Q_OBJECT
 public:
-    explicit TSelectNodesForm(QWidget* parent = nullptr);
+    // The nodes it lists are those of the workspace's model.
+    TSelectNodesForm(QWidget* parent, const Workspace& workspace);
 
     int32_t nodeTypeFilter = nodeFilterPod; // set by the caller before showing
     NodeSelection selection;
@@ -40,6 +42,7 @@ public:
 
 private:
     void TickAll(bool ticked);
+    const Workspace& workspace_;
 };
 
 extern TSelectNodesForm* SelectNodesForm;

@@ -1,12 +1,10 @@
 #include "link/ui/WaitPromptUnit.h"
 
-#include "app/ui/MainUnit.h"
 #include "link/CommThread.h"
-#include "platform/ui/Dialogs.h"
+#include "link/ui/RequestGateway.h"
+#include "store/Workspace.h"
 
-#include <QApplication>
 #include <QCloseEvent>
-#include <QPointer>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -61,17 +59,17 @@ void TWaitPromptForm::showEvent(QShowEvent* event)
 void TWaitPromptForm::FormShow()
 {
     closing_ = false;
-    if (MainForm) {
-        savedCursor = MainForm->cursor();
-        MainForm->setCursor(Qt::WaitCursor);
-        if (auto* main = MainForm->window())
-            move(main->geometry().center() - rect().center());
+    if (QWidget* main = parentWidget()) {
+        savedCursor = main->cursor();
+        main->setCursor(Qt::WaitCursor);
+        if (auto* top = main->window())
+            move(top->geometry().center() - rect().center());
     }
     setCursor(Qt::WaitCursor);
     ButtonCancel->setCursor(Qt::BusyCursor);
     Animate1->setRange(0, 0);
     setResult(0);
-    TCommThread* thread = MainForm ? MainForm->commThread : nullptr;
+    TCommThread* thread = link ? link->commThread : nullptr;
     wait.Begin(thread);
     LabelCurrentNode->setText(CurrentNodeText(thread));
     TimerCommCheck->start();
@@ -82,9 +80,9 @@ void TWaitPromptForm::TimerCommCheckTimer()
     if (inTimer)
         return;
     inTimer = true;
-    TCommThread* current = MainForm->commThread;
-    auto outcome = wait.Tick(current, MainForm->viewType == viewTypeCustomerSupport,
-                             MainForm->commThreadFinished.load() != 0);
+    TCommThread* current = link->commThread;
+    auto outcome = wait.Tick(current, link->workspace().model.viewType == viewTypeCustomerSupport,
+                             link->commThreadFinished.load() != 0);
     if (outcome == CommWait::Outcome::keepWaiting && !wait.handOverPending())
         LabelCurrentNode->setText(CurrentNodeText(current));
     inTimer = false;
@@ -107,7 +105,7 @@ void TWaitPromptForm::ButtonCancelClick()
     if (result != commWaitLinkLost) {
         // Marked first: a tick inside the close's wait must not answer for this prompt.
         result = commWaitCancelled;
-        MainForm->CloseCommLink();
+        link->CloseCommLink();
         result = commWaitCancelled;
     }
     CloseWith(QDialog::Rejected);
@@ -150,76 +148,6 @@ void TWaitPromptForm::FormClose()
     Animate1->setRange(0, 1);
     unsetCursor();
     ButtonCancel->unsetCursor();
-    if (MainForm)
-        MainForm->setCursor(savedCursor);
-}
-
-namespace {
-char gHeldSlotTypes[kNodesPerSystem] = {};
-bool gSlotTypesHeld = false;
-
-// The node types the window shows, taken before the order is handed over and kept until every
-// step of it is done (or the link has closed).
-class HeldSlotTypes {
-public:
-    explicit HeldSlotTypes(const SystemModel& model) : wasHeld_(gSlotTypesHeld)
-    {
-        if (wasHeld_ || !SystemModel::IsValidSystem(model.currentSystem))
-            return;
-        const SystemRecord& shown = model.activeSystems[model.currentSystem];
-        for (int i = 0; i < kNodesPerSystem; ++i)
-            gHeldSlotTypes[i] = shown.nodeSlots[i].type;
-        gSlotTypesHeld = true;
-    }
-    ~HeldSlotTypes() { gSlotTypesHeld = wasHeld_; }
-    HeldSlotTypes(const HeldSlotTypes&) = delete;
-    HeldSlotTypes& operator=(const HeldSlotTypes&) = delete;
-
-private:
-    bool wasHeld_;
-};
-} // namespace
-
-char ShownSlotType(const SystemModel& model, int node)
-{
-    if (gSlotTypesHeld)
-        return gHeldSlotTypes[node];
-    return model.activeSystems[model.currentSystem].nodeSlots[node].type;
-}
-
-int32_t RunCommOperation(int32_t system, int32_t node, int32_t firstRecord, int32_t recordCount, uint32_t ops,
-                         uint8_t wordSelect, const uint8_t* skipMap)
-{
-    TMainForm& main = *MainForm;
-    if (!main.commThread && main.viewType != viewTypeCustomerSupport)
-        return -1;
-    if (!SystemModel::IsValidSystem(system))
-        return -1;
-    TWaitPromptForm& prompt = *WaitPromptForm;
-    CommRequestPlan plan =
-        BuildCommRequest(main, prompt.request, system, node, firstRecord, recordCount, ops, wordSelect, skipMap);
-    if (!plan.message.isEmpty())
-        prompt.LabelMessage->setText(plan.message);
-    if (plan.stampsOnlineWrite) {
-        main.lastOnlineWrite = NowDateTime();
-        main.ShowDataFileInformation();
-    }
-    prompt.result = 0;
-    // The prompt takes the focus while it is up; the user goes on where they were.
-    const QPointer<QWidget> focused = QApplication::focusWidget();
-    {
-        // A close asked for while the prompt is up is carried out once it has returned.
-        ModalOperation modal(&main);
-        HeldSlotTypes held(main);
-        ShowModalDialog(&prompt);
-    }
-    if (focused && focused != QApplication::focusWidget() && focused->isVisible() && focused->isEnabled()) {
-        if (!focused->window()->isActiveWindow())
-            focused->window()->activateWindow();
-        focused->setFocus(Qt::OtherFocusReason);
-    }
-    // The user's own Cancel is no error of the link.
-    if (prompt.result == commWaitCancelled)
-        main.SetStatusPanelText(1, "Cancelled");
-    return prompt.result;
+    if (QWidget* main = parentWidget())
+        main->setCursor(savedCursor);
 }

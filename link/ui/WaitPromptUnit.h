@@ -1,6 +1,5 @@
 #pragma once
-// The modal "Please wait..." prompt of the request gateway, and RunCommOperation, the one way
-// the user-interface thread asks the link's worker for device work.
+// The modal "Please wait..." prompt of the request gateway.
 #include "link/CommGateway.h"
 
 #include <QCursor>
@@ -11,6 +10,7 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QTimer;
+class RequestGateway;
 
 class TWaitPromptForm : public QDialog {
     Q_OBJECT
@@ -28,6 +28,8 @@ public:
     QProgressBar* Animate1 = nullptr;
     QTimer* TimerCommCheck = nullptr;
 
+    // The gateway whose worker the prompt waits for; its window is the prompt's parent.
+    RequestGateway* link = nullptr;
     QCursor savedCursor;
     CommWait wait;  // holds the prompt's request and result
     CommRequestRecord& request = wait.request;
@@ -47,13 +49,3 @@ private:
 };
 
 extern TWaitPromptForm* WaitPromptForm;
-
-// The type of a node of the current system as the window shows it. While an order is out the
-// worker writes the live copy, so a repaint inside the wait shows the types held when the order
-// was handed over.
-char ShownSlotType(const SystemModel& model, int node);
-
-// Runs the operations (commOp bits) for node (-1 all) of the system and returns 0 when done,
-// commWaitCancelled, commWaitLinkLost, or -1 without a link. skipMap is null or 256 bytes.
-int32_t RunCommOperation(int32_t system, int32_t node, int32_t firstRecord, int32_t recordCount, uint32_t ops,
-                         uint8_t wordSelect, const uint8_t* skipMap);

@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -28,18 +29,16 @@ class MainReadingHost : public ReadingHost {
 public:
     explicit MainReadingHost(TMainForm& form) : form_(form) {}
     TDateTime Now() override { return NowDateTime(); }
-    int OpenCommLink(int32_t port, int32_t baudRate) override { return form_.OpenCommLink(port, baudRate); }
-    void CloseCommLink() override { form_.CloseCommLink(); }
+    int OpenCommLink(int32_t port, int32_t baudRate) override { return form_.gateway().OpenCommLink(port, baudRate); }
+    void CloseCommLink() override { form_.gateway().CloseCommLink(); }
     void LinkReady() override
     {
         // OpenCommLink has waited for the worker's ready flag already.
-        for (QLabel* text : {form_.StaticTextSetupErrorMessageTitle, form_.StaticTextSetupErrorMessage})
-            if (text)
-                text->hide();
+        form_.gateway().HideSetupConnectError();
     }
     int RunCommOperation(int32_t system, int32_t node, int32_t firstRecord, int32_t recordCount, uint32_t ops) override
     {
-        return ::RunCommOperation(system, node, firstRecord, recordCount, ops, 0, nullptr);
+        return form_.gateway().RunCommOperation(system, node, firstRecord, recordCount, ops, 0, nullptr);
     }
     void ShowBox(const QString& text, const QString& caption, bool warning) override
     {
@@ -52,26 +51,13 @@ private:
     TMainForm& form_;
 };
 
-// Restores a member when the reading ends, whichever way it ends.
-template <class T>
-class KeepValue {
-public:
-    KeepValue(T& ref, T during) : ref_(ref), saved_(ref) { ref_ = during; }
-    ~KeepValue() { ref_ = saved_; }
-    KeepValue(const KeepValue&) = delete;
-    KeepValue& operator=(const KeepValue&) = delete;
-
-private:
-    T& ref_;
-    T saved_;
-};
-
 } // namespace
 
 int TMainForm::TakeReading(const QString& name, bool silent)
 {
     ModalOperation modal(this);
-    KeepValue<bool> running(takingReading, true);
+    // A link that fails meanwhile opens the systems panel once the reading is over, below.
+    std::optional<RequestGateway::Batch> batch(std::in_place, gateway());
     std::unique_ptr<SuppressMessageBoxes> quiet;
     if (silent)
         quiet = std::make_unique<SuppressMessageBoxes>();
@@ -81,7 +67,7 @@ int TMainForm::TakeReading(const QString& name, bool silent)
     int result = TakeReadingRun(*this, *this, workspace_.dataDir, host, readingWork, name, silent);
     lastReadingSucceeded =
         result == readingComplete && !readingWork.notOnDisk && !readingWork.resetFailed && !reportStep().ReportStepFailed();
-    takingReading = false;
+    batch.reset();
     if (!silent && result == readingComplete && readingWork.anyRead) {
         int pods = 0;
         for (const auto& system : readingWork.nodeRead)
@@ -89,7 +75,7 @@ int TMainForm::TakeReading(const QString& name, bool silent)
         TellOperationDone("Reading \"" + name + "\" taken: the tallies of " + PodCountText(pods) + " stored.");
     }
     if (goToSystemSetup && !setupAsked && !commandLineRun)
-        GoToSystemSetup();
+        gateway().GoToSystemSetup();
     return result;
 }
 

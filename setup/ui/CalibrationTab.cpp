@@ -56,23 +56,22 @@ public:
     {
         ShowMessageBox(text, caption, MessageButtons::Ok, error ? MessageIcon::Error : MessageIcon::Warning);
     }
-    void CloseCommLink() override { form_.CloseCommLink(); }
-    int OpenCommLink(int32_t port, int32_t baudRate) override { return form_.OpenCommLink(port, baudRate); }
+    void CloseCommLink() override { form_.gateway().CloseCommLink(); }
+    int OpenCommLink(int32_t port, int32_t baudRate) override { return form_.gateway().OpenCommLink(port, baudRate); }
     bool LinkUp() override
     {
-        form_.StaticTextSetupErrorMessageTitle->setVisible(false);
-        form_.StaticTextSetupErrorMessage->setVisible(false);
-        return form_.WaitForLinkReady();
+        form_.gateway().HideSetupConnectError();
+        return form_.gateway().WaitForLinkReady();
     }
     void LinkFailed() override
     {
-        form_.ShowSetupConnectError();
-        form_.GoToSystemSetup();
+        form_.gateway().ShowSetupConnectError();
+        form_.gateway().GoToSystemSetup();
     }
     int32_t RunCommOperation(int32_t system, int32_t node, int32_t first, int32_t count, uint32_t ops,
                              uint8_t wordSelect, const uint8_t* skipMap) override
     {
-        return ::RunCommOperation(system, node, first, count, ops, wordSelect, skipMap);
+        return form_.gateway().RunCommOperation(system, node, first, count, ops, wordSelect, skipMap);
     }
     void SavePourTimes() override { ::SavePourTimesOnClose(form_.tables()); }
 

@@ -74,7 +74,8 @@ QString OldTypeWord(char type)
 
 } // namespace
 
-TSystemEditForm::TSystemEditForm(QWidget* parent) : QDialog(parent)
+TSystemEditForm::TSystemEditForm(QWidget* parent, const Workspace& workspace)
+    : QDialog(parent), workspace_(workspace)
 {
     setObjectName("SystemEditForm");
     setWindowTitle("Node");
@@ -230,11 +231,12 @@ void TSystemEditForm::ButtonDeleteNodeClick() { deleteRequested = 1; }
 void TSystemEditForm::EditNodeChange()
 {
     const int k = NodeCountFromText(EditNode->text());
-    if (!MainForm || k < 1 || k > kNodesPerSystem || !SystemModel::IsValidSystem(MainForm->currentSystem)) {
+    const SystemModel& model = workspace_.model;
+    if (k < 1 || k > kNodesPerSystem || !SystemModel::IsValidSystem(model.currentSystem)) {
         EditName->clear();
         return;
     }
-    const SystemRecord& system = MainForm->systems[MainForm->currentSystem];
+    const SystemRecord& system = model.systems[model.currentSystem];
     if (system.nodeSlots[k - 1].type == char(nodeType))
         EditName->setText(FromCp1252(RecordText(system.nodes[k - 1].name)));
     else
@@ -243,9 +245,7 @@ void TSystemEditForm::EditNodeChange()
 
 void TSystemEditForm::FillNodeSelectGrid(int sourceSystem, int sourceNode, int32_t filter)
 {
-    std::vector<NodeListRow> rows;
-    if (MainForm)
-        rows = NodeListRows(*MainForm, filter);
+    std::vector<NodeListRow> rows = NodeListRows(workspace_.model, filter);
     // The controller's slot is no target, whatever a damaged systems.db says it holds.
     std::erase_if(rows, [&](const NodeListRow& r) {
         return (r.system == sourceSystem && r.node == sourceNode) || r.node == kControllerIndex;

@@ -13,12 +13,14 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QWidget;
+class Workspace;
 struct NodeCopyOptions;
 
 class TSystemEditForm : public QDialog {
     Q_OBJECT
 public:
-    explicit TSystemEditForm(QWidget* parent = nullptr);
+    // The nodes it names and lists are those of the workspace's model.
+    TSystemEditForm(QWidget* parent, const Workspace& workspace);
 
     uint8_t deleteRequested = 0; // "Delete Node" closed the dialog
     int32_t nodeType = 0;        // the kind of node being edited or copied: '3' POD, '4' POP
@@ -84,6 +86,9 @@ public:
     void AdvStringGridNodesClickCell(int col, int row);
     void SelectAll1Click();
     void SelectNone1Click();
+
+private:
+    const Workspace& workspace_;
 };
 
 extern TSystemEditForm* SystemEditForm;

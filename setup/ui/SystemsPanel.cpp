@@ -108,6 +108,10 @@ void TMainForm::BuildSystemsPanel()
         panel, "StaticTextSetupErrorMessage",
         "Please make sure the unit is connected and you have selected the correct CCP Baud Rate and Serial Port above.");
     layout->addWidget(StaticTextSetupErrorMessage);
+    for (QLabel* text : {StaticTextSetupErrorMessageTitle, StaticTextSetupErrorMessage}) {
+        text->setVisible(gateway().SetupConnectErrorShown());
+        connect(&gateway(), &RequestGateway::setupConnectErrorChanged, text, &QWidget::setVisible);
+    }
 }
 
 void TMainForm::PanelSetupCCPSystemEnter()
@@ -317,11 +321,11 @@ void TMainForm::PanelSetupCCPSystemExit()
     // Only a failed online switch leaves the program online here; the window's close only commits.
     if (offlineMode || committingPendingEdit)
         return;
-    CloseCommLink();
+    gateway().CloseCommLink();
     const SystemRecord& system = systems[IsValidSystem(currentSystem) ? currentSystem : 0];
-    if (OpenCommLink(system.comPort, system.baudRate) != 0) {
-        CloseCommLink();
-        ShowSetupConnectError();
+    if (gateway().OpenCommLink(system.comPort, system.baudRate) != 0) {
+        gateway().CloseCommLink();
+        gateway().ShowSetupConnectError();
         // The navigation under way is abandoned: the panel keeps the focus, and its tab comes
         // back once the navigation has unwound.
         panelExitRefused = true;
@@ -334,6 +338,5 @@ void TMainForm::PanelSetupCCPSystemExit()
         });
         return;
     }
-    StaticTextSetupErrorMessageTitle->hide();
-    StaticTextSetupErrorMessage->hide();
+    gateway().HideSetupConnectError();
 }

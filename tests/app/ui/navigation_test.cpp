@@ -112,13 +112,13 @@ TEST_F(Navigation, TabsShowTheirSidePagesWithTheirPageIds)
 
 TEST_F(Navigation, SetupTabOpensTheSystemsPanelAfterALinkFailure)
 {
-    form->systemsPage().StaticTextSetupErrorMessageTitle->show();
+    form->gateway().ShowSetupConnectError();
     SelectTab(form->Setup);
     EXPECT_EQ(form->model().currentPage, 90);
     EXPECT_EQ(ShownPanels(form->Setup), std::vector<Panel*>{form->systemsPage().PanelSetupCCPSystem});
 
     // As the link code asks for it from another tab (GoToSystemSetup).
-    form->systemsPage().StaticTextSetupErrorMessageTitle->hide();
+    form->gateway().HideSetupConnectError();
     SelectTab(form->Reports);
     form->model().goToSystemSetup = true;
     form->SetCurrentPage(0);

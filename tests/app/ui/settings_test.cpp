@@ -116,7 +116,7 @@ TEST_F(Settings, ValuesReadAreKeptInTheirRange)
 
 TEST_F(Settings, ViewTypeSelectsTheComboAndTheNodeDialogLayout)
 {
-    TSystemEditForm dialog;
+    TSystemEditForm dialog(nullptr, form->workspace());
     SystemEditForm = &dialog;
     LoadFrom("[Layout]\r\nViewType=2\r\n");
     EXPECT_EQ(form->model().viewType, viewTypeTechnician);

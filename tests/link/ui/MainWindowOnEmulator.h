@@ -30,6 +30,7 @@ protected:
         form = new TMainForm;
         MainForm = form;
         WaitPromptForm = new TWaitPromptForm(form);
+        WaitPromptForm->link = &form->gateway();
         CommErrorForm = new TCommErrorForm(form);
         DialogSeam::Activate();
         DialogSeam::SetDialogHandler([this](QDialog* d) {

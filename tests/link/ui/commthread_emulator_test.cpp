@@ -44,7 +44,7 @@ constexpr uint32_t kStatus = commOpSwitchSystem | commOpReadStatus | commOpReadN
 TEST_F(WorkerOnEmulator, StatusRequestFillsTheLiveCopy)
 {
     Open("node 1 pod model=1 outputs=12 lan=2\nnode 3 pop outputs=20 firstnull=21 delay=96\n");
-    EXPECT_EQ(RunCommOperation(0, -1, 0, 0, kStatus, 0, nullptr), 0);
+    EXPECT_EQ(form->gateway().RunCommOperation(0, -1, 0, 0, kStatus, 0, nullptr), 0);
     const SystemRecord& live = form->model().liveSystems[0];
     EXPECT_EQ(live.nodeSlots[0].type, kNodePod);
     EXPECT_EQ(live.nodes[0].outputCount, 12);
@@ -61,8 +61,8 @@ TEST_F(WorkerOnEmulator, StatusRequestFillsTheLiveCopy)
 TEST_F(WorkerOnEmulator, AllNodesFlagWriteWalksOnlyTheNodesThatQualify)
 {
     Open("node 1 pod lock=1\nnode 2 pod\nnode 4 pop\nnode 6 pod\n");
-    ASSERT_EQ(RunCommOperation(0, -1, 0, 0, kStatus, 0, nullptr), 0);
-    EXPECT_EQ(RunCommOperation(0, -1, 0, 0, commOpSetPODLock, 0, nullptr), 0);
+    ASSERT_EQ(form->gateway().RunCommOperation(0, -1, 0, 0, kStatus, 0, nullptr), 0);
+    EXPECT_EQ(form->gateway().RunCommOperation(0, -1, 0, 0, commOpSetPODLock, 0, nullptr), 0);
     EXPECT_EQ(Lines("R27,0,72,4,1"), 0);
     EXPECT_EQ(Lines("R27,1,72,4,1"), 1);
     EXPECT_EQ(Lines("R27,3,72,4,1"), 0);
@@ -74,7 +74,7 @@ TEST_F(WorkerOnEmulator, AllNodesFlagWriteWalksOnlyTheNodesThatQualify)
 TEST_F(WorkerOnEmulator, SilentNodeFailsWithItsCodeAndTheThreadEndsWithResync)
 {
     Open("node 1 pod outputs=4\nnode 2 pod outputs=4 silent\n");
-    EXPECT_EQ(RunCommOperation(0, 1, 0, 0, commOpClearTallies, 0, nullptr), commWaitLinkLost);
+    EXPECT_EQ(form->gateway().RunCommOperation(0, 1, 0, 0, commOpClearTallies, 0, nullptr), commWaitLinkLost);
     PumpUntil([this] { return errorDialogs > 0; });
     EXPECT_EQ(errorDialogs, 1);
     EXPECT_EQ(CommErrorForm->StaticTextErrorMessage->text(), "Error: Failed while clearing tallies for node #2. (1)");
@@ -89,10 +89,10 @@ TEST_F(WorkerOnEmulator, SilentNodeFailsWithItsCodeAndTheThreadEndsWithResync)
 TEST_F(WorkerOnEmulator, CancelInTheMiddleOfATableClosesTheLink)
 {
     Open("node 1 pod outputs=40\n");
-    ASSERT_EQ(RunCommOperation(0, -1, 0, 0, kStatus, 0, nullptr), 0);
+    ASSERT_EQ(form->gateway().RunCommOperation(0, -1, 0, 0, kStatus, 0, nullptr), 0);
     form->model().systems[0].nodes[0].outputCount = 40;
     onPrompt = [] { QTimer::singleShot(900, WaitPromptForm, [] { WaitPromptForm->ButtonCancel->click(); }); };
-    EXPECT_EQ(RunCommOperation(0, 0, 0, 40, commOpWriteValveConnects, 0, nullptr), commWaitCancelled);
+    EXPECT_EQ(form->gateway().RunCommOperation(0, 0, 0, 40, commOpWriteValveConnects, 0, nullptr), commWaitCancelled);
     EXPECT_EQ(form->gateway().commThread, nullptr);
     EXPECT_EQ(form->StatusPanelText(0), "OFFLINE");
     const int written = Lines("R27,0,");
@@ -111,7 +111,7 @@ TEST_F(WorkerOnEmulator, IgnoreAndContinueReopensThePortOfTheSystemThatFailed)
     ASSERT_TRUE(emu.Start("node 1 pod outputs=4\nnode 2 pod outputs=4 silent\n"));
     ASSERT_EQ(form->gateway().OpenCommLink(3, 2400), 0);
     errorAnswer = QDialog::Accepted;
-    EXPECT_EQ(RunCommOperation(1, 1, 0, 0, commOpSetPurge, 0, nullptr), commWaitLinkLost)
+    EXPECT_EQ(form->gateway().RunCommOperation(1, 1, 0, 0, commOpSetPurge, 0, nullptr), commWaitLinkLost)
         << emu.Transcript().toStdString();
     PumpUntil([this] { return errorDialogs > 0; });
     EXPECT_EQ(errorDialogs, 1);
@@ -125,7 +125,7 @@ TEST_F(WorkerOnEmulator, UnattendedRunShowsNoDialogAndLeavesTheLinkClosed)
 {
     Open("node 1 pod outputs=4\nnode 2 pod outputs=4 silent\n");
     commandLineRun = true;
-    EXPECT_EQ(RunCommOperation(0, 1, 0, 0, commOpClearPurge, 0, nullptr), commWaitLinkLost);
+    EXPECT_EQ(form->gateway().RunCommOperation(0, 1, 0, 0, commOpClearPurge, 0, nullptr), commWaitLinkLost);
     PumpUntil([this] { return form->gateway().commThread == nullptr; });
     EXPECT_EQ(errorDialogs, 0);
     EXPECT_EQ(form->gateway().commThread, nullptr);

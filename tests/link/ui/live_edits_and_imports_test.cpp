@@ -58,7 +58,7 @@ protected:
         MainWindowOnEmulator::SetUp();
         ButtonRangeForm = new TButtonRangeForm(form);
         SynchronizeForm = new TSynchronizeForm(form);
-        SelectNodesForm = new TSelectNodesForm(form);
+        SelectNodesForm = new TSelectNodesForm(form, form->workspace());
         answerDialog = [this](QDialog* d) {
             if (d == SelectNodesForm)
                 return AnswerSelectNodesAsUser(tick, prompt, listed);
@@ -169,7 +169,7 @@ protected:
     // What the POD holds now, read over the open link into the live copy.
     void ReadBack(uint32_t op, int node = kPod, int count = 4)
     {
-        ASSERT_EQ(RunCommOperation(0, node, 0, count, op, 0, nullptr), 0);
+        ASSERT_EQ(form->gateway().RunCommOperation(0, node, 0, count, op, 0, nullptr), 0);
     }
 };
 

@@ -57,7 +57,7 @@ protected:
         MainWindowOnEmulator::SetUp();
         ButtonRangeForm = new TButtonRangeForm(form);
         SynchronizeForm = new TSynchronizeForm(form);
-        SelectNodesForm = new TSelectNodesForm(form);
+        SelectNodesForm = new TSelectNodesForm(form, form->workspace());
         onPrompt = [this] {
             if (!cancelPromptWith.isEmpty() && WaitPromptForm->LabelMessage->text() == cancelPromptWith) {
                 cancelPromptWith.clear();
@@ -176,7 +176,7 @@ protected:
         form->onlinePage().BuildStationImage();
         QStringList mismatches;
         const uint32_t ops = commOpSwitchSystem | commOpReadPourTimes | commOpReadValveConnects | commOpReadPLUs;
-        EXPECT_EQ(RunCommOperation(s, pod, 0, buttons, ops, 0, nullptr), 0);
+        EXPECT_EQ(form->gateway().RunCommOperation(s, pod, 0, buttons, ops, 0, nullptr), 0);
         for (int view : {kOnlinePLUs, kOnlinePourTimes, kOnlineValveConnects}) {
             const QString text = VerifyOnlineDataText(*form, *form, 0, buttons, view);
             if (!text.isEmpty())
@@ -194,7 +194,7 @@ protected:
     std::array<int32_t, 3> ReadPourTimes(int s, int pod, int b)
     {
         const uint32_t ops = commOpSwitchSystem | commOpReadStatus | commOpReadNodeStatus | commOpReadPourTimes;
-        EXPECT_EQ(RunCommOperation(s, pod, b, 1, ops, 0, nullptr), 0);
+        EXPECT_EQ(form->gateway().RunCommOperation(s, pod, b, 1, ops, 0, nullptr), 0);
         const int32_t* t = form->model().liveSystems[s].nodes[pod].pourTimes[b][0];
         return {t[0], t[1], t[2]};
     }
@@ -473,11 +473,11 @@ TEST_F(OnlineBulk, PerPodUpdatesAndTallyClears)
     EXPECT_EQ(form->onlineDataViews().AdvStringGridOnlineNumPours1->Cells(0, 1), QString());
     form->onlinePage().ButtonOnlineReadClick();
     EXPECT_EQ(form->model().liveSystems[0].nodes[kPodA].tallies[0][2], 0);
-    ASSERT_EQ(RunCommOperation(0, 4, 0, 2, commOpReadTallies, 0, nullptr), 0);
+    ASSERT_EQ(form->gateway().RunCommOperation(0, 4, 0, 2, commOpReadTallies, 0, nullptr), 0);
     EXPECT_EQ(form->model().liveSystems[0].nodes[4].tallies[1][0], 1) << "only the selected POD";
     form->onlineDataViews().ButtonOnlineClearAllTallies->click();
     EXPECT_EQ(form->StatusPanelText(1), "Tallies cleared on every POD of system A.");
-    ASSERT_EQ(RunCommOperation(0, 4, 0, 2, commOpReadTallies, 0, nullptr), 0);
+    ASSERT_EQ(form->gateway().RunCommOperation(0, 4, 0, 2, commOpReadTallies, 0, nullptr), 0);
     EXPECT_EQ(form->model().liveSystems[0].nodes[4].tallies[1][0], 0);
     EXPECT_TRUE(DialogSeam::Shown().empty());
 }

@@ -64,10 +64,10 @@ protected:
 
 TEST_F(WaitPrompt, NoLinkGivesMinusOneWithoutAPromptAndCustomerSupportGivesZero)
 {
-    EXPECT_EQ(RunCommOperation(0, -1, 0, 0, commOpReadStatus, 0, nullptr), -1);
+    EXPECT_EQ(form->gateway().RunCommOperation(0, -1, 0, 0, commOpReadStatus, 0, nullptr), -1);
     EXPECT_EQ(prompts, 0);
     form->model().viewType = viewTypeCustomerSupport;
-    EXPECT_EQ(RunCommOperation(0, 2, 0, 10, commOpReadTallies, 0, nullptr), 0);
+    EXPECT_EQ(form->gateway().RunCommOperation(0, 2, 0, 10, commOpReadTallies, 0, nullptr), 0);
     EXPECT_EQ(prompts, 1);
 }
 
@@ -77,7 +77,7 @@ TEST_F(WaitPrompt, StatusRequestFillsTheLiveCopyAndShowsOnline)
     ctl.status[3 * 1 + 2] = kNodePod;
     ctl.replies["R11,1,72,1,8"] = "0900000000000000";
     StartThread();
-    EXPECT_EQ(RunCommOperation(0, -1, 0, 0, commOpSwitchSystem | commOpReadStatus | commOpReadNodeStatus, 0, nullptr),
+    EXPECT_EQ(form->gateway().RunCommOperation(0, -1, 0, 0, commOpSwitchSystem | commOpReadStatus | commOpReadNodeStatus, 0, nullptr),
               0);
     EXPECT_EQ(form->model().liveSystems[0].nodeSlots[1].type, kNodePod);
     EXPECT_EQ(form->model().liveSystems[0].nodes[1].outputCount, 10);
@@ -94,7 +94,7 @@ TEST_F(WaitPrompt, FailureGivesLinkLostAndExactlyOneErrorDialog)
     form->model().systems[0].nodes[2].outputCount = 3;
     ctl.silent.insert(2);
     StartThread();
-    EXPECT_EQ(RunCommOperation(0, 2, 0, 3, commOpWriteValveConnects, 0, nullptr), commWaitLinkLost);
+    EXPECT_EQ(form->gateway().RunCommOperation(0, 2, 0, 3, commOpWriteValveConnects, 0, nullptr), commWaitLinkLost);
     EXPECT_NE(form->model().lastOnlineWrite, 0) << "a write stamps even when it fails";
     PumpUntil([this] { return errorDialogs > 0; });
     PumpFor(600);
@@ -122,7 +122,7 @@ TEST_F(WaitPrompt, CancelAndEscapeGiveCancelled)
                     WaitPromptForm->ButtonCancel->click();
             });
         };
-        EXPECT_EQ(RunCommOperation(0, 0, 0, 200, commOpWritePourTimes, 0, nullptr), commWaitCancelled) << escape;
+        EXPECT_EQ(form->gateway().RunCommOperation(0, 0, 0, 200, commOpWritePourTimes, 0, nullptr), commWaitCancelled) << escape;
         EXPECT_EQ(form->gateway().commThread, nullptr) << "Cancel closes the link";
         EXPECT_EQ(form->cursor().shape(), Qt::ArrowCursor) << escape;
         EXPECT_EQ(form->StatusPanelText(1), "Cancelled") << "the user's own Cancel is no error of the link";
@@ -142,7 +142,7 @@ TEST_F(WaitPrompt, AReopenedLinkNeverAnswersForTheThreadTheWorkWentTo)
     onPrompt = [&] {
         QTimer::singleShot(250, WaitPromptForm, [&] { form->gateway().commThread = &idle; });
     };
-    EXPECT_EQ(RunCommOperation(0, 0, 0, 200, commOpWriteValveConnects, 0, nullptr), commWaitLinkLost);
+    EXPECT_EQ(form->gateway().RunCommOperation(0, 0, 0, 200, commOpWriteValveConnects, 0, nullptr), commWaitLinkLost);
     form->gateway().commThread = thread;
 }
 

@@ -171,7 +171,7 @@ TEST_F(ReadingOnEmulator, UnattendedRunReadsResetsAndCloses)
     form->model().viewType = viewTypeTechnician;
     commandLineRun = false;
     ASSERT_EQ(form->gateway().OpenCommLink(3, 115200), 0);
-    ASSERT_EQ(RunCommOperation(0, 1, 0, 3, commOpReadTallies, 0, nullptr), 0);
+    ASSERT_EQ(form->gateway().RunCommOperation(0, 1, 0, 3, commOpReadTallies, 0, nullptr), 0);
     for (int b = 0; b < 3; ++b)
         for (int s = 0; s < 3; ++s)
             EXPECT_EQ(form->model().liveSystems[0].nodes[1].tallies[b][s], 0);
@@ -260,7 +260,7 @@ TEST_F(ReadingOnEmulator, RefusedWritesKeepTheTalliesAndSaySo)
     EXPECT_TRUE(LogLines().contains("System A Node #2 Failed while attempting to reset tallies!  Tallies not cleared!"));
     EXPECT_EQ(QFileInfo(Only("*.cvd")).size(), qint64(ReadingFileHeaderRecord::kSize + 3 * ReadingButtonRecord::kSize));
     ASSERT_EQ(form->gateway().OpenCommLink(3, 115200), 0);
-    ASSERT_EQ(RunCommOperation(0, 1, 0, 3, commOpReadTallies, 0, nullptr), 0);
+    ASSERT_EQ(form->gateway().RunCommOperation(0, 1, 0, 3, commOpReadTallies, 0, nullptr), 0);
     EXPECT_EQ(form->model().liveSystems[0].nodes[1].tallies[0][0], 12);
     EXPECT_EQ(form->model().liveSystems[0].nodes[1].tallies[0][2], 7);
 }

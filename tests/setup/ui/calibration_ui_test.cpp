@@ -130,7 +130,7 @@ protected:
         EXPECT_EQ(form->gateway().OpenCommLink(3, 2400), 0);
         EXPECT_TRUE(form->gateway().WaitForLinkReady());
         const uint32_t ops = commOpReadStatus | commOpReadNodeStatus | commOpReadPourTimes;
-        EXPECT_EQ(RunCommOperation(0, kPod, 0, 3, ops, 0, nullptr), 0);
+        EXPECT_EQ(form->gateway().RunCommOperation(0, kPod, 0, 3, ops, 0, nullptr), 0);
         form->gateway().CloseCommLink();
         const int32_t* t = form->model().liveSystems[0].nodes[kPod].pourTimes[b][0];
         return {t[0], t[1], t[2]};

@@ -679,7 +679,7 @@ TEST_F(DispensersPage, AfterTheNodeEditorEveryListShowsTheSelectedPod)
         ASSERT_EQ(form->tables().AddRecipe(0, pod, &recipe), 1);
         form->tables().LoadRecipes(0, pod);
     }
-    SystemEditForm = new TSystemEditForm(form);
+    SystemEditForm = new TSystemEditForm(form, form->workspace());
     dialogHandler = [](QDialog* d) {
         if (d != SystemEditForm)
             return int(QDialog::Rejected);

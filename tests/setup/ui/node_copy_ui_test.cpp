@@ -22,7 +22,7 @@ protected:
     {
         SetupWindow::SetUp();
         Open(dir.path() + "/none3");
-        SystemEditForm = new TSystemEditForm(form);
+        SystemEditForm = new TSystemEditForm(form, form->workspace());
         CopySystemForm = new TCopySystemForm(form);
         dialogHandler = [this](QDialog* d) {
             ++showings;

@@ -22,7 +22,7 @@ protected:
     {
         SetupWindow::SetUp();
         Open(dir.path() + "/none3");
-        SystemEditForm = new TSystemEditForm(form);
+        SystemEditForm = new TSystemEditForm(form, form->workspace());
         dialogHandler = [this](QDialog* d) {
             if (d != SystemEditForm || steps.empty())
                 return int(QDialog::Rejected);
@@ -308,7 +308,7 @@ TEST_F(NodeEditor, ANodeThatCannotBeSavedStaysAndTheUserIsTold)
 TEST_F(NodeEditor, LayoutsByHeightAndTheEditorsSimpleOne)
 {
     form->workspace().screenScale = 1.25f;
-    TSystemEditForm dialog(form);
+    TSystemEditForm dialog(form, form->workspace());
     EXPECT_EQ(TSystemEditForm::SimpleHeight(), 430);
     EXPECT_EQ(TSystemEditForm::AdvancedHeight(), 520);
     EXPECT_EQ(dialog.height(), 430);

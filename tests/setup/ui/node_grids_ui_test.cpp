@@ -23,7 +23,7 @@ protected:
     {
         SetupWindow::SetUp();
         Open(dir.path() + "/none3");
-        SystemEditForm = new TSystemEditForm(form);
+        SystemEditForm = new TSystemEditForm(form, form->workspace());
         dialogHandler = [this](QDialog* d) {
             if (d == SystemEditForm)
                 editorKinds.push_back(SystemEditForm->nodeType);

@@ -31,7 +31,7 @@ protected:
     {
         SetupWindow::SetUp();
         Open(dir.path() + "/none3");
-        SystemEditForm = new TSystemEditForm(form);
+        SystemEditForm = new TSystemEditForm(form, form->workspace());
         StartButtonForm = new TStartButtonForm(form);
         form->model().numberOfCCPs = 2;
         SystemRecord& a = form->model().systems[0];
