@@ -26,33 +26,10 @@ NodeColumnHooks TMainForm::NodeColumnLink()
     return hooks;
 }
 
-std::unique_ptr<NodeColumn> TMainForm::MakeNodeColumn(NodeGridKind kind, Panel* panel, void (TMainForm::*enter)())
-{
-    NodeColumnHooks hooks = NodeColumnLink();
-    hooks.enterPage = [this, enter] { (this->*enter)(); };
-    hooks.noPodForPop = [this] { DispensersNoPodForPop(); };
-    hooks.noPopForPod = [this](int pod) { DispensersNoPopForPod(pod); };
-    return std::make_unique<NodeColumn>(kind, panel, workspace_, *this, std::move(hooks));
-}
-
-NodeColumn& TMainForm::NodeColumnOf(NodeGridKind page) const
-{
-    switch (page) {
-    case NodeGridKind::Cost:
-    case NodeGridKind::Pricing:
-    case NodeGridKind::Dispensers:
-    case NodeGridKind::PumpRoom: break;
-    }
-    return *dispensersNodes_;
-}
-
 void TMainForm::BuildSetupTab()
 {
     setupTab_ = new SetupTab(Setup, *this, *setupPages_);
-    QVBoxLayout* pages = setupTab_->pages;
-    PanelSetupDispensers = AddPanel(Setup, pages, "PanelSetupDispensers", &TMainForm::PanelSetupDispensersEnter);
     BuildSetupPagesAtStart();
-    BuildDispensersPageAtStart();
 }
 
 Panel& TMainForm::FrameSetupPages::SetupPagePanel(SetupPage page)

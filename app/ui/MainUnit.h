@@ -11,7 +11,10 @@
 #include "reports/ReportFiles.h"
 #include "reports/ReportGroups.h"
 #include "reports/TakeReading.h"
-#include "reports/ui/ReportTables.h"
+#include "reports/ui/CreateReportPage.h"
+#include "reports/ui/GroupsToIncludeGrid.h"
+#include "reports/ui/ReportSetupPage.h"
+#include "reports/ui/ReportsState.h"
 #include "platform/ui/ReportPainter.h"
 #include "reports/ReportData.h"
 #include "reports/ReportPrintouts.h"
@@ -29,8 +32,9 @@
 #include "setup/ui/CalibrationPage.h"
 #include "setup/ui/CostPage.h"
 #include "setup/ui/NodeColumn.h"
-#include "setup/ui/PricingPage.h"
+#include "setup/ui/DispensersPage.h"
 #include "setup/ui/NodeEditing.h"
+#include "setup/ui/PricingPage.h"
 #include "setup/ui/PumpRoomPage.h"
 #include "setup/ui/SetupTab.h"
 #include "setup/ui/SystemsPage.h"
@@ -46,6 +50,7 @@
 #include <vector>
 
 class ColorButton;
+class QBoxLayout;
 class Grid;
 class QColor;
 class QCheckBox;
@@ -126,8 +131,6 @@ public:
     void BuildSetupTab();
     // What a node column asks of the link.
     NodeColumnHooks NodeColumnLink();
-    // A node column of a page the window still holds, refilled through `enter`.
-    std::unique_ptr<NodeColumn> MakeNodeColumn(NodeGridKind kind, Panel* panel, void (TMainForm::*enter)());
 
     // ---- Setup pages (app/ui/FrameSetup.cpp)
     void BuildSetupPagesAtStart();
@@ -138,16 +141,15 @@ public:
     CalibrationPage& calibrationPage();
     NodeEditor& nodeEditor();
 private:
+    SystemsPage* systemsPage_ = nullptr;
     CostPage* costPage_ = nullptr;
     PricingPage* pricingPage_ = nullptr;
-    SystemsPage* systemsPage_ = nullptr;
     CalibrationPage* calibrationPage_ = nullptr;
     std::unique_ptr<NodeEditing> nodeEditor_;
 public:
 
     // ---- Dispensers page (app/ui/FrameDispensers.cpp)
-    void BuildDispensersPageAtStart();
-    TMainForm& dispensersPage();
+    DispensersPage& dispensersPage();
 
     // ---- Online (app/ui/FrameOnline.cpp)
     void BuildOnlinePageAtStart();
@@ -167,10 +169,13 @@ public:
 
     // ---- Reports (app/ui/FrameReports.cpp)
     void BuildReportsPagesAtStart();
-    TMainForm& createReportPage();
-    TMainForm& reportSetupPage();
-    TMainForm& reportsState();
-    TMainForm& reportStep();
+    CreateReportPage& createReportPage();
+    ReportSetupPage& reportSetupPage();
+    ReportsState& reportsState();
+    ReportStep& reportStep();
+    CreateReportPage* createReportPage_ = nullptr;
+    ReportSetupPage* reportSetupPage_ = nullptr;
+    std::unique_ptr<ReportsState> reportsState_{};
 
     // ---- Tools and help (app/ui/FrameTools.cpp)
     void BuildToolsPagesAtStart();
@@ -242,11 +247,8 @@ public:
 
     ColorButton* ButtonReadings = nullptr;
     ColorButton* ButtonReports = nullptr;
-    QPushButton* ButtonReportsCreateReportAdvanced = nullptr;
     Panel* PanelSchedule = nullptr;
     Panel* PanelTakeReading = nullptr;
-    Panel* PanelCreateReport = nullptr;
-    Panel* PanelAdvancedReportSetup = nullptr;
     Panel* PanelAdvancedReadingSetup = nullptr;
     QLabel* LabelOnlineCustomerSupportMode = nullptr;
     Panel* PanelOnlineSystemStatus = nullptr;
@@ -257,7 +259,6 @@ public:
     Panel* PanelOnlineValveConnects = nullptr;
     Panel* PanelOnlineNumberOfPours = nullptr;
     Panel* PanelOnlineWriteToPODs = nullptr;
-    Panel* PanelSetupDispensers = nullptr;
     QWidget* statusPanels[3] = {};
     QString statusPanelTexts[3];
 
@@ -265,8 +266,6 @@ public:
     void ButtonViewScheduledReadingsClick();
     void PanelScheduleEnter();
     void PanelTakeReadingEnter();
-    void PanelCreateReportEnter();
-    void PanelAdvancedReportSetupEnter();
     void PanelAdvancedReadingSetupEnter();
     void BuildStationImage();
     void DisableOnlineControls();
@@ -283,7 +282,6 @@ public:
     void PanelOnlineValveConnectsEnter();
     void PanelOnlineNumberOfPoursEnter();
     void PanelOnlineWriteToPODsEnter();
-    void PanelSetupDispensersEnter();
 
     // Settings and data-file information (app/ui/Settings.cpp).
     void LoadDataDirSetting();
@@ -456,335 +454,9 @@ public:
 
     // ---- Setup and calibration (setup/) -----------------------------------------------------
 
-    // "Copy System" of the Dispensers page: the current system onto the ticked systems
-    // (setup/ui/CopySystemUnit.cpp).
-    void ButtonSetupCopySystemClick();
-
-    // The node column of the Dispensers page, kept by the window with its page
-    // (app/ui/FrameDispensers.cpp).
-    std::unique_ptr<NodeColumn> dispensersNodes_;
-    NodeColumn& NodeColumnOf(NodeGridKind page) const;
-    bool EnterNodesPage(NodeGridKind page) { return NodeColumnOf(page).EnterNodesPage(); }
-    void RefillNodesPage(NodeGridKind page) { NodeColumnOf(page).RefillNodesPage(); }
-    void AdvStringGridSetupDispensersNodesSelectCell(int col, int row, bool& canSelect);
-    void AdvStringGridSetupDispensersNodesGetCellColor(int col, int row, Grid::CellColors& colors);
-    void AdvStringGridSetupDispensersNodesDblClickCell(int col, int row);
-    void ComboBoxSetupDispensersPullDownSystemChange();
-    // A POP without PODs chosen for the Dispensers page: the system pull-down shown, the
-    // warning, the page's button grids emptied (ClearDispensersButtonGrids).
-    void DispensersNoPodForPop();
-    // A POD without a valid POP chosen on the Dispensers page: offers the node editor.
-    void DispensersNoPopForPod(int pod);
-    void ClearDispensersButtonGrids(); // the Dispensers page's own (app/ui/MainHooks.cpp until built)
-    Grid* AdvStringGridSetupDispensersNodes = nullptr;
-    QComboBox* ComboBoxSetupDispensersPullDownSystem = nullptr;
-    QFrame* PanelDispensersSystemPullDown = nullptr;
-
-    // Dispensers page: the buttons grids of the selected POD, the sub-pages beside them and
-    // the PLU settings (setup/ui/DispensersPage.cpp); assigning to buttons
-    // (setup/ui/DispensersAssign.cpp); the cocktail, pour style and button group lists
-    // (setup/ui/CocktailsUnit.cpp).
-    void BuildDispensersPage();
-    void ConnectDispensersLists(); // the handlers of the cocktail, pour style and group lists
-    void PanelSetupDispensersExit();
-    void PanelSetupDispensersResize();
-    void LayoutDispensersPage();
-    void ColorButtonDispensersSystemClick();
-    void ColorButtonDispensersPODClick();
-    void ButtonDispensersBrandsClick();
-    void ButtonDispensersSolenoidsClick();
-    void ButtonDispensersCocktailsClick();
-    void ButtonDispensersPourStylesClick();
-    void ButtonDispensersButtonGroupsClick();
-    void ButtonDispensersPLUClick();
-    void SwitchDispensersSubPage(int32_t page);
-    QFrame* SubPagePanel(int32_t page) const;
-    void FillDispensersButtonRow(int button); // both buttons grids, from the record in memory
-    void StringGridDispensersMainSelectCell(int col, int row, bool& canSelect);
-    void StringGridDispensersPullDownSelectCell(int col, int row, bool& canSelect);
-    void DispensersGridsFollow(Grid* other, int col, int row);
-    void StringGridDispensersMainCanEditCell(int col, int row, bool& canEdit);
-    void StringGridDispensersPullDownCanEditCell(int col, int row, bool& canEdit);
-    void StringGridDispensersMainGetEditorType(int col, int row, Grid::EditorType& type);
-    void StringGridDispensersPullDownGetEditorType(int col, int row, Grid::EditorType& type);
-    void StringGridDispensersMainCellValidate(int col, int row, QString& value, bool& valid);
-    void StringGridDispensersPullDownCellValidate(int col, int row, QString& value, bool& valid);
-    void DispensersPluCellValidate(Grid* other, int col, int row, QString& value, bool& valid);
-    void StringGridDispensersMainDblClickCell(int col, int row);
-    void StringGridDispensersMainKeyDown(int key);
-    void StringGridDispensersPullDownKeyDown(int key);
-    void StringGridDispensersMainGetCellColor(int col, int row, Grid::CellColors& colors);
-    void StringGridDispensersPullDownGetCellColor(int col, int row, Grid::CellColors& colors);
-    void StringGridDispensersBrandsGetCellColor(int col, int row, Grid::CellColors& colors);
-    void StringGridDispensersSolenoidsGetCellColor(int col, int row, Grid::CellColors& colors);
-    void CheckBoxDispensersPumpsClick();
-    void CheckBoxDispensersNullPumpsClick();
-    void CheckBoxSetupSolenoidsOnlyUsedClick();
-    void ButtonDispensersBrandsGoToPumpRoomClick();
-    void EditDispensersPLUPS1Exit();
-    void EditDispensersPLUPS2Exit();
-    void EditDispensersPLUPS3Exit();
-    void EditDispensersPLUECRDumpExit();
-    void DispensersPluSettingExit(QLineEdit* edit, int32_t PluOffsetsRecord::*member);
-    void ButtonSetupDispensersPrintPODClick();
-    void ShowDispensersBrands();
-    void ShowDispensersSolenoids();
-    void FillDispensersSolenoids(); // whatever the page id; the selection back on the remembered solenoid
-    void ShowDispensersPLUOffsets();
-    void FillDispensersDetailGrid(int row);
-    // The box of a table write that failed; false then.
-    bool DispensersWriteSucceeded(int result);
-    int32_t dispensersGridRow = -1;
-    int32_t dispensersGridCol = -1;
-    uint8_t keepDispensersGridColumn = 0;
-    uint8_t dispensersButtonClick = 0;
-    int32_t dispensersSolenoid = 0; // the Solenoids list's remembered solenoid
-    QWidget* PanelSetupDispensersBody = nullptr;
-    QFrame* PanelDispensersMain = nullptr;
-    QFrame* PanelDispensersPODPullDown = nullptr;
-    QFrame* PanelSetupDispensersNavButtons = nullptr;
-    QFrame* PanelDispensersBrands = nullptr;
-    QFrame* PanelDispensersSolenoids = nullptr;
-    QFrame* PanelDispensersCocktails = nullptr;
-    QFrame* PanelDispensersPourStyles = nullptr;
-    QFrame* PanelDispensersButtonGroups = nullptr;
-    QFrame* PanelDispensersPLUOffsets = nullptr;
-    Grid* StringGridDispensersMain = nullptr;
-    Grid* StringGridDispensersPullDown = nullptr;
-    Grid* StringGridDispensersPullDownIngredients = nullptr;
-    Grid* StringGridDispensersBrands = nullptr;
-    Grid* StringGridDispensersSolenoids = nullptr;
-    ColorButton* ColorButtonDispensersSystem = nullptr;
-    ColorButton* ColorButtonDispensersPOD = nullptr;
-    ColorButton* ButtonDispensersBrands = nullptr;
-    ColorButton* ButtonDispensersSolenoids = nullptr;
-    ColorButton* ButtonDispensersCocktails = nullptr;
-    ColorButton* ButtonDispensersPourStyles = nullptr;
-    ColorButton* ButtonDispensersButtonGroups = nullptr;
-    ColorButton* ButtonDispensersPLU = nullptr;
-    QLabel* LabelSetupDispensersPOPTitle = nullptr;
-    QCheckBox* CheckBoxDispensersPumps = nullptr;
-    QCheckBox* CheckBoxDispensersNullPumps = nullptr;
-    QCheckBox* CheckBoxSetupSolenoidsOnlyUsed = nullptr;
-    QLineEdit* EditDispensersPLUPS1 = nullptr;
-    QLineEdit* EditDispensersPLUPS2 = nullptr;
-    QLineEdit* EditDispensersPLUPS3 = nullptr;
-    QLineEdit* EditDispensersPLUECRDump = nullptr;
-    QPushButton* ButtonDispensersBrandsGoToPumpRoom = nullptr;
-    QPushButton* ButtonDispensersBrandsAssign = nullptr;
-    QPushButton* ButtonDispensersSolenoidsAssign = nullptr;
-    QPushButton* ButtonDispenserCocktailsAssign = nullptr;
-    QPushButton* ButtonDispensersPourStylesAssign = nullptr;
-    QPushButton* ButtonDispensersButtonGroupsAssign = nullptr;
-    QPushButton* ButtonPLUAssign = nullptr;
-    QPushButton* ButtonSetupDispensersCopyPOD[2] = {}; // under the main grid, under the details
-    QPushButton* ButtonSetupDispensersPrintPOD[2] = {};
-    QPushButton* ButtonSetupCopySystem = nullptr;
-
-    // Assigning to buttons (setup/ui/DispensersAssign.cpp).
-    void AssignToButton(int button);
-    void ClearFromButton(int button);
-    // Writes a changed record of the selected POD and takes it into memory; false (after the
-    // box) when the write failed, the record in memory then unchanged.
-    bool WriteDispensersButton(const ButtonRecord& record);
-    void ReloadDispensersButtons(); // the POD's buttons table from its file, rows redrawn
-    void StringGridDispensersBrandsDblClickCell(int col, int row);
-    void StringGridDispensersSolenoidsDblClickCell(int col, int row);
-    void StringGridDispensersCocktailNamesDblClickCell(int col, int row);
-    void StringGridDispensersPourStylesDblClickCell(int col, int row);
-    void StringGridDispensersButtonGroupsDblClickCell(int col, int row);
-    void DispensersListDblClick(Grid* list, int row);
-    void ButtonDispensersBrandsAssignClick();
-    void ButtonDispensersSolenoidsAssignClick();
-    void ButtonDispensersPourStylesAssignClick();
-    void ButtonDispensersButtonGroupsAssignClick();
-    void ButtonDispenserCocktailsAssignClick();
-    void ButtonPLUAssignClick();
-    // The range dialog for the POD's buttons: false unless "Assign" with a range inside them.
-    bool AskDispensersRange(const QString& valueLabel, int presetValue, int& start, int& end, int& value);
-    bool dispensersWriteFailed = false; // the last assignment's write failed: a range stops
-    bool dispensersAssignAnswered = false; // "No" to the spout question: only that button skipped
-
-    // Cocktails, pour styles and button groups (setup/ui/CocktailsUnit.cpp).
-    void ShowDispensersCocktails();
-    void ShowDispensersPourStyles();
-    void ShowDispensersButtonGroups();
-    void FillDispensersCocktails();
-    void FillDispensersPourStyles();
-    void FillDispensersButtonGroups();
-    void RadioButtonCocktailsByOrderClick();
-    void RadioButtonCocktailsByNameClick();
-    void FillCocktailIngredientsGrid(int row);
-    void StringGridDispensersCocktailNamesSelectCell(int col, int row, bool& canSelect);
-    void StringGridDispensersCocktailNamesCellValidate(int col, int row, QString& value, bool& valid);
-    void StringGridDispensersCocktailNamesKeyDown(int key);
-    void StringGridDispensersCocktailIngredientsGetEditorType(int col, int row, Grid::EditorType& type);
-    void StringGridDispensersCocktailIngredientsComboObjectChange(int col, int row, int index);
-    void StringGridDispensersCocktailIngredientsCellValidate(int col, int row, QString& value, bool& valid);
-    void StringGridDispensersCocktailIngredientsKeyDown(int key);
-    void StringGridDispensersPourStylesSelectCell(int col, int row, bool& canSelect);
-    void StringGridDispensersPourStylesGetEditorType(int col, int row, Grid::EditorType& type);
-    void StringGridDispensersPourStylesCellValidate(int col, int row, QString& value, bool& valid);
-    void StringGridDispensersPourStylesKeyDown(int key);
-    void StringGridDispensersButtonGroupsSelectCell(int col, int row, bool& canSelect);
-    void StringGridDispensersButtonGroupsCellValidate(int col, int row, QString& value, bool& valid);
-    void StringGridDispensersButtonGroupsKeyDown(int key);
-    // After a list edit, once it is committed: the page entry again, the list refilled.
-    void QueueDispensersListRefill();
-    void DetachFromDispensersButtons(int col, int32_t id);
-    RecipeRecord* SelectedDispensersCocktail();
-    int32_t dispensersCocktailId = 0;    // the lists' remembered ids
-    int32_t dispensersPourStyleId = 0;
-    int32_t dispensersButtonGroupId = 0;
-    std::vector<IngredientChoice> ingredientChoices; // the open drop-down's items
-    Grid* StringGridDispensersCocktailNames = nullptr;
-    Grid* StringGridDispensersCocktailIngredients = nullptr;
-    Grid* StringGridDispensersPourStyles = nullptr;
-    Grid* StringGridDispensersButtonGroups = nullptr;
-    QRadioButton* RadioButtonCocktailsByOrder = nullptr;
-    QRadioButton* RadioButtonCocktailsByName = nullptr;
-
-    // The pages' copy buttons: each presets its options, copies the page's POP or POD and
-    // refreshes the page.
-    void ButtonSetupDispensersCopyPODClick();
-
     // ---- Readings and reports (reports/) ----------------------------------------------------
     void BuildReportsTab();
-
-    // Report groups (reports/ui/ReportGroupsMain.cpp).
-    ReportGroups reportGroups;
-    bool reportGroupsUnread = false; // report_groups.db is there but could not be read: never saved over
-    std::unique_ptr<ReportTables> reportTables; // the editor's and grids' view of the tables
-    void LoadReportGroups();
-    // 0, or -1 when not saved (then a warning box, none in an unattended run).
-    int SaveReportGroups();
-    void SaveReportGroupsOnClose();
-    void BitmapButtonSetupReportGroupsClick();
-
-    // Report configurations and the report setup page (reports/ui/ReportSetupPage.cpp).
-    ReportConfigRecord reportConfig = DefaultReportConfig();
-    QString reportConfigName;
-    ReportNameList reportButtonGroupNames;
-    ReportNameList reportReportGroupNames;
-    bool reportControlsBusy = false;
-    bool loadingReportConfig = false;
-    bool reportPreviewBusy = false;
-    QString ReportConfigPath(const QString& name) const { return PathByExtension(workspace_.dataDir, name, "rep"); }
-    int SaveReportConfiguration(const QString& path);
-    int LoadReportConfiguration(const QString& path);
-    void BuildReportSetupPanel();
-    void ReportConfigToControls();
-    void UpdateReportOptionControls();
-    void RefreshReportSetupPreview(); // the page's preview (report printouts)
-    void RefreshReportPreview();      // the Create a Report page's preview (report printouts)
-    void ButtonReportsAdvancedReportSetupSimpleClick();
-    void StringGridCheckSortReportsAdvancedSetupConfigurationsClickCell(int col, int row);
-    void ButtonReportsSaveConfigurationClick();
-    void ComboBoxReportsPrintReportChange(); // a user's change
-    void ComboBoxReportsAdvancedOnChange();
-    void ComboBoxReportsSortByChange();
-    void ButtonBrowseAutoSaveDirectoryClick();
-    void ButtonReportsViewReportClick();
-    void ButtonExportReportClick();
-    void FillGroupsToIncludeGrid(QTableWidget* grid);
-    // Row 1 is the first row under the header: table row row - 1.
-    void StringGridCheckSortReportsStationsToIncludeClickCell(QTableWidget* grid, int col, int row);
-    void CheckBoxReportsAllGroupsClick(QCheckBox* box);
-    void MenuItemSelectAllGroupsClick(QTableWidget* grid);
-    void MenuItemDeselectAllGroupsClick(QTableWidget* grid);
-
-    QCheckBox* CheckBoxReportsSubTotalReading = nullptr;
-    QCheckBox* CheckBoxReportsSubTotalReadingShowItems = nullptr;
-    QCheckBox* CheckBoxReportsSubTotalReportGroup = nullptr;
-    QCheckBox* CheckBoxReportsSubTotalReportGroupShowItems = nullptr;
-    QCheckBox* CheckBoxReportsSubTotalButtonGroup = nullptr;
-    QCheckBox* CheckBoxReportsSubTotalButtonGroupShowItems = nullptr;
-    QCheckBox* CheckBoxReportsSubTotalPOD = nullptr;
-    QCheckBox* CheckBoxReportsSubTotalPODShowItems = nullptr;
-    QCheckBox* CheckBoxReportsGrandTotal = nullptr;
-    QCheckBox* CheckBoxReportsGrandTotalShowItems = nullptr;
-    QCheckBox* CheckBoxReportsBottleUsage = nullptr;
-    QCheckBox* CheckBoxReportsBottleUsageReading = nullptr;
-    QCheckBox* CheckBoxReportsBottleUsageReportGroup = nullptr;
-    QCheckBox* CheckBoxReportsBottleUsageButtonGroup = nullptr;
-    QCheckBox* CheckBoxReportsBottleUsagePOD = nullptr;
-    QCheckBox* CheckBoxReportsBottleUsageGrandTotal = nullptr;
-    QCheckBox* CheckBoxReportsNewPage = nullptr;
-    QCheckBox* CheckBoxReportsAutoExport = nullptr;
-    QLineEdit* EditAutoSaveDirectory = nullptr;
-    QPushButton* ButtonBrowseAutoSaveDirectory = nullptr;
-    QComboBox* ComboBoxReportsSortBy = nullptr;
-    QComboBox* ComboBoxReportsPrintReport = nullptr;
-    QComboBox* ComboBoxReportsAdvancedOn = nullptr;
-    QLabel* StaticTextReportsAdvancedOn = nullptr;
-    QCheckBox* CheckBoxReportsAdvancedAllGroups = nullptr;
-    QTableWidget* AdvStringGridReportsAdvancedButtonGroups = nullptr;
-    QTableWidget* StringGridCheckSortReportsAdvancedSetupConfigurations = nullptr;
-    QPushButton* ButtonReportsViewReport = nullptr;
-    QPushButton* ButtonReportsSaveConfiguration = nullptr;
-    QPushButton* ButtonExportReport = nullptr;
-    QPushButton* ButtonReportsAdvancedReportSetupSimple = nullptr;
-    QWidget* frPreviewSmallReportAdvanced = nullptr; // its place; the printouts draw into it
-    // The Create a Report page's groups grid shares the handlers above.
-    QTableWidget* StringGridCheckSortReportsStationsToInclude = nullptr;
-    QCheckBox* CheckBoxReportsAllGroups = nullptr;
-
-    // Printouts, saved reports, export and the report after a reading
-    // (reports/ui/ReportPrintoutsMain.cpp).
-    ReportData reportData;
-    std::unique_ptr<ReportPrintouts> reportPrintouts;
-    int readingsAnchorRow = 0;
-    Panel* PanelCreateReportBody = nullptr;
-    QTableWidget* StringGridCheckSortReportsReadingsToInclude = nullptr;
-    QComboBox* ComboBoxReportsCreateReportReportType = nullptr;
-    QPushButton* ButtonReportsCreateReportViewReport = nullptr;
-    QPushButton* ButtonReportsCreateReportPrintReport = nullptr;
-    QPushButton* ButtonReportsCreateReportSaveReport = nullptr;
-    QPushButton* ButtonReportsCreateReportViewSavedReports = nullptr;
-    report::ReportPreview* frPreviewSmallReport = nullptr;
-    report::ReportPreview* frPreviewSmallReportAdvancedView = nullptr; // inside frPreviewSmallReportAdvanced
-    void BuildCreateReportPanel();
-    void FillReadingsToInclude();
-    std::vector<QString> TickedReadingPaths() const;
-    void StringGridCheckSortReportsReadingsToIncludeClickCell(int col, int row, bool shift);
-    void PaintReadingsToInclude();
-    void ComboBoxReportsCreateReportReportTypeChange();
-    void ButtonReportsCreateReportPrintReportClick();
-    void ButtonReportsCreateReportSaveReportClick();
-    void ButtonReportsCreateReportViewSavedReportsClick();
-    ReportSources CurrentReportSources() const;
-    // PrepareReportData over the ticked readings, then the composite prepared; false when empty.
-    bool PrepareReportDocument(report::PreparedDocument& doc, QString* error = nullptr);
-    // Shows the report as it stands in an embedded preview, or empties it when it cannot be prepared.
-    void RefreshEmbeddedPreview(report::ReportPreview* view);
-    void AssembleCompositeReport();
-    // Stored readings: the readings list's popup menu, the log viewer, deleting a reading and
-    // the range dialog (reports/ui/StoredReadingsMain.cpp).
-    int readingsMenuRow = 0; // the row the popup menu was opened on; 1 is the first under the header
-    QMenu* PopupMenuReadings = nullptr;
-    QAction* ViewLog1 = nullptr;
-    QAction* DeleteReading1 = nullptr;
-    QAction* Deselectallreadings1 = nullptr;
-    QAction* Selectallreadings1 = nullptr;
-    QPushButton* ButtonReportSelectRange = nullptr;
-    QPushButton* BitmapButtonSetupReportGroups = nullptr;
-    void BuildReadingsPopupMenu();
-    // False on the header: no popup menu there.
-    bool StringGridCheckSortReportsReadingsToIncludeMouseDown(int row);
-    void ViewLog1Click();
-    void StringGridCheckSortReportsReadingsToIncludeButtonClick(int row);
-    // fileName is relative to dataDir; a file that does not exist shows nothing.
-    void OpenLogViewer(const QString& fileName);
-    void DeleteReading1Click();
-    void Selectallreadings1Click();
-    void Deselectallreadings1Click();
-    void ButtonReportSelectRangeClick();
-    // The report step of a reading. False when it stops at once (no configuration, or one that
-    // does not load); else the setup file holds the new times. logPath: lines of failures.
-    bool ReportAfterReading(const QString& setupName, const QString& readingPath,
-                            const ReadingFileHeaderRecord& header, ReadingSetupRecord& setup, bool silent,
-                            const QString& logPath);
-    bool reportStepFailed = false; // the last report step: a print, export or save failed, or no report type
+    QBoxLayout* ReportsPages = nullptr; // where the Reports tab's panels go, each when first shown
 
     // Reading setups, taking a reading and the unattended start (reports/ui/ReadingSetupPage.cpp,
     // reports/ui/TakeReadingPanel.cpp).
@@ -800,8 +472,6 @@ public:
     QString ReadingSetupPath(const QString& name) const;
     QStringList ListReadingSetupNames() const;
     int TakeReading(const QString& name, bool silent);
-    // The report step after a reading that stored something; the reading's last step follows.
-    bool ReportAfterReading(ReadingOutcome& outcome);
     // Scheduling of a setup's automatic reading: 0 when scheduled, else a failure code (its box
     // already shown).
     int ScheduleReadingTask(const QString& name, const ReadingSetupRecord& setup);
@@ -893,6 +563,7 @@ private:
     SetupPrintouts setupPrintouts_{workspace_, services_};
     SetupTab* setupTab_ = nullptr;
     PumpRoomPage* pumpRoomPage_ = nullptr;
+    DispensersPage* dispensersPage_ = nullptr;
     int tabChangeByCode_ = 0;
     void TryRemoteClose();
     bool shown_ = false;
