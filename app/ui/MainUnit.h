@@ -8,7 +8,13 @@
 #include "reports/ReportFiles.h"
 #include "reports/ReportGroups.h"
 #include "reports/TakeReading.h"
+#include "reports/ui/ReadingRunner.h"
+#include "reports/ui/ReadingScheduler.h"
+#include "reports/ui/ReadingSetupPage.h"
+#include "reports/ui/ReportStep.h"
 #include "reports/ui/ReportTables.h"
+#include "reports/ui/SchedulePage.h"
+#include "reports/ui/TakeReadingPage.h"
 #include "platform/ui/ReportPainter.h"
 #include "reports/ReportData.h"
 #include "reports/ReportPrintouts.h"
@@ -39,6 +45,7 @@
 #include <vector>
 
 class ColorButton;
+class QBoxLayout;
 class Grid;
 class QColor;
 class QCheckBox;
@@ -56,7 +63,6 @@ class QPushButton;
 class QRadioButton;
 class QRect;
 class QTableWidget;
-struct SchedulerSettings;
 class QTabWidget;
 class QStatusBar;
 class QTimer;
@@ -145,11 +151,17 @@ public:
 
     // ---- Readings (app/ui/FrameReadings.cpp)
     void BuildReadingPagesAtStart();
-    TMainForm& takeReadingPage();
-    TMainForm& readingSetupPage();
-    TMainForm& schedulePage();
-    TMainForm& readingRunner();
-    TMainForm& readingScheduler();
+    TakeReadingPage& takeReadingPage();
+    ReadingSetupPage& readingSetupPage();
+    SchedulePage& schedulePage();
+    ReadingRunner& readingRunner();
+    ReadingScheduler& readingScheduler();
+    TakeReadingPage* takeReadingPage_ = nullptr;
+    ReadingSetupPage* readingSetupPage_ = nullptr;
+    SchedulePage* schedulePage_ = nullptr;
+    std::unique_ptr<ReadingRunner> readingRunner_{};
+    std::unique_ptr<ReadingScheduler> readingScheduler_{};
+    std::unique_ptr<ReportStep> frameReportStep_{}; // the runner's report step, over the window's
 
     // ---- Reports (app/ui/FrameReports.cpp)
     void BuildReportsPagesAtStart();
@@ -226,11 +238,8 @@ public:
     ColorButton* ButtonReadings = nullptr;
     ColorButton* ButtonReports = nullptr;
     QPushButton* ButtonReportsCreateReportAdvanced = nullptr;
-    Panel* PanelSchedule = nullptr;
-    Panel* PanelTakeReading = nullptr;
     Panel* PanelCreateReport = nullptr;
     Panel* PanelAdvancedReportSetup = nullptr;
-    Panel* PanelAdvancedReadingSetup = nullptr;
     Panel* PanelCalibrateSimple = nullptr;
     QLabel* LabelOnlineCustomerSupportMode = nullptr;
     Panel* PanelOnlineSystemStatus = nullptr;
@@ -250,12 +259,8 @@ public:
     QString statusPanelTexts[3];
 
     // Hooks of the pages that navigation calls (app/ui/MainHooks.cpp until their pages exist).
-    void ButtonViewScheduledReadingsClick();
-    void PanelScheduleEnter();
-    void PanelTakeReadingEnter();
     void PanelCreateReportEnter();
     void PanelAdvancedReportSetupEnter();
-    void PanelAdvancedReadingSetupEnter();
     void PanelCalibrateSimpleEnter();
     void BuildStationImage();
     void DisableOnlineControls();
@@ -804,6 +809,7 @@ public:
 
     // ---- Readings and reports (reports/) ----------------------------------------------------
     void BuildReportsTab();
+    QBoxLayout* ReportsPages = nullptr; // where the Reports tab's panels go, each when first shown
 
     // Report groups (reports/ui/ReportGroupsMain.cpp).
     ReportGroups reportGroups;
@@ -942,93 +948,10 @@ public:
                             const QString& logPath);
     bool reportStepFailed = false; // the last report step: a print, export or save failed, or no report type
 
-    // Reading setups, taking a reading and the unattended start (reports/ui/ReadingSetupPage.cpp,
-    // reports/ui/TakeReadingPanel.cpp).
-    ReadingSetupRecord readingSetup;
-    int readingSetupRow = 0;
-    ReadingWorkState readingWork; // readingNodeRead and readingSystemRead of the last run
-    // The last reading ended with status 0 and nothing failed to print, export or save. An
-    // unattended run exits with 0 then, else with 1, so that a scheduler's log tells.
-    bool lastReadingSucceeded = false;
-    int unattendedExitStatus = 0;
-    void BuildReadingPanels();
-    void BuildSchedulePanel();
+    // The report step's view of the reading setups (reports/ui/ReportPrintoutsMain.cpp).
     QString ReadingSetupPath(const QString& name) const;
-    QStringList ListReadingSetupNames() const;
-    int TakeReading(const QString& name, bool silent);
     // The report step after a reading that stored something; the reading's last step follows.
     bool ReportAfterReading(ReadingOutcome& outcome);
-    // Scheduling of a setup's automatic reading: 0 when scheduled, else a failure code (its box
-    // already shown).
-    int ScheduleReadingTask(const QString& name, const ReadingSetupRecord& setup);
-    int GetScheduledTaskTriggerText(int row, const QString& name);
-    // The scheduler layer's settings (reports/ui/ScheduledReadingsMain.cpp). Empty members take
-    // [System] CrontabProgram of the program ini file (else "crontab") and the dispatcher beside
-    // the program; tests put fakes there.
-    // Under the test seam only the member counts: a test that sets none has no crontab at all.
-    QString crontabProgram;
-    QString dispatcherProgram;
-    SchedulerSettings SchedulerSetup() const;
-    // A job of that name runs for this customer's data folder (or for no folder in particular).
-    bool ScheduledForThisCustomer(const QString& name) const;
-    // The unattended start of a job made for another data folder than the one last used: that
-    // folder is the data directory of the run, and the program ini keeps the one last used.
-    // False (with the reason on stderr) when the folder is not there.
-    bool UseScheduledJobDataDir();
-    // The schedule panel's line on when the dispatcher last checked, and its warning.
-    void ShowSchedulerCheck();
-    bool jobDataDirMissing = false;
-    QLabel* StaticTextScheduleLastCheck = nullptr;
-    QLabel* StaticTextScheduleWarning = nullptr;
-    // Removes a setup's job; a job file that stays is reported.
-    void RemoveReadingTask(const QString& name);
-
-    void ReadingSetupToRecord();
-    void ReadingRecordToSetup(int row);
-    bool ReadingSetupUnchanged();
-    bool LoadReadingSetupAndCompare(int row);
-    void ButtonReportsAdvancedReadingSaveReadingClick();
-    void ButtonReadingSetupPageClick();
-    void PanelAdvancedReadingSetupExit();
-    void StringGridReportsAdvancedReadingSetupNamesSelectCell(int col, int row, bool& canSelect);
-    void StringGridReportsAdvancedReadingSetupNamesComboChange(int index);
-    void ToggleReadingGridRow(Grid* grid, int row);
-    void StringGridCheckSortReportsAdvancedReadingSetupSystemsClickCell(int col, int row);
-    void CheckBoxAllSystemsClick();
-    void EditReportsAdvancedReadingTimeHHExit();
-    void EditReportsAdvancedReadingTimeMMExit();
-    void EditReportsAdvancedReadingDayOfMonthExit();
-    void ButtonReportsAdvancedReadingTakeReadingClick();
-    void ButtonReadingUndoChangesClick();
-    void SetReadingScheduleControlsVisible(bool visible);
-    void ButtonTakeReadingClick();
-    void TimerSchedulerCheckTimer();
-    void AdvStringGridScheduleGetCellColor(int col, int row, QColor& background);
-
-    QComboBox* ComboBoxReadingName = nullptr;
-    QPushButton* ButtonTakeReading = nullptr;
-    QPushButton* ButtonReadingSetupPage = nullptr;
-    QPushButton* ButtonViewScheduledReadings = nullptr;
-    Grid* StringGridReportsAdvancedReadingSetupNames = nullptr;
-    Grid* StringGridCheckSortReportsAdvancedReadingSetupDays = nullptr;
-    Grid* StringGridCheckSortReportsAdvancedReadingSetupSystems = nullptr;
-    Grid* StringGridCheckSortReportsAdvancedReadingSetupPODs = nullptr;
-    QLineEdit* EditReportsAdvancedReadingTimeHH = nullptr;
-    QLineEdit* EditReportsAdvancedReadingTimeMM = nullptr;
-    QLineEdit* EditReportsAdvancedReadingDayOfMonth = nullptr;
-    QLabel* LabelColon = nullptr;
-    QLabel* LabelTimeOfReading = nullptr;
-    QLabel* LabelDayOfMonth = nullptr;
-    QComboBox* ComboBoxReportsAdvancedReadingPriceShift = nullptr;
-    QComboBox* ComboBoxReportsAdvancedReadingResetTally = nullptr;
-    QComboBox* ComboBoxReportsAdvancedReadingAutoPrint = nullptr;
-    QComboBox* ComboBoxReportsAdvancedReadingReport = nullptr;
-    QCheckBox* CheckBoxAllSystems = nullptr;
-    QPushButton* ButtonReportsAdvancedReadingTakeReading = nullptr;
-    QPushButton* ButtonReportsAdvancedReadingSaveReading = nullptr;
-    QPushButton* ButtonReadingUndoChanges = nullptr;
-    Grid* AdvStringGridSchedule = nullptr;
-    QTimer* TimerSchedulerCheck = nullptr;
 
     // ---- Tools and help (app/) --------------------------------------------------------------
     void BuildToolsTab();

@@ -209,7 +209,7 @@ void TMainForm::PageControl1Change()
 {
     if (commandLineRun) {
         ActivatePage(Reports);
-        ButtonViewScheduledReadingsClick();
+        ShowReportsPanel(ReportsPanel::Schedule);
         return;
     }
     CommitPendingOnlineEdit();
@@ -241,7 +241,7 @@ void TMainForm::PageControl1Change()
 void TMainForm::ButtonReadingsClick()
 {
     HighlightNavButton(ButtonReadings);
-    ShowSidePanel(PanelTakeReading);
+    ShowReportsPanel(ReportsPanel::TakeReading);
 }
 
 void TMainForm::ButtonReportsClick()
@@ -322,13 +322,10 @@ void TMainForm::BuildReportsTab()
 
     auto* pages = new QVBoxLayout;
     layout->addLayout(pages, 1);
-    PanelSchedule = AddPanel(Reports, pages, "PanelSchedule", &TMainForm::PanelScheduleEnter);
-    PanelTakeReading = AddPanel(Reports, pages, "PanelTakeReading", &TMainForm::PanelTakeReadingEnter);
+    ReportsPages = pages;
     PanelCreateReport = AddPanel(Reports, pages, "PanelCreateReport", &TMainForm::PanelCreateReportEnter);
     PanelAdvancedReportSetup =
         AddPanel(Reports, pages, "PanelAdvancedReportSetup", &TMainForm::PanelAdvancedReportSetupEnter);
-    PanelAdvancedReadingSetup =
-        AddPanel(Reports, pages, "PanelAdvancedReadingSetup", &TMainForm::PanelAdvancedReadingSetupEnter);
 
     BuildReportsPagesAtStart();
     BuildReadingPagesAtStart();
