@@ -5,23 +5,8 @@
 #include "reports/ui/ReadingRunner.h"
 #include "reports/ui/ReadingScheduler.h"
 #include "reports/ui/ReadingSetupPage.h"
-#include "reports/ui/ReportStep.h"
 #include "reports/ui/SchedulePage.h"
 #include "reports/ui/TakeReadingPage.h"
-
-namespace {
-// The report step of the window's own report code, until that code is apart from the window.
-class FrameReportStep : public ReportStep {
-public:
-    explicit FrameReportStep(TMainForm& frame) : frame_(frame) {}
-    bool ReportAfterReading(ReadingOutcome& outcome) override { return frame_.ReportAfterReading(outcome); }
-    bool ReportStepFailed() const override { return frame_.reportStepFailed; }
-    void ResetReportStepFailed() override { frame_.reportStepFailed = false; }
-
-private:
-    TMainForm& frame_;
-};
-} // namespace
 
 // Every reading panel is built when first shown.
 void TMainForm::BuildReadingPagesAtStart() {}
@@ -50,10 +35,8 @@ SchedulePage& TMainForm::schedulePage()
 
 ReadingRunner& TMainForm::readingRunner()
 {
-    if (!readingRunner_) {
-        frameReportStep_ = std::make_unique<FrameReportStep>(*this);
-        readingRunner_ = std::make_unique<ReadingRunner>(workspace_, gateway(), *this, *frameReportStep_);
-    }
+    if (!readingRunner_)
+        readingRunner_ = std::make_unique<ReadingRunner>(workspace_, gateway(), *this, reportStep());
     return *readingRunner_;
 }
 
@@ -63,5 +46,3 @@ ReadingScheduler& TMainForm::readingScheduler()
         readingScheduler_ = std::make_unique<ReadingScheduler>(workspace_);
     return *readingScheduler_;
 }
-
-QString TMainForm::ReadingSetupPath(const QString& name) const { return ::ReadingSetupPath(workspace_.dataDir, name); }
