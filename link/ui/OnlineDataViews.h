@@ -15,7 +15,6 @@ class QBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QVBoxLayout;
 class RequestGateway;
 class SystemModel;
 class Navigator;

@@ -1,4 +1,4 @@
-// Live Data Mode of the Online page: the mode switch, the single live values edited in the PLU,
+// Live Data Mode of the Online data views: the single live values edited in the PLU,
 // pour-time and valve-connect grids and the four PLU setting edits, each stored in the live
 // copy and sent to the selected POD as one single-record write.
 #include "link/ui/OnlineDataViews.h"
@@ -6,18 +6,14 @@
 #include "link/CommThread.h"
 #include "link/OnlineData.h"
 #include "link/ui/OnlinePage.h"
-#include "link/ui/OnlineStatusPanel.h"
 #include "link/ui/RequestGateway.h"
-#include "link/ui/WriteToPODsPanel.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Navigator.h"
 #include "platform/ui/Panel.h"
 #include "store/Workspace.h"
 
-#include <QCheckBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
