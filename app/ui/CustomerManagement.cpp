@@ -1,7 +1,8 @@
-#include "app/ui/MainUnit.h"
+#include "app/ui/CustomerManagement.h"
 
 #include "app/LegacyImport.h"
 #include "app/ui/CustomerUnit.h"
+#include "app/ui/MainUnit.h"
 #include "app/ui/Navigation.h"
 #include "platform/Cp1252.h"
 #include "platform/IniFile.h"
@@ -9,7 +10,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFileDialog>
 
 namespace {
 class WaitCursor {
@@ -21,30 +21,35 @@ public:
 };
 } // namespace
 
-void TMainForm::ButtonCustsomerManagementClick()
+CustomerManagement::CustomerManagement(TMainForm& frame, Workspace& workspace, WindowServices& services)
+    : frame_(frame), workspace_(workspace), services_(services)
 {
-    SaveSettings();
-    SavePourTimes();
-    SaveReportGroups();
+}
+
+void CustomerManagement::ManageCustomers()
+{
+    frame_.SaveSettings();
+    workspace_.tables.SavePourTimes();
+    frame_.reportsState().SaveReportGroups();
     if (CustomerForm) {
         CustomerForm->FormShow();
         ShowModalDialog(CustomerForm);
     }
-    gateway().CloseCommLink();
-    UnloadTables();
-    LoadSettings();
-    LoadCustomer();
-    SetCurrentPage(kToolsPage);
+    frame_.gateway().CloseCommLink();
+    workspace_.tables.UnloadTables();
+    frame_.LoadSettings();
+    frame_.LoadCustomer();
+    frame_.SetCurrentPage(kToolsPage);
 }
 
-QString TMainForm::LegacyStartFolder() const
+QString CustomerManagement::LegacyStartFolder() const
 {
     IniFile ini(workspace_.iniFileName(), IniText::Utf8);
     ini.Load();
     return ini.ReadString("Import", "DravikFolder", QDir::homePath());
 }
 
-void TMainForm::ImportLegacyData(bool confirm, const QString& customerName)
+void CustomerManagement::ImportLegacyData(bool confirm, const QString& customerName)
 {
     QString folder = services_.chooseDirectory ? services_.chooseDirectory("Choose Dravik data directory to import", LegacyStartFolder())
                                      : QString();
@@ -69,30 +74,10 @@ void TMainForm::ImportLegacyData(bool confirm, const QString& customerName)
         WaitCursor wait;
         // The customer imported into need not be the one loaded: its own measurement system
         // converts the amounts, and its own stamps are written back.
-        LoadSettings();
-        LegacyImport(*this, *this).Run(folder);
-        SaveSettings();
+        frame_.LoadSettings();
+        LegacyImport(workspace_.tables, workspace_.model).Run(folder);
+        frame_.SaveSettings();
     }
     ShowMessageBox("Finished importing Dravik data.", "Import complete!", MessageButtons::Ok,
                    MessageIcon::Information);
-}
-
-void TMainForm::ButtonImportBrandsClick()
-{
-    QFileDialog dialog(this, "Select Dravik brands file to import", LegacyStartFolder(),
-                       "Dravik Brands File (BRANDS.LIB)");
-    dialog.setObjectName("ImportBrandsDialog");
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    if (ShowModalDialog(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    const QString path = dialog.selectedFiles().front();
-    const int result = ImportLegacyBrandsFile(*this, path);
-    if (result == -1)
-        ShowMessageBox("The brands file could not be opened:\r\n" + QDir::toNativeSeparators(path),
-                       "Import BRANDS.LIB", MessageButtons::Ok, MessageIcon::Warning);
-    else if (result != 0)
-        ShowMessageBox("The brands could not be saved!\r\n\r\nYour computer is either out of disk space or you do "
-                       "not have proper permissions.",
-                       "Error saving file!", MessageButtons::Ok, MessageIcon::Warning);
 }

@@ -263,7 +263,7 @@ void TCustomerForm::ButtonImportClick()
     const QString before = owner_->workspace().dataDir;
     owner_->workspace().dataDir = customerFolders.isEmpty() ? owner_->workspace().defaultDataDir : CustomerDir(selectedCustomer);
     const int row = customerFolders.isEmpty() ? 1 : RowOfObject(selectedCustomer);
-    owner_->ImportLegacyData(true, AdvStringGridCustomerList->Cells(0, row > 0 ? row : 1));
+    owner_->customerManagement().ImportLegacyData(true, AdvStringGridCustomerList->Cells(0, row > 0 ? row : 1));
     owner_->workspace().dataDir = before;
 }
 

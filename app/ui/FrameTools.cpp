@@ -3,10 +3,11 @@
 
 void TMainForm::BuildToolsPagesAtStart()
 {
-    BuildToolsTab();
-    BuildHelpTab();
+    customerManagement_ = std::make_unique<CustomerManagement>(*this, workspace_, services_);
+    toolsPage_ = new ToolsPage(Tools, workspace_, *this, *customerManagement_);
+    helpPage_ = new HelpPage(Help, workspace_, *this);
 }
 
-TMainForm& TMainForm::toolsPage() { return *this; }
-TMainForm& TMainForm::helpPage() { return *this; }
-TMainForm& TMainForm::customerManagement() { return *this; }
+ToolsPage& TMainForm::toolsPage() { return *toolsPage_; }
+HelpPage& TMainForm::helpPage() { return *helpPage_; }
+CustomerManagement& TMainForm::customerManagement() { return *customerManagement_; }

@@ -1,6 +1,9 @@
 #pragma once
 // The main window. It is declared once here; its methods live in the folder of the subsystem
 // whose page or panel they serve. Each subsystem keeps its members in its own section below.
+#include "app/ui/CustomerManagement.h"
+#include "app/ui/HelpPage.h"
+#include "app/ui/ToolsPage.h"
 #include "link/ui/ImportPODsPanel.h"
 #include "link/ui/OnlineDataViews.h"
 #include "link/ui/OnlinePage.h"
@@ -163,9 +166,12 @@ public:
 
     // ---- Tools and help (app/ui/FrameTools.cpp)
     void BuildToolsPagesAtStart();
-    TMainForm& toolsPage();
-    TMainForm& helpPage();
-    TMainForm& customerManagement();
+    ToolsPage& toolsPage();
+    HelpPage& helpPage();
+    CustomerManagement& customerManagement();
+    ToolsPage* toolsPage_ = nullptr; // owned by their tabs, built with them
+    HelpPage* helpPage_ = nullptr;
+    std::unique_ptr<CustomerManagement> customerManagement_;
 
     // ---- Frame: page control, captions, status bar -----------------------------------------
     QTabWidget* PageControl1 = nullptr;
@@ -263,14 +269,7 @@ public:
     void SaveSettings();
     void LoadCustomer();
     void ShowDataFileInformation() override;
-    void ComboBoxViewTypeChange();
-    void ToolsShow();
     void MeasurementComboBoxChange() {}
-    QComboBox* ComboBoxViewType = nullptr;
-    QLabel* StaticTextToolsLastCalibrated = nullptr;
-    QLabel* StaticTextToolsLastSetupChange = nullptr;
-    QLabel* StaticTextToolsLastOnlineWrite = nullptr;
-    QLabel* StaticTextToolsLastReadingTaken = nullptr;
 
     // Tables of the current customer (store/): the table block is CustomerTables.
     void CloseDataStore();
@@ -851,28 +850,6 @@ public:
     QPushButton* ButtonReadingUndoChanges = nullptr;
     Grid* AdvStringGridSchedule = nullptr;
     QTimer* TimerSchedulerCheck = nullptr;
-
-    // ---- Tools and help (app/) --------------------------------------------------------------
-    void BuildToolsTab();
-    void BuildHelpTab();
-    void ButtonAboutClick();
-    void ButtonHelpClick();
-    QString helpFileName() const;
-    // The help guide in a window of the program's own, for a machine where nothing opens it.
-    QDialog* HelpViewerForm = nullptr;
-    void ShowHelpViewer();
-    QPushButton* ButtonAbout = nullptr;
-    QPushButton* ButtonHelp = nullptr;
-
-    // Customers and the import of the older program's data (app/ui/CustomerManagement.cpp).
-    void ButtonCustsomerManagementClick();
-    void ButtonImportBrandsClick();
-    // The whole import into dataDir; `customerName` is the name the question names.
-    void ImportLegacyData(bool confirm, const QString& customerName);
-    // Where the folder browser of the import starts: [Import] DravikFolder of the program ini.
-    QString LegacyStartFolder() const;
-    QPushButton* ButtonCustsomerManagement = nullptr;
-    QPushButton* ButtonImportBrands = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -58,7 +58,7 @@ void TMainForm::BuildNavigation()
         if (!LeaveFocusedPanel())
             return;
         if (PageControl1->currentWidget() == Tools)
-            ToolsShow();
+            toolsPage().ToolsShow();
         if (tabChangeByCode_ == 0)
             PageControl1Change();
     });

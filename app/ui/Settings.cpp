@@ -1,17 +1,14 @@
 #include "app/ui/MainUnit.h"
-#include "app/ui/Navigation.h"
 
 #include "store/Customers.h"
 
 #include "platform/IniFile.h"
 #include "setup/ui/SystemEditUnit.h"
 
-#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
-#include <QSignalBlocker>
 #include <algorithm>
 #include <cstdio>
 
@@ -87,10 +84,7 @@ void TMainForm::LoadSettings()
     for (int i = 0; i < 4; ++i)
         *stamps[i] = ReadStamp(ini, kStampKeys[i]);
 
-    if (ComboBoxViewType) {
-        QSignalBlocker block(ComboBoxViewType);
-        ComboBoxViewType->setCurrentIndex(viewType >= 0 && viewType < ComboBoxViewType->count() ? viewType : -1);
-    }
+    toolsPage().ShowViewType();
     if (SystemEditForm) {
         if (viewType == viewTypeSimple && SystemEditForm->advancedLayout)
             SystemEditForm->ToggleLayout();
@@ -127,12 +121,9 @@ void TMainForm::ShowDataFileInformation()
     const QString setupChange = ShownStamp(lastSetupChange);
     const QString onlineWrite = ShownStamp(lastOnlineWrite);
     const QString readingTaken = ShownStamp(lastReadingTaken);
-    if (StaticTextToolsLastCalibrated) {
-        StaticTextToolsLastCalibrated->setText(calibrated);
-        StaticTextToolsLastSetupChange->setText(setupChange);
-        StaticTextToolsLastOnlineWrite->setText(onlineWrite);
-        StaticTextToolsLastReadingTaken->setText(readingTaken);
-    }
+    // Harmless while the window is still being built: the Tools tab comes late in its constructor.
+    if (toolsPage_)
+        toolsPage_->ShowStamps(calibrated, setupChange, onlineWrite, readingTaken);
     if (StaticTextCustomerName)
         StaticTextCustomerName->setToolTip("Data File Information:\nLast Calibration: " + calibrated +
                                            "\nLast Setup Change: " + setupChange + "\nLast Online Write: " +
@@ -173,7 +164,3 @@ void TMainForm::CloseDataStore()
     UnloadTables();
     FreeTableRegistry();
 }
-
-void TMainForm::ComboBoxViewTypeChange() { viewType = ComboBoxViewType->currentIndex(); }
-
-void TMainForm::ToolsShow() { SetCurrentPage(kToolsPage); }

@@ -1,9 +1,11 @@
-#include "app/ui/AboutUnit.h"
-#include "app/ui/MainUnit.h"
-#include "platform/ui/Dialogs.h"
-#include "platform/ui/DesktopOpen.h"
+#include "app/ui/HelpPage.h"
 
+#include "app/ui/AboutUnit.h"
+#include "platform/ui/DesktopOpen.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Navigator.h"
 #include "platform/ui/WindowFit.h"
+#include "store/Workspace.h"
 
 #include <QDialog>
 #include <QFileInfo>
@@ -12,34 +14,40 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-// The panels of the Help tab.
-void TMainForm::BuildHelpTab()
+HelpPage::HelpPage(QWidget* tab, Workspace& workspace, Navigator& nav)
+    : QObject(tab), workspace_(workspace), nav_(nav)
 {
-    auto* layout = new QVBoxLayout(Help);
+    Build(tab);
+}
+
+// The panels of the Help tab.
+void HelpPage::Build(QWidget* tab)
+{
+    auto* layout = new QVBoxLayout(tab);
     layout->setContentsMargins(8, 8, 8, 8);
-    ButtonAbout = new QPushButton("About Corvane", Help);
+    ButtonAbout = new QPushButton("About Corvane", tab);
     ButtonAbout->setObjectName("ButtonAbout");
     connect(ButtonAbout, &QPushButton::clicked, this, [this] { ButtonAboutClick(); });
     layout->addWidget(ButtonAbout, 0, Qt::AlignLeft);
-    ButtonHelp = new QPushButton("Help", Help);
+    ButtonHelp = new QPushButton("Help", tab);
     ButtonHelp->setObjectName("ButtonHelp");
     connect(ButtonHelp, &QPushButton::clicked, this, [this] { ButtonHelpClick(); });
     layout->addWidget(ButtonHelp, 0, Qt::AlignLeft);
     layout->addStretch(1);
 }
 
-void TMainForm::ButtonAboutClick()
+void HelpPage::ButtonAboutClick()
 {
     if (AboutForm)
         ShowModalDialog(AboutForm);
 }
 
-QString TMainForm::helpFileName() const
+QString HelpPage::helpFileName() const
 {
     return workspace_.exeDir + kHelpFileName;
 }
 
-void TMainForm::ButtonHelpClick()
+void HelpPage::ButtonHelpClick()
 {
     // Opens on the contents, as the help finder did.
     if (TryOpenOnDesktop(QUrl::fromLocalFile(helpFileName())))
@@ -52,11 +60,11 @@ void TMainForm::ButtonHelpClick()
     ShowHelpViewer();
 }
 
-void TMainForm::ShowHelpViewer()
+void HelpPage::ShowHelpViewer()
 {
     if (!HelpViewerForm) {
         // Not modal: the guide stays open beside the page it explains.
-        HelpViewerForm = new QDialog(this);
+        HelpViewerForm = new QDialog(nav_.Window());
         HelpViewerForm->setObjectName("HelpViewerForm");
         HelpViewerForm->setWindowTitle("Corvane Help");
         HelpViewerForm->resize(760, 600);
