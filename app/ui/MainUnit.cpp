@@ -187,7 +187,7 @@ void TMainForm::FormClose()
     SaveSettings();
     if (!commandLineRun) {
         SavePourTimesOnClose(tables());
-        SaveReportGroupsOnClose();
+        reportsState().SaveReportGroupsOnClose();
     }
 }
 

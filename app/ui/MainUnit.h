@@ -14,7 +14,10 @@
 #include "reports/ReportFiles.h"
 #include "reports/ReportGroups.h"
 #include "reports/TakeReading.h"
-#include "reports/ui/ReportTables.h"
+#include "reports/ui/CreateReportPage.h"
+#include "reports/ui/GroupsToIncludeGrid.h"
+#include "reports/ui/ReportSetupPage.h"
+#include "reports/ui/ReportsState.h"
 #include "platform/ui/ReportPainter.h"
 #include "reports/ReportData.h"
 #include "reports/ReportPrintouts.h"
@@ -45,6 +48,7 @@
 #include <vector>
 
 class ColorButton;
+class QBoxLayout;
 class Grid;
 class QColor;
 class QCheckBox;
@@ -159,10 +163,13 @@ public:
 
     // ---- Reports (app/ui/FrameReports.cpp)
     void BuildReportsPagesAtStart();
-    TMainForm& createReportPage();
-    TMainForm& reportSetupPage();
-    TMainForm& reportsState();
-    TMainForm& reportStep();
+    CreateReportPage& createReportPage();
+    ReportSetupPage& reportSetupPage();
+    ReportsState& reportsState();
+    ReportStep& reportStep();
+    CreateReportPage* createReportPage_ = nullptr;
+    ReportSetupPage* reportSetupPage_ = nullptr;
+    std::unique_ptr<ReportsState> reportsState_{};
 
     // ---- Tools and help (app/ui/FrameTools.cpp)
     void BuildToolsPagesAtStart();
@@ -234,11 +241,8 @@ public:
 
     ColorButton* ButtonReadings = nullptr;
     ColorButton* ButtonReports = nullptr;
-    QPushButton* ButtonReportsCreateReportAdvanced = nullptr;
     Panel* PanelSchedule = nullptr;
     Panel* PanelTakeReading = nullptr;
-    Panel* PanelCreateReport = nullptr;
-    Panel* PanelAdvancedReportSetup = nullptr;
     Panel* PanelAdvancedReadingSetup = nullptr;
     Panel* PanelCalibrateSimple = nullptr;
     QLabel* StaticTextSetupErrorMessageTitle = nullptr;
@@ -253,8 +257,6 @@ public:
     void ButtonViewScheduledReadingsClick();
     void PanelScheduleEnter();
     void PanelTakeReadingEnter();
-    void PanelCreateReportEnter();
-    void PanelAdvancedReportSetupEnter();
     void PanelAdvancedReadingSetupEnter();
     void PanelCalibrateSimpleEnter();
     void PanelSetupCCPSystemEnter();
@@ -625,143 +627,10 @@ public:
 
     // ---- Readings and reports (reports/) ----------------------------------------------------
     void BuildReportsTab();
+    QBoxLayout* ReportsPages = nullptr; // where the Reports tab's panels go, each when first shown
 
-    // Report groups (reports/ui/ReportGroupsMain.cpp).
-    ReportGroups reportGroups;
-    bool reportGroupsUnread = false; // report_groups.db is there but could not be read: never saved over
-    std::unique_ptr<ReportTables> reportTables; // the editor's and grids' view of the tables
-    void LoadReportGroups();
-    // 0, or -1 when not saved (then a warning box, none in an unattended run).
-    int SaveReportGroups();
-    void SaveReportGroupsOnClose();
-    void BitmapButtonSetupReportGroupsClick();
-
-    // Report configurations and the report setup page (reports/ui/ReportSetupPage.cpp).
-    ReportConfigRecord reportConfig = DefaultReportConfig();
-    QString reportConfigName;
-    ReportNameList reportButtonGroupNames;
-    ReportNameList reportReportGroupNames;
-    bool reportControlsBusy = false;
-    bool loadingReportConfig = false;
-    bool reportPreviewBusy = false;
-    QString ReportConfigPath(const QString& name) const { return PathByExtension(workspace_.dataDir, name, "rep"); }
-    int SaveReportConfiguration(const QString& path);
-    int LoadReportConfiguration(const QString& path);
-    void BuildReportSetupPanel();
-    void ReportConfigToControls();
-    void UpdateReportOptionControls();
-    void RefreshReportSetupPreview(); // the page's preview (report printouts)
-    void RefreshReportPreview();      // the Create a Report page's preview (report printouts)
-    void ButtonReportsAdvancedReportSetupSimpleClick();
-    void StringGridCheckSortReportsAdvancedSetupConfigurationsClickCell(int col, int row);
-    void ButtonReportsSaveConfigurationClick();
-    void ComboBoxReportsPrintReportChange(); // a user's change
-    void ComboBoxReportsAdvancedOnChange();
-    void ComboBoxReportsSortByChange();
-    void ButtonBrowseAutoSaveDirectoryClick();
-    void ButtonReportsViewReportClick();
-    void ButtonExportReportClick();
-    void FillGroupsToIncludeGrid(QTableWidget* grid);
-    // Row 1 is the first row under the header: table row row - 1.
-    void StringGridCheckSortReportsStationsToIncludeClickCell(QTableWidget* grid, int col, int row);
-    void CheckBoxReportsAllGroupsClick(QCheckBox* box);
-    void MenuItemSelectAllGroupsClick(QTableWidget* grid);
-    void MenuItemDeselectAllGroupsClick(QTableWidget* grid);
-
-    QCheckBox* CheckBoxReportsSubTotalReading = nullptr;
-    QCheckBox* CheckBoxReportsSubTotalReadingShowItems = nullptr;
-    QCheckBox* CheckBoxReportsSubTotalReportGroup = nullptr;
-    QCheckBox* CheckBoxReportsSubTotalReportGroupShowItems = nullptr;
-    QCheckBox* CheckBoxReportsSubTotalButtonGroup = nullptr;
-    QCheckBox* CheckBoxReportsSubTotalButtonGroupShowItems = nullptr;
-    QCheckBox* CheckBoxReportsSubTotalPOD = nullptr;
-    QCheckBox* CheckBoxReportsSubTotalPODShowItems = nullptr;
-    QCheckBox* CheckBoxReportsGrandTotal = nullptr;
-    QCheckBox* CheckBoxReportsGrandTotalShowItems = nullptr;
-    QCheckBox* CheckBoxReportsBottleUsage = nullptr;
-    QCheckBox* CheckBoxReportsBottleUsageReading = nullptr;
-    QCheckBox* CheckBoxReportsBottleUsageReportGroup = nullptr;
-    QCheckBox* CheckBoxReportsBottleUsageButtonGroup = nullptr;
-    QCheckBox* CheckBoxReportsBottleUsagePOD = nullptr;
-    QCheckBox* CheckBoxReportsBottleUsageGrandTotal = nullptr;
-    QCheckBox* CheckBoxReportsNewPage = nullptr;
-    QCheckBox* CheckBoxReportsAutoExport = nullptr;
-    QLineEdit* EditAutoSaveDirectory = nullptr;
-    QPushButton* ButtonBrowseAutoSaveDirectory = nullptr;
-    QComboBox* ComboBoxReportsSortBy = nullptr;
-    QComboBox* ComboBoxReportsPrintReport = nullptr;
-    QComboBox* ComboBoxReportsAdvancedOn = nullptr;
-    QLabel* StaticTextReportsAdvancedOn = nullptr;
-    QCheckBox* CheckBoxReportsAdvancedAllGroups = nullptr;
-    QTableWidget* AdvStringGridReportsAdvancedButtonGroups = nullptr;
-    QTableWidget* StringGridCheckSortReportsAdvancedSetupConfigurations = nullptr;
-    QPushButton* ButtonReportsViewReport = nullptr;
-    QPushButton* ButtonReportsSaveConfiguration = nullptr;
-    QPushButton* ButtonExportReport = nullptr;
-    QPushButton* ButtonReportsAdvancedReportSetupSimple = nullptr;
-    QWidget* frPreviewSmallReportAdvanced = nullptr; // its place; the printouts draw into it
-    // The Create a Report page's groups grid shares the handlers above.
-    QTableWidget* StringGridCheckSortReportsStationsToInclude = nullptr;
-    QCheckBox* CheckBoxReportsAllGroups = nullptr;
-
-    // Printouts, saved reports, export and the report after a reading
-    // (reports/ui/ReportPrintoutsMain.cpp).
-    ReportData reportData;
-    std::unique_ptr<ReportPrintouts> reportPrintouts;
-    int readingsAnchorRow = 0;
-    Panel* PanelCreateReportBody = nullptr;
-    QTableWidget* StringGridCheckSortReportsReadingsToInclude = nullptr;
-    QComboBox* ComboBoxReportsCreateReportReportType = nullptr;
-    QPushButton* ButtonReportsCreateReportViewReport = nullptr;
-    QPushButton* ButtonReportsCreateReportPrintReport = nullptr;
-    QPushButton* ButtonReportsCreateReportSaveReport = nullptr;
-    QPushButton* ButtonReportsCreateReportViewSavedReports = nullptr;
-    report::ReportPreview* frPreviewSmallReport = nullptr;
-    report::ReportPreview* frPreviewSmallReportAdvancedView = nullptr; // inside frPreviewSmallReportAdvanced
     void ButtonSetupCostPrintCostInfoClick();
     void ButtonSetupPricingPrintClick();
-    void BuildCreateReportPanel();
-    void FillReadingsToInclude();
-    std::vector<QString> TickedReadingPaths() const;
-    void StringGridCheckSortReportsReadingsToIncludeClickCell(int col, int row, bool shift);
-    void PaintReadingsToInclude();
-    void ComboBoxReportsCreateReportReportTypeChange();
-    void ButtonReportsCreateReportPrintReportClick();
-    void ButtonReportsCreateReportSaveReportClick();
-    void ButtonReportsCreateReportViewSavedReportsClick();
-    ReportSources CurrentReportSources() const;
-    // PrepareReportData over the ticked readings, then the composite prepared; false when empty.
-    bool PrepareReportDocument(report::PreparedDocument& doc, QString* error = nullptr);
-    // Shows the report as it stands in an embedded preview, or empties it when it cannot be prepared.
-    void RefreshEmbeddedPreview(report::ReportPreview* view);
-    void AssembleCompositeReport();
-    // Stored readings: the readings list's popup menu, the log viewer, deleting a reading and
-    // the range dialog (reports/ui/StoredReadingsMain.cpp).
-    int readingsMenuRow = 0; // the row the popup menu was opened on; 1 is the first under the header
-    QMenu* PopupMenuReadings = nullptr;
-    QAction* ViewLog1 = nullptr;
-    QAction* DeleteReading1 = nullptr;
-    QAction* Deselectallreadings1 = nullptr;
-    QAction* Selectallreadings1 = nullptr;
-    QPushButton* ButtonReportSelectRange = nullptr;
-    QPushButton* BitmapButtonSetupReportGroups = nullptr;
-    void BuildReadingsPopupMenu();
-    // False on the header: no popup menu there.
-    bool StringGridCheckSortReportsReadingsToIncludeMouseDown(int row);
-    void ViewLog1Click();
-    void StringGridCheckSortReportsReadingsToIncludeButtonClick(int row);
-    // fileName is relative to dataDir; a file that does not exist shows nothing.
-    void OpenLogViewer(const QString& fileName);
-    void DeleteReading1Click();
-    void Selectallreadings1Click();
-    void Deselectallreadings1Click();
-    void ButtonReportSelectRangeClick();
-    // The report step of a reading. False when it stops at once (no configuration, or one that
-    // does not load); else the setup file holds the new times. logPath: lines of failures.
-    bool ReportAfterReading(const QString& setupName, const QString& readingPath,
-                            const ReadingFileHeaderRecord& header, ReadingSetupRecord& setup, bool silent,
-                            const QString& logPath);
-    bool reportStepFailed = false; // the last report step: a print, export or save failed, or no report type
 
     // Reading setups, taking a reading and the unattended start (reports/ui/ReadingSetupPage.cpp,
     // reports/ui/TakeReadingPanel.cpp).
@@ -777,8 +646,6 @@ public:
     QString ReadingSetupPath(const QString& name) const;
     QStringList ListReadingSetupNames() const;
     int TakeReading(const QString& name, bool silent);
-    // The report step after a reading that stored something; the reading's last step follows.
-    bool ReportAfterReading(ReadingOutcome& outcome);
     // Scheduling of a setup's automatic reading: 0 when scheduled, else a failure code (its box
     // already shown).
     int ScheduleReadingTask(const QString& name, const ReadingSetupRecord& setup);

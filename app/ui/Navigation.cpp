@@ -247,10 +247,10 @@ void TMainForm::ButtonReadingsClick()
 void TMainForm::ButtonReportsClick()
 {
     HighlightNavButton(ButtonReports);
-    ShowSidePanel(PanelCreateReport);
+    ShowReportsPanel(ReportsPanel::CreateReport);
 }
 
-void TMainForm::ButtonReportsCreateReportAdvancedClick() { ShowSidePanel(PanelAdvancedReportSetup); }
+void TMainForm::ButtonReportsCreateReportAdvancedClick() { ShowReportsPanel(ReportsPanel::AdvancedReportSetup); }
 
 void TMainForm::ButtonSimpleModeClick() { ShowSidePanel(PanelCalibrateSimple); }
 
@@ -322,11 +322,9 @@ void TMainForm::BuildReportsTab()
 
     auto* pages = new QVBoxLayout;
     layout->addLayout(pages, 1);
+    ReportsPages = pages;
     PanelSchedule = AddPanel(Reports, pages, "PanelSchedule", &TMainForm::PanelScheduleEnter);
     PanelTakeReading = AddPanel(Reports, pages, "PanelTakeReading", &TMainForm::PanelTakeReadingEnter);
-    PanelCreateReport = AddPanel(Reports, pages, "PanelCreateReport", &TMainForm::PanelCreateReportEnter);
-    PanelAdvancedReportSetup =
-        AddPanel(Reports, pages, "PanelAdvancedReportSetup", &TMainForm::PanelAdvancedReportSetupEnter);
     PanelAdvancedReadingSetup =
         AddPanel(Reports, pages, "PanelAdvancedReadingSetup", &TMainForm::PanelAdvancedReadingSetupEnter);
 

@@ -146,7 +146,7 @@ void TMainForm::LoadCustomer()
     LoadBrandList();
     ReloadTables("all", offlineMode);
     LoadPourTimes();
-    LoadReportGroups();
+    reportsState().LoadReportGroups();
     LoadButtonGroups();
     LoadPriceLevels();
     LoadPriceStyles();

@@ -1,13 +1,23 @@
-#include "app/ui/MainUnit.h"
-#include "platform/ui/Grid.h"
+// The Report Setup page: the configuration's options, its groups to include, the saved
+// configurations, and view and export of the report they give.
+#include "reports/ui/ReportSetupPage.h"
 
 #include "platform/Cp1252.h"
 #include "platform/Names.h"
+#include "platform/ReportCsv.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/ui/Panel.h"
+#include "platform/ui/Grid.h"
+#include "platform/ui/Navigator.h"
+#include "platform/ui/ReportPreview.h"
+#include "platform/ui/WindowServices.h"
+#include "reports/ReportAfterReading.h"
+#include "reports/ui/GroupsToIncludeGrid.h"
+#include "reports/ui/ReportsState.h"
 #include "reports/ui/SaveDialogUnit.h"
+#include "store/Workspace.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -15,46 +25,20 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTableWidget>
-#include <QVBoxLayout>
 
 #include <optional>
 
-std::unique_ptr<ReportTables> MakeMainFormReportTables(TMainForm& form);
-void ConnectGroupsPopupMenu(TMainForm& form, QTableWidget* grid);
+using namespace check_grid;
 
 namespace {
 
 constexpr int kReportSetupPageId = 6;
 constexpr int kCreateReportPageId = 2;
-
-// Kinds of the groups-to-include rows.
-constexpr int kKindButtonGroup = 1;
-constexpr int kKindPod = 2;
-constexpr int kKindReportGroup = 3;
-constexpr int kKindRole = Qt::UserRole;
-constexpr int kKeyRole = Qt::UserRole + 1;
-constexpr int kNameRole = Qt::UserRole + 2; // the stored CP1252 bytes of the row's name
-
-const QColor kInfoBackground(255, 255, 225);
-const QColor kFuchsia(255, 0, 255);
-const QColor kBlue(0, 0, 255);
-
-class BusyFlag {
-public:
-    explicit BusyFlag(bool& flag) : flag_(flag) { flag_ = true; }
-    ~BusyFlag() { flag_ = false; }
-
-private:
-    bool& flag_;
-};
 
 struct BoxField {
     QCheckBox* box;
@@ -63,7 +47,7 @@ struct BoxField {
     bool guarded;       // does nothing while another handler of the page runs
 };
 
-std::vector<BoxField> BoxFields(TMainForm& f)
+std::vector<BoxField> BoxFields(ReportSetupPage& f)
 {
     using R = ReportConfigRecord;
     return {
@@ -97,137 +81,26 @@ void SetEditEnabled(QLineEdit* edit, bool enabled)
     edit->setPalette(pal);
 }
 
-QTableWidget* NewCheckGrid(QWidget* parent, const char* name, const QString& header)
-{
-    auto* grid = new QTableWidget(parent);
-    grid->setObjectName(name);
-    grid->setColumnCount(2);
-    grid->setHorizontalHeaderLabels({QString(), header});
-    grid->verticalHeader()->hide();
-    grid->setSelectionMode(QAbstractItemView::NoSelection);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // Six rows at least stay in view, and no name is cut.
-    grid->setMinimumHeight(grid->horizontalHeader()->sizeHint().height() +
-                           6 * grid->verticalHeader()->defaultSectionSize() + 2 * grid->frameWidth());
-    FitColumnsToText(grid);
-    SpaceClicksCheckBoxes(grid);
-    return grid;
-}
-
-// A row of a check grid. The check box is drawn but not toggled by the view: the handlers toggle it.
-void SetCheckRow(QTableWidget* grid, int tableRow, const QString& text, int kind, int key, const std::string& name)
-{
-    auto* check = new QTableWidgetItem;
-    check->setFlags(Qt::ItemIsEnabled);
-    check->setCheckState(Qt::Unchecked);
-    check->setData(kKindRole, kind);
-    auto* label = new QTableWidgetItem(text);
-    label->setFlags(Qt::ItemIsEnabled);
-    label->setData(kKeyRole, key);
-    label->setData(kNameRole, QByteArray::fromStdString(name));
-    grid->setItem(tableRow, 0, check);
-    grid->setItem(tableRow, 1, label);
-}
-
-bool IsTicked(const QTableWidget* grid, int tableRow)
-{
-    const QTableWidgetItem* item = grid->item(tableRow, 0);
-    return item && item->checkState() == Qt::Checked;
-}
-
-void SetTicked(QTableWidget* grid, int tableRow, bool ticked)
-{
-    if (QTableWidgetItem* item = grid->item(tableRow, 0))
-        item->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
-}
-
-int RowKind(const QTableWidget* grid, int tableRow)
-{
-    const QTableWidgetItem* item = grid->item(tableRow, 0);
-    return item ? item->data(kKindRole).toInt() : 0;
-}
-
-int RowKey(const QTableWidget* grid, int tableRow)
-{
-    const QTableWidgetItem* item = grid->item(tableRow, 1);
-    return item ? item->data(kKeyRole).toInt() : 0;
-}
-
-std::string RowName(const QTableWidget* grid, int tableRow)
-{
-    const QTableWidgetItem* item = grid->item(tableRow, 1);
-    return item ? item->data(kNameRole).toByteArray().toStdString() : std::string();
-}
-
-QString RowText(const QTableWidget* grid, int tableRow)
-{
-    const QTableWidgetItem* item = grid->item(tableRow, 1);
-    return item ? item->text() : QString();
-}
-
-// Ticked rows have the info background; report groups are drawn fuchsia, button groups blue.
-void PaintGroupsGrid(QTableWidget* grid)
-{
-    for (int r = 0; r < grid->rowCount(); ++r) {
-        bool ticked = IsTicked(grid, r);
-        int kind = RowKind(grid, r);
-        for (int c = 0; c < 2; ++c)
-            if (QTableWidgetItem* item = grid->item(r, c)) {
-                item->setBackground(ticked ? QBrush(kInfoBackground) : QBrush());
-                item->setForeground(kind == kKindReportGroup ? QBrush(kFuchsia)
-                                    : kind == kKindButtonGroup ? QBrush(kBlue)
-                                                               : QBrush());
-            }
-    }
-}
-
-void PaintConfigurationsGrid(QTableWidget* grid) { PaintGroupsGrid(grid); }
-
 QStringList ConfigurationNames(const QString& dataDir) { return ListNamesByExtension(dataDir, "rep"); }
-
-QGroupBox* ColorKey(QWidget* parent)
-{
-    auto* box = new QGroupBox(" Color Key ", parent);
-    auto* l = new QVBoxLayout(box);
-    auto add = [&](const char* text, const QColor& color) {
-        auto* label = new QLabel(text, box);
-        if (color.isValid())
-            label->setStyleSheet(QString("color: %1").arg(color.name()));
-        l->addWidget(label);
-    };
-    add("Report Groups", kFuchsia);
-    add("Button Groups", kBlue);
-    add("PODs", QColor());
-    return box;
-}
 
 } // namespace
 
-// ---- Configuration files ------------------------------------------------------------------
-
-int TMainForm::SaveReportConfiguration(const QString& path)
-{
-    if (SaveReportConfigurationFile(path.toStdString(), reportConfig, reportButtonGroupNames,
-                                    reportReportGroupNames) == 0)
-        return 0;
-    ShowMessageBox(kReportSetupSaveFailedText, kSaveFailedCaption, MessageButtons::Ok, MessageIcon::Warning);
-    return -1;
-}
-
-int TMainForm::LoadReportConfiguration(const QString& path)
-{
-    return LoadReportConfigurationFile(path.toStdString(), reportConfig, reportButtonGroupNames,
-                                       reportReportGroupNames);
-}
-
 // ---- Building the page ----------------------------------------------------------------------
 
-void TMainForm::BuildReportSetupPanel()
+ReportSetupPage::ReportSetupPage(QWidget* tab, QBoxLayout* pages, Workspace& workspace, Navigator& nav,
+                                 ReportsState& state, WindowServices& services)
+    : Panel("PanelAdvancedReportSetup", tab),
+      workspace_(workspace),
+      model_(workspace.model),
+      nav_(nav),
+      state_(state),
+      services_(services)
 {
-    if (!reportTables)
-        reportTables = MakeMainFormReportTables(*this);
+    hide();
+    onEnter = [this] { PanelAdvancedReportSetupEnter(); };
+    pages->addWidget(this);
 
-    Panel* panel = PanelAdvancedReportSetup;
+    Panel* panel = this;
     auto* outer = new QVBoxLayout(panel);
     auto* titleRow = new QHBoxLayout;
     auto* title = new QLabel("Report Setup", panel);
@@ -326,7 +199,7 @@ void TMainForm::BuildReportSetupPanel()
     AdvStringGridReportsAdvancedButtonGroups =
         NewCheckGrid(panel, "AdvStringGridReportsAdvancedButtonGroups", "PODs/Groups to Include");
     groupsColumn->addWidget(AdvStringGridReportsAdvancedButtonGroups, 1);
-    groupsColumn->addWidget(ColorKey(panel));
+    groupsColumn->addWidget(GroupsToIncludeGrid::NewColorKey(panel));
     body->addLayout(groupsColumn, 1);
 
     // Saved configurations and the buttons.
@@ -353,17 +226,15 @@ void TMainForm::BuildReportSetupPanel()
     // Handlers. A check box's handler runs when code changes the box too, as the page expects.
     for (const BoxField& bf : BoxFields(*this)) {
         connect(bf.box, &QCheckBox::toggled, this, [this, bf](bool checked) {
-            if (bf.guarded && reportControlsBusy)
+            if (bf.guarded && state_.reportControlsBusy)
                 return;
-            std::optional<BusyFlag> busy;
+            std::optional<ReportsBusy> busy;
             if (bf.guarded)
-                busy.emplace(reportControlsBusy);
-            reportConfig.*bf.field = checked ? 1 : 0;
+                busy.emplace(state_.reportControlsBusy);
+            state_.reportConfig.*bf.field = checked ? 1 : 0;
             UpdateReportOptionControls();
         });
     }
-    connect(CheckBoxReportsAdvancedAllGroups, &QCheckBox::toggled, this,
-            [this] { CheckBoxReportsAllGroupsClick(CheckBoxReportsAdvancedAllGroups); });
     connect(ButtonBrowseAutoSaveDirectory, &QPushButton::clicked, this, [this] { ButtonBrowseAutoSaveDirectoryClick(); });
     // Combo handlers run only on a user's choice.
     connect(ComboBoxReportsSortBy, &QComboBox::activated, this, [this] { ComboBoxReportsSortByChange(); });
@@ -377,19 +248,21 @@ void TMainForm::BuildReportSetupPanel()
     connect(ButtonReportsAdvancedReportSetupSimple, &QPushButton::clicked, this,
             [this] { ButtonReportsAdvancedReportSetupSimpleClick(); });
 
-    QTableWidget* grid = AdvStringGridReportsAdvancedButtonGroups;
-    connect(grid, &QTableWidget::cellClicked, this,
-            [this, grid](int r, int c) { StringGridCheckSortReportsStationsToIncludeClickCell(grid, c, r + 1); });
-    ConnectGroupsPopupMenu(*this, grid);
+    groupsToInclude = std::make_unique<GroupsToIncludeGrid>(state_, model_, AdvStringGridReportsAdvancedButtonGroups,
+                                                            CheckBoxReportsAdvancedAllGroups,
+                                                            [this] { UpdateReportOptionControls(); });
 
     ReportConfigToControls();
 }
 
+// The window's reports state is gone by now: nothing here may reach it.
+ReportSetupPage::~ReportSetupPage() = default;
+
 // ---- Options ----------------------------------------------------------------------------------
 
-void TMainForm::UpdateReportOptionControls()
+void ReportSetupPage::UpdateReportOptionControls()
 {
-    if (loadingReportConfig)
+    if (state_.loadingReportConfig)
         return;
     for (const BoxField& bf : BoxFields(*this))
         if (bf.parent)
@@ -400,79 +273,74 @@ void TMainForm::UpdateReportOptionControls()
     RefreshReportSetupPreview();
 }
 
-namespace {
-
-// Shows the day selector a period needs, refilled and on its first entry.
-void PrepareDaySelector(TMainForm& f, int period)
+void ReportSetupPage::PrepareDaySelector(int period)
 {
-    QSignalBlocker block(f.ComboBoxReportsAdvancedOn);
+    QSignalBlocker block(ComboBoxReportsAdvancedOn);
     if (period == printWeekly || period == printMonthly) {
-        f.ComboBoxReportsAdvancedOn->clear();
+        ComboBoxReportsAdvancedOn->clear();
         if (period == printWeekly)
-            f.ComboBoxReportsAdvancedOn->addItems(
+            ComboBoxReportsAdvancedOn->addItems(
                 {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"});
         else
-            f.ComboBoxReportsAdvancedOn->addItems({"First day", "15th", "Last day"});
-        f.ComboBoxReportsAdvancedOn->setCurrentIndex(0);
-        f.ComboBoxReportsAdvancedOn->show();
-        f.StaticTextReportsAdvancedOn->show();
+            ComboBoxReportsAdvancedOn->addItems({"First day", "15th", "Last day"});
+        ComboBoxReportsAdvancedOn->setCurrentIndex(0);
+        ComboBoxReportsAdvancedOn->show();
+        StaticTextReportsAdvancedOn->show();
     } else {
-        f.ComboBoxReportsAdvancedOn->hide();
-        f.StaticTextReportsAdvancedOn->hide();
+        ComboBoxReportsAdvancedOn->hide();
+        StaticTextReportsAdvancedOn->hide();
     }
 }
 
-} // namespace
-
-void TMainForm::ReportConfigToControls()
+void ReportSetupPage::ReportConfigToControls()
 {
-    loadingReportConfig = true;
+    state_.loadingReportConfig = true;
     for (const BoxField& bf : BoxFields(*this)) {
-        bf.box->setChecked(reportConfig.*bf.field != 0);
+        bf.box->setChecked(state_.reportConfig.*bf.field != 0);
         if (bf.parent)
             bf.box->setEnabled(bf.parent->isChecked());
     }
-    CheckBoxReportsAdvancedAllGroups->setChecked(reportConfig.includeAllGroups != 0);
-    bool exportOn = reportConfig.autoExport != 0;
+    CheckBoxReportsAdvancedAllGroups->setChecked(state_.reportConfig.includeAllGroups != 0);
+    bool exportOn = state_.reportConfig.autoExport != 0;
     SetEditEnabled(EditAutoSaveDirectory, exportOn);
     ButtonBrowseAutoSaveDirectory->setEnabled(exportOn);
     // Always this configuration's own directory, so that turning the export on shows where it goes.
-    EditAutoSaveDirectory->setText(QString::fromUtf8(reportConfig.ExportDirectory()));
+    EditAutoSaveDirectory->setText(QString::fromUtf8(state_.reportConfig.ExportDirectory()));
     {
         QSignalBlocker b1(ComboBoxReportsSortBy), b2(ComboBoxReportsPrintReport);
-        ComboBoxReportsSortBy->setCurrentIndex(reportConfig.sortBy >= 0 && reportConfig.sortBy < 5 ? reportConfig.sortBy : -1);
-        int period = reportConfig.printPeriod >= 0 && reportConfig.printPeriod < 4 ? reportConfig.printPeriod : -1;
+        ComboBoxReportsSortBy->setCurrentIndex(state_.reportConfig.sortBy >= 0 && state_.reportConfig.sortBy < 5 ? state_.reportConfig.sortBy : -1);
+        int period = state_.reportConfig.printPeriod >= 0 && state_.reportConfig.printPeriod < 4 ? state_.reportConfig.printPeriod : -1;
         ComboBoxReportsPrintReport->setCurrentIndex(period);
-        PrepareDaySelector(*this, period);
+        PrepareDaySelector(period);
         QSignalBlocker b3(ComboBoxReportsAdvancedOn);
         int days = ComboBoxReportsAdvancedOn->count();
-        ComboBoxReportsAdvancedOn->setCurrentIndex(reportConfig.printDay >= 0 && reportConfig.printDay < days
-                                                       ? reportConfig.printDay
+        ComboBoxReportsAdvancedOn->setCurrentIndex(state_.reportConfig.printDay >= 0 && state_.reportConfig.printDay < days
+                                                       ? state_.reportConfig.printDay
                                                        : (days ? 0 : -1));
     }
-    loadingReportConfig = false;
+    state_.loadingReportConfig = false;
     RefreshReportSetupPreview();
 }
 
-void TMainForm::ComboBoxReportsPrintReportChange()
+void ReportSetupPage::ComboBoxReportsPrintReportChange()
 {
     int period = ComboBoxReportsPrintReport->currentIndex();
-    PrepareDaySelector(*this, period);
+    PrepareDaySelector(period);
     if (period == printWeekly)
         ComboBoxReportsAdvancedOn->setFocus();
-    reportConfig.printPeriod = period;
-    reportConfig.printDay = 0;
+    state_.reportConfig.printPeriod = period;
+    state_.reportConfig.printDay = 0;
 }
 
-void TMainForm::ComboBoxReportsAdvancedOnChange() { reportConfig.printDay = ComboBoxReportsAdvancedOn->currentIndex(); }
+void ReportSetupPage::ComboBoxReportsAdvancedOnChange() { state_.reportConfig.printDay = ComboBoxReportsAdvancedOn->currentIndex(); }
 
-void TMainForm::ComboBoxReportsSortByChange()
+void ReportSetupPage::ComboBoxReportsSortByChange()
 {
-    reportConfig.sortBy = ComboBoxReportsSortBy->currentIndex();
+    state_.reportConfig.sortBy = ComboBoxReportsSortBy->currentIndex();
     UpdateReportOptionControls();
 }
 
-void TMainForm::ButtonBrowseAutoSaveDirectoryClick()
+void ReportSetupPage::ButtonBrowseAutoSaveDirectoryClick()
 {
     EditAutoSaveDirectory->setFocus();
     QString chosen = services_.chooseDirectory ? services_.chooseDirectory("Choose directory where reports will be saved",
@@ -480,16 +348,16 @@ void TMainForm::ButtonBrowseAutoSaveDirectoryClick()
                                      : QString();
     if (chosen.isEmpty())
         return;
-    reportConfig.SetExportDirectory(chosen);
-    EditAutoSaveDirectory->setText(QString::fromUtf8(reportConfig.ExportDirectory()));
+    state_.reportConfig.SetExportDirectory(chosen);
+    EditAutoSaveDirectory->setText(QString::fromUtf8(state_.reportConfig.ExportDirectory()));
 }
 
 // ---- Entering the page and choosing a configuration ---------------------------------------
 
-void TMainForm::PanelAdvancedReportSetupEnter()
+void ReportSetupPage::PanelAdvancedReportSetupEnter()
 {
-    int previous = currentPage;
-    if (!EnterPanelPage(kReportSetupPageId))
+    int previous = model_.currentPage;
+    if (!nav_.EnterPanelPage(kReportSetupPageId))
         return;
 
     QTableWidget* grid = StringGridCheckSortReportsAdvancedSetupConfigurations;
@@ -500,63 +368,48 @@ void TMainForm::PanelAdvancedReportSetupEnter()
     int ticked = -1;
     for (int i = 0; i < names.size(); ++i) {
         SetCheckRow(grid, i, names[i], 0, 0, ToCp1252(names[i]));
-        if (names[i] == reportConfigName)
+        if (names[i] == state_.reportConfigName)
             ticked = i;
     }
     if (ticked >= 0) {
         SetTicked(grid, ticked, true);
         // Coming from the Create a Report page, its edits of the configuration stay.
         if (previous != kCreateReportPageId)
-            LoadReportConfiguration(ReportConfigPath(reportConfigName));
+            state_.LoadReportConfiguration(state_.ReportConfigPath(state_.reportConfigName));
     }
-    PaintConfigurationsGrid(grid);
+    PaintCheckGrid(grid);
     ReportConfigToControls();
 
-    FillGroupsToIncludeGrid(AdvStringGridReportsAdvancedButtonGroups);
-    if (reportConfig.includeAllGroups)
+    groupsToInclude->FillGroupsToIncludeGrid();
+    if (state_.reportConfig.includeAllGroups)
         CheckBoxReportsAdvancedAllGroups->setChecked(true);
     UpdateReportOptionControls();
 }
 
-void TMainForm::ButtonReportsAdvancedReportSetupSimpleClick()
+void ReportSetupPage::ButtonReportsAdvancedReportSetupSimpleClick()
 {
-    ShowSidePanel(PanelCreateReport);
+    nav_.ShowReportsPanel(ReportsPanel::CreateReport);
 }
 
-void TMainForm::StringGridCheckSortReportsAdvancedSetupConfigurationsClickCell(int, int row)
+void ReportSetupPage::StringGridCheckSortReportsAdvancedSetupConfigurationsClickCell(int, int row)
 {
     QTableWidget* grid = StringGridCheckSortReportsAdvancedSetupConfigurations;
-    if (row < 1 || row > grid->rowCount() || reportControlsBusy)
+    if (row < 1 || row > grid->rowCount() || state_.reportControlsBusy)
         return;
     QString name = RowText(grid, row - 1);
     if (!IsSafeFileName(name))
         return; // the empty row
-    BusyFlag busy(reportControlsBusy);
+    ReportsBusy busy(state_.reportControlsBusy);
     for (int r = 0; r < grid->rowCount(); ++r)
         SetTicked(grid, r, r == row - 1);
-    PaintConfigurationsGrid(grid);
-    reportConfigName = name;
-    if (LoadReportConfiguration(ReportConfigPath(name)) == 0) {
-        QTableWidget* groupsGrid = AdvStringGridReportsAdvancedButtonGroups;
-        for (int r = 0; r < groupsGrid->rowCount(); ++r) {
-            bool on = reportConfig.includeAllGroups != 0;
-            if (!on) {
-                int kind = RowKind(groupsGrid, r);
-                int key = RowKey(groupsGrid, r);
-                std::string rowName = RowName(groupsGrid, r);
-                on = kind == kKindReportGroup   ? reportReportGroupNames.Contains(rowName)
-                     : kind == kKindButtonGroup ? reportButtonGroupNames.Contains(rowName)
-                     : kind == kKindPod         ? reportConfig.PodSelected(key / 1000, key % 1000)
-                                                : false;
-            }
-            SetTicked(groupsGrid, r, on);
-        }
-        PaintGroupsGrid(groupsGrid);
-    }
+    PaintCheckGrid(grid);
+    state_.reportConfigName = name;
+    if (state_.LoadReportConfiguration(state_.ReportConfigPath(name)) == 0)
+        groupsToInclude->ShowConfigurationSelections();
     ReportConfigToControls();
 }
 
-void TMainForm::ButtonReportsSaveConfigurationClick()
+void ReportSetupPage::ButtonReportsSaveConfigurationClick()
 {
     TSaveDialogForm* prompt = SaveDialogForm;
     QTableWidget* grid = StringGridCheckSortReportsAdvancedSetupConfigurations;
@@ -574,17 +427,17 @@ void TMainForm::ButtonReportsSaveConfigurationClick()
         ShowMessageBox(UnstorableNameMessage(name), "Save", MessageButtons::Ok, MessageIcon::Warning);
         return;
     }
-    QString path = ReportConfigPath(name);
+    QString path = state_.ReportConfigPath(name);
     if (QFileInfo::exists(path)) {
         if (ShowMessageBox("A Report Configuration already exists with that name!\r\n\r\n"
                            "Would you like to overwrite it?",
                            "Overwrite?", MessageButtons::YesNo, MessageIcon::Warning) != mrYes)
             return;
-        SaveReportConfiguration(path);
+        state_.SaveReportConfiguration(path);
         return;
     }
 
-    QString previousName = reportConfigName;
+    QString previousName = state_.reportConfigName;
     int previousTicked = -1;
     for (int r = 0; r < grid->rowCount(); ++r)
         if (IsTicked(grid, r))
@@ -597,7 +450,7 @@ void TMainForm::ButtonReportsSaveConfigurationClick()
     SetCheckRow(grid, newRow, name, 0, 0, ToCp1252(name));
     StringGridCheckSortReportsAdvancedSetupConfigurationsClickCell(1, newRow + 1);
 
-    if (SaveReportConfiguration(path) != 0) {
+    if (state_.SaveReportConfiguration(path) != 0) {
         // No row may stand for a configuration that was not written.
         if (reused) {
             delete grid->takeItem(newRow, 0);
@@ -605,200 +458,57 @@ void TMainForm::ButtonReportsSaveConfigurationClick()
         } else {
             grid->removeRow(newRow);
         }
-        reportConfigName = previousName;
+        state_.reportConfigName = previousName;
         for (int r = 0; r < grid->rowCount(); ++r)
             SetTicked(grid, r, r == previousTicked);
-        PaintConfigurationsGrid(grid);
+        PaintCheckGrid(grid);
     }
 }
 
-// ---- The groups-to-include grids ---------------------------------------------------------------
+// ---- The preview, view and export ---------------------------------------------------------------
 
-void TMainForm::FillGroupsToIncludeGrid(QTableWidget* grid)
+void ReportSetupPage::RefreshReportSetupPreview()
 {
-    if (!grid)
+    if (state_.reportPreviewBusy || !frPreviewSmallReportAdvanced)
         return;
-    grid->clearContents();
-    grid->setRowCount(0);
-    bool all = reportConfig.includeAllGroups != 0;
-    auto append = [&](const QString& text, int kind, int key, const std::string& name, bool ticked) {
-        int r = grid->rowCount();
-        grid->setRowCount(r + 1);
-        SetCheckRow(grid, r, text, kind, key, name);
-        SetTicked(grid, r, ticked);
-    };
-    for (int i = 0; i < reportGroups.Count(); ++i) {
-        const std::string& name = reportGroups.At(i).GetName();
-        append(FromCp1252(name), kKindReportGroup, i + 1, name, all || reportReportGroupNames.Contains(name));
+    if (!frPreviewSmallReportAdvancedView) {
+        auto* layout = new QVBoxLayout(frPreviewSmallReportAdvanced);
+        layout->setContentsMargins(0, 0, 0, 0);
+        frPreviewSmallReportAdvancedView = new report::ReportPreview(frPreviewSmallReportAdvanced);
+        layout->addWidget(frPreviewSmallReportAdvancedView);
     }
-    if (reportTables)
-        for (const auto& bg : ButtonGroupsById(*reportTables))
-            append(FromCp1252(bg.name), kKindButtonGroup, bg.id, ReportNameKey(bg.name),
-                   all || reportButtonGroupNames.Contains(bg.name));
-    for (int s = 0; s < numberOfCCPs && s < kMaxSystems; ++s)
-        for (int n = 0; n < kWorkingNodes; ++n)
-            if (activeSystems[s].nodeSlots[n].type == kNodePod)
-                append(ReportPodText(activeSystems[s], s, n), kKindPod, (s + 1) * 1000 + n + 1, std::string(),
-                       all || reportConfig.PodSelected(s + 1, n + 1));
-    PaintGroupsGrid(grid);
+    state_.RefreshEmbeddedPreview(frPreviewSmallReportAdvancedView);
 }
 
-namespace {
+void ReportSetupPage::ButtonReportsViewReportClick() { state_.ViewReport(nav_.Window()); }
 
-// The selections as the ticked rows give them, top to bottom, each put at the front of its list.
-void SelectionsFromTickedRows(TMainForm& f, QTableWidget* grid)
+void ReportSetupPage::ButtonExportReportClick()
 {
-    f.reportButtonGroupNames.Clear();
-    f.reportReportGroupNames.Clear();
-    f.reportConfig.includeAllGroups = 0;
-    for (int r = 0; r < grid->rowCount(); ++r) {
-        if (!IsTicked(grid, r))
-            continue;
-        int key = RowKey(grid, r);
-        switch (RowKind(grid, r)) {
-        case kKindButtonGroup: f.reportButtonGroupNames.PushFront(RowName(grid, r)); break;
-        case kKindReportGroup: f.reportReportGroupNames.PushFront(RowName(grid, r)); break;
-        case kKindPod:
-            if (key / 1000 != 0 && key % 1000 != 0)
-                f.reportConfig.SetPodSelected(key / 1000, key % 1000, true);
-            break;
-        default: break;
-        }
-    }
-}
-
-} // namespace
-
-namespace {
-QCheckBox* IncludeAllBoxOf(TMainForm& f, QTableWidget* grid)
-{
-    return grid == f.AdvStringGridReportsAdvancedButtonGroups ? f.CheckBoxReportsAdvancedAllGroups
-                                                              : f.CheckBoxReportsAllGroups;
-}
-void RefreshPreviewOf(TMainForm& f, QTableWidget* grid)
-{
-    if (grid == f.AdvStringGridReportsAdvancedButtonGroups)
-        f.UpdateReportOptionControls();
-    else
-        f.RefreshReportPreview();
-}
-} // namespace
-
-void TMainForm::StringGridCheckSortReportsStationsToIncludeClickCell(QTableWidget* grid, int, int row)
-{
-    if (!grid || row < 1 || row > grid->rowCount() || reportControlsBusy)
+    if (state_.reportPreviewBusy || state_.NothingToInclude())
         return;
-    BusyFlag busy(reportControlsBusy);
-    int r = row - 1;
-    QCheckBox* box = IncludeAllBoxOf(*this, grid);
-    if (reportConfig.includeAllGroups || (box && box->isChecked())) {
-        if (box)
-            box->setChecked(false);
-        SelectionsFromTickedRows(*this, grid);
-    }
-    bool ticked = !IsTicked(grid, r);
-    SetTicked(grid, r, ticked);
-    int key = RowKey(grid, r);
-    std::string name = RowName(grid, r);
-    switch (RowKind(grid, r)) {
-    case kKindButtonGroup:
-        if (ticked)
-            reportButtonGroupNames.PushFront(name);
-        else
-            reportButtonGroupNames.RemoveFirstMatch(name);
-        break;
-    case kKindReportGroup:
-        if (ticked)
-            reportReportGroupNames.PushFront(name);
-        else
-            reportReportGroupNames.RemoveFirstMatch(name);
-        break;
-    case kKindPod: reportConfig.SetPodSelected(key / 1000, key % 1000, ticked); break;
-    default: break;
-    }
-    PaintGroupsGrid(grid);
-    RefreshPreviewOf(*this, grid);
-}
-
-void TMainForm::CheckBoxReportsAllGroupsClick(QCheckBox* box)
-{
-    if (!box)
+    ReportsBusy busy(state_.reportPreviewBusy);
+    report::PreparedDocument doc;
+    if (!state_.PrepareReportDocument(doc))
         return;
-    QTableWidget* grid = box == CheckBoxReportsAdvancedAllGroups ? AdvStringGridReportsAdvancedButtonGroups
-                                                                 : StringGridCheckSortReportsStationsToInclude;
-    // Showing a configuration sets the box from its own flag; the lists it loaded are kept.
-    if (loadingReportConfig) {
-        reportConfig.includeAllGroups = box->isChecked() ? 1 : 0;
-        return;
-    }
-    if (reportControlsBusy || !grid)
-        return;
-    BusyFlag busy(reportControlsBusy);
-    if (box->isChecked()) {
-        reportConfig.includeAllGroups = 1;
-        reportButtonGroupNames.Clear();
-        reportReportGroupNames.Clear();
-        for (int r = 0; r < grid->rowCount(); ++r)
-            SetTicked(grid, r, true);
+    const QString folder = ReportExportFolder(state_.reportConfig, workspace_.dataDir);
+    const QString proposed = ReportCsvFileName(state_.reportConfigName, NowDateTime());
+    QString path;
+    if (services_.chooseExportFile) {
+        path = services_.chooseExportFile(folder, proposed);
     } else {
-        SelectionsFromTickedRows(*this, grid);
+        QFileDialog dialog(nav_.Window(), "Export report as...", folder, "Comma Delimited File (*.csv)");
+        dialog.setObjectName("ExportDialog");
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix("csv");
+        dialog.selectFile(proposed);
+        if (ShowModalDialog(&dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            path = dialog.selectedFiles().front();
     }
-    PaintGroupsGrid(grid);
-    RefreshPreviewOf(*this, grid);
-}
-
-void TMainForm::MenuItemSelectAllGroupsClick(QTableWidget* grid)
-{
-    if (!grid || reportControlsBusy)
+    if (path.isEmpty())
         return;
-    BusyFlag busy(reportControlsBusy);
-    if (QCheckBox* box = IncludeAllBoxOf(*this, grid))
-        box->setChecked(false);
-    reportConfig.ClearPodFlags();
-    for (int r = 0; r < grid->rowCount(); ++r)
-        SetTicked(grid, r, true);
-    SelectionsFromTickedRows(*this, grid);
-    PaintGroupsGrid(grid);
-    RefreshPreviewOf(*this, grid);
+    QString error;
+    if (!report::ExportCsvFile(path.toStdString(), doc, &error))
+        ShowMessageBox(error, "Export Report", MessageButtons::Ok, MessageIcon::Warning);
+    else
+        nav_.TellOperationDone("Report exported to " + QFileInfo(path).fileName() + ".");
 }
-
-void TMainForm::MenuItemDeselectAllGroupsClick(QTableWidget* grid)
-{
-    if (!grid || reportControlsBusy)
-        return;
-    BusyFlag busy(reportControlsBusy);
-    if (QCheckBox* box = IncludeAllBoxOf(*this, grid))
-        box->setChecked(false);
-    reportConfig.includeAllGroups = 0;
-    reportButtonGroupNames.Clear();
-    reportReportGroupNames.Clear();
-    reportConfig.ClearPodFlags();
-    for (int r = 0; r < grid->rowCount(); ++r)
-        SetTicked(grid, r, false);
-    PaintGroupsGrid(grid);
-    RefreshPreviewOf(*this, grid);
-}
-
-// The Create a Report page builds its groups grid and colour key as this page does.
-// The popup menu of both pages' groups grids.
-void ConnectGroupsPopupMenu(TMainForm& form, QTableWidget* grid)
-{
-    grid->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(grid, &QWidget::customContextMenuRequested, &form, [&form, grid](const QPoint& pos) {
-        QMenu menu(grid);
-        menu.setObjectName("PopupMenuReportsGroupsToInclude");
-        QAction* all = menu.addAction("Select all groups/PODs");
-        QAction* none = menu.addAction("De-select all groups/PODs");
-        QAction* chosen = menu.exec(grid->viewport()->mapToGlobal(pos));
-        if (chosen == all)
-            form.MenuItemSelectAllGroupsClick(grid);
-        else if (chosen == none)
-            form.MenuItemDeselectAllGroupsClick(grid);
-    });
-}
-
-QTableWidget* NewGroupsToIncludeGrid(QWidget* parent, const char* name, const QString& header)
-{
-    return NewCheckGrid(parent, name, header);
-}
-QGroupBox* NewGroupsColorKey(QWidget* parent) { return ColorKey(parent); }

@@ -44,7 +44,7 @@ public:
     {
         ShowMessageBox(text, caption, MessageButtons::Ok, warning ? MessageIcon::Warning : MessageIcon::None);
     }
-    void ReportStep(ReadingOutcome& outcome) override { form_.ReportAfterReading(outcome); }
+    void ReportStep(ReadingOutcome& outcome) override { form_.reportStep().ReportAfterReading(outcome); }
     void ReadingTaken() override { form_.ShowDataFileInformation(); }
 
 private:
@@ -63,10 +63,10 @@ int TMainForm::TakeReading(const QString& name, bool silent)
         quiet = std::make_unique<SuppressMessageBoxes>();
     MainReadingHost host(*this);
     const bool setupAsked = goToSystemSetup;
-    reportStepFailed = false;
+    reportStep().ResetReportStepFailed();
     int result = TakeReadingRun(*this, *this, workspace_.dataDir, host, readingWork, name, silent);
     lastReadingSucceeded =
-        result == readingComplete && !readingWork.notOnDisk && !readingWork.resetFailed && !reportStepFailed;
+        result == readingComplete && !readingWork.notOnDisk && !readingWork.resetFailed && !reportStep().ReportStepFailed();
     batch.reset();
     if (!silent && result == readingComplete && readingWork.anyRead) {
         int pods = 0;

@@ -41,7 +41,7 @@ struct SetupPageFixture : ::testing::Test {
 
     QTableWidget* Groups() { return form->reportSetupPage().AdvStringGridReportsAdvancedButtonGroups; }
     QTableWidget* Configs() { return form->reportSetupPage().StringGridCheckSortReportsAdvancedSetupConfigurations; }
-    void Click(int row) { form->reportSetupPage().StringGridCheckSortReportsStationsToIncludeClickCell(Groups(), 1, row); }
+    void Click(int row) { form->reportSetupPage().groupsToInclude->StringGridCheckSortReportsStationsToIncludeClickCell(1, row); }
     bool Ticked(QTableWidget* grid, int row) { return grid->item(row - 1, 0)->checkState() == Qt::Checked; }
     std::vector<std::string> BgNames() { return {form->reportsState().reportButtonGroupNames.begin(), form->reportsState().reportButtonGroupNames.end()}; }
     QStringList ConfigNames()
@@ -65,7 +65,7 @@ struct SetupPageFixture : ::testing::Test {
 
 TEST_F(SetupPageFixture, GroupsGridRowsAndListOrder)
 {
-    form->reportSetupPage().FillGroupsToIncludeGrid(Groups());
+    form->reportSetupPage().groupsToInclude->FillGroupsToIncludeGrid();
     // Report group, the three button groups in id order, then the POD.
     ASSERT_EQ(Groups()->rowCount(), 5);
     EXPECT_EQ(Groups()->item(0, 1)->text(), "Main");
@@ -84,11 +84,11 @@ TEST_F(SetupPageFixture, GroupsGridRowsAndListOrder)
     EXPECT_EQ(Groups()->item(4, 0)->background().color(), QColor(255, 255, 225));
 
     // "Select all" walks the rows top-down, so the lists end bottom-to-top.
-    form->reportSetupPage().MenuItemSelectAllGroupsClick(Groups());
+    form->reportSetupPage().groupsToInclude->MenuItemSelectAllGroupsClick();
     EXPECT_EQ(BgNames(), (std::vector<std::string>{"Premium", "Calls", "Wells"}));
     EXPECT_EQ(form->reportsState().reportReportGroupNames.Count(), 1u);
 
-    form->reportSetupPage().MenuItemDeselectAllGroupsClick(Groups());
+    form->reportSetupPage().groupsToInclude->MenuItemDeselectAllGroupsClick();
     EXPECT_TRUE(BgNames().empty());
     EXPECT_FALSE(form->reportsState().reportConfig.PodSelected(1, 2));
     for (int r = 1; r <= 5; ++r)
@@ -97,7 +97,7 @@ TEST_F(SetupPageFixture, GroupsGridRowsAndListOrder)
 
 TEST_F(SetupPageFixture, IncludeAllAndClickingOneRow)
 {
-    form->reportSetupPage().FillGroupsToIncludeGrid(Groups());
+    form->reportSetupPage().groupsToInclude->FillGroupsToIncludeGrid();
     form->reportSetupPage().CheckBoxReportsAdvancedAllGroups->setChecked(true);
     EXPECT_EQ(form->reportsState().reportConfig.includeAllGroups, 1);
     for (int r = 1; r <= 5; ++r)
@@ -114,7 +114,7 @@ TEST_F(SetupPageFixture, IncludeAllAndClickingOneRow)
 
 TEST_F(SetupPageFixture, ChoosingSavingAndTheGroupsOfAConfiguration)
 {
-    form->reportSetupPage().FillGroupsToIncludeGrid(Groups());
+    form->reportSetupPage().groupsToInclude->FillGroupsToIncludeGrid();
     Click(3); // Calls
     form->reportsState().reportConfig.sortBy = 4;
     SaveAs("Weekly");
@@ -124,12 +124,12 @@ TEST_F(SetupPageFixture, ChoosingSavingAndTheGroupsOfAConfiguration)
     EXPECT_TRUE(fs::exists(dir.path / "Weekly.rep"));
 
     // Another configuration, then back: the grid shows what the file selects, matched ignoring case.
-    form->reportSetupPage().MenuItemDeselectAllGroupsClick(Groups());
+    form->reportSetupPage().groupsToInclude->MenuItemDeselectAllGroupsClick();
     form->reportsState().reportConfig.sortBy = 1;
     SaveAs("Other");
     EXPECT_EQ(ConfigNames(), (QStringList{"Weekly", "Other"}));
     tables->groups[1].name = "CALLS";
-    form->reportSetupPage().FillGroupsToIncludeGrid(Groups());
+    form->reportSetupPage().groupsToInclude->FillGroupsToIncludeGrid();
     form->reportSetupPage().StringGridCheckSortReportsAdvancedSetupConfigurationsClickCell(1, 1);
     EXPECT_EQ(form->reportsState().reportConfigName, "Weekly");
     EXPECT_EQ(form->reportsState().reportConfig.sortBy, 4);

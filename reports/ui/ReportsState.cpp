@@ -1,0 +1,360 @@
+// The state of the report pages and the report step of a reading: report groups, report
+// configurations, the report's data and printouts, and the tables as the groups grids read them.
+#include "reports/ui/ReportsState.h"
+
+#include "platform/Cp1252.h"
+#include "platform/LittleEndian.h"
+#include "platform/Names.h"
+#include "platform/ReportCsv.h"
+#include "platform/Startup.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/ReportPainter.h"
+#include "platform/ui/ReportPreview.h"
+#include "platform/ui/WindowServices.h"
+#include "reports/ReportAfterReading.h"
+#include "reports/TakeReading.h"
+#include "store/Workspace.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <filesystem>
+
+namespace {
+
+QString ReportGroupsFile(const QString& dataDir) { return dataDir + "/report_groups.db"; }
+
+// A line appended to the reading's log, which the run has closed by now.
+void AppendLogLine(const QString& logPath, const QString& text)
+{
+    if (logPath.isEmpty())
+        return;
+    QFile log(logPath);
+    if (!log.open(QIODevice::WriteOnly | QIODevice::Append))
+        return;
+    WriteLogLine(log, FormatDateTime("mm/dd/yyyy hh:nn:ss", NowDateTime()) + "  " + text);
+}
+
+// The customer's tables as the report groups editor and the groups grids read them.
+class WorkspaceReportTables : public ReportTables {
+public:
+    explicit WorkspaceReportTables(Workspace& workspace) : model_(workspace.model), tables_(workspace.tables) {}
+
+    std::vector<ButtonGroupEntry> ButtonGroups() const override
+    {
+        std::vector<ButtonGroupEntry> out;
+        for (int i = 0; i < tables_.buttonGroupCount && size_t(i) < tables_.buttonGroups.size(); ++i) {
+            const ButtonGroupRecord& r = tables_.buttonGroups[size_t(i)];
+            out.push_back({r.id, GetTextField(reinterpret_cast<const uint8_t*>(r.name), sizeof r.name)});
+        }
+        return out;
+    }
+    void LoadSystemNodeArrays(int system) override
+    {
+        if (tables_.LoadSystemNodeArrays(system) == 0)
+            loaded_ = system;
+    }
+    int CurrentSystem() const override { return model_.currentSystem; }
+    int ButtonCount(int node) const override
+    {
+        if (!SystemModel::IsWorkingNode(node))
+            return 0;
+        return std::min<int>(tables_.buttonCount[node], int(tables_.buttons[node].size()));
+    }
+    int32_t ButtonGroupOf(int node, int button) const override
+    {
+        const ButtonRecord* b = Button(node, button);
+        return b ? b->buttonGroup : 0;
+    }
+    QString PumpLabel(int node, int button) const override
+    {
+        const ButtonRecord* b = Button(node, button);
+        if (!b)
+            return QString();
+        int pop = model_.systems[LoadedSystem()].nodes[node].connectedPop - 1;
+        return tables_.GetPumpLabel(pop, b->pump, b->nullPump != 0);
+    }
+
+private:
+    const ButtonRecord* Button(int node, int button) const
+    {
+        if (button < 1 || button > ButtonCount(node))
+            return nullptr;
+        return &tables_.buttons[node][size_t(button - 1)];
+    }
+    // The tables hold the system loaded last through here, or the current one.
+    int LoadedSystem() const { return SystemModel::IsValidSystem(loaded_) ? loaded_ : model_.currentSystem; }
+    SystemModel& model_;
+    CustomerTables& tables_;
+    int loaded_ = -1;
+};
+
+} // namespace
+
+// The report step of an unattended reading prints and the groups editor reads the tables with
+// no report page built, so both are made here and not by the pages.
+ReportsState::ReportsState(Workspace& workspace, WindowServices& services)
+    : reportTables(std::make_unique<WorkspaceReportTables>(workspace)),
+      reportPrintouts(std::make_unique<ReportPrintouts>(reportData)),
+      workspace_(workspace),
+      services_(services)
+{
+}
+
+ReportsState::~ReportsState() = default;
+
+// ---- Report groups ------------------------------------------------------------------------------
+
+void ReportsState::LoadReportGroups()
+{
+    reportGroups.Clear();
+    const std::filesystem::path path = ReportGroupsFile(workspace_.dataDir).toStdString();
+    std::error_code ec;
+    const bool there = std::filesystem::exists(path, ec) || ec;
+    reportGroupsUnread = reportGroups.LoadFromFile(path) != 0 && there;
+    if (reportGroupsUnread)
+        std::fprintf(stderr, "corvane: %s exists but cannot be read; it is left as it is\n", path.c_str());
+}
+
+int ReportsState::SaveReportGroups()
+{
+    // What is in memory is not the file's: saving it would replace the groups that could not be read.
+    if (reportGroupsUnread) {
+        ShowMessageBox(kReportGroupsUnreadText, kSaveFailedCaption, MessageButtons::Ok, MessageIcon::Warning);
+        return -1;
+    }
+    if (reportGroups.SaveToFile(ReportGroupsFile(workspace_.dataDir).toStdString()) == 0)
+        return 0;
+    ShowMessageBox(kReportGroupsSaveFailedText, kSaveFailedCaption, MessageButtons::Ok, MessageIcon::Warning);
+    return -1;
+}
+
+void ReportsState::SaveReportGroupsOnClose() { SaveReportGroups(); }
+
+// ---- Configuration files ------------------------------------------------------------------------
+
+QString ReportsState::ReportConfigPath(const QString& name) const
+{
+    return PathByExtension(workspace_.dataDir, name, "rep");
+}
+
+int ReportsState::SaveReportConfiguration(const QString& path)
+{
+    if (SaveReportConfigurationFile(path.toStdString(), reportConfig, reportButtonGroupNames,
+                                    reportReportGroupNames) == 0)
+        return 0;
+    ShowMessageBox(kReportSetupSaveFailedText, kSaveFailedCaption, MessageButtons::Ok, MessageIcon::Warning);
+    return -1;
+}
+
+int ReportsState::LoadReportConfiguration(const QString& path)
+{
+    return LoadReportConfigurationFile(path.toStdString(), reportConfig, reportButtonGroupNames,
+                                       reportReportGroupNames);
+}
+
+// ---- Building the report ------------------------------------------------------------------------
+
+std::vector<QString> ReportsState::TickedReadings() const
+{
+    return tickedReadings ? tickedReadings() : std::vector<QString>();
+}
+
+ReportSources ReportsState::CurrentReportSources() const
+{
+    ReportSources s;
+    s.buttonGroupNames = reportButtonGroupNames;
+    s.reportGroupNames = reportReportGroupNames;
+    s.reportGroups = &reportGroups;
+    s.buttonGroupTable = &workspace_.tables.buttonGroups;
+    s.activeSystems = workspace_.model.activeSystems;
+    return s;
+}
+
+void ReportsState::AssembleCompositeReport()
+{
+    const SystemModel& model = workspace_.model;
+    ReportPrintouts& p = *reportPrintouts;
+    p.version = workspace_.versionText + " (build " + workspace_.buildText + ")";
+    p.customerName = model.customerName;
+    p.measurementSystem = model.measurementSystem;
+    p.activeSystems = model.activeSystems;
+    p.numberOfCCPs = model.numberOfCCPs;
+    p.AssembleCompositeReport();
+}
+
+bool ReportsState::PrepareReportDocument(report::PreparedDocument& doc, QString* error)
+{
+    PrepareReportData(reportData, reportConfig, CurrentReportSources(), TickedReadings(), workspace_.exeDir);
+    AssembleCompositeReport();
+    report::FontMeasurer measurer;
+    report::PrepareOptions options;
+    options.measurer = &measurer;
+    return reportPrintouts->Prepare(doc, options, error);
+}
+
+void ReportsState::RefreshEmbeddedPreview(report::ReportPreview* view)
+{
+    ReportsBusy busy(reportPreviewBusy);
+    report::PreparedDocument doc;
+    if (PrepareReportDocument(doc))
+        view->setDocument(std::move(doc));
+    else
+        view->clear();
+}
+
+bool ReportsState::NothingToInclude() const
+{
+    if (TickedReadings().empty() || reportConfig.includeAllGroups || !reportButtonGroupNames.Empty() ||
+        !reportReportGroupNames.Empty())
+        return false;
+    for (int s = 1; s <= kReportConfigSystems; ++s)
+        for (int p = 1; p <= kReportConfigPods; ++p)
+            if (reportConfig.PodSelected(s, p))
+                return false;
+    ShowMessageBox("Select the PODs or groups to include, or tick Include All.", "Create a Report",
+                   MessageButtons::Ok, MessageIcon::Information);
+    return true;
+}
+
+void ReportsState::ViewReport(QWidget* window)
+{
+    if (reportPreviewBusy || NothingToInclude())
+        return;
+    ReportsBusy busy(reportPreviewBusy);
+    report::PreparedDocument doc;
+    if (PrepareReportDocument(doc))
+        report::ShowReportPreviewWindow(doc, window, true, "Preview");
+}
+
+// ---- The report after a reading -----------------------------------------------------------------
+
+bool ReportsState::ReportAfterReading(const QString& setupName, const QString& readingPath,
+                                      const ReadingFileHeaderRecord& header, ReadingSetupRecord& w, bool silent,
+                                      const QString& logPath)
+{
+    auto reloadTables = [this] {
+        if (reportTables)
+            reportTables->LoadSystemNodeArrays(workspace_.model.currentSystem);
+    };
+    // Whatever fails is in the reading's log; an interactive run also shows it.
+    auto fail = [&](const QString& text, bool box = true) {
+        reportStepFailed = true;
+        AppendLogLine(logPath, text);
+        if (box && !silent)
+            ShowMessageBox(text, "Report", MessageButtons::Ok, MessageIcon::Warning);
+    };
+    const QString configName = FromCp1252(w.ReportConfigName());
+    if (configName.isEmpty()) {
+        reloadTables();
+        if (!silent)
+            ShowMessageBox("Warning: There is no report type selected for this reading!",
+                           "WARNING: Reading has no report type!", MessageButtons::Ok, MessageIcon::Warning);
+        return false;
+    }
+    // The name comes from a file that travels between customers: it must stay a file name.
+    if (!IsSafeFileName(configName) || LoadReportConfiguration(ReportConfigPath(configName)) == -1) {
+        if (IsSafeFileName(configName))
+            reportConfigName = configName;
+        reloadTables();
+        fail("Report type \"" + configName + "\" could not be loaded.", false);
+        if (!silent)
+            ShowMessageBox("Warning: The report type selected for this reading no longer exists or there was an error "
+                           "reading the report configuration.\r\n\r\nAs a result it could not be determined if a "
+                           "report should be printed and/or data exported.",
+                           "WARNING: Report type for this reading is invalid!", MessageButtons::Ok,
+                           MessageIcon::Warning);
+        return false;
+    }
+    reportConfigName = configName;
+
+    reportData.Clear();
+    reportData.sampleData = 0;
+    reportData.SetOptions(reportConfig);
+    const TDateTime t = header.readingTime;
+    const bool due = ReportIsDue(reportConfig.printPeriod, reportConfig.printDay, t, w.lastReportTime);
+    if (due) {
+        reportData.AddReading(readingPath);
+        if (reportConfig.printPeriod >= printDaily && reportConfig.printPeriod <= printMonthly)
+            for (const QString& path : WalkBackReadings(workspace_.dataDir, setupName, readingPath, header, w))
+                reportData.AddReading(path);
+    }
+    w.lastReadingTime = t;
+
+    if (due) {
+        reportData.Build(CurrentReportSources());
+        AssembleCompositeReport();
+        report::FontMeasurer measurer;
+        report::PrepareOptions options;
+        options.measurer = &measurer;
+        // A report that cannot be prepared is neither printed nor exported, and says why.
+        auto prepare = [&](report::PreparedDocument& doc) {
+            QString error;
+            if (reportPrintouts->Prepare(doc, options, &error))
+                return true;
+            fail("ERROR: The report could not be prepared: " + error);
+            return false;
+        };
+        const int status = header.status;
+        if (silent || status == 0) {
+            if (w.autoPrint) {
+                report::PreparedDocument doc;
+                if (prepare(doc)) {
+                    QString error;
+                    const report::PrintOutcome outcome = services_.Print(doc, !silent, &error);
+                    // A print dialog closed either way ends the period; a printer that failed does not.
+                    if (outcome != report::PrintOutcome::Failed)
+                        w.lastReportTime = t;
+                    else
+                        fail("The report could not be printed: " + error);
+                }
+            }
+            if (reportConfig.autoExport) {
+                bool fellBack = false;
+                const QString folder = ReportExportFolder(reportConfig, workspace_.dataDir, &fellBack);
+                if (fellBack)
+                    AppendLogLine(logPath, "The export folder \"" + QString::fromUtf8(reportConfig.ExportDirectory())
+                                               + "\" is not usable here; the report is exported into " + folder + ".");
+                QDir().mkpath(folder);
+                report::PreparedDocument doc;
+                if (prepare(doc)) {
+                    const QString path =
+                        QDir(folder).filePath(ReportCsvFileName(reportConfigName, silent ? NowDateTime() : t));
+                    QString error;
+                    if (!report::ExportCsvFile(path.toStdString(), doc, &error))
+                        fail(error);
+                }
+            }
+        } else if (status == 2 || status == 3) {
+            ShowMessageBox("An error occured while attempting to read tallies for reading: " + setupName +
+                               "!\r\n\r\nError:\r\n" +
+                               (status == 2 ? "Some systems were offline when the reading was taken."
+                                            : "Some nodes were offline when the reading was taken."),
+                           "Error #" + QString::number(status), MessageButtons::Ok, MessageIcon::Warning);
+        } else if (status != 1) {
+            ShowMessageBox("Error #" + QString::number(status) + " occured while attempting to read tallies for reading: "
+                               + setupName + "!",
+                           "Error #" + QString::number(status), MessageButtons::Ok, MessageIcon::Warning);
+        }
+    }
+
+    // Over the existing file only, never creating one; a failed write leaves it whole.
+    const QString setupPath = PathByExtension(workspace_.dataDir, setupName, "red");
+    if (QFileInfo::exists(setupPath) && !SaveReadingSetupFile(setupPath, w))
+        fail("ERROR: The reading setup could not be saved; the times of this reading are not stored.", false);
+    return true;
+}
+
+bool ReportsState::ReportAfterReading(ReadingOutcome& outcome)
+{
+    // The reading's log carries the reading file's name; the run has closed it by now.
+    QString logPath = outcome.readingFilePath;
+    if (logPath.endsWith(".cvd", Qt::CaseInsensitive))
+        logPath = logPath.left(logPath.size() - 4) + ".log";
+    else
+        logPath.clear();
+    return ReportAfterReading(outcome.setupName, outcome.readingFilePath, outcome.header, outcome.setup,
+                              outcome.silent, logPath);
+}

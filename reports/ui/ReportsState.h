@@ -1,0 +1,98 @@
+#pragma once
+// What the two report pages and the report step of a reading share: the report groups, the
+// report configuration being shown and edited, the report data and its printouts. It needs no
+// page, so that an unattended reading reports without building one.
+#include "reports/ReportConfig.h"
+#include "reports/ReportData.h"
+#include "reports/ReportFiles.h"
+#include "reports/ReportGroups.h"
+#include "reports/ReportPrintouts.h"
+#include "reports/ui/ReportStep.h"
+#include "reports/ui/ReportTables.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QWidget;
+class Workspace;
+class WindowServices;
+struct ReadingFileHeaderRecord;
+struct ReadingSetupRecord;
+namespace report {
+class PreparedDocument;
+class ReportPreview;
+} // namespace report
+
+// Sets a flag for as long as it lives, however the handler is left (a nested modal loop, an
+// early return), so that a flag left set can never freeze the report pages.
+class ReportsBusy {
+public:
+    explicit ReportsBusy(bool& flag) : flag_(flag) { flag_ = true; }
+    ~ReportsBusy() { flag_ = false; }
+    ReportsBusy(const ReportsBusy&) = delete;
+    ReportsBusy& operator=(const ReportsBusy&) = delete;
+
+private:
+    bool& flag_;
+};
+
+class ReportsState : public ReportStep {
+public:
+    ReportsState(Workspace& workspace, WindowServices& services);
+    ~ReportsState() override;
+    ReportsState(const ReportsState&) = delete;
+    ReportsState& operator=(const ReportsState&) = delete;
+
+    // Report groups.
+    ReportGroups reportGroups{};
+    bool reportGroupsUnread = false; // report_groups.db is there but could not be read: never saved over
+    std::unique_ptr<ReportTables> reportTables{}; // the editor's and grids' view of the tables
+    void LoadReportGroups();
+    // 0, or -1 when not saved (then a warning box, none in an unattended run).
+    int SaveReportGroups();
+    void SaveReportGroupsOnClose();
+
+    // The report configuration the pages show and edit.
+    ReportConfigRecord reportConfig = DefaultReportConfig();
+    QString reportConfigName{};
+    ReportNameList reportButtonGroupNames{};
+    ReportNameList reportReportGroupNames{};
+    bool reportControlsBusy = false; // a handler of the report pages runs
+    bool loadingReportConfig = false;
+    bool reportPreviewBusy = false;
+    QString ReportConfigPath(const QString& name) const;
+    int SaveReportConfiguration(const QString& path);
+    int LoadReportConfiguration(const QString& path);
+
+    // The report over the readings ticked on the Create a Report page; no page, no readings.
+    ReportData reportData{};
+    std::unique_ptr<ReportPrintouts> reportPrintouts{};
+    std::function<std::vector<QString>()> tickedReadings{};
+    std::vector<QString> TickedReadings() const;
+    ReportSources CurrentReportSources() const;
+    void AssembleCompositeReport();
+    // PrepareReportData over the ticked readings, then the composite prepared; false when empty.
+    bool PrepareReportDocument(report::PreparedDocument& doc, QString* error = nullptr);
+    // Shows the report as it stands in an embedded preview, or empties it when it cannot be prepared.
+    void RefreshEmbeddedPreview(report::ReportPreview* view);
+    // Ticked readings with no POD or group chosen, and not Include All: a box says so.
+    bool NothingToInclude() const;
+    // "View Report" of either page: the report in the engine's modal preview window.
+    void ViewReport(QWidget* window);
+
+    // The report step of a reading. False when it stops at once (no configuration, or one that
+    // does not load); else the setup file holds the new times. logPath: lines of failures.
+    bool ReportAfterReading(const QString& setupName, const QString& readingPath,
+                            const ReadingFileHeaderRecord& header, ReadingSetupRecord& setup, bool silent,
+                            const QString& logPath);
+    bool ReportAfterReading(ReadingOutcome& outcome) override;
+    bool reportStepFailed = false; // the last report step: a print, export or save failed, or no report type
+    bool ReportStepFailed() const override { return reportStepFailed; }
+    void ResetReportStepFailed() override { reportStepFailed = false; }
+
+private:
+    Workspace& workspace_;
+    WindowServices& services_;
+};
