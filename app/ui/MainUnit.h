@@ -33,6 +33,7 @@
 #include "setup/SystemsGrid.h"
 #include "reports/ui/SetupPrintouts.h"
 #include "setup/ui/NodeColumn.h"
+#include "setup/ui/DispensersPage.h"
 #include "setup/ui/NodeEditor.h"
 #include "setup/ui/PumpRoomPage.h"
 #include "setup/ui/SetupTab.h"
@@ -142,8 +143,7 @@ public:
     NodeEditor& nodeEditor();
 
     // ---- Dispensers page (app/ui/FrameDispensers.cpp)
-    void BuildDispensersPageAtStart();
-    TMainForm& dispensersPage();
+    DispensersPage& dispensersPage();
 
     // ---- Online (app/ui/FrameOnline.cpp)
     void BuildOnlinePageAtStart();
@@ -247,7 +247,6 @@ public:
     Panel* PanelCalibrateSimple = nullptr;
     QLabel* StaticTextSetupErrorMessageTitle = nullptr;
     Panel* PanelSetupCCPSystem = nullptr;
-    Panel* PanelSetupDispensers = nullptr;
     Panel* PanelSetupPricing = nullptr;
     Panel* PanelSetupCost = nullptr;
     QWidget* statusPanels[3] = {};
@@ -260,7 +259,6 @@ public:
     void PanelAdvancedReadingSetupEnter();
     void PanelCalibrateSimpleEnter();
     void PanelSetupCCPSystemEnter();
-    void PanelSetupDispensersEnter();
     void PanelSetupPricingEnter();
     void PanelSetupCostEnter();
 
@@ -279,10 +277,6 @@ public:
 
     // ---- Setup and calibration (setup/) -----------------------------------------------------
     QLabel* StaticTextSetupErrorMessage = nullptr; // with StaticTextSetupErrorMessageTitle
-
-    // "Copy System" of the Dispensers page: the current system onto the ticked systems
-    // (setup/ui/CopySystemUnit.cpp).
-    void ButtonSetupCopySystemClick();
 
     // CCP / System panel (setup/ui/SystemsPanel.cpp).
     void BuildSystemsPanel();
@@ -381,11 +375,10 @@ public:
     QPushButton* ButtonSetupPricingPrint = nullptr;
     QPushButton* ButtonSetupPricingGotoCost = nullptr;
 
-    // The node columns of the Cost, Pricing and Dispensers pages, kept by the window with their
-    // pages (app/ui/FrameSetup.cpp, app/ui/FrameDispensers.cpp).
+    // The node columns of the Cost and Pricing pages, kept by the window with their pages
+    // (app/ui/FrameSetup.cpp).
     std::unique_ptr<NodeColumn> costNodes_;
     std::unique_ptr<NodeColumn> pricingNodes_;
-    std::unique_ptr<NodeColumn> dispensersNodes_;
     NodeColumn& NodeColumnOf(NodeGridKind page) const;
     bool EnterNodesPage(NodeGridKind page) { return NodeColumnOf(page).EnterNodesPage(); }
     void RefillNodesPage(NodeGridKind page) { NodeColumnOf(page).RefillNodesPage(); }
@@ -393,193 +386,16 @@ public:
     void AdvStringGridCostNodesGetCellColor(int col, int row, Grid::CellColors& colors);
     void AdvStringGridPricingNodesSelectCell(int col, int row, bool& canSelect);
     void AdvStringGridPricingNodesGetCellColor(int col, int row, Grid::CellColors& colors);
-    void AdvStringGridSetupDispensersNodesSelectCell(int col, int row, bool& canSelect);
-    void AdvStringGridSetupDispensersNodesGetCellColor(int col, int row, Grid::CellColors& colors);
-    void AdvStringGridSetupDispensersNodesDblClickCell(int col, int row);
     void ComboBoxSetupCostSystemsChange();
     void ComboBoxSetupPricingSystemsChange();
-    void ComboBoxSetupDispensersPullDownSystemChange();
-    // A POP without PODs chosen for the Dispensers page: the system pull-down shown, the
-    // warning, the page's button grids emptied (ClearDispensersButtonGrids).
-    void DispensersNoPodForPop();
-    // A POD without a valid POP chosen on the Dispensers page: offers the node editor.
-    void DispensersNoPopForPod(int pod);
-    void ClearDispensersButtonGrids(); // the Dispensers page's own (app/ui/MainHooks.cpp until built)
     Grid* AdvStringGridCostNodes = nullptr;
     Grid* AdvStringGridPricingNodes = nullptr;
-    Grid* AdvStringGridSetupDispensersNodes = nullptr;
     QComboBox* ComboBoxSetupCostSystems = nullptr;
     QComboBox* ComboBoxSetupPricingSystems = nullptr;
-    QComboBox* ComboBoxSetupDispensersPullDownSystem = nullptr;
-    QFrame* PanelDispensersSystemPullDown = nullptr;
     QLabel* LabelSetupCostPOPNumber = nullptr;
     QLabel* LabelSetupCostPOPName = nullptr;
     QLabel* LabelSetupPricingPODNumber = nullptr;
     QLabel* LabelSetupPricingPODName = nullptr;
-
-    // Dispensers page: the buttons grids of the selected POD, the sub-pages beside them and
-    // the PLU settings (setup/ui/DispensersPage.cpp); assigning to buttons
-    // (setup/ui/DispensersAssign.cpp); the cocktail, pour style and button group lists
-    // (setup/ui/CocktailsUnit.cpp).
-    void BuildDispensersPage();
-    void ConnectDispensersLists(); // the handlers of the cocktail, pour style and group lists
-    void PanelSetupDispensersExit();
-    void PanelSetupDispensersResize();
-    void LayoutDispensersPage();
-    void ColorButtonDispensersSystemClick();
-    void ColorButtonDispensersPODClick();
-    void ButtonDispensersBrandsClick();
-    void ButtonDispensersSolenoidsClick();
-    void ButtonDispensersCocktailsClick();
-    void ButtonDispensersPourStylesClick();
-    void ButtonDispensersButtonGroupsClick();
-    void ButtonDispensersPLUClick();
-    void SwitchDispensersSubPage(int32_t page);
-    QFrame* SubPagePanel(int32_t page) const;
-    void FillDispensersButtonRow(int button); // both buttons grids, from the record in memory
-    void StringGridDispensersMainSelectCell(int col, int row, bool& canSelect);
-    void StringGridDispensersPullDownSelectCell(int col, int row, bool& canSelect);
-    void DispensersGridsFollow(Grid* other, int col, int row);
-    void StringGridDispensersMainCanEditCell(int col, int row, bool& canEdit);
-    void StringGridDispensersPullDownCanEditCell(int col, int row, bool& canEdit);
-    void StringGridDispensersMainGetEditorType(int col, int row, Grid::EditorType& type);
-    void StringGridDispensersPullDownGetEditorType(int col, int row, Grid::EditorType& type);
-    void StringGridDispensersMainCellValidate(int col, int row, QString& value, bool& valid);
-    void StringGridDispensersPullDownCellValidate(int col, int row, QString& value, bool& valid);
-    void DispensersPluCellValidate(Grid* other, int col, int row, QString& value, bool& valid);
-    void StringGridDispensersMainDblClickCell(int col, int row);
-    void StringGridDispensersMainKeyDown(int key);
-    void StringGridDispensersPullDownKeyDown(int key);
-    void StringGridDispensersMainGetCellColor(int col, int row, Grid::CellColors& colors);
-    void StringGridDispensersPullDownGetCellColor(int col, int row, Grid::CellColors& colors);
-    void StringGridDispensersBrandsGetCellColor(int col, int row, Grid::CellColors& colors);
-    void StringGridDispensersSolenoidsGetCellColor(int col, int row, Grid::CellColors& colors);
-    void CheckBoxDispensersPumpsClick();
-    void CheckBoxDispensersNullPumpsClick();
-    void CheckBoxSetupSolenoidsOnlyUsedClick();
-    void ButtonDispensersBrandsGoToPumpRoomClick();
-    void EditDispensersPLUPS1Exit();
-    void EditDispensersPLUPS2Exit();
-    void EditDispensersPLUPS3Exit();
-    void EditDispensersPLUECRDumpExit();
-    void DispensersPluSettingExit(QLineEdit* edit, int32_t PluOffsetsRecord::*member);
-    void ButtonSetupDispensersPrintPODClick();
-    void ShowDispensersBrands();
-    void ShowDispensersSolenoids();
-    void FillDispensersSolenoids(); // whatever the page id; the selection back on the remembered solenoid
-    void ShowDispensersPLUOffsets();
-    void FillDispensersDetailGrid(int row);
-    // The box of a table write that failed; false then.
-    bool DispensersWriteSucceeded(int result);
-    int32_t dispensersGridRow = -1;
-    int32_t dispensersGridCol = -1;
-    uint8_t keepDispensersGridColumn = 0;
-    uint8_t dispensersButtonClick = 0;
-    int32_t dispensersSolenoid = 0; // the Solenoids list's remembered solenoid
-    QWidget* PanelSetupDispensersBody = nullptr;
-    QFrame* PanelDispensersMain = nullptr;
-    QFrame* PanelDispensersPODPullDown = nullptr;
-    QFrame* PanelSetupDispensersNavButtons = nullptr;
-    QFrame* PanelDispensersBrands = nullptr;
-    QFrame* PanelDispensersSolenoids = nullptr;
-    QFrame* PanelDispensersCocktails = nullptr;
-    QFrame* PanelDispensersPourStyles = nullptr;
-    QFrame* PanelDispensersButtonGroups = nullptr;
-    QFrame* PanelDispensersPLUOffsets = nullptr;
-    Grid* StringGridDispensersMain = nullptr;
-    Grid* StringGridDispensersPullDown = nullptr;
-    Grid* StringGridDispensersPullDownIngredients = nullptr;
-    Grid* StringGridDispensersBrands = nullptr;
-    Grid* StringGridDispensersSolenoids = nullptr;
-    ColorButton* ColorButtonDispensersSystem = nullptr;
-    ColorButton* ColorButtonDispensersPOD = nullptr;
-    ColorButton* ButtonDispensersBrands = nullptr;
-    ColorButton* ButtonDispensersSolenoids = nullptr;
-    ColorButton* ButtonDispensersCocktails = nullptr;
-    ColorButton* ButtonDispensersPourStyles = nullptr;
-    ColorButton* ButtonDispensersButtonGroups = nullptr;
-    ColorButton* ButtonDispensersPLU = nullptr;
-    QLabel* LabelSetupDispensersPOPTitle = nullptr;
-    QCheckBox* CheckBoxDispensersPumps = nullptr;
-    QCheckBox* CheckBoxDispensersNullPumps = nullptr;
-    QCheckBox* CheckBoxSetupSolenoidsOnlyUsed = nullptr;
-    QLineEdit* EditDispensersPLUPS1 = nullptr;
-    QLineEdit* EditDispensersPLUPS2 = nullptr;
-    QLineEdit* EditDispensersPLUPS3 = nullptr;
-    QLineEdit* EditDispensersPLUECRDump = nullptr;
-    QPushButton* ButtonDispensersBrandsGoToPumpRoom = nullptr;
-    QPushButton* ButtonDispensersBrandsAssign = nullptr;
-    QPushButton* ButtonDispensersSolenoidsAssign = nullptr;
-    QPushButton* ButtonDispenserCocktailsAssign = nullptr;
-    QPushButton* ButtonDispensersPourStylesAssign = nullptr;
-    QPushButton* ButtonDispensersButtonGroupsAssign = nullptr;
-    QPushButton* ButtonPLUAssign = nullptr;
-    QPushButton* ButtonSetupDispensersCopyPOD[2] = {}; // under the main grid, under the details
-    QPushButton* ButtonSetupDispensersPrintPOD[2] = {};
-    QPushButton* ButtonSetupCopySystem = nullptr;
-
-    // Assigning to buttons (setup/ui/DispensersAssign.cpp).
-    void AssignToButton(int button);
-    void ClearFromButton(int button);
-    // Writes a changed record of the selected POD and takes it into memory; false (after the
-    // box) when the write failed, the record in memory then unchanged.
-    bool WriteDispensersButton(const ButtonRecord& record);
-    void ReloadDispensersButtons(); // the POD's buttons table from its file, rows redrawn
-    void StringGridDispensersBrandsDblClickCell(int col, int row);
-    void StringGridDispensersSolenoidsDblClickCell(int col, int row);
-    void StringGridDispensersCocktailNamesDblClickCell(int col, int row);
-    void StringGridDispensersPourStylesDblClickCell(int col, int row);
-    void StringGridDispensersButtonGroupsDblClickCell(int col, int row);
-    void DispensersListDblClick(Grid* list, int row);
-    void ButtonDispensersBrandsAssignClick();
-    void ButtonDispensersSolenoidsAssignClick();
-    void ButtonDispensersPourStylesAssignClick();
-    void ButtonDispensersButtonGroupsAssignClick();
-    void ButtonDispenserCocktailsAssignClick();
-    void ButtonPLUAssignClick();
-    // The range dialog for the POD's buttons: false unless "Assign" with a range inside them.
-    bool AskDispensersRange(const QString& valueLabel, int presetValue, int& start, int& end, int& value);
-    bool dispensersWriteFailed = false; // the last assignment's write failed: a range stops
-    bool dispensersAssignAnswered = false; // "No" to the spout question: only that button skipped
-
-    // Cocktails, pour styles and button groups (setup/ui/CocktailsUnit.cpp).
-    void ShowDispensersCocktails();
-    void ShowDispensersPourStyles();
-    void ShowDispensersButtonGroups();
-    void FillDispensersCocktails();
-    void FillDispensersPourStyles();
-    void FillDispensersButtonGroups();
-    void RadioButtonCocktailsByOrderClick();
-    void RadioButtonCocktailsByNameClick();
-    void FillCocktailIngredientsGrid(int row);
-    void StringGridDispensersCocktailNamesSelectCell(int col, int row, bool& canSelect);
-    void StringGridDispensersCocktailNamesCellValidate(int col, int row, QString& value, bool& valid);
-    void StringGridDispensersCocktailNamesKeyDown(int key);
-    void StringGridDispensersCocktailIngredientsGetEditorType(int col, int row, Grid::EditorType& type);
-    void StringGridDispensersCocktailIngredientsComboObjectChange(int col, int row, int index);
-    void StringGridDispensersCocktailIngredientsCellValidate(int col, int row, QString& value, bool& valid);
-    void StringGridDispensersCocktailIngredientsKeyDown(int key);
-    void StringGridDispensersPourStylesSelectCell(int col, int row, bool& canSelect);
-    void StringGridDispensersPourStylesGetEditorType(int col, int row, Grid::EditorType& type);
-    void StringGridDispensersPourStylesCellValidate(int col, int row, QString& value, bool& valid);
-    void StringGridDispensersPourStylesKeyDown(int key);
-    void StringGridDispensersButtonGroupsSelectCell(int col, int row, bool& canSelect);
-    void StringGridDispensersButtonGroupsCellValidate(int col, int row, QString& value, bool& valid);
-    void StringGridDispensersButtonGroupsKeyDown(int key);
-    // After a list edit, once it is committed: the page entry again, the list refilled.
-    void QueueDispensersListRefill();
-    void DetachFromDispensersButtons(int col, int32_t id);
-    RecipeRecord* SelectedDispensersCocktail();
-    int32_t dispensersCocktailId = 0;    // the lists' remembered ids
-    int32_t dispensersPourStyleId = 0;
-    int32_t dispensersButtonGroupId = 0;
-    std::vector<IngredientChoice> ingredientChoices; // the open drop-down's items
-    Grid* StringGridDispensersCocktailNames = nullptr;
-    Grid* StringGridDispensersCocktailIngredients = nullptr;
-    Grid* StringGridDispensersPourStyles = nullptr;
-    Grid* StringGridDispensersButtonGroups = nullptr;
-    QRadioButton* RadioButtonCocktailsByOrder = nullptr;
-    QRadioButton* RadioButtonCocktailsByName = nullptr;
 
     // Node editor (setup/ui/SystemEditUnit.cpp): node index 0..14, kind '3' POD or '4' POP.
     int32_t EditNode(int node, char kind);
@@ -590,7 +406,6 @@ public:
     // The pages' copy buttons: each presets its options, copies the page's POP or POD and
     // refreshes the page.
     void ButtonCostCopyPOPClick();
-    void ButtonSetupDispensersCopyPODClick();
     void ButtonSetupPricingCopyPODClick();
     void BuildCalibrationTab();
 
@@ -747,6 +562,7 @@ private:
     SetupTab* setupTab_ = nullptr;
     OnlinePage* onlinePage_ = nullptr;
     PumpRoomPage* pumpRoomPage_ = nullptr;
+    DispensersPage* dispensersPage_ = nullptr;
     int tabChangeByCode_ = 0;
     void TryRemoteClose();
     bool shown_ = false;
