@@ -1,27 +1,12 @@
-// The frame's side of the Dispensers page: how it is built at start and reached.
+// The frame's side of the Dispensers page: how it is reached.
 #include "app/ui/MainUnit.h"
 
-#include <QComboBox>
+#include <QVBoxLayout>
 
-void TMainForm::BuildDispensersPageAtStart()
+DispensersPage& TMainForm::dispensersPage()
 {
-    dispensersNodes_ =
-        MakeNodeColumn(NodeGridKind::Dispensers, PanelSetupDispensers, &TMainForm::PanelSetupDispensersEnter);
-    AdvStringGridSetupDispensersNodes = dispensersNodes_->grid;
-    ComboBoxSetupDispensersPullDownSystem = dispensersNodes_->pulldown;
-    PanelDispensersSystemPullDown = dispensersNodes_->systemPullDown;
-    connect(ComboBoxSetupDispensersPullDownSystem, &QComboBox::activated, this,
-            [this](int) { ComboBoxSetupDispensersPullDownSystemChange(); });
-    AdvStringGridSetupDispensersNodes->onSelectCell = [this](int c, int r, bool& can) {
-        AdvStringGridSetupDispensersNodesSelectCell(c, r, can);
-    };
-    AdvStringGridSetupDispensersNodes->onGetCellColor = [this](int c, int r, Grid::CellColors& colors) {
-        AdvStringGridSetupDispensersNodesGetCellColor(c, r, colors);
-    };
-    AdvStringGridSetupDispensersNodes->onDblClickCell = [this](int c, int r) {
-        AdvStringGridSetupDispensersNodesDblClickCell(c, r);
-    };
-    BuildDispensersPage();
+    if (!dispensersPage_)
+        dispensersPage_ = new DispensersPage(Setup, setupTab().pages, workspace_, NodeColumnLink(), *this, setupTab(),
+                                             nodeEditor(), setupPrintouts());
+    return *dispensersPage_;
 }
-
-TMainForm& TMainForm::dispensersPage() { return *this; }

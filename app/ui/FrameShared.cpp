@@ -30,20 +30,12 @@ std::unique_ptr<NodeColumn> TMainForm::MakeNodeColumn(NodeGridKind kind, Panel* 
 {
     NodeColumnHooks hooks = NodeColumnLink();
     hooks.enterPage = [this, enter] { (this->*enter)(); };
-    hooks.noPodForPop = [this] { DispensersNoPodForPop(); };
-    hooks.noPopForPod = [this](int pod) { DispensersNoPopForPod(pod); };
     return std::make_unique<NodeColumn>(kind, panel, workspace_, *this, std::move(hooks));
 }
 
 NodeColumn& TMainForm::NodeColumnOf(NodeGridKind page) const
 {
-    switch (page) {
-    case NodeGridKind::Cost: return *costNodes_;
-    case NodeGridKind::Pricing: return *pricingNodes_;
-    case NodeGridKind::Dispensers:
-    case NodeGridKind::PumpRoom: break;
-    }
-    return *dispensersNodes_;
+    return page == NodeGridKind::Cost ? *costNodes_ : *pricingNodes_;
 }
 
 void TMainForm::BuildSetupTab()
@@ -52,11 +44,9 @@ void TMainForm::BuildSetupTab()
     QVBoxLayout* pages = setupTab_->pages;
     PanelSetupCCPSystem = AddPanel(Setup, pages, "PanelSetupCCPSystem", &TMainForm::PanelSetupCCPSystemEnter);
     PanelSetupCCPSystem->onExit = [this] { PanelSetupCCPSystemExit(); };
-    PanelSetupDispensers = AddPanel(Setup, pages, "PanelSetupDispensers", &TMainForm::PanelSetupDispensersEnter);
     PanelSetupPricing = AddPanel(Setup, pages, "PanelSetupPricing", &TMainForm::PanelSetupPricingEnter);
     PanelSetupCost = AddPanel(Setup, pages, "PanelSetupCost", &TMainForm::PanelSetupCostEnter);
     BuildSetupPagesAtStart();
-    BuildDispensersPageAtStart();
 }
 
 Panel& TMainForm::FrameSetupPages::SetupPagePanel(SetupPage page)

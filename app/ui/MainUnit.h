@@ -4,8 +4,11 @@
 #include "app/ui/CustomerManagement.h"
 #include "app/ui/HelpPage.h"
 #include "app/ui/ToolsPage.h"
-#include "link/OnlineBulk.h"
-#include "link/OnlineLiveEdits.h"
+#include "link/ui/ImportPODsPanel.h"
+#include "link/ui/OnlineDataViews.h"
+#include "link/ui/OnlinePage.h"
+#include "link/ui/OnlineStatusPanel.h"
+#include "link/ui/WriteToPODsPanel.h"
 #include "link/ui/RequestGateway.h"
 #include "reports/ReportConfig.h"
 #include "reports/ReportFiles.h"
@@ -36,6 +39,7 @@
 #include "setup/SystemsGrid.h"
 #include "reports/ui/SetupPrintouts.h"
 #include "setup/ui/NodeColumn.h"
+#include "setup/ui/DispensersPage.h"
 #include "setup/ui/NodeEditor.h"
 #include "setup/ui/PumpRoomPage.h"
 #include "setup/ui/SetupTab.h"
@@ -144,16 +148,15 @@ public:
     NodeEditor& nodeEditor();
 
     // ---- Dispensers page (app/ui/FrameDispensers.cpp)
-    void BuildDispensersPageAtStart();
-    TMainForm& dispensersPage();
+    DispensersPage& dispensersPage();
 
     // ---- Online (app/ui/FrameOnline.cpp)
     void BuildOnlinePageAtStart();
-    TMainForm& onlinePage();
-    TMainForm& onlineStatusPanel();
-    TMainForm& onlineDataViews();
-    TMainForm& writeToPODsPanel();
-    TMainForm& importPODsPanel();
+    OnlinePage& onlinePage();
+    OnlineStatusPanel& onlineStatusPanel();
+    OnlineDataViews& onlineDataViews();
+    WriteToPODsPanel& writeToPODsPanel();
+    ImportPODsPanel& importPODsPanel();
 
     // ---- Readings (app/ui/FrameReadings.cpp)
     void BuildReadingPagesAtStart();
@@ -249,18 +252,8 @@ public:
     ColorButton* ButtonReadings = nullptr;
     ColorButton* ButtonReports = nullptr;
     Panel* PanelCalibrateSimple = nullptr;
-    QLabel* LabelOnlineCustomerSupportMode = nullptr;
-    Panel* PanelOnlineSystemStatus = nullptr;
-    Panel* PanelOnlineReadFromPODs = nullptr;
-    Panel* PanelDatabaseError = nullptr;
-    Panel* PanelOnlinePLUs = nullptr;
-    Panel* PanelOnlinePourTimes = nullptr;
-    Panel* PanelOnlineValveConnects = nullptr;
-    Panel* PanelOnlineNumberOfPours = nullptr;
-    Panel* PanelOnlineWriteToPODs = nullptr;
     QLabel* StaticTextSetupErrorMessageTitle = nullptr;
     Panel* PanelSetupCCPSystem = nullptr;
-    Panel* PanelSetupDispensers = nullptr;
     Panel* PanelSetupPricing = nullptr;
     Panel* PanelSetupCost = nullptr;
     QWidget* statusPanels[3] = {};
@@ -268,23 +261,7 @@ public:
 
     // Hooks of the pages that navigation calls, in the files of their pages.
     void PanelCalibrateSimpleEnter();
-    void BuildStationImage();
-    void DisableOnlineControls();
-    void ButtonOnlineSystemStatusClick();
-    void ComboBoxOnlineSystemChange();
-    void CommitOnlineGridEdit(QWidget* grid, int col, int row);
-    QWidget* pendingEditGrid = nullptr; // an Online grid whose cell edit is not yet sent
-    int pendingEditCol = -1;
-    int pendingEditRow = -1;
-    void PanelOnlineSystemStatusEnter();
-    void PanelOnlineReadFromPODsEnter();
-    void PanelOnlinePLUsEnter();
-    void PanelOnlinePourTimesEnter();
-    void PanelOnlineValveConnectsEnter();
-    void PanelOnlineNumberOfPoursEnter();
-    void PanelOnlineWriteToPODsEnter();
     void PanelSetupCCPSystemEnter();
-    void PanelSetupDispensersEnter();
     void PanelSetupPricingEnter();
     void PanelSetupCostEnter();
 
@@ -301,169 +278,8 @@ public:
     void CloseDataStore();
     std::string TableDataDir() const override;
 
-    // ---- Online page (link/) ----------------------------------------------------------------
-    void BuildOnlineTab();
-
-    // Online page: navigation, node status, reading and comparing node data (link/ui/).
-    void OnlineShow();
-    void ButtonOnlineReadFromPODsClick();
-    void ButtonOnlinePLUsClick();
-    void ButtonOnlinePourTimesClick();
-    void ButtonOnlineValveConnectsClick();
-    void ButtonOnlineNumberOfPoursClick();
-    void ButtonOnlineWriteToPODsClick();
-    void HighlightOnlineNavButton(ColorButton* button);
-    void ButtonOnlineReadClick();
-    void AdvStringGridOnlineNodesSelectCell(int col, int row, bool& canSelect);
-    void AdvStringGridOnlineNodesGetCellColor(int col, int row, Grid::CellColors& colors);
-    void StringGridPODStatusCanEditCell(int col, int row, bool& canEdit);
-    void StringGridPODStatusGetEditorType(int col, int row, Grid::EditorType& type);
-    void StringGridPODStatusSelectCell(int col, int row, bool& canSelect);
-    void StringGridPODStatusCellValidate(int col, int row, QString& value, bool& valid);
-    void StringGridPODStatusGetCellColor(int col, int row, Grid::CellColors& colors);
-    void StringGridPODStatusEditingDone();
-    void StringGridPOPStatusCanEditCell(int col, int row, bool& canEdit);
-    void StringGridPOPStatusGetEditorType(int col, int row, Grid::EditorType& type);
-    void StringGridPOPStatusSelectCell(int col, int row, bool& canSelect);
-    void StringGridPOPStatusCellValidate(int col, int row, QString& value, bool& valid);
-    void StringGridPOPStatusGetCellColor(int col, int row, Grid::CellColors& colors);
-    void StringGridPOPStatusEditingDone();
-    void ButtonOnlineClearLANErrorsClick();
-    void ButtonOnlineEnableAllECRClick();
-    void ButtonOnlineDisableAllECRClick();
-    void ButtonOnlineLockAllDispensersClick();
-    void ButtonOnlineUnlockAllDispensersClick();
-    void ButtonOnlineSyncStatusClick();
-    void EnableOnlineControls();
-    int32_t ReadAndShowOnlineView(int32_t view, uint8_t withSystemRead);
-    void VerifyOnlineData(int32_t first, int32_t count, int32_t view);
-    void AdvStringGridOnlineGetCellColor(Grid* grid, int col, int row, Grid::CellColors& colors);
-    void SetPLUEditsWritable();
-    void SetPLUEditsReadOnly();
-    void CheckBoxLiveDataOnlyClick();
-    // RunCommOperation for this window; -1 when the wait prompt is not this window's.
-    int32_t RunOnlineOperation(int32_t node, int32_t first, int32_t count, uint32_t ops);
-    int32_t ReadSystemStatusView(uint8_t withSystemRead);
-    void RunSystemWideCommand(uint32_t op, bool pods, bool pops, int col, const QString& text);
-    void EnterOnlinePanel(int page);
-    // After a wait: enters the Online page again only while the Online tab is still shown.
-    void ReenterOnlinePanel(int page);
-    bool OnlineTabStillShown() const;
-    Panel* OnlinePanel(int page) const;
-    QLabel* OnlineViewMessage(int view) const;
-    void OnlineStatusCellValidate(Grid* grid, bool pod, int col, int row, QString& value, bool& valid);
-    bool OnlineStatusRowEditable(Grid* grid, int row) const;
-    uint8_t liveDataMode = 0;
-    QComboBox* ComboBoxOnlineSystem = nullptr;
-    Grid* AdvStringGridOnlineNodes = nullptr;
-    ColorButton* ButtonOnlineSystemStatus = nullptr;
-    ColorButton* ButtonOnlineReadFromPODs = nullptr;
-    ColorButton* ButtonOnlinePLUs = nullptr;
-    ColorButton* ButtonOnlinePourTimes = nullptr;
-    ColorButton* ButtonOnlineValveConnects = nullptr;
-    ColorButton* ButtonOnlineNumberOfPours = nullptr;
-    ColorButton* ButtonOnlineWriteToPODs = nullptr;
-    QPushButton* ButtonOnlineRead = nullptr;
-    QCheckBox* CheckBoxLiveDataOnly = nullptr;
-    Grid* StringGridPODStatus = nullptr;
-    Grid* StringGridPOPStatus = nullptr;
-    Grid* StringGridCCPStatus = nullptr;
-    QLabel* StaticTextOnlineSystemStatusMessage = nullptr;
-    QPushButton* ButtonOnlineSyncStatus = nullptr;
-    QPushButton* ButtonOnlineClearLANErrors = nullptr;
-    QPushButton* ButtonOnlineEnableAllECR = nullptr;
-    QPushButton* ButtonOnlineDisableAllECR = nullptr;
-    QPushButton* ButtonOnlineLockAllDispensers = nullptr;
-    QPushButton* ButtonOnlineUnlockAllDispensers = nullptr;
-    Grid* AdvStringGridOnlinePLU1 = nullptr;
-    Grid* AdvStringGridOnlinePLU2 = nullptr;
-    Grid* AdvStringGridOnlinePourTimes1 = nullptr;
-    Grid* AdvStringGridOnlinePourTimes2 = nullptr;
-    Grid* AdvStringGridOnlineValveConnects1 = nullptr;
-    Grid* AdvStringGridOnlineValveConnects2 = nullptr;
-    Grid* AdvStringGridOnlineNumPours1 = nullptr;
-    Grid* AdvStringGridOnlineNumPours2 = nullptr;
-    QLineEdit* EditOnlinePLUPS1Offset = nullptr;
-    QLineEdit* EditOnlinePLUPS2Offset = nullptr;
-    QLineEdit* EditOnlinePLUPS3Offset = nullptr;
-    QLineEdit* EditOnlinePLUECRDump = nullptr;
-    QLabel* StaticTextOnlinePLUMessage = nullptr;
-    QLabel* StaticTextOnlinePourTimesMessage = nullptr;
-    QLabel* StaticTextOnlineValveConnectsMessage = nullptr;
-    QLabel* StaticTextOnlineNumberOfPoursMessage = nullptr;
-    QPushButton* ButtonOnlineSyncPLUs = nullptr;
-    QPushButton* ButtonOnlineSyncValveConnects = nullptr;
-    QPushButton* ButtonOnlineClearTallies = nullptr;
-    QPushButton* ButtonOnlineClearAllTallies = nullptr;
-    QLineEdit* EditOnlineWritePODsStartButton = nullptr;
-    QLineEdit* EditOnlineWritePODsEndButton = nullptr;
-    QGroupBox* GroupBoxStationInformation = nullptr;
-
-    // Online bulk operations: the per-POD writes and clears, the Write to PODs panel and the
-    // per-system loop they share (link/ui/OnlineBulkCommands.cpp).
-    void BuildOnlineBulkCommands(); // the Write to PODs panel's contents; connects the per-POD buttons
-    void ButtonOnlineSyncValveConnectsClick();
-    void ButtonOnlineSyncPLUsClick();
-    void ButtonOnlineClearTalliesClick();
-    void ButtonOnlineClearAllTalliesClick();
-    void ButtonOnlineWritePatternClick();
-    void EditOnlineWritePODsEndButtonExit();
-    void ButtonOnlineWriteStationInfoClick();
-    void ButtonOnlineClearMemoryClick();
-    // Enables the write and clear commands by the view type and the selected POD.
-    void UpdateOnlineWriteCommands();
-    void EmptyOnlineGrids(std::initializer_list<Grid*> grids);
-    // The loop of the bulk commands, as a modal operation: during it "Go To Setup" only sets
-    // goToSystemSetup, carried out afterwards; then a box under `caption` lists, after
-    // `heading`, what was not done.
-    BulkLoopReport RunOnlineBulkLoop(const NodeSelection& selection, const BulkLoopOptions& options,
-                                     const BulkPodStep& perPod, const std::function<void()>& closingSteps,
-                                     const QString& caption, const QString& heading);
-    bool onlineBulkRunning = false;
-    QGroupBox* GroupBoxWriteSpecificPourTimes = nullptr;
-    Grid* AdvStringGridOnlineWritePODsPourTimes = nullptr;
-    QPushButton* ButtonOnlineWritePattern = nullptr;
-    QCheckBox* CheckBoxOnlineWritePODsPourTimes = nullptr;
-    QCheckBox* CheckBoxOnlineWritePODsValveConnects = nullptr;
-    QCheckBox* CheckBoxOnlineWritePODsPLUs = nullptr;
-    QPushButton* ButtonOnlineWriteStationInfo = nullptr;
-    QPushButton* ButtonOnlineClearMemory = nullptr;
-
-    // Live Data Mode: single live values edited in the data views and the PLU setting edits,
-    // each written to the POD at once (link/ui/OnlineLiveEdits.cpp).
-    void ConnectOnlineLiveEdits();
-    LiveGridKind OnlineLiveGridKind(const QWidget* grid) const;
-    void AdvStringGridOnlineCanEditCell(Grid* grid, int col, int row, bool& canEdit);
-    void AdvStringGridOnlineCellValidate(Grid* grid, int col, int row, QString& value, bool& valid);
-    // The pending edit is taken and committed; the commit is queued when asked from a paint.
-    void CommitPendingOnlineEdit();
-    void QueuePendingOnlineEdit();
-    void EditOnlinePLUExit(QLineEdit* sender);
-    // Every way out of the Online tab (tab change, system change, window close) runs this
-    // before the link closes: open editors, the pending cell and changed PLU settings are sent.
-    void FinishOnlineEdits();
-    // The current cell of a focused data grid in Live Data Mode, in an editable column.
-    bool OnlineLiveCellIsCurrent(Grid* grid, int col, int row) const;
-    // Until the worker is ready with no request byte and no single write pending: false when
-    // it did not get there in time or has ended.
-    bool WaitForIdleWorker();
-    uint8_t sendOnlineEdit = 0;
-    bool pendingEditQueued = false;
-
-    // Importing PODs into the setup (link/ui/ImportPODsPanel.cpp).
-    void BuildImportPODsPanel();
-    void ButtonReadPourTimesFromPODClick();
-    void ButtonReadValveConnectsFromPODClick();
-    QPushButton* ButtonReadPourTimesFromPOD = nullptr;
-    QPushButton* ButtonReadValveConnectsFromPOD = nullptr;
-    QCheckBox* CheckBoxPLUsToo = nullptr;
-
     // ---- Setup and calibration (setup/) -----------------------------------------------------
     QLabel* StaticTextSetupErrorMessage = nullptr; // with StaticTextSetupErrorMessageTitle
-
-    // "Copy System" of the Dispensers page: the current system onto the ticked systems
-    // (setup/ui/CopySystemUnit.cpp).
-    void ButtonSetupCopySystemClick();
 
     // CCP / System panel (setup/ui/SystemsPanel.cpp).
     void BuildSystemsPanel();
@@ -562,11 +378,10 @@ public:
     QPushButton* ButtonSetupPricingPrint = nullptr;
     QPushButton* ButtonSetupPricingGotoCost = nullptr;
 
-    // The node columns of the Cost, Pricing and Dispensers pages, kept by the window with their
-    // pages (app/ui/FrameSetup.cpp, app/ui/FrameDispensers.cpp).
+    // The node columns of the Cost and Pricing pages, kept by the window with their pages
+    // (app/ui/FrameSetup.cpp).
     std::unique_ptr<NodeColumn> costNodes_;
     std::unique_ptr<NodeColumn> pricingNodes_;
-    std::unique_ptr<NodeColumn> dispensersNodes_;
     NodeColumn& NodeColumnOf(NodeGridKind page) const;
     bool EnterNodesPage(NodeGridKind page) { return NodeColumnOf(page).EnterNodesPage(); }
     void RefillNodesPage(NodeGridKind page) { NodeColumnOf(page).RefillNodesPage(); }
@@ -574,193 +389,16 @@ public:
     void AdvStringGridCostNodesGetCellColor(int col, int row, Grid::CellColors& colors);
     void AdvStringGridPricingNodesSelectCell(int col, int row, bool& canSelect);
     void AdvStringGridPricingNodesGetCellColor(int col, int row, Grid::CellColors& colors);
-    void AdvStringGridSetupDispensersNodesSelectCell(int col, int row, bool& canSelect);
-    void AdvStringGridSetupDispensersNodesGetCellColor(int col, int row, Grid::CellColors& colors);
-    void AdvStringGridSetupDispensersNodesDblClickCell(int col, int row);
     void ComboBoxSetupCostSystemsChange();
     void ComboBoxSetupPricingSystemsChange();
-    void ComboBoxSetupDispensersPullDownSystemChange();
-    // A POP without PODs chosen for the Dispensers page: the system pull-down shown, the
-    // warning, the page's button grids emptied (ClearDispensersButtonGrids).
-    void DispensersNoPodForPop();
-    // A POD without a valid POP chosen on the Dispensers page: offers the node editor.
-    void DispensersNoPopForPod(int pod);
-    void ClearDispensersButtonGrids(); // the Dispensers page's own (app/ui/MainHooks.cpp until built)
     Grid* AdvStringGridCostNodes = nullptr;
     Grid* AdvStringGridPricingNodes = nullptr;
-    Grid* AdvStringGridSetupDispensersNodes = nullptr;
     QComboBox* ComboBoxSetupCostSystems = nullptr;
     QComboBox* ComboBoxSetupPricingSystems = nullptr;
-    QComboBox* ComboBoxSetupDispensersPullDownSystem = nullptr;
-    QFrame* PanelDispensersSystemPullDown = nullptr;
     QLabel* LabelSetupCostPOPNumber = nullptr;
     QLabel* LabelSetupCostPOPName = nullptr;
     QLabel* LabelSetupPricingPODNumber = nullptr;
     QLabel* LabelSetupPricingPODName = nullptr;
-
-    // Dispensers page: the buttons grids of the selected POD, the sub-pages beside them and
-    // the PLU settings (setup/ui/DispensersPage.cpp); assigning to buttons
-    // (setup/ui/DispensersAssign.cpp); the cocktail, pour style and button group lists
-    // (setup/ui/CocktailsUnit.cpp).
-    void BuildDispensersPage();
-    void ConnectDispensersLists(); // the handlers of the cocktail, pour style and group lists
-    void PanelSetupDispensersExit();
-    void PanelSetupDispensersResize();
-    void LayoutDispensersPage();
-    void ColorButtonDispensersSystemClick();
-    void ColorButtonDispensersPODClick();
-    void ButtonDispensersBrandsClick();
-    void ButtonDispensersSolenoidsClick();
-    void ButtonDispensersCocktailsClick();
-    void ButtonDispensersPourStylesClick();
-    void ButtonDispensersButtonGroupsClick();
-    void ButtonDispensersPLUClick();
-    void SwitchDispensersSubPage(int32_t page);
-    QFrame* SubPagePanel(int32_t page) const;
-    void FillDispensersButtonRow(int button); // both buttons grids, from the record in memory
-    void StringGridDispensersMainSelectCell(int col, int row, bool& canSelect);
-    void StringGridDispensersPullDownSelectCell(int col, int row, bool& canSelect);
-    void DispensersGridsFollow(Grid* other, int col, int row);
-    void StringGridDispensersMainCanEditCell(int col, int row, bool& canEdit);
-    void StringGridDispensersPullDownCanEditCell(int col, int row, bool& canEdit);
-    void StringGridDispensersMainGetEditorType(int col, int row, Grid::EditorType& type);
-    void StringGridDispensersPullDownGetEditorType(int col, int row, Grid::EditorType& type);
-    void StringGridDispensersMainCellValidate(int col, int row, QString& value, bool& valid);
-    void StringGridDispensersPullDownCellValidate(int col, int row, QString& value, bool& valid);
-    void DispensersPluCellValidate(Grid* other, int col, int row, QString& value, bool& valid);
-    void StringGridDispensersMainDblClickCell(int col, int row);
-    void StringGridDispensersMainKeyDown(int key);
-    void StringGridDispensersPullDownKeyDown(int key);
-    void StringGridDispensersMainGetCellColor(int col, int row, Grid::CellColors& colors);
-    void StringGridDispensersPullDownGetCellColor(int col, int row, Grid::CellColors& colors);
-    void StringGridDispensersBrandsGetCellColor(int col, int row, Grid::CellColors& colors);
-    void StringGridDispensersSolenoidsGetCellColor(int col, int row, Grid::CellColors& colors);
-    void CheckBoxDispensersPumpsClick();
-    void CheckBoxDispensersNullPumpsClick();
-    void CheckBoxSetupSolenoidsOnlyUsedClick();
-    void ButtonDispensersBrandsGoToPumpRoomClick();
-    void EditDispensersPLUPS1Exit();
-    void EditDispensersPLUPS2Exit();
-    void EditDispensersPLUPS3Exit();
-    void EditDispensersPLUECRDumpExit();
-    void DispensersPluSettingExit(QLineEdit* edit, int32_t PluOffsetsRecord::*member);
-    void ButtonSetupDispensersPrintPODClick();
-    void ShowDispensersBrands();
-    void ShowDispensersSolenoids();
-    void FillDispensersSolenoids(); // whatever the page id; the selection back on the remembered solenoid
-    void ShowDispensersPLUOffsets();
-    void FillDispensersDetailGrid(int row);
-    // The box of a table write that failed; false then.
-    bool DispensersWriteSucceeded(int result);
-    int32_t dispensersGridRow = -1;
-    int32_t dispensersGridCol = -1;
-    uint8_t keepDispensersGridColumn = 0;
-    uint8_t dispensersButtonClick = 0;
-    int32_t dispensersSolenoid = 0; // the Solenoids list's remembered solenoid
-    QWidget* PanelSetupDispensersBody = nullptr;
-    QFrame* PanelDispensersMain = nullptr;
-    QFrame* PanelDispensersPODPullDown = nullptr;
-    QFrame* PanelSetupDispensersNavButtons = nullptr;
-    QFrame* PanelDispensersBrands = nullptr;
-    QFrame* PanelDispensersSolenoids = nullptr;
-    QFrame* PanelDispensersCocktails = nullptr;
-    QFrame* PanelDispensersPourStyles = nullptr;
-    QFrame* PanelDispensersButtonGroups = nullptr;
-    QFrame* PanelDispensersPLUOffsets = nullptr;
-    Grid* StringGridDispensersMain = nullptr;
-    Grid* StringGridDispensersPullDown = nullptr;
-    Grid* StringGridDispensersPullDownIngredients = nullptr;
-    Grid* StringGridDispensersBrands = nullptr;
-    Grid* StringGridDispensersSolenoids = nullptr;
-    ColorButton* ColorButtonDispensersSystem = nullptr;
-    ColorButton* ColorButtonDispensersPOD = nullptr;
-    ColorButton* ButtonDispensersBrands = nullptr;
-    ColorButton* ButtonDispensersSolenoids = nullptr;
-    ColorButton* ButtonDispensersCocktails = nullptr;
-    ColorButton* ButtonDispensersPourStyles = nullptr;
-    ColorButton* ButtonDispensersButtonGroups = nullptr;
-    ColorButton* ButtonDispensersPLU = nullptr;
-    QLabel* LabelSetupDispensersPOPTitle = nullptr;
-    QCheckBox* CheckBoxDispensersPumps = nullptr;
-    QCheckBox* CheckBoxDispensersNullPumps = nullptr;
-    QCheckBox* CheckBoxSetupSolenoidsOnlyUsed = nullptr;
-    QLineEdit* EditDispensersPLUPS1 = nullptr;
-    QLineEdit* EditDispensersPLUPS2 = nullptr;
-    QLineEdit* EditDispensersPLUPS3 = nullptr;
-    QLineEdit* EditDispensersPLUECRDump = nullptr;
-    QPushButton* ButtonDispensersBrandsGoToPumpRoom = nullptr;
-    QPushButton* ButtonDispensersBrandsAssign = nullptr;
-    QPushButton* ButtonDispensersSolenoidsAssign = nullptr;
-    QPushButton* ButtonDispenserCocktailsAssign = nullptr;
-    QPushButton* ButtonDispensersPourStylesAssign = nullptr;
-    QPushButton* ButtonDispensersButtonGroupsAssign = nullptr;
-    QPushButton* ButtonPLUAssign = nullptr;
-    QPushButton* ButtonSetupDispensersCopyPOD[2] = {}; // under the main grid, under the details
-    QPushButton* ButtonSetupDispensersPrintPOD[2] = {};
-    QPushButton* ButtonSetupCopySystem = nullptr;
-
-    // Assigning to buttons (setup/ui/DispensersAssign.cpp).
-    void AssignToButton(int button);
-    void ClearFromButton(int button);
-    // Writes a changed record of the selected POD and takes it into memory; false (after the
-    // box) when the write failed, the record in memory then unchanged.
-    bool WriteDispensersButton(const ButtonRecord& record);
-    void ReloadDispensersButtons(); // the POD's buttons table from its file, rows redrawn
-    void StringGridDispensersBrandsDblClickCell(int col, int row);
-    void StringGridDispensersSolenoidsDblClickCell(int col, int row);
-    void StringGridDispensersCocktailNamesDblClickCell(int col, int row);
-    void StringGridDispensersPourStylesDblClickCell(int col, int row);
-    void StringGridDispensersButtonGroupsDblClickCell(int col, int row);
-    void DispensersListDblClick(Grid* list, int row);
-    void ButtonDispensersBrandsAssignClick();
-    void ButtonDispensersSolenoidsAssignClick();
-    void ButtonDispensersPourStylesAssignClick();
-    void ButtonDispensersButtonGroupsAssignClick();
-    void ButtonDispenserCocktailsAssignClick();
-    void ButtonPLUAssignClick();
-    // The range dialog for the POD's buttons: false unless "Assign" with a range inside them.
-    bool AskDispensersRange(const QString& valueLabel, int presetValue, int& start, int& end, int& value);
-    bool dispensersWriteFailed = false; // the last assignment's write failed: a range stops
-    bool dispensersAssignAnswered = false; // "No" to the spout question: only that button skipped
-
-    // Cocktails, pour styles and button groups (setup/ui/CocktailsUnit.cpp).
-    void ShowDispensersCocktails();
-    void ShowDispensersPourStyles();
-    void ShowDispensersButtonGroups();
-    void FillDispensersCocktails();
-    void FillDispensersPourStyles();
-    void FillDispensersButtonGroups();
-    void RadioButtonCocktailsByOrderClick();
-    void RadioButtonCocktailsByNameClick();
-    void FillCocktailIngredientsGrid(int row);
-    void StringGridDispensersCocktailNamesSelectCell(int col, int row, bool& canSelect);
-    void StringGridDispensersCocktailNamesCellValidate(int col, int row, QString& value, bool& valid);
-    void StringGridDispensersCocktailNamesKeyDown(int key);
-    void StringGridDispensersCocktailIngredientsGetEditorType(int col, int row, Grid::EditorType& type);
-    void StringGridDispensersCocktailIngredientsComboObjectChange(int col, int row, int index);
-    void StringGridDispensersCocktailIngredientsCellValidate(int col, int row, QString& value, bool& valid);
-    void StringGridDispensersCocktailIngredientsKeyDown(int key);
-    void StringGridDispensersPourStylesSelectCell(int col, int row, bool& canSelect);
-    void StringGridDispensersPourStylesGetEditorType(int col, int row, Grid::EditorType& type);
-    void StringGridDispensersPourStylesCellValidate(int col, int row, QString& value, bool& valid);
-    void StringGridDispensersPourStylesKeyDown(int key);
-    void StringGridDispensersButtonGroupsSelectCell(int col, int row, bool& canSelect);
-    void StringGridDispensersButtonGroupsCellValidate(int col, int row, QString& value, bool& valid);
-    void StringGridDispensersButtonGroupsKeyDown(int key);
-    // After a list edit, once it is committed: the page entry again, the list refilled.
-    void QueueDispensersListRefill();
-    void DetachFromDispensersButtons(int col, int32_t id);
-    RecipeRecord* SelectedDispensersCocktail();
-    int32_t dispensersCocktailId = 0;    // the lists' remembered ids
-    int32_t dispensersPourStyleId = 0;
-    int32_t dispensersButtonGroupId = 0;
-    std::vector<IngredientChoice> ingredientChoices; // the open drop-down's items
-    Grid* StringGridDispensersCocktailNames = nullptr;
-    Grid* StringGridDispensersCocktailIngredients = nullptr;
-    Grid* StringGridDispensersPourStyles = nullptr;
-    Grid* StringGridDispensersButtonGroups = nullptr;
-    QRadioButton* RadioButtonCocktailsByOrder = nullptr;
-    QRadioButton* RadioButtonCocktailsByName = nullptr;
 
     // Node editor (setup/ui/SystemEditUnit.cpp): node index 0..14, kind '3' POD or '4' POP.
     int32_t EditNode(int node, char kind);
@@ -771,7 +409,6 @@ public:
     // The pages' copy buttons: each presets its options, copies the page's POP or POD and
     // refreshes the page.
     void ButtonCostCopyPOPClick();
-    void ButtonSetupDispensersCopyPODClick();
     void ButtonSetupPricingCopyPODClick();
     void BuildCalibrationTab();
 
@@ -840,7 +477,9 @@ private:
     std::unique_ptr<FrameNodeEditor> nodeEditor_ = std::make_unique<FrameNodeEditor>(*this);
     SetupPrintouts setupPrintouts_{workspace_, services_};
     SetupTab* setupTab_ = nullptr;
+    OnlinePage* onlinePage_ = nullptr;
     PumpRoomPage* pumpRoomPage_ = nullptr;
+    DispensersPage* dispensersPage_ = nullptr;
     int tabChangeByCode_ = 0;
     void TryRemoteClose();
     bool shown_ = false;

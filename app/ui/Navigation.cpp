@@ -212,7 +212,7 @@ void TMainForm::PageControl1Change()
         ShowReportsPanel(ReportsPanel::Schedule);
         return;
     }
-    CommitPendingOnlineEdit();
+    onlinePage().CommitPendingOnlineEdit();
     QWidget* tab = PageControl1->currentWidget();
     if (tab == Reports) {
         ButtonReportsClick();
@@ -221,12 +221,12 @@ void TMainForm::PageControl1Change()
         ButtonSimpleModeClick();
         gateway().CloseCommLink();
     } else if (tab == Online) {
-        BuildStationImage();
-        DisableOnlineControls();
-        LabelOnlineCustomerSupportMode->setVisible(viewType == viewTypeCustomerSupport);
-        ButtonOnlineSystemStatusClick();
+        onlinePage().BuildStationImage();
+        onlinePage().DisableOnlineControls();
+        onlinePage().LabelOnlineCustomerSupportMode->setVisible(viewType == viewTypeCustomerSupport);
+        onlinePage().ButtonOnlineSystemStatusClick();
         SetCurrentPage(61);
-        ComboBoxOnlineSystemChange();
+        onlinePage().ComboBoxOnlineSystemChange();
     } else if (tab == Setup) {
         if (goToSystemSetup || gateway().SetupConnectErrorShown()) {
             goToSystemSetup = false;

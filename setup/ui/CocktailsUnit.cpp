@@ -1,12 +1,14 @@
 // The lists of the Dispensers page that the buttons refer to, edited in place: the POD's
 // cocktails with their ingredients, and the customer's pour styles and button groups. Each list
 // ends with an empty row for a new entry; emptying an entry deletes it.
-#include "app/ui/MainUnit.h"
+#include "setup/ui/DispensersPage.h"
 
 #include "platform/Cp1252.h"
+#include "platform/ui/Navigator.h"
 #include "platform/ui/Panel.h"
 #include "setup/ui/CostPricingParts.h"
 #include "setup/ui/DispensersWidgets.h"
+#include "store/Workspace.h"
 
 #include <QAbstractItemView>
 #include <QHeaderView>
@@ -64,7 +66,7 @@ static void DeleteListNameOnKey(Grid* grid, int key, const std::function<void(in
         grid->SetCells(0, row, QString());
 }
 
-void TMainForm::ConnectDispensersLists()
+void DispensersPage::ConnectDispensersLists()
 {
     Grid* names = StringGridDispensersCocktailNames;
     Grid* ingredients = StringGridDispensersCocktailIngredients;
@@ -105,37 +107,37 @@ void TMainForm::ConnectDispensersLists()
     OnDeleteKey(groups, [this](int key) { StringGridDispensersButtonGroupsKeyDown(key); });
 }
 
-void TMainForm::QueueDispensersListRefill()
+void DispensersPage::QueueDispensersListRefill()
 {
     // Out of the grid's own edit: the refill rebuilds the list whose editor is closing.
     QTimer::singleShot(0, this, [this] {
         if (PanelSetupDispensers->isHidden())
             return;
-        if (dispensersSubPage > 0)
-            dispensersSubPage = -dispensersSubPage;
-        RefillNodesPage(NodeGridKind::Dispensers);
+        if (model_.dispensersSubPage > 0)
+            model_.dispensersSubPage = -model_.dispensersSubPage;
+        nodes_.RefillNodesPage();
     });
 }
 
 // ---- Cocktails ------------------------------------------------------------------------------------
 
-void TMainForm::ShowDispensersCocktails()
+void DispensersPage::ShowDispensersCocktails()
 {
-    if (!EnterPanelPage(kCocktailsPage))
+    if (!nav_.EnterPanelPage(kCocktailsPage))
         return;
     FillDispensersCocktails();
 }
 
-void TMainForm::FillDispensersCocktails()
+void DispensersPage::FillDispensersCocktails()
 {
     Grid* grid = StringGridDispensersCocktailNames;
     FillCocktailIngredientsGrid(0);
-    if (selectedPod < 0) {
+    if (model_.selectedPod < 0) {
         grid->SetRowCount(1);
         return;
     }
     const std::vector<const RecipeRecord*> list =
-        CocktailListOrder(*this, selectedPod, RadioButtonCocktailsByName->isChecked());
+        CocktailListOrder(tables_, model_.selectedPod, RadioButtonCocktailsByName->isChecked());
     grid->SetRowCount(int(list.size()) + 2);
     for (size_t i = 0; i < list.size(); ++i) {
         grid->SetCells(0, int(i) + 1, FromCp1252(RecordText(list[i]->name)));
@@ -149,18 +151,18 @@ void TMainForm::FillDispensersCocktails()
     FillCocktailIngredientsGrid(row);
 }
 
-void TMainForm::RadioButtonCocktailsByOrderClick() { FillDispensersCocktails(); }
-void TMainForm::RadioButtonCocktailsByNameClick() { FillDispensersCocktails(); }
+void DispensersPage::RadioButtonCocktailsByOrderClick() { FillDispensersCocktails(); }
+void DispensersPage::RadioButtonCocktailsByNameClick() { FillDispensersCocktails(); }
 
-RecipeRecord* TMainForm::SelectedDispensersCocktail()
+RecipeRecord* DispensersPage::SelectedDispensersCocktail()
 {
-    const int pod = selectedPod;
-    if (pod < 0 || dispensersCocktailId < 1 || dispensersCocktailId > recipeMaxId[pod])
+    const int pod = model_.selectedPod;
+    if (pod < 0 || dispensersCocktailId < 1 || dispensersCocktailId > tables_.recipeMaxId[pod])
         return nullptr;
-    return FindById(recipeById[pod], dispensersCocktailId);
+    return FindById(tables_.recipeById[pod], dispensersCocktailId);
 }
 
-void TMainForm::FillCocktailIngredientsGrid(int row)
+void DispensersPage::FillCocktailIngredientsGrid(int row)
 {
     Grid* names = StringGridDispensersCocktailNames;
     Grid* grid = StringGridDispensersCocktailIngredients;
@@ -178,26 +180,26 @@ void TMainForm::FillCocktailIngredientsGrid(int row)
     grid->setEnabled(recipe != nullptr);
     if (!recipe)
         return;
-    const int pod = selectedPod;
+    const int pod = model_.selectedPod;
     for (int i = 0; i < kItemsPerButton; ++i) {
         const int32_t n = recipe->ingredientButtons[i];
         if (n == 0)
             continue;
-        if (n >= 1 && n <= buttonCount[pod]) {
-            const ButtonBrand brand = BrandOfButton(*this, selectedPop, buttons[pod][size_t(n) - 1]);
+        if (n >= 1 && n <= tables_.buttonCount[pod]) {
+            const ButtonBrand brand = BrandOfButton(tables_, model_.selectedPop, tables_.buttons[pod][size_t(n) - 1]);
             if (brand.valid) {
                 grid->SetCells(0, i + 1, IngredientText(brand.label, n));
                 grid->SetObjects(0, i + 1, n);
             }
         }
         for (int s = 0; s < kPourSizes; ++s)
-            grid->SetCells(1 + s, i + 1, ListAmountText(recipe->amounts[i][s], measurement, measurementSystem));
+            grid->SetCells(1 + s, i + 1, ListAmountText(recipe->amounts[i][s], model_.measurement, model_.measurementSystem));
     }
 }
 
-void TMainForm::StringGridDispensersCocktailNamesSelectCell(int, int row, bool&)
+void DispensersPage::StringGridDispensersCocktailNamesSelectCell(int, int row, bool&)
 {
-    if (currentPage != kCocktailsPage) {
+    if (model_.currentPage != kCocktailsPage) {
         // The list no longer shows what it did: filled again first.
         ShowDispensersCocktails();
         if (row >= StringGridDispensersCocktailNames->RowCount())
@@ -206,9 +208,9 @@ void TMainForm::StringGridDispensersCocktailNamesSelectCell(int, int row, bool&)
     FillCocktailIngredientsGrid(row);
 }
 
-void TMainForm::StringGridDispensersCocktailNamesCellValidate(int, int row, QString& value, bool& valid)
+void DispensersPage::StringGridDispensersCocktailNamesCellValidate(int, int row, QString& value, bool& valid)
 {
-    const int pod = selectedPod;
+    const int pod = model_.selectedPod;
     Grid* grid = StringGridDispensersCocktailNames;
     if (pod < 0 || row < 1 || row >= grid->RowCount())
         return;
@@ -216,43 +218,43 @@ void TMainForm::StringGridDispensersCocktailNamesCellValidate(int, int row, QStr
     if (value.isEmpty()) {
         if (id < 1)
             return; // the empty row: nothing to delete
-        DeleteRecipe(currentSystem, pod, id);
-        LoadRecipes(currentSystem, pod);
+        tables_.DeleteRecipe(model_.currentSystem, pod, id);
+        tables_.LoadRecipes(model_.currentSystem, pod);
     } else if (id > 0) {
-        if (RecipeRecord* stored = FindById(recipeById[pod], id)) {
+        if (RecipeRecord* stored = FindById(tables_.recipeById[pod], id)) {
             RecipeRecord record = *stored;
             SetRecordText(record.name, StoredName(value, kCocktailNameWidth));
-            UpdateRecipe(currentSystem, pod, record);
+            tables_.UpdateRecipe(model_.currentSystem, pod, record);
             *stored = record;
         }
         dispensersCocktailId = id;
     } else {
         RecipeRecord record;
         SetRecordText(record.name, StoredName(value, kCocktailNameWidth));
-        const int newId = AddRecipe(currentSystem, pod, &record);
+        const int newId = tables_.AddRecipe(model_.currentSystem, pod, &record);
         if (!DispensersWriteSucceeded(newId < 0 ? newId : 0)) {
             valid = false;
             return;
         }
         grid->SetObjects(0, row, newId);
         dispensersCocktailId = newId;
-        LoadRecipes(currentSystem, pod);
+        tables_.LoadRecipes(model_.currentSystem, pod);
     }
     QueueDispensersListRefill();
 }
 
-void TMainForm::StringGridDispensersCocktailNamesKeyDown(int key)
+void DispensersPage::StringGridDispensersCocktailNamesKeyDown(int key)
 {
     DeleteListNameOnKey(StringGridDispensersCocktailNames, key, [this](int row, QString& value, bool& valid) {
         StringGridDispensersCocktailNamesCellValidate(0, row, value, valid);
     });
 }
 
-void TMainForm::StringGridDispensersCocktailIngredientsGetEditorType(int col, int, Grid::EditorType& type)
+void DispensersPage::StringGridDispensersCocktailIngredientsGetEditorType(int col, int, Grid::EditorType& type)
 {
     Grid* grid = StringGridDispensersCocktailIngredients;
     if (col == 0) {
-        ingredientChoices = IngredientChoices(*this, selectedPop, selectedPod);
+        ingredientChoices = IngredientChoices(tables_, model_.selectedPop, model_.selectedPod);
         QStringList items;
         for (const IngredientChoice& choice : ingredientChoices)
             items << choice.text;
@@ -263,13 +265,13 @@ void TMainForm::StringGridDispensersCocktailIngredientsGetEditorType(int col, in
     type = Grid::EditorType::Decimal;
 }
 
-void TMainForm::StringGridDispensersCocktailIngredientsComboObjectChange(int col, int row, int index)
+void DispensersPage::StringGridDispensersCocktailIngredientsComboObjectChange(int col, int row, int index)
 {
     if (col == 0 && index >= 0 && size_t(index) < ingredientChoices.size())
         StringGridDispensersCocktailIngredients->SetObjects(0, row, ingredientChoices[size_t(index)].button);
 }
 
-void TMainForm::StringGridDispensersCocktailIngredientsCellValidate(int col, int row, QString& value, bool& valid)
+void DispensersPage::StringGridDispensersCocktailIngredientsCellValidate(int col, int row, QString& value, bool& valid)
 {
     RecipeRecord* stored = SelectedDispensersCocktail();
     Grid* grid = StringGridDispensersCocktailIngredients;
@@ -286,14 +288,14 @@ void TMainForm::StringGridDispensersCocktailIngredientsCellValidate(int col, int
         grid->SetObjects(0, row, IngredientButtonFromText(value));
     record.ingredientButtons[i] = grid->Objects(0, row);
     if (col >= 1) {
-        record.amounts[i][col - 1] = AmountFromText(value, measurement, measurementSystem);
-        value = ListAmountText(record.amounts[i][col - 1], measurement, measurementSystem);
+        record.amounts[i][col - 1] = AmountFromText(value, model_.measurement, model_.measurementSystem);
+        value = ListAmountText(record.amounts[i][col - 1], model_.measurement, model_.measurementSystem);
     }
-    UpdateRecipe(currentSystem, selectedPod, record);
+    tables_.UpdateRecipe(model_.currentSystem, model_.selectedPod, record);
     *stored = record;
 }
 
-void TMainForm::StringGridDispensersCocktailIngredientsKeyDown(int key)
+void DispensersPage::StringGridDispensersCocktailIngredientsKeyDown(int key)
 {
     Grid* grid = StringGridDispensersCocktailIngredients;
     const int row = grid->Row();
@@ -302,31 +304,31 @@ void TMainForm::StringGridDispensersCocktailIngredientsKeyDown(int key)
         return;
     RecipeRecord record = *stored;
     RemoveIngredient(record, row - 1);
-    UpdateRecipe(currentSystem, selectedPod, record);
+    tables_.UpdateRecipe(model_.currentSystem, model_.selectedPod, record);
     *stored = record;
     FillCocktailIngredientsGrid(RowOfId(StringGridDispensersCocktailNames, dispensersCocktailId, 0));
 }
 
 // ---- Pour styles ----------------------------------------------------------------------------------
 
-void TMainForm::ShowDispensersPourStyles()
+void DispensersPage::ShowDispensersPourStyles()
 {
-    if (!EnterPanelPage(kPourStylesPage))
+    if (!nav_.EnterPanelPage(kPourStylesPage))
         return;
     FillDispensersPourStyles();
 }
 
-void TMainForm::FillDispensersPourStyles()
+void DispensersPage::FillDispensersPourStyles()
 {
     Grid* grid = StringGridDispensersPourStyles;
-    const std::vector<const PourStyleRecord*> list = RecordsInIdOrder(PourStyleTable());
+    const std::vector<const PourStyleRecord*> list = tables_.RecordsInIdOrder(tables_.PourStyleTable());
     grid->SetRowCount(int(list.size()) + 2);
     for (size_t i = 0; i < list.size(); ++i) {
         const int r = int(i) + 1;
         grid->SetCells(0, r, FromCp1252(RecordText(list[i]->name)));
         grid->SetObjects(0, r, list[i]->id);
         for (int s = 0; s < kPourSizes; ++s)
-            grid->SetCells(1 + s, r, ListAmountText(list[i]->amounts[s], measurement, measurementSystem));
+            grid->SetCells(1 + s, r, ListAmountText(list[i]->amounts[s], model_.measurement, model_.measurementSystem));
     }
     const int empty = int(list.size()) + 1;
     for (int c = 0; c < grid->ColCount(); ++c)
@@ -335,21 +337,21 @@ void TMainForm::FillDispensersPourStyles()
     SelectRow(grid, RowOfId(grid, dispensersPourStyleId, empty));
 }
 
-void TMainForm::StringGridDispensersPourStylesSelectCell(int, int, bool&) { ShowDispensersPourStyles(); }
+void DispensersPage::StringGridDispensersPourStylesSelectCell(int, int, bool&) { ShowDispensersPourStyles(); }
 
-void TMainForm::StringGridDispensersPourStylesGetEditorType(int col, int, Grid::EditorType& type)
+void DispensersPage::StringGridDispensersPourStylesGetEditorType(int col, int, Grid::EditorType& type)
 {
     type = col == 0 ? Grid::EditorType::UpperCase : Grid::EditorType::Decimal;
 }
 
-void TMainForm::DetachFromDispensersButtons(int col, int32_t id)
+void DispensersPage::DetachFromDispensersButtons(int col, int32_t id)
 {
     Grid* main = StringGridDispensersMain;
     dispensersWriteFailed = false;
-    for (int r = 1; r < main->RowCount() && selectedPod >= 0 && r <= buttonCount[selectedPod]; ++r) {
+    for (int r = 1; r < main->RowCount() && model_.selectedPod >= 0 && r <= tables_.buttonCount[model_.selectedPod]; ++r) {
         if (main->Objects(col, r) != id)
             continue;
-        ButtonRecord record = buttons[selectedPod][size_t(r) - 1];
+        ButtonRecord record = tables_.buttons[model_.selectedPod][size_t(r) - 1];
         (col == 6 ? record.pourStyle : record.buttonGroup) = 0;
         if (!WriteDispensersButton(record)) {
             dispensersWriteFailed = true;
@@ -359,7 +361,7 @@ void TMainForm::DetachFromDispensersButtons(int col, int32_t id)
     }
 }
 
-void TMainForm::StringGridDispensersPourStylesCellValidate(int col, int row, QString& value, bool& valid)
+void DispensersPage::StringGridDispensersPourStylesCellValidate(int col, int row, QString& value, bool& valid)
 {
     Grid* grid = StringGridDispensersPourStyles;
     if (row < 1 || row >= grid->RowCount() || col < 0 || col > 3)
@@ -372,11 +374,11 @@ void TMainForm::StringGridDispensersPourStylesCellValidate(int col, int row, QSt
     auto cell = [&](int c) { return c == col ? value : grid->Cells(c, row); };
     // Only the amount typed comes from its text: the others keep what is stored, which the
     // cells show rounded (whole millilitres, ounces to two decimals).
-    const PourStyleRecord* kept = id > 0 && id <= pourStyleMaxId ? FindById(pourStyleById, id) : nullptr;
+    const PourStyleRecord* kept = id > 0 && id <= tables_.pourStyleMaxId ? FindById(tables_.pourStyleById, id) : nullptr;
     float amounts[3];
     bool allZero = true;
     for (int s = 0; s < 3; ++s) {
-        amounts[s] = kept && col != 1 + s ? kept->amounts[s] : AmountFromText(cell(1 + s), measurement, measurementSystem);
+        amounts[s] = kept && col != 1 + s ? kept->amounts[s] : AmountFromText(cell(1 + s), model_.measurement, model_.measurementSystem);
         allZero = allZero && amounts[s] == 0;
     }
     const QString name = cell(0);
@@ -389,14 +391,14 @@ void TMainForm::StringGridDispensersPourStylesCellValidate(int col, int row, QSt
             valid = false;
             return;
         }
-        DeletePourStyle(id);
-        LoadPourStyles();
+        tables_.DeletePourStyle(id);
+        tables_.LoadPourStyles();
     } else if (id > 0) {
-        if (PourStyleRecord* stored = FindById(pourStyleById, id)) {
+        if (PourStyleRecord* stored = FindById(tables_.pourStyleById, id)) {
             PourStyleRecord record = *stored;
             SetRecordText(record.name, StoredName(name, kPourStyleNameWidth));
             std::copy(amounts, amounts + 3, record.amounts);
-            UpdatePourStyle(record);
+            tables_.UpdatePourStyle(record);
             *stored = record;
         }
         dispensersPourStyleId = id;
@@ -404,21 +406,21 @@ void TMainForm::StringGridDispensersPourStylesCellValidate(int col, int row, QSt
         PourStyleRecord record;
         SetRecordText(record.name, StoredName(name, kPourStyleNameWidth));
         std::copy(amounts, amounts + 3, record.amounts);
-        const int newId = AddPourStyle(&record);
+        const int newId = tables_.AddPourStyle(&record);
         if (!DispensersWriteSucceeded(newId < 0 ? newId : 0)) {
             valid = false;
             return;
         }
         grid->SetObjects(0, row, newId);
         dispensersPourStyleId = newId;
-        LoadPourStyles();
+        tables_.LoadPourStyles();
     }
     if (col >= 1)
-        value = ListAmountText(amounts[col - 1], measurement, measurementSystem);
+        value = ListAmountText(amounts[col - 1], model_.measurement, model_.measurementSystem);
     QueueDispensersListRefill();
 }
 
-void TMainForm::StringGridDispensersPourStylesKeyDown(int key)
+void DispensersPage::StringGridDispensersPourStylesKeyDown(int key)
 {
     DeleteListNameOnKey(StringGridDispensersPourStyles, key, [this](int row, QString& value, bool& valid) {
         StringGridDispensersPourStylesCellValidate(0, row, value, valid);
@@ -427,21 +429,21 @@ void TMainForm::StringGridDispensersPourStylesKeyDown(int key)
 
 // ---- Button groups --------------------------------------------------------------------------------
 
-void TMainForm::ShowDispensersButtonGroups()
+void DispensersPage::ShowDispensersButtonGroups()
 {
-    if (!EnterPanelPage(kButtonGroupsPage))
+    if (!nav_.EnterPanelPage(kButtonGroupsPage))
         return;
     FillDispensersButtonGroups();
 }
 
-void TMainForm::FillDispensersButtonGroups()
+void DispensersPage::FillDispensersButtonGroups()
 {
     Grid* grid = StringGridDispensersButtonGroups;
-    if (selectedPod < 0) {
+    if (model_.selectedPod < 0) {
         grid->SetRowCount(1);
         return;
     }
-    const std::vector<const ButtonGroupRecord*> list = RecordsInIdOrder(ButtonGroupTable());
+    const std::vector<const ButtonGroupRecord*> list = tables_.RecordsInIdOrder(tables_.ButtonGroupTable());
     grid->SetRowCount(int(list.size()) + 2);
     for (size_t i = 0; i < list.size(); ++i) {
         grid->SetCells(0, int(i) + 1, FromCp1252(RecordText(list[i]->name)));
@@ -453,9 +455,9 @@ void TMainForm::FillDispensersButtonGroups()
     SelectRow(grid, RowOfId(grid, dispensersButtonGroupId, 1));
 }
 
-void TMainForm::StringGridDispensersButtonGroupsSelectCell(int, int, bool&) { ShowDispensersButtonGroups(); }
+void DispensersPage::StringGridDispensersButtonGroupsSelectCell(int, int, bool&) { ShowDispensersButtonGroups(); }
 
-void TMainForm::StringGridDispensersButtonGroupsCellValidate(int, int row, QString& value, bool& valid)
+void DispensersPage::StringGridDispensersButtonGroupsCellValidate(int, int row, QString& value, bool& valid)
 {
     Grid* grid = StringGridDispensersButtonGroups;
     if (row < 1 || row >= grid->RowCount())
@@ -469,32 +471,32 @@ void TMainForm::StringGridDispensersButtonGroupsCellValidate(int, int row, QStri
             valid = false;
             return;
         }
-        DeleteButtonGroup(id);
-        LoadButtonGroups();
+        tables_.DeleteButtonGroup(id);
+        tables_.LoadButtonGroups();
     } else if (id > 0) {
-        if (ButtonGroupRecord* stored = FindById(buttonGroupById, id)) {
+        if (ButtonGroupRecord* stored = FindById(tables_.buttonGroupById, id)) {
             ButtonGroupRecord record = *stored;
             SetRecordText(record.name, StoredName(value, kGroupNameWidth));
-            UpdateButtonGroup(record);
+            tables_.UpdateButtonGroup(record);
             *stored = record;
         }
         dispensersButtonGroupId = id;
     } else {
         ButtonGroupRecord record;
         SetRecordText(record.name, StoredName(value, kGroupNameWidth));
-        const int newId = AddButtonGroup(&record);
+        const int newId = tables_.AddButtonGroup(&record);
         if (!DispensersWriteSucceeded(newId < 0 ? newId : 0)) {
             valid = false;
             return;
         }
         grid->SetObjects(0, row, newId);
         dispensersButtonGroupId = newId;
-        LoadButtonGroups();
+        tables_.LoadButtonGroups();
     }
     QueueDispensersListRefill();
 }
 
-void TMainForm::StringGridDispensersButtonGroupsKeyDown(int key)
+void DispensersPage::StringGridDispensersButtonGroupsKeyDown(int key)
 {
     DeleteListNameOnKey(StringGridDispensersButtonGroups, key, [this](int row, QString& value, bool& valid) {
         StringGridDispensersButtonGroupsCellValidate(0, row, value, valid);

@@ -1,7 +1,5 @@
 #include "setup/ui/CopySystemUnit.h"
 
-#include "app/ui/MainUnit.h"
-#include "platform/ui/Dialogs.h"
 #include "platform/ui/Grid.h"
 #include "setup/SystemCopy.h"
 #include "setup/SystemsGrid.h"
@@ -93,18 +91,4 @@ std::vector<int> TCopySystemForm::TickedSystems() const
         if (AdvStringGridSystems->CheckBoxState(0, r))
             ticked.push_back(rowSystems_[size_t(r)]);
     return ticked;
-}
-
-void TMainForm::ButtonSetupCopySystemClick()
-{
-    if (!CopySystemForm)
-        return;
-    CopySystemForm->sourceSystem = currentSystem;
-    CopySystemForm->numberOfCCPs = numberOfCCPs;
-    // Filled before it is shown, so that the list is there for whoever answers it.
-    CopySystemForm->FormShow();
-    if (ShowModalDialog(CopySystemForm) != QDialog::Accepted)
-        return;
-    for (int destination : CopySystemForm->TickedSystems())
-        CopySystem(*this, *this, currentSystem, destination);
 }

@@ -1,9 +1,10 @@
 // Giving a POD button the value selected on the current sub-page of the Dispensers page, one
 // button by a double click or a range through the range dialog, and taking it away again.
-#include "app/ui/MainUnit.h"
+#include "setup/ui/DispensersPage.h"
 
 #include "platform/ui/Dialogs.h"
 #include "setup/ui/StartButtonUnit.h"
+#include "store/Workspace.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -12,48 +13,48 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-bool TMainForm::WriteDispensersButton(const ButtonRecord& record)
+bool DispensersPage::WriteDispensersButton(const ButtonRecord& record)
 {
-    const int pod = selectedPod;
-    if (pod < 0 || record.number < 1 || record.number > buttonCount[pod])
+    const int pod = model_.selectedPod;
+    if (pod < 0 || record.number < 1 || record.number > tables_.buttonCount[pod])
         return false;
-    if (!DispensersWriteSucceeded(UpdateButton(currentSystem, pod, record)))
+    if (!DispensersWriteSucceeded(tables_.UpdateButton(model_.currentSystem, pod, record)))
         return false;
-    buttons[pod][size_t(record.number) - 1] = record;
+    tables_.buttons[pod][size_t(record.number) - 1] = record;
     return true;
 }
 
-void TMainForm::ReloadDispensersButtons()
+void DispensersPage::ReloadDispensersButtons()
 {
-    const int pod = selectedPod;
+    const int pod = model_.selectedPod;
     if (pod < 0)
         return;
-    LoadButtons(currentSystem, pod, systems[currentSystem].nodes[pod].outputCount);
-    for (int n = 1; n <= buttonCount[pod]; ++n)
+    tables_.LoadButtons(model_.currentSystem, pod, model_.systems[model_.currentSystem].nodes[pod].outputCount);
+    for (int n = 1; n <= tables_.buttonCount[pod]; ++n)
         FillDispensersButtonRow(n);
 }
 
-void TMainForm::AssignToButton(int n)
+void DispensersPage::AssignToButton(int n)
 {
     dispensersWriteFailed = false;
-    const int pod = selectedPod;
-    if (selectedPop < 0 || n < 1 || pod < 0 || n > buttonCount[pod])
+    const int pod = model_.selectedPod;
+    if (model_.selectedPop < 0 || n < 1 || pod < 0 || n > tables_.buttonCount[pod])
         return;
-    ButtonRecord record = buttons[pod][size_t(n) - 1];
+    ButtonRecord record = tables_.buttons[pod][size_t(n) - 1];
     auto selectedId = [](Grid* list) { return list->Row() >= 1 ? list->Objects(0, list->Row()) : -1; };
-    switch (dispensersSubPage) {
+    switch (model_.dispensersSubPage) {
     case subPageBrands: {
         const int32_t shown = selectedId(StringGridDispensersBrands);
         if (shown < 1)
             return;
-        AssignBrandToRecord(record, shown, pumpCount[selectedPop]);
+        AssignBrandToRecord(record, shown, tables_.pumpCount[model_.selectedPop]);
         break;
     }
     case subPageSolenoids: {
         const int32_t solenoid = selectedId(StringGridDispensersSolenoids);
         if (solenoid < 1)
             return;
-        const SolenoidAssignment plan = PlanSolenoidAssignment(*this, selectedPop, pod, n, solenoid);
+        const SolenoidAssignment plan = PlanSolenoidAssignment(tables_, model_.selectedPop, pod, n, solenoid);
         if (!plan.cocktail) {
             if (plan.asks &&
                 ShowMessageBox("You are about to assign a button that is not attached to an spoutrix spout to a solenoid "
@@ -66,7 +67,7 @@ void TMainForm::AssignToButton(int n)
                 return;
             // The other buttons first, then this one: the order the file has always been written in.
             for (int32_t other : plan.freed) {
-                ButtonRecord freed = buttons[pod][size_t(other) - 1];
+                ButtonRecord freed = tables_.buttons[pod][size_t(other) - 1];
                 freed.solenoid = 0;
                 if (!WriteDispensersButton(freed)) {
                     dispensersWriteFailed = true;
@@ -106,7 +107,7 @@ void TMainForm::AssignToButton(int n)
         dispensersWriteFailed = true;
         return;
     }
-    if (dispensersSubPage == subPageCocktails)
+    if (model_.dispensersSubPage == subPageCocktails)
         ReloadDispensersButtons();
     else
         FillDispensersButtonRow(n);
@@ -114,21 +115,21 @@ void TMainForm::AssignToButton(int n)
         FillDispensersDetailGrid(StringGridDispensersPullDown->Row());
 }
 
-void TMainForm::ClearFromButton(int n)
+void DispensersPage::ClearFromButton(int n)
 {
-    const int pod = selectedPod;
-    if (n < 1 || pod < 0 || n > buttonCount[pod])
+    const int pod = model_.selectedPod;
+    if (n < 1 || pod < 0 || n > tables_.buttonCount[pod])
         return;
-    ButtonRecord record = buttons[pod][size_t(n) - 1];
-    ClearFromRecord(record, dispensersSubPage, StringGridDispensersMain->Col());
+    ButtonRecord record = tables_.buttons[pod][size_t(n) - 1];
+    ClearFromRecord(record, model_.dispensersSubPage, StringGridDispensersMain->Col());
     if (!WriteDispensersButton(record))
         return;
-    if (dispensersSubPage == subPageSolenoids || dispensersSubPage == subPageCocktails)
+    if (model_.dispensersSubPage == subPageSolenoids || model_.dispensersSubPage == subPageCocktails)
         ReloadDispensersButtons();
     else
         FillDispensersButtonRow(n);
     // A solenoid that other spout-marked buttons still share keeps its "SPOUTRIX".
-    if (dispensersSubPage == subPageSolenoids)
+    if (model_.dispensersSubPage == subPageSolenoids)
         FillDispensersSolenoids();
     if (!PanelDispensersPODPullDown->isHidden())
         FillDispensersDetailGrid(StringGridDispensersPullDown->Row());
@@ -136,7 +137,7 @@ void TMainForm::ClearFromButton(int n)
 
 // ---- Double clicks on the lists -----------------------------------------------------------------
 
-void TMainForm::DispensersListDblClick(Grid* list, int row)
+void DispensersPage::DispensersListDblClick(Grid* list, int row)
 {
     if (row < 1 || row >= list->RowCount())
         return;
@@ -149,34 +150,34 @@ void TMainForm::DispensersListDblClick(Grid* list, int row)
         main->SetCurrentCell(main->Col(), button + 1);
 }
 
-void TMainForm::StringGridDispensersBrandsDblClickCell(int, int row) { DispensersListDblClick(StringGridDispensersBrands, row); }
-void TMainForm::StringGridDispensersSolenoidsDblClickCell(int, int row)
+void DispensersPage::StringGridDispensersBrandsDblClickCell(int, int row) { DispensersListDblClick(StringGridDispensersBrands, row); }
+void DispensersPage::StringGridDispensersSolenoidsDblClickCell(int, int row)
 {
     DispensersListDblClick(StringGridDispensersSolenoids, row);
     CheckBoxSetupSolenoidsOnlyUsedClick();
 }
-void TMainForm::StringGridDispensersCocktailNamesDblClickCell(int, int row)
+void DispensersPage::StringGridDispensersCocktailNamesDblClickCell(int, int row)
 {
     if (row >= 1 && StringGridDispensersCocktailNames->Objects(0, row) > 0)
         DispensersListDblClick(StringGridDispensersCocktailNames, row);
 }
-void TMainForm::StringGridDispensersPourStylesDblClickCell(int, int row)
+void DispensersPage::StringGridDispensersPourStylesDblClickCell(int, int row)
 {
     DispensersListDblClick(StringGridDispensersPourStyles, row);
 }
-void TMainForm::StringGridDispensersButtonGroupsDblClickCell(int, int row)
+void DispensersPage::StringGridDispensersButtonGroupsDblClickCell(int, int row)
 {
     DispensersListDblClick(StringGridDispensersButtonGroups, row);
 }
 
 // ---- Range commands -------------------------------------------------------------------------------
 
-bool TMainForm::AskDispensersRange(const QString& valueLabel, int presetValue, int& start, int& end, int& value)
+bool DispensersPage::AskDispensersRange(const QString& valueLabel, int presetValue, int& start, int& end, int& value)
 {
     TStartButtonForm* form = StartButtonForm;
-    if (!form || selectedPod < 0)
+    if (!form || model_.selectedPod < 0)
         return false;
-    const int count = buttonCount[selectedPod];
+    const int count = tables_.buttonCount[model_.selectedPod];
     form->setWindowTitle("Assign to Buttons");
     form->StaticTextStartButton->setText("Start with which button?");
     form->StaticTextEndButton->setText("End with which button?");
@@ -202,12 +203,12 @@ bool TMainForm::AskDispensersRange(const QString& valueLabel, int presetValue, i
     return false;
 }
 
-void TMainForm::ButtonDispensersBrandsAssignClick()
+void DispensersPage::ButtonDispensersBrandsAssignClick()
 {
     Grid* list = StringGridDispensersBrands;
     const int preset = list->Row() >= 1 ? list->Objects(0, list->Row()) : 0;
     int start = 0, end = 0, value = 0;
-    if (selectedPop < 0 || !AskDispensersRange("Starting Pump:", preset, start, end, value))
+    if (model_.selectedPop < 0 || !AskDispensersRange("Starting Pump:", preset, start, end, value))
         return;
     int row = 1;
     while (row < list->RowCount() && list->Objects(0, row) < value)
@@ -220,12 +221,12 @@ void TMainForm::ButtonDispensersBrandsAssignClick()
     }
 }
 
-void TMainForm::ButtonDispensersSolenoidsAssignClick()
+void DispensersPage::ButtonDispensersSolenoidsAssignClick()
 {
     Grid* list = StringGridDispensersSolenoids;
     const int preset = list->Row() >= 1 ? list->Objects(0, list->Row()) : 0;
     int start = 0, end = 0, value = 0;
-    if (selectedPop < 0 || !AskDispensersRange("Starting Solenoid:", preset, start, end, value) || value < 1)
+    if (model_.selectedPop < 0 || !AskDispensersRange("Starting Solenoid:", preset, start, end, value) || value < 1)
         return;
     list->ClearFilter();
     for (int button = start, row = value; button <= end && row < list->RowCount(); ++button, ++row) {
@@ -237,11 +238,11 @@ void TMainForm::ButtonDispensersSolenoidsAssignClick()
     CheckBoxSetupSolenoidsOnlyUsedClick();
 }
 
-void TMainForm::ButtonDispenserCocktailsAssignClick()
+void DispensersPage::ButtonDispenserCocktailsAssignClick()
 {
     Grid* list = StringGridDispensersCocktailNames;
     int start = 0, end = 0, value = 0;
-    if (selectedPop < 0 || !AskDispensersRange(QString(), 0, start, end, value))
+    if (model_.selectedPop < 0 || !AskDispensersRange(QString(), 0, start, end, value))
         return;
     for (int button = start, row = 1; button <= end && row < list->RowCount() && list->Objects(0, row) > 0;
          ++button, ++row) {
@@ -252,13 +253,13 @@ void TMainForm::ButtonDispenserCocktailsAssignClick()
     }
 }
 
-void TMainForm::ButtonDispensersPourStylesAssignClick()
+void DispensersPage::ButtonDispensersPourStylesAssignClick()
 {
     int start = 0, end = 0, value = 0;
-    if (selectedPop < 0 || !AskDispensersRange(QString(), 0, start, end, value))
+    if (model_.selectedPop < 0 || !AskDispensersRange(QString(), 0, start, end, value))
         return;
     for (int button = start; button <= end; ++button) {
-        if (buttons[selectedPod][size_t(button) - 1].pourStyle == -1)
+        if (tables_.buttons[model_.selectedPod][size_t(button) - 1].pourStyle == -1)
             continue;
         AssignToButton(button);
         if (dispensersWriteFailed)
@@ -266,10 +267,10 @@ void TMainForm::ButtonDispensersPourStylesAssignClick()
     }
 }
 
-void TMainForm::ButtonDispensersButtonGroupsAssignClick()
+void DispensersPage::ButtonDispensersButtonGroupsAssignClick()
 {
     int start = 0, end = 0, value = 0;
-    if (selectedPop < 0 || !AskDispensersRange(QString(), 0, start, end, value))
+    if (model_.selectedPop < 0 || !AskDispensersRange(QString(), 0, start, end, value))
         return;
     for (int button = start; button <= end; ++button) {
         AssignToButton(button);
@@ -278,7 +279,7 @@ void TMainForm::ButtonDispensersButtonGroupsAssignClick()
     }
 }
 
-void TMainForm::ButtonPLUAssignClick()
+void DispensersPage::ButtonPLUAssignClick()
 {
     int start = 0, end = 0, value = 0;
     if (!AskDispensersRange("Starting PLU:", 1, start, end, value))
@@ -290,7 +291,7 @@ void TMainForm::ButtonPLUAssignClick()
         return;
     }
     for (int button = start; button <= end; ++button) {
-        ButtonRecord record = buttons[selectedPod][size_t(button) - 1];
+        ButtonRecord record = tables_.buttons[model_.selectedPod][size_t(button) - 1];
         record.basePlu = value + (button - start);
         if (!WriteDispensersButton(record))
             break;

@@ -1,16 +1,25 @@
 // The Dispensers page: the buttons of the selected POD in two grids that follow each other (the
 // main grid and the POD details view), the six sub-pages beside them, the Brands and Solenoids
 // lists, the PLU settings of the POD and the page's layout.
-#include "app/ui/MainUnit.h"
+#include "setup/ui/DispensersPage.h"
 
 #include "platform/Cp1252.h"
+#include "platform/ui/Navigator.h"
+#include "reports/ui/SetupPrintouts.h"
+#include "setup/ui/NodeEditor.h"
+#include "setup/ui/SetupTab.h"
+#include "store/Workspace.h"
 #include "platform/ui/ColorButton.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Panel.h"
+#include "setup/SystemCopy.h"
+#include "setup/ui/CopySystemUnit.h"
 #include "setup/ui/CostPricingParts.h"
 #include "setup/ui/DispensersWidgets.h"
+#include "setup/ui/SystemEditUnit.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
@@ -99,14 +108,44 @@ void SetGridHeaders(Grid* grid, const QStringList& headers)
 
 // ---- Building the page ----------------------------------------------------------------------------
 
-void TMainForm::BuildDispensersPage()
+DispensersPage::DispensersPage(QWidget* tab, QBoxLayout* pages, Workspace& workspace, NodeColumnHooks link,
+                               Navigator& nav, SetupTab& setupTab, NodeEditor& nodes, SetupPrintouts& printouts)
+    : Panel("PanelSetupDispensers", tab), model_(workspace.model), tables_(workspace.tables), nav_(nav),
+      setupTab_(setupTab), nodeEditor_(nodes), printouts_(printouts),
+      nodes_(NodeGridKind::Dispensers, this, workspace, nav,
+             {[this] { PanelSetupDispensersEnter(); }, std::move(link.linkOpen), std::move(link.goOffline),
+              [this] { DispensersNoPodForPop(); }, [this](int pod) { DispensersNoPopForPod(pod); }})
 {
+    hide();
+    onEnter = [this] { PanelSetupDispensersEnter(); };
+    pages->addWidget(this);
+    Build();
+}
+
+void DispensersPage::Build()
+{
+    AdvStringGridSetupDispensersNodes = nodes_.grid;
+    ComboBoxSetupDispensersPullDownSystem = nodes_.pulldown;
+    PanelDispensersSystemPullDown = nodes_.systemPullDown;
+    connect(ComboBoxSetupDispensersPullDownSystem, &QComboBox::activated, this,
+            [this](int) { ComboBoxSetupDispensersPullDownSystemChange(); });
+    AdvStringGridSetupDispensersNodes->onSelectCell = [this](int c, int r, bool& can) {
+        AdvStringGridSetupDispensersNodesSelectCell(c, r, can);
+    };
+    AdvStringGridSetupDispensersNodes->onGetCellColor = [this](int c, int r, Grid::CellColors& colors) {
+        AdvStringGridSetupDispensersNodesGetCellColor(c, r, colors);
+    };
+    AdvStringGridSetupDispensersNodes->onDblClickCell = [this](int c, int r) {
+        AdvStringGridSetupDispensersNodesDblClickCell(c, r);
+    };
+
     auto* row = qobject_cast<QHBoxLayout*>(PanelSetupDispensers->layout());
     // The node column's trailing stretch gives way to the page's own views.
     if (row->count() > 0)
         delete row->takeAt(row->count() - 1);
     PanelDispensersSystemPullDown->hide();
-    PanelDispensersSystemPullDown->setFixedWidth(int(244 * workspace_.screenScale));
+    // The widths the page has always had: it was built before the screen's scale was known.
+    PanelDispensersSystemPullDown->setFixedWidth(244);
     if (auto* column = qobject_cast<QVBoxLayout*>(PanelDispensersSystemPullDown->layout())) {
         ButtonSetupCopySystem = new QPushButton("Copy System", PanelDispensersSystemPullDown);
         ButtonSetupCopySystem->setObjectName("ButtonSetupCopySystem");
@@ -138,7 +177,7 @@ void TMainForm::BuildDispensersPage()
     centre->addWidget(PanelDispensersSystemPullDown, 0, Qt::AlignLeft);
 
     const QStringList buttonHeaders(std::begin(kButtonHeaders), std::end(kButtonHeaders));
-    const int gap = int(15 * workspace_.screenScale);
+    const int gap = 15;
     PanelDispensersMain = new QFrame(PanelSetupDispensers);
     PanelDispensersMain->setObjectName("PanelDispensersMain");
     {
@@ -196,17 +235,17 @@ void TMainForm::BuildDispensersPage()
             ColorButton*& button;
             const char* name;
             const char* caption;
-            void (TMainForm::*click)();
+            void (DispensersPage::*click)();
         };
         const Nav navs[6] = {
-            {ButtonDispensersBrands, "ButtonDispensersBrands", "Brands", &TMainForm::ButtonDispensersBrandsClick},
-            {ButtonDispensersSolenoids, "ButtonDispensersSolenoids", "Solenoids", &TMainForm::ButtonDispensersSolenoidsClick},
-            {ButtonDispensersCocktails, "ButtonDispensersCocktails", "Cocktails", &TMainForm::ButtonDispensersCocktailsClick},
+            {ButtonDispensersBrands, "ButtonDispensersBrands", "Brands", &DispensersPage::ButtonDispensersBrandsClick},
+            {ButtonDispensersSolenoids, "ButtonDispensersSolenoids", "Solenoids", &DispensersPage::ButtonDispensersSolenoidsClick},
+            {ButtonDispensersCocktails, "ButtonDispensersCocktails", "Cocktails", &DispensersPage::ButtonDispensersCocktailsClick},
             {ButtonDispensersPourStyles, "ButtonDispensersPourStyles", "Pour Styles",
-             &TMainForm::ButtonDispensersPourStylesClick},
+             &DispensersPage::ButtonDispensersPourStylesClick},
             {ButtonDispensersButtonGroups, "ButtonDispensersButtonGroups", "Button Groups",
-             &TMainForm::ButtonDispensersButtonGroupsClick},
-            {ButtonDispensersPLU, "ButtonDispensersPLU", "PLU Offsets", &TMainForm::ButtonDispensersPLUClick},
+             &DispensersPage::ButtonDispensersButtonGroupsClick},
+            {ButtonDispensersPLU, "ButtonDispensersPLU", "PLU Offsets", &DispensersPage::ButtonDispensersPLUClick},
         };
         for (int i = 0; i < 6; ++i) {
             navs[i].button = NewSideButton(navs[i].name, navs[i].caption, PanelSetupDispensersNavButtons);
@@ -228,7 +267,7 @@ void TMainForm::BuildDispensersPage()
         return v;
     };
     auto button = [&](QPushButton*& b, const char* name, const char* caption, QWidget* parent,
-                      void (TMainForm::*click)()) {
+                      void (DispensersPage::*click)()) {
         b = new QPushButton(caption, parent);
         b->setObjectName(name);
         connect(b, &QPushButton::clicked, this, [this, click] { (this->*click)(); });
@@ -250,9 +289,9 @@ void TMainForm::BuildDispensersPage()
         StringGridDispensersBrands = MakeDispensersGrid(PanelDispensersBrands, "StringGridDispensersBrands", {"Pump", "Name"}, 1);
         v->addWidget(StringGridDispensersBrands, 1);
         v->addWidget(button(ButtonDispensersBrandsAssign, "ButtonDispensersBrandsAssign", "Assign to Range",
-                            PanelDispensersBrands, &TMainForm::ButtonDispensersBrandsAssignClick));
+                            PanelDispensersBrands, &DispensersPage::ButtonDispensersBrandsAssignClick));
         v->addWidget(button(ButtonDispensersBrandsGoToPumpRoom, "ButtonDispensersBrandsGoToPumpRoom", "Go to Pump Room",
-                            PanelDispensersBrands, &TMainForm::ButtonDispensersBrandsGoToPumpRoomClick));
+                            PanelDispensersBrands, &DispensersPage::ButtonDispensersBrandsGoToPumpRoomClick));
         connect(CheckBoxDispensersPumps, &QCheckBox::clicked, this, [this] { CheckBoxDispensersPumpsClick(); });
         connect(CheckBoxDispensersNullPumps, &QCheckBox::clicked, this, [this] { CheckBoxDispensersNullPumpsClick(); });
     }
@@ -265,7 +304,7 @@ void TMainForm::BuildDispensersPage()
             MakeDispensersGrid(PanelDispensersSolenoids, "StringGridDispensersSolenoids", {"Sol", "Name"}, 1);
         v->addWidget(StringGridDispensersSolenoids, 1);
         v->addWidget(button(ButtonDispensersSolenoidsAssign, "ButtonDispensersSolenoidsAssign", "Assign to Range",
-                            PanelDispensersSolenoids, &TMainForm::ButtonDispensersSolenoidsAssignClick));
+                            PanelDispensersSolenoids, &DispensersPage::ButtonDispensersSolenoidsAssignClick));
         connect(CheckBoxSetupSolenoidsOnlyUsed, &QCheckBox::clicked, this, [this] { CheckBoxSetupSolenoidsOnlyUsedClick(); });
     }
     {
@@ -289,7 +328,7 @@ void TMainForm::BuildDispensersPage()
         ingredients->setFixedHeight(6 * ingredients->verticalHeader()->defaultSectionSize() + 2 * ingredients->frameWidth() + 4);
         v->addWidget(ingredients);
         v->addWidget(button(ButtonDispenserCocktailsAssign, "ButtonDispenserCocktailsAssign", "Assign in Order",
-                            PanelDispensersCocktails, &TMainForm::ButtonDispenserCocktailsAssignClick));
+                            PanelDispensersCocktails, &DispensersPage::ButtonDispenserCocktailsAssignClick));
         connect(RadioButtonCocktailsByOrder, &QRadioButton::clicked, this, [this] { RadioButtonCocktailsByOrderClick(); });
         connect(RadioButtonCocktailsByName, &QRadioButton::clicked, this, [this] { RadioButtonCocktailsByNameClick(); });
     }
@@ -299,7 +338,7 @@ void TMainForm::BuildDispensersPage()
                                                             {"Name", "PS1", "PS2", "PS3"}, 1);
         v->addWidget(StringGridDispensersPourStyles, 1);
         v->addWidget(button(ButtonDispensersPourStylesAssign, "ButtonDispensersPourStylesAssign", "Assign to Range",
-                            PanelDispensersPourStyles, &TMainForm::ButtonDispensersPourStylesAssignClick));
+                            PanelDispensersPourStyles, &DispensersPage::ButtonDispensersPourStylesAssignClick));
     }
     {
         QVBoxLayout* v = subPanel(PanelDispensersButtonGroups, "PanelDispensersButtonGroups");
@@ -307,7 +346,7 @@ void TMainForm::BuildDispensersPage()
             MakeDispensersGrid(PanelDispensersButtonGroups, "StringGridDispensersButtonGroups", {"Name"}, 1);
         v->addWidget(StringGridDispensersButtonGroups, 1);
         v->addWidget(button(ButtonDispensersButtonGroupsAssign, "ButtonDispensersButtonGroupsAssign", "Assign to Range",
-                            PanelDispensersButtonGroups, &TMainForm::ButtonDispensersButtonGroupsAssignClick));
+                            PanelDispensersButtonGroups, &DispensersPage::ButtonDispensersButtonGroupsAssignClick));
     }
     {
         QVBoxLayout* v = subPanel(PanelDispensersPLUOffsets, "PanelDispensersPLUOffsets");
@@ -316,13 +355,13 @@ void TMainForm::BuildDispensersPage()
             QLineEdit*& edit;
             const char* name;
             const char* label;
-            void (TMainForm::*exit)();
+            void (DispensersPage::*exit)();
         };
         const Setting settings[4] = {
-            {EditDispensersPLUPS1, "EditDispensersPLUPS1", "PS1", &TMainForm::EditDispensersPLUPS1Exit},
-            {EditDispensersPLUPS2, "EditDispensersPLUPS2", "PS2", &TMainForm::EditDispensersPLUPS2Exit},
-            {EditDispensersPLUPS3, "EditDispensersPLUPS3", "PS3", &TMainForm::EditDispensersPLUPS3Exit},
-            {EditDispensersPLUECRDump, "EditDispensersPLUECRDump", "ECR Dump", &TMainForm::EditDispensersPLUECRDumpExit},
+            {EditDispensersPLUPS1, "EditDispensersPLUPS1", "PS1", &DispensersPage::EditDispensersPLUPS1Exit},
+            {EditDispensersPLUPS2, "EditDispensersPLUPS2", "PS2", &DispensersPage::EditDispensersPLUPS2Exit},
+            {EditDispensersPLUPS3, "EditDispensersPLUPS3", "PS3", &DispensersPage::EditDispensersPLUPS3Exit},
+            {EditDispensersPLUECRDump, "EditDispensersPLUECRDump", "ECR Dump", &DispensersPage::EditDispensersPLUECRDumpExit},
         };
         for (int i = 0; i < 4; ++i) {
             auto* label = new QLabel(settings[i].label, PanelDispensersPLUOffsets);
@@ -335,7 +374,7 @@ void TMainForm::BuildDispensersPage()
         }
         v->addLayout(g);
         v->addWidget(button(ButtonPLUAssign, "ButtonPLUAssign", "Assign to Range", PanelDispensersPLUOffsets,
-                            &TMainForm::ButtonPLUAssignClick));
+                            &DispensersPage::ButtonPLUAssignClick));
         v->addStretch(1);
     }
     row->addLayout(right, 0);
@@ -387,7 +426,7 @@ void TMainForm::BuildDispensersPage()
     ConnectDispensersLists();
 }
 
-void TMainForm::ClearDispensersButtonGrids()
+void DispensersPage::ClearDispensersButtonGrids()
 {
     for (Grid* grid : {StringGridDispensersMain, StringGridDispensersPullDown})
         grid->SetRowCount(1);
@@ -406,26 +445,26 @@ void TMainForm::ClearDispensersButtonGrids()
 
 // ---- Entering and leaving ---------------------------------------------------------------------------
 
-void TMainForm::PanelSetupDispensersEnter()
+void DispensersPage::PanelSetupDispensersEnter()
 {
-    if (!EnterNodesPage(NodeGridKind::Dispensers))
+    if (!nodes_.EnterNodesPage())
         return;
-    if (selectedPop < 0) {
+    if (model_.selectedPop < 0) {
         ClearDispensersButtonGrids();
         ShowMessageBox("No POP nodes exist!\r\n\r\nYou must first create a POP node in the Pump Room.",
                        "No POP nodes exist!", MessageButtons::Ok, MessageIcon::Warning);
-        setupTab().ButtonSetupPumpRoomClick();
+        setupTab_.ButtonSetupPumpRoomClick();
         return;
     }
-    if (selectedPod < 0) {
+    if (model_.selectedPod < 0) {
         DispensersNoPodForPop();
         return;
     }
-    const NodeRecord& pod = systems[currentSystem].nodes[selectedPod];
-    LabelSetupDispensersPOPTitle->setText("(POP " + QString::number(selectedPop + 1) + ")");
-    ColorButtonDispensersPOD->setText("POD " + QString::number(selectedPod + 1) + " " + FromCp1252(RecordText(pod.name)));
+    const NodeRecord& pod = model_.systems[model_.currentSystem].nodes[model_.selectedPod];
+    LabelSetupDispensersPOPTitle->setText("(POP " + QString::number(model_.selectedPop + 1) + ")");
+    ColorButtonDispensersPOD->setText("POD " + QString::number(model_.selectedPod + 1) + " " + FromCp1252(RecordText(pod.name)));
 
-    const int count = buttonCount[selectedPod];
+    const int count = tables_.buttonCount[model_.selectedPod];
     for (Grid* grid : {StringGridDispensersMain, StringGridDispensersPullDown}) {
         const int top = grid->verticalScrollBar()->value();
         grid->SetRowCount(count + 1);
@@ -444,19 +483,19 @@ void TMainForm::PanelSetupDispensersEnter()
     if (!PanelDispensersPODPullDown->isHidden())
         FillDispensersDetailGrid(StringGridDispensersPullDown->Row());
     PanelSetupDispensersNavButtons->show();
-    int32_t page = std::abs(dispensersSubPage);
+    int32_t page = std::abs(model_.dispensersSubPage);
     if (page < subPageBrands || page > subPagePluOffsets)
         page = subPageBrands;
     // A sub-page that an empty POD hid is shown again however often the number was negated.
     if (SubPagePanel(page)->isHidden())
-        dispensersSubPage = -page;
+        model_.dispensersSubPage = -page;
     keepDispensersGridColumn = 1;
     SwitchDispensersSubPage(page);
     keepDispensersGridColumn = 0;
     LayoutDispensersPage();
 }
 
-void TMainForm::PanelSetupDispensersExit()
+void DispensersPage::PanelSetupDispensersExit()
 {
     for (Grid* grid : {StringGridDispensersMain, StringGridDispensersPullDown, StringGridDispensersCocktailNames,
                        StringGridDispensersCocktailIngredients, StringGridDispensersPourStyles,
@@ -466,14 +505,14 @@ void TMainForm::PanelSetupDispensersExit()
     EditDispensersPLUPS2Exit();
     EditDispensersPLUPS3Exit();
     EditDispensersPLUECRDumpExit();
-    if (dispensersSubPage > 0)
-        dispensersSubPage = -dispensersSubPage;
+    if (model_.dispensersSubPage > 0)
+        model_.dispensersSubPage = -model_.dispensersSubPage;
 }
 
 // Laid out on every resize, whichever sub-page is shown: the widths follow the grid.
-void TMainForm::PanelSetupDispensersResize() { LayoutDispensersPage(); }
+void DispensersPage::PanelSetupDispensersResize() { LayoutDispensersPage(); }
 
-void TMainForm::LayoutDispensersPage()
+void DispensersPage::LayoutDispensersPage()
 {
     // The layouts place the views; in each buttons grid the three text columns share what the
     // numbers leave, none narrower than its texts.
@@ -483,15 +522,15 @@ void TMainForm::LayoutDispensersPage()
 
 // ---- The two view toggles ---------------------------------------------------------------------------
 
-void TMainForm::ColorButtonDispensersSystemClick()
+void DispensersPage::ColorButtonDispensersSystemClick()
 {
     if (PanelDispensersSystemPullDown->isHidden()) {
         PanelDispensersSystemPullDown->show();
         ColorButtonDispensersSystem->setText("Hide System Info");
         ColorButtonDispensersSystem->setToolTip("Hide System Details");
-        if (selectedPop >= 0)
-            AdvStringGridSetupDispensersNodes->setCurrentCell(selectedPop, 0);
-        ButtonSetupCopySystem->setVisible(viewType == viewTypeTechnician);
+        if (model_.selectedPop >= 0)
+            AdvStringGridSetupDispensersNodes->setCurrentCell(model_.selectedPop, 0);
+        ButtonSetupCopySystem->setVisible(model_.viewType == viewTypeTechnician);
     } else {
         PanelDispensersSystemPullDown->hide();
         ColorButtonDispensersSystem->setText("Select POD");
@@ -500,7 +539,7 @@ void TMainForm::ColorButtonDispensersSystemClick()
     LayoutDispensersPage();
 }
 
-void TMainForm::ColorButtonDispensersPODClick()
+void DispensersPage::ColorButtonDispensersPODClick()
 {
     if (PanelDispensersPODPullDown->isHidden()) {
         PanelDispensersMain->hide();
@@ -517,18 +556,18 @@ void TMainForm::ColorButtonDispensersPODClick()
 
 // ---- Sub-pages ----------------------------------------------------------------------------------------
 
-QFrame* TMainForm::SubPagePanel(int32_t page) const
+QFrame* DispensersPage::SubPagePanel(int32_t page) const
 {
     QFrame* const panels[7] = {nullptr, PanelDispensersBrands, PanelDispensersSolenoids, PanelDispensersCocktails,
                                PanelDispensersPourStyles, PanelDispensersButtonGroups, PanelDispensersPLUOffsets};
     return panels[page >= subPageBrands && page <= subPagePluOffsets ? page : subPageBrands];
 }
 
-void TMainForm::SwitchDispensersSubPage(int32_t page)
+void DispensersPage::SwitchDispensersSubPage(int32_t page)
 {
-    if (page == dispensersSubPage || page < subPageBrands || page > subPagePluOffsets)
+    if (page == model_.dispensersSubPage || page < subPageBrands || page > subPagePluOffsets)
         return;
-    dispensersSubPage = page;
+    model_.dispensersSubPage = page;
     LayoutDispensersPage();
     for (int32_t i = subPageBrands; i <= subPagePluOffsets; ++i)
         if (i != page)
@@ -558,28 +597,28 @@ void TMainForm::SwitchDispensersSubPage(int32_t page)
         StringGridDispensersPullDown->setFocus();
 }
 
-void TMainForm::ButtonDispensersBrandsClick()
+void DispensersPage::ButtonDispensersBrandsClick()
 {
     dispensersButtonClick = 1;
     SwitchDispensersSubPage(subPageBrands);
     dispensersButtonClick = 0;
 }
-void TMainForm::ButtonDispensersSolenoidsClick() { SwitchDispensersSubPage(subPageSolenoids); }
-void TMainForm::ButtonDispensersCocktailsClick()
+void DispensersPage::ButtonDispensersSolenoidsClick() { SwitchDispensersSubPage(subPageSolenoids); }
+void DispensersPage::ButtonDispensersCocktailsClick()
 {
     dispensersButtonClick = 1;
     SwitchDispensersSubPage(subPageCocktails);
     dispensersButtonClick = 0;
 }
-void TMainForm::ButtonDispensersPourStylesClick() { SwitchDispensersSubPage(subPagePourStyles); }
-void TMainForm::ButtonDispensersButtonGroupsClick() { SwitchDispensersSubPage(subPageButtonGroups); }
-void TMainForm::ButtonDispensersPLUClick() { SwitchDispensersSubPage(subPagePluOffsets); }
+void DispensersPage::ButtonDispensersPourStylesClick() { SwitchDispensersSubPage(subPagePourStyles); }
+void DispensersPage::ButtonDispensersButtonGroupsClick() { SwitchDispensersSubPage(subPageButtonGroups); }
+void DispensersPage::ButtonDispensersPLUClick() { SwitchDispensersSubPage(subPagePluOffsets); }
 
 // ---- The buttons grids ----------------------------------------------------------------------------
 
-void TMainForm::FillDispensersButtonRow(int n)
+void DispensersPage::FillDispensersButtonRow(int n)
 {
-    const ButtonRowView view = DispenserButtonRow(*this, selectedPop, selectedPod, n);
+    const ButtonRowView view = DispenserButtonRow(tables_, model_.selectedPop, model_.selectedPod, n);
     for (Grid* grid : {StringGridDispensersMain, StringGridDispensersPullDown}) {
         if (n < 1 || n >= grid->RowCount())
             continue;
@@ -590,7 +629,7 @@ void TMainForm::FillDispensersButtonRow(int n)
     }
 }
 
-void TMainForm::DispensersGridsFollow(Grid* other, int col, int row)
+void DispensersPage::DispensersGridsFollow(Grid* other, int col, int row)
 {
     if (row == dispensersGridRow && col == dispensersGridCol)
         return;
@@ -599,15 +638,15 @@ void TMainForm::DispensersGridsFollow(Grid* other, int col, int row)
     other->SetCurrentCell(col, row);
 }
 
-void TMainForm::StringGridDispensersMainSelectCell(int col, int row, bool&)
+void DispensersPage::StringGridDispensersMainSelectCell(int col, int row, bool&)
 {
     DispensersGridsFollow(StringGridDispensersPullDown, col, row);
     int32_t page = 0;
     switch (col) {
     case 1:
     case 2:
-        if (!dispensersButtonClick && selectedPod >= 0 && row >= 1 && row <= buttonCount[selectedPod])
-            page = buttons[selectedPod][size_t(row) - 1].pourStyle == -1 ? subPageCocktails : subPageBrands;
+        if (!dispensersButtonClick && model_.selectedPod >= 0 && row >= 1 && row <= tables_.buttonCount[model_.selectedPod])
+            page = tables_.buttons[model_.selectedPod][size_t(row) - 1].pourStyle == -1 ? subPageCocktails : subPageBrands;
         break;
     case 3: page = subPageSolenoids; break;
     case 4:
@@ -624,38 +663,38 @@ void TMainForm::StringGridDispensersMainSelectCell(int col, int row, bool&)
     }
 }
 
-void TMainForm::StringGridDispensersPullDownSelectCell(int col, int row, bool&)
+void DispensersPage::StringGridDispensersPullDownSelectCell(int col, int row, bool&)
 {
     DispensersGridsFollow(StringGridDispensersMain, col, row);
-    if (selectedPop < 0 || row < 1)
+    if (model_.selectedPop < 0 || row < 1)
         return;
     FillDispensersDetailGrid(row);
 }
 
-void TMainForm::FillDispensersDetailGrid(int row)
+void DispensersPage::FillDispensersDetailGrid(int row)
 {
     Grid* detail = StringGridDispensersPullDownIngredients;
     for (int r = 1; r < detail->RowCount(); ++r)
         for (int c = 0; c < detail->ColCount(); ++c)
             detail->SetCells(c, r, QString());
-    if (selectedPop < 0 || selectedPod < 0 || row < 1 || row > buttonCount[selectedPod])
+    if (model_.selectedPop < 0 || model_.selectedPod < 0 || row < 1 || row > tables_.buttonCount[model_.selectedPod])
         return;
-    const int pod = selectedPod;
-    const ButtonRecord& b = buttons[pod][size_t(row) - 1];
+    const int pod = model_.selectedPod;
+    const ButtonRecord& b = tables_.buttons[pod][size_t(row) - 1];
     auto amounts = [&](int r, const float* ml) {
         for (int s = 0; s < kPourSizes; ++s)
-            detail->SetCells(4 + s, r, DetailAmountText(ml[s], measurement, measurementSystem));
+            detail->SetCells(4 + s, r, DetailAmountText(ml[s], model_.measurement, model_.measurementSystem));
     };
     if (b.pourStyle == -1) {
-        const RecipeRecord* recipe = b.recipe <= recipeMaxId[pod] ? FindById(recipeById[pod], b.recipe) : nullptr;
+        const RecipeRecord* recipe = b.recipe <= tables_.recipeMaxId[pod] ? FindById(tables_.recipeById[pod], b.recipe) : nullptr;
         if (!recipe)
             return;
         for (int i = 0; i < kItemsPerButton; ++i) {
             const int32_t n = recipe->ingredientButtons[i];
-            if (n < 1 || n > buttonCount[pod])
+            if (n < 1 || n > tables_.buttonCount[pod])
                 continue;
-            const ButtonRecord& ingredient = buttons[pod][size_t(n) - 1];
-            const ButtonBrand brand = BrandOfButton(*this, selectedPop, ingredient);
+            const ButtonRecord& ingredient = tables_.buttons[pod][size_t(n) - 1];
+            const ButtonBrand brand = BrandOfButton(tables_, model_.selectedPop, ingredient);
             if (!brand.valid)
                 continue;
             detail->SetCells(0, i + 1, QString::number(n));
@@ -666,51 +705,51 @@ void TMainForm::FillDispensersDetailGrid(int row)
         }
         return;
     }
-    const ButtonBrand brand = BrandOfButton(*this, selectedPop, b);
+    const ButtonBrand brand = BrandOfButton(tables_, model_.selectedPop, b);
     if (!brand.valid)
         return;
     detail->SetCells(0, 1, QString::number(row));
     detail->SetCells(1, 1, brand.label);
     detail->SetCells(2, 1, QString::number(brand.shownPump));
     detail->SetCells(3, 1, QString::number(b.solenoid));
-    if (const PourStyleRecord* style = b.pourStyle <= pourStyleMaxId ? FindById(pourStyleById, b.pourStyle) : nullptr)
+    if (const PourStyleRecord* style = b.pourStyle <= tables_.pourStyleMaxId ? FindById(tables_.pourStyleById, b.pourStyle) : nullptr)
         amounts(1, style->amounts);
 }
 
-void TMainForm::StringGridDispensersMainCanEditCell(int col, int row, bool& canEdit)
+void DispensersPage::StringGridDispensersMainCanEditCell(int col, int row, bool& canEdit)
 {
     canEdit = row >= 1 && (col == 4 || col == 5);
 }
-void TMainForm::StringGridDispensersPullDownCanEditCell(int col, int row, bool& canEdit)
+void DispensersPage::StringGridDispensersPullDownCanEditCell(int col, int row, bool& canEdit)
 {
     canEdit = row >= 1 && (col == 4 || col == 5);
 }
-void TMainForm::StringGridDispensersMainGetEditorType(int, int, Grid::EditorType& type)
+void DispensersPage::StringGridDispensersMainGetEditorType(int, int, Grid::EditorType& type)
 {
     type = Grid::EditorType::Numeric;
 }
-void TMainForm::StringGridDispensersPullDownGetEditorType(int col, int, Grid::EditorType& type)
+void DispensersPage::StringGridDispensersPullDownGetEditorType(int col, int, Grid::EditorType& type)
 {
     type = col == 4 ? Grid::EditorType::Numeric : Grid::EditorType::Edit;
 }
 
-void TMainForm::StringGridDispensersMainCellValidate(int col, int row, QString& value, bool& valid)
+void DispensersPage::StringGridDispensersMainCellValidate(int col, int row, QString& value, bool& valid)
 {
     DispensersPluCellValidate(StringGridDispensersPullDown, col, row, value, valid);
 }
-void TMainForm::StringGridDispensersPullDownCellValidate(int col, int row, QString& value, bool& valid)
+void DispensersPage::StringGridDispensersPullDownCellValidate(int col, int row, QString& value, bool& valid)
 {
     DispensersPluCellValidate(StringGridDispensersMain, col, row, value, valid);
 }
 
-void TMainForm::DispensersPluCellValidate(Grid* other, int col, int row, QString& value, bool& valid)
+void DispensersPage::DispensersPluCellValidate(Grid* other, int col, int row, QString& value, bool& valid)
 {
-    if ((col != 4 && col != 5) || selectedPod < 0 || row < 1 || row > buttonCount[selectedPod])
+    if ((col != 4 && col != 5) || model_.selectedPod < 0 || row < 1 || row > tables_.buttonCount[model_.selectedPod])
         return;
     bool ok = false;
     const qlonglong typed = value.trimmed().toLongLong(&ok);
     const int32_t number = ok ? int32_t(std::clamp<qlonglong>(typed, 0, kPluLimit)) : 0;
-    ButtonRecord record = buttons[selectedPod][size_t(row) - 1];
+    ButtonRecord record = tables_.buttons[model_.selectedPod][size_t(row) - 1];
     (col == 4 ? record.basePlu : record.subOffset) = number;
     if (!WriteDispensersButton(record)) {
         valid = false; // the cell keeps what the file holds
@@ -720,18 +759,18 @@ void TMainForm::DispensersPluCellValidate(Grid* other, int col, int row, QString
     other->SetCells(col, row, value);
 }
 
-void TMainForm::StringGridDispensersMainDblClickCell(int, int row)
+void DispensersPage::StringGridDispensersMainDblClickCell(int, int row)
 {
     if (row >= 1)
         AssignToButton(row);
 }
 
-void TMainForm::StringGridDispensersMainKeyDown(int key)
+void DispensersPage::StringGridDispensersMainKeyDown(int key)
 {
     if (key == Qt::Key_Delete && StringGridDispensersMain->Row() >= 1)
         ClearFromButton(StringGridDispensersMain->Row());
 }
-void TMainForm::StringGridDispensersPullDownKeyDown(int key)
+void DispensersPage::StringGridDispensersPullDownKeyDown(int key)
 {
     if (key == Qt::Key_Delete && StringGridDispensersPullDown->Row() >= 1)
         ClearFromButton(StringGridDispensersPullDown->Row());
@@ -764,43 +803,43 @@ QColor MarkColour(PumpMark mark)
 
 } // namespace
 
-void TMainForm::StringGridDispensersMainGetCellColor(int col, int row, Grid::CellColors& colors)
+void DispensersPage::StringGridDispensersMainGetCellColor(int col, int row, Grid::CellColors& colors)
 {
-    if (col == 2 && row >= 1 && selectedPop >= 0)
-        if (QColor c = ShownPumpColour(*this, selectedPop, StringGridDispensersMain->Objects(2, row)); c.isValid())
+    if (col == 2 && row >= 1 && model_.selectedPop >= 0)
+        if (QColor c = ShownPumpColour(tables_, model_.selectedPop, StringGridDispensersMain->Objects(2, row)); c.isValid())
             colors.text = c;
 }
-void TMainForm::StringGridDispensersPullDownGetCellColor(int col, int row, Grid::CellColors& colors)
+void DispensersPage::StringGridDispensersPullDownGetCellColor(int col, int row, Grid::CellColors& colors)
 {
-    if (col == 2 && row >= 1 && selectedPop >= 0)
-        if (QColor c = ShownPumpColour(*this, selectedPop, StringGridDispensersPullDown->Objects(2, row)); c.isValid())
+    if (col == 2 && row >= 1 && model_.selectedPop >= 0)
+        if (QColor c = ShownPumpColour(tables_, model_.selectedPop, StringGridDispensersPullDown->Objects(2, row)); c.isValid())
             colors.text = c;
 }
-void TMainForm::StringGridDispensersBrandsGetCellColor(int col, int row, Grid::CellColors& colors)
+void DispensersPage::StringGridDispensersBrandsGetCellColor(int col, int row, Grid::CellColors& colors)
 {
-    if (col == 0 && row >= 1 && selectedPop >= 0)
-        if (QColor c = ShownPumpColour(*this, selectedPop, StringGridDispensersBrands->Objects(0, row)); c.isValid())
+    if (col == 0 && row >= 1 && model_.selectedPop >= 0)
+        if (QColor c = ShownPumpColour(tables_, model_.selectedPop, StringGridDispensersBrands->Objects(0, row)); c.isValid())
             colors.text = c;
 }
-void TMainForm::StringGridDispensersSolenoidsGetCellColor(int col, int row, Grid::CellColors& colors)
+void DispensersPage::StringGridDispensersSolenoidsGetCellColor(int col, int row, Grid::CellColors& colors)
 {
-    if (col != 0 || row < 1 || selectedPop < 0 || selectedPod < 0)
+    if (col != 0 || row < 1 || model_.selectedPop < 0 || model_.selectedPod < 0)
         return;
-    const auto& bySolenoid = buttonBySolenoid[selectedPod];
+    const auto& bySolenoid = tables_.buttonBySolenoid[model_.selectedPod];
     const int32_t s = StringGridDispensersSolenoids->Objects(0, row);
     if (s >= 1 && size_t(s) <= bySolenoid.size() && bySolenoid[size_t(s) - 1])
-        if (QColor c = MarkColour(BrandOfButton(*this, selectedPop, *bySolenoid[size_t(s) - 1]).mark); c.isValid())
+        if (QColor c = MarkColour(BrandOfButton(tables_, model_.selectedPop, *bySolenoid[size_t(s) - 1]).mark); c.isValid())
             colors.text = c;
 }
 
 // ---- Brands and Solenoids ---------------------------------------------------------------------------
 
-void TMainForm::ShowDispensersBrands()
+void DispensersPage::ShowDispensersBrands()
 {
-    if (!EnterPanelPage(kBrandsPage))
+    if (!nav_.EnterPanelPage(kBrandsPage))
         return;
     const std::vector<DispenserListRow> rows =
-        DispenserBrandRows(*this, selectedPop, CheckBoxDispensersPumps->isChecked(), CheckBoxDispensersNullPumps->isChecked());
+        DispenserBrandRows(tables_, model_.selectedPop, CheckBoxDispensersPumps->isChecked(), CheckBoxDispensersNullPumps->isChecked());
     Grid* grid = StringGridDispensersBrands;
     const Grid::Place place = grid->CurrentPlace();
     grid->SetRowCount(int(rows.size()) + 1);
@@ -815,16 +854,16 @@ void TMainForm::ShowDispensersBrands()
         grid->setCurrentCell(1, 0);
 }
 
-void TMainForm::ShowDispensersSolenoids()
+void DispensersPage::ShowDispensersSolenoids()
 {
-    if (!EnterPanelPage(kSolenoidsPage))
+    if (!nav_.EnterPanelPage(kSolenoidsPage))
         return;
     FillDispensersSolenoids();
 }
 
-void TMainForm::FillDispensersSolenoids()
+void DispensersPage::FillDispensersSolenoids()
 {
-    const std::vector<DispenserListRow> rows = DispenserSolenoidRows(*this, selectedPop, selectedPod);
+    const std::vector<DispenserListRow> rows = DispenserSolenoidRows(tables_, model_.selectedPop, model_.selectedPod);
     Grid* grid = StringGridDispensersSolenoids;
     const Grid::Place place = grid->CurrentPlace();
     grid->ClearFilter();
@@ -842,18 +881,18 @@ void TMainForm::FillDispensersSolenoids()
     CheckBoxSetupSolenoidsOnlyUsedClick();
 }
 
-void TMainForm::CheckBoxDispensersPumpsClick()
+void DispensersPage::CheckBoxDispensersPumpsClick()
 {
-    SetCurrentPage(115);
+    nav_.SetCurrentPage(115);
     ShowDispensersBrands();
 }
-void TMainForm::CheckBoxDispensersNullPumpsClick()
+void DispensersPage::CheckBoxDispensersNullPumpsClick()
 {
-    SetCurrentPage(115);
+    nav_.SetCurrentPage(115);
     ShowDispensersBrands();
 }
 
-void TMainForm::CheckBoxSetupSolenoidsOnlyUsedClick()
+void DispensersPage::CheckBoxSetupSolenoidsOnlyUsedClick()
 {
     Grid* grid = StringGridDispensersSolenoids;
     if (CheckBoxSetupSolenoidsOnlyUsed->isChecked())
@@ -862,54 +901,54 @@ void TMainForm::CheckBoxSetupSolenoidsOnlyUsedClick()
         grid->ClearFilter();
 }
 
-void TMainForm::ButtonDispensersBrandsGoToPumpRoomClick() { setupTab().ButtonSetupPumpRoomClick(); }
+void DispensersPage::ButtonDispensersBrandsGoToPumpRoomClick() { setupTab_.ButtonSetupPumpRoomClick(); }
 
 // ---- PLU settings -------------------------------------------------------------------------------------
 
-void TMainForm::ShowDispensersPLUOffsets()
+void DispensersPage::ShowDispensersPLUOffsets()
 {
-    if (!EnterPanelPage(kPluOffsetsPage))
+    if (!nav_.EnterPanelPage(kPluOffsetsPage))
         return;
     QLineEdit* const edits[4] = {EditDispensersPLUPS1, EditDispensersPLUPS2, EditDispensersPLUPS3, EditDispensersPLUECRDump};
-    if (selectedPod < 0) {
+    if (model_.selectedPod < 0) {
         for (QLineEdit* e : edits)
             e->clear();
         return;
     }
-    const PluOffsetsRecord& o = systems[currentSystem].nodes[selectedPod].pluOffsets;
+    const PluOffsetsRecord& o = model_.systems[model_.currentSystem].nodes[model_.selectedPod].pluOffsets;
     const int32_t values[4] = {o.ps1Offset, o.ps2Offset, o.ps3Offset, o.ecrDump};
     for (int i = 0; i < 4; ++i)
         edits[i]->setText(QString::number(values[i]));
 }
 
-void TMainForm::DispensersPluSettingExit(QLineEdit* edit, int32_t PluOffsetsRecord::*member)
+void DispensersPage::DispensersPluSettingExit(QLineEdit* edit, int32_t PluOffsetsRecord::*member)
 {
-    if (selectedPod < 0 || !IsValidSystem(currentSystem) || PanelDispensersPLUOffsets->isHidden())
+    if (model_.selectedPod < 0 || !SystemModel::IsValidSystem(model_.currentSystem) || PanelDispensersPLUOffsets->isHidden())
         return;
     bool ok = false;
     int32_t value = edit->text().trimmed().toInt(&ok);
     if (!ok)
         value = 0;
-    int32_t& stored = systems[currentSystem].nodes[selectedPod].pluOffsets.*member;
+    int32_t& stored = model_.systems[model_.currentSystem].nodes[model_.selectedPod].pluOffsets.*member;
     if (value == stored)
         return;
     const int32_t old = stored;
     stored = value;
-    if (!DispensersWriteSucceeded(SaveNodeStatus(currentSystem))) {
+    if (!DispensersWriteSucceeded(tables_.SaveNodeStatus(model_.currentSystem))) {
         stored = old;
         edit->setText(QString::number(old));
     }
 }
 
-void TMainForm::EditDispensersPLUPS1Exit() { DispensersPluSettingExit(EditDispensersPLUPS1, &PluOffsetsRecord::ps1Offset); }
-void TMainForm::EditDispensersPLUPS2Exit() { DispensersPluSettingExit(EditDispensersPLUPS2, &PluOffsetsRecord::ps2Offset); }
-void TMainForm::EditDispensersPLUPS3Exit() { DispensersPluSettingExit(EditDispensersPLUPS3, &PluOffsetsRecord::ps3Offset); }
-void TMainForm::EditDispensersPLUECRDumpExit()
+void DispensersPage::EditDispensersPLUPS1Exit() { DispensersPluSettingExit(EditDispensersPLUPS1, &PluOffsetsRecord::ps1Offset); }
+void DispensersPage::EditDispensersPLUPS2Exit() { DispensersPluSettingExit(EditDispensersPLUPS2, &PluOffsetsRecord::ps2Offset); }
+void DispensersPage::EditDispensersPLUPS3Exit() { DispensersPluSettingExit(EditDispensersPLUPS3, &PluOffsetsRecord::ps3Offset); }
+void DispensersPage::EditDispensersPLUECRDumpExit()
 {
     DispensersPluSettingExit(EditDispensersPLUECRDump, &PluOffsetsRecord::ecrDump);
 }
 
-bool TMainForm::DispensersWriteSucceeded(int result)
+bool DispensersPage::DispensersWriteSucceeded(int result)
 {
     if (result == 0)
         return true;
@@ -919,31 +958,55 @@ bool TMainForm::DispensersWriteSucceeded(int result)
     return false;
 }
 
-void TMainForm::ButtonSetupDispensersPrintPODClick() { setupPrintouts().PrintDispenserInformation(); }
+void DispensersPage::ButtonSetupDispensersPrintPODClick() { printouts_.PrintDispenserInformation(); }
 
-void TMainForm::AdvStringGridSetupDispensersNodesSelectCell(int, int row, bool& canSelect)
+void DispensersPage::ButtonSetupDispensersCopyPODClick()
 {
-    dispensersNodes_->SelectCell(row, canSelect);
-}
-void TMainForm::AdvStringGridSetupDispensersNodesGetCellColor(int, int row, Grid::CellColors& colors)
-{
-    dispensersNodes_->GetCellColor(row, colors);
+    if (TSystemEditForm* f = SystemEditForm)
+        for (QCheckBox* box : {f->CheckBoxButtonGroups, f->CheckBoxPLUs, f->CheckBoxPourStyles, f->CheckBoxPumps,
+                               f->CheckBoxSolenoids, f->CheckBoxPriceStyles, f->CheckBoxCocktails, f->CheckBoxConnectedPOP})
+            box->setChecked(true);
+    nodeEditor_.CopyNode(model_.selectedPod, kNodePod);
+    nodes_.RefillNodesPage();
 }
 
-void TMainForm::AdvStringGridSetupDispensersNodesDblClickCell(int, int row)
+void DispensersPage::ButtonSetupCopySystemClick()
+{
+    if (!CopySystemForm)
+        return;
+    CopySystemForm->sourceSystem = model_.currentSystem;
+    CopySystemForm->numberOfCCPs = model_.numberOfCCPs;
+    // Filled before it is shown, so that the list is there for whoever answers it.
+    CopySystemForm->FormShow();
+    if (ShowModalDialog(CopySystemForm) != QDialog::Accepted)
+        return;
+    for (int destination : CopySystemForm->TickedSystems())
+        CopySystem(tables_, model_, model_.currentSystem, destination);
+}
+
+void DispensersPage::AdvStringGridSetupDispensersNodesSelectCell(int, int row, bool& canSelect)
+{
+    nodes_.SelectCell(row, canSelect);
+}
+void DispensersPage::AdvStringGridSetupDispensersNodesGetCellColor(int, int row, Grid::CellColors& colors)
+{
+    nodes_.GetCellColor(row, colors);
+}
+
+void DispensersPage::AdvStringGridSetupDispensersNodesDblClickCell(int, int row)
 {
     QTimer::singleShot(0, this, [this, row] {
-        nodeEditor().EditNode(row, kNodePod);
+        nodeEditor_.EditNode(row, kNodePod);
         // Whatever the sub-page: the edit can change the POD shown, its POP and its count.
-        if (dispensersSubPage > 0)
-            dispensersSubPage = -dispensersSubPage;
-        RefillNodesPage(NodeGridKind::Dispensers);
+        if (model_.dispensersSubPage > 0)
+            model_.dispensersSubPage = -model_.dispensersSubPage;
+        nodes_.RefillNodesPage();
     });
 }
 
-void TMainForm::ComboBoxSetupDispensersPullDownSystemChange() { dispensersNodes_->PulldownChange(); }
+void DispensersPage::ComboBoxSetupDispensersPullDownSystemChange() { nodes_.PulldownChange(); }
 
-void TMainForm::DispensersNoPodForPop()
+void DispensersPage::DispensersNoPodForPop()
 {
     if (PanelDispensersSystemPullDown->isHidden())
         ColorButtonDispensersSystemClick();
@@ -954,26 +1017,26 @@ void TMainForm::DispensersNoPodForPop()
     ClearDispensersButtonGrids();
 }
 
-void TMainForm::DispensersNoPopForPod(int pod)
+void DispensersPage::DispensersNoPopForPod(int pod)
 {
     const int answer = ShowMessageBox(
         "No valid POP is connected to this POD!\r\n\r\nYou must either create a POP node in the Pump Room, or change "
         "the POP that this node is connected to by editing the POD.\r\n\r\nWould you like to edit this POD now?",
         "No POP node exists for this POD!", MessageButtons::YesNo, MessageIcon::Warning);
     if (answer != mrYes) {
-        setupTab().ButtonSetupPumpRoomClick();
+        setupTab_.ButtonSetupPumpRoomClick();
         return;
     }
-    nodeEditor().EditNode(pod, kNodePod);
-    const int pop = ValidPopOfPod(activeSystems[currentSystem], pod);
+    nodeEditor_.EditNode(pod, kNodePod);
+    const int pop = ValidPopOfPod(model_.activeSystems[model_.currentSystem], pod);
     if (pop < 0) {
         ShowMessageBox("The POP that is connected to this POD is still invalid!\r\n\r\nPlease create a POP node in the "
                        "Pump Room now, or you may come back to the dispensers and choose to edit the POD node.",
                        "POP node for this POD is invalid!", MessageButtons::Ok, MessageIcon::Warning);
-        setupTab().ButtonSetupPumpRoomClick();
+        setupTab_.ButtonSetupPumpRoomClick();
         return;
     }
-    selectedPop = pop;
-    dispensersSubPage = -dispensersSubPage;
-    RefillNodesPage(NodeGridKind::Dispensers);
+    model_.selectedPop = pop;
+    model_.dispensersSubPage = -model_.dispensersSubPage;
+    nodes_.RefillNodesPage();
 }

@@ -51,16 +51,6 @@ void TMainForm::ButtonCostCopyPOPClick()
     RefillNodesPage(NodeGridKind::Cost);
 }
 
-void TMainForm::ButtonSetupDispensersCopyPODClick()
-{
-    if (TSystemEditForm* f = SystemEditForm)
-        Tick({f->CheckBoxButtonGroups, f->CheckBoxPLUs, f->CheckBoxPourStyles, f->CheckBoxPumps, f->CheckBoxSolenoids,
-              f->CheckBoxPriceStyles, f->CheckBoxCocktails, f->CheckBoxConnectedPOP},
-             true);
-    CopyNode(selectedPod, kNodePod);
-    RefillNodesPage(NodeGridKind::Dispensers);
-}
-
 void TMainForm::ButtonSetupPricingCopyPODClick()
 {
     if (TSystemEditForm* f = SystemEditForm) {
