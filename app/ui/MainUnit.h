@@ -16,8 +16,14 @@
 #include "reports/TakeReading.h"
 #include "reports/ui/CreateReportPage.h"
 #include "reports/ui/GroupsToIncludeGrid.h"
+#include "reports/ui/ReadingRunner.h"
+#include "reports/ui/ReadingScheduler.h"
+#include "reports/ui/ReadingSetupPage.h"
 #include "reports/ui/ReportSetupPage.h"
+#include "reports/ui/ReportStep.h"
 #include "reports/ui/ReportsState.h"
+#include "reports/ui/SchedulePage.h"
+#include "reports/ui/TakeReadingPage.h"
 #include "platform/ui/ReportPainter.h"
 #include "reports/ReportData.h"
 #include "reports/ReportPrintouts.h"
@@ -67,7 +73,6 @@ class QPushButton;
 class QRadioButton;
 class QRect;
 class QTableWidget;
-struct SchedulerSettings;
 class QTabWidget;
 class QStatusBar;
 class QTimer;
@@ -155,11 +160,16 @@ public:
 
     // ---- Readings (app/ui/FrameReadings.cpp)
     void BuildReadingPagesAtStart();
-    TMainForm& takeReadingPage();
-    TMainForm& readingSetupPage();
-    TMainForm& schedulePage();
-    TMainForm& readingRunner();
-    TMainForm& readingScheduler();
+    TakeReadingPage& takeReadingPage();
+    ReadingSetupPage& readingSetupPage();
+    SchedulePage& schedulePage();
+    ReadingRunner& readingRunner();
+    ReadingScheduler& readingScheduler();
+    TakeReadingPage* takeReadingPage_ = nullptr;
+    ReadingSetupPage* readingSetupPage_ = nullptr;
+    SchedulePage* schedulePage_ = nullptr;
+    std::unique_ptr<ReadingRunner> readingRunner_{};
+    std::unique_ptr<ReadingScheduler> readingScheduler_{};
 
     // ---- Reports (app/ui/FrameReports.cpp)
     void BuildReportsPagesAtStart();
@@ -241,9 +251,6 @@ public:
 
     ColorButton* ButtonReadings = nullptr;
     ColorButton* ButtonReports = nullptr;
-    Panel* PanelSchedule = nullptr;
-    Panel* PanelTakeReading = nullptr;
-    Panel* PanelAdvancedReadingSetup = nullptr;
     Panel* PanelCalibrateSimple = nullptr;
     QLabel* StaticTextSetupErrorMessageTitle = nullptr;
     Panel* PanelSetupCCPSystem = nullptr;
@@ -252,11 +259,7 @@ public:
     QWidget* statusPanels[3] = {};
     QString statusPanelTexts[3];
 
-    // Hooks of the pages that navigation calls (app/ui/MainHooks.cpp until their pages exist).
-    void ButtonViewScheduledReadingsClick();
-    void PanelScheduleEnter();
-    void PanelTakeReadingEnter();
-    void PanelAdvancedReadingSetupEnter();
+    // Hooks of the pages that navigation calls, in the files of their pages.
     void PanelCalibrateSimpleEnter();
     void PanelSetupCCPSystemEnter();
     void PanelSetupPricingEnter();
@@ -446,92 +449,6 @@ public:
 
     void ButtonSetupCostPrintCostInfoClick();
     void ButtonSetupPricingPrintClick();
-
-    // Reading setups, taking a reading and the unattended start (reports/ui/ReadingSetupPage.cpp,
-    // reports/ui/TakeReadingPanel.cpp).
-    ReadingSetupRecord readingSetup;
-    int readingSetupRow = 0;
-    ReadingWorkState readingWork; // readingNodeRead and readingSystemRead of the last run
-    // The last reading ended with status 0 and nothing failed to print, export or save. An
-    // unattended run exits with 0 then, else with 1, so that a scheduler's log tells.
-    bool lastReadingSucceeded = false;
-    int unattendedExitStatus = 0;
-    void BuildReadingPanels();
-    void BuildSchedulePanel();
-    QString ReadingSetupPath(const QString& name) const;
-    QStringList ListReadingSetupNames() const;
-    int TakeReading(const QString& name, bool silent);
-    // Scheduling of a setup's automatic reading: 0 when scheduled, else a failure code (its box
-    // already shown).
-    int ScheduleReadingTask(const QString& name, const ReadingSetupRecord& setup);
-    int GetScheduledTaskTriggerText(int row, const QString& name);
-    // The scheduler layer's settings (reports/ui/ScheduledReadingsMain.cpp). Empty members take
-    // [System] CrontabProgram of the program ini file (else "crontab") and the dispatcher beside
-    // the program; tests put fakes there.
-    // Under the test seam only the member counts: a test that sets none has no crontab at all.
-    QString crontabProgram;
-    QString dispatcherProgram;
-    SchedulerSettings SchedulerSetup() const;
-    // A job of that name runs for this customer's data folder (or for no folder in particular).
-    bool ScheduledForThisCustomer(const QString& name) const;
-    // The unattended start of a job made for another data folder than the one last used: that
-    // folder is the data directory of the run, and the program ini keeps the one last used.
-    // False (with the reason on stderr) when the folder is not there.
-    bool UseScheduledJobDataDir();
-    // The schedule panel's line on when the dispatcher last checked, and its warning.
-    void ShowSchedulerCheck();
-    bool jobDataDirMissing = false;
-    QLabel* StaticTextScheduleLastCheck = nullptr;
-    QLabel* StaticTextScheduleWarning = nullptr;
-    // Removes a setup's job; a job file that stays is reported.
-    void RemoveReadingTask(const QString& name);
-
-    void ReadingSetupToRecord();
-    void ReadingRecordToSetup(int row);
-    bool ReadingSetupUnchanged();
-    bool LoadReadingSetupAndCompare(int row);
-    void ButtonReportsAdvancedReadingSaveReadingClick();
-    void ButtonReadingSetupPageClick();
-    void PanelAdvancedReadingSetupExit();
-    void StringGridReportsAdvancedReadingSetupNamesSelectCell(int col, int row, bool& canSelect);
-    void StringGridReportsAdvancedReadingSetupNamesComboChange(int index);
-    void ToggleReadingGridRow(Grid* grid, int row);
-    void StringGridCheckSortReportsAdvancedReadingSetupSystemsClickCell(int col, int row);
-    void CheckBoxAllSystemsClick();
-    void EditReportsAdvancedReadingTimeHHExit();
-    void EditReportsAdvancedReadingTimeMMExit();
-    void EditReportsAdvancedReadingDayOfMonthExit();
-    void ButtonReportsAdvancedReadingTakeReadingClick();
-    void ButtonReadingUndoChangesClick();
-    void SetReadingScheduleControlsVisible(bool visible);
-    void ButtonTakeReadingClick();
-    void TimerSchedulerCheckTimer();
-    void AdvStringGridScheduleGetCellColor(int col, int row, QColor& background);
-
-    QComboBox* ComboBoxReadingName = nullptr;
-    QPushButton* ButtonTakeReading = nullptr;
-    QPushButton* ButtonReadingSetupPage = nullptr;
-    QPushButton* ButtonViewScheduledReadings = nullptr;
-    Grid* StringGridReportsAdvancedReadingSetupNames = nullptr;
-    Grid* StringGridCheckSortReportsAdvancedReadingSetupDays = nullptr;
-    Grid* StringGridCheckSortReportsAdvancedReadingSetupSystems = nullptr;
-    Grid* StringGridCheckSortReportsAdvancedReadingSetupPODs = nullptr;
-    QLineEdit* EditReportsAdvancedReadingTimeHH = nullptr;
-    QLineEdit* EditReportsAdvancedReadingTimeMM = nullptr;
-    QLineEdit* EditReportsAdvancedReadingDayOfMonth = nullptr;
-    QLabel* LabelColon = nullptr;
-    QLabel* LabelTimeOfReading = nullptr;
-    QLabel* LabelDayOfMonth = nullptr;
-    QComboBox* ComboBoxReportsAdvancedReadingPriceShift = nullptr;
-    QComboBox* ComboBoxReportsAdvancedReadingResetTally = nullptr;
-    QComboBox* ComboBoxReportsAdvancedReadingAutoPrint = nullptr;
-    QComboBox* ComboBoxReportsAdvancedReadingReport = nullptr;
-    QCheckBox* CheckBoxAllSystems = nullptr;
-    QPushButton* ButtonReportsAdvancedReadingTakeReading = nullptr;
-    QPushButton* ButtonReportsAdvancedReadingSaveReading = nullptr;
-    QPushButton* ButtonReadingUndoChanges = nullptr;
-    Grid* AdvStringGridSchedule = nullptr;
-    QTimer* TimerSchedulerCheck = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -209,7 +209,7 @@ void TMainForm::PageControl1Change()
 {
     if (commandLineRun) {
         ActivatePage(Reports);
-        ButtonViewScheduledReadingsClick();
+        ShowReportsPanel(ReportsPanel::Schedule);
         return;
     }
     onlinePage().CommitPendingOnlineEdit();
@@ -241,7 +241,7 @@ void TMainForm::PageControl1Change()
 void TMainForm::ButtonReadingsClick()
 {
     HighlightNavButton(ButtonReadings);
-    ShowSidePanel(PanelTakeReading);
+    ShowReportsPanel(ReportsPanel::TakeReading);
 }
 
 void TMainForm::ButtonReportsClick()
@@ -323,10 +323,6 @@ void TMainForm::BuildReportsTab()
     auto* pages = new QVBoxLayout;
     layout->addLayout(pages, 1);
     ReportsPages = pages;
-    PanelSchedule = AddPanel(Reports, pages, "PanelSchedule", &TMainForm::PanelScheduleEnter);
-    PanelTakeReading = AddPanel(Reports, pages, "PanelTakeReading", &TMainForm::PanelTakeReadingEnter);
-    PanelAdvancedReadingSetup =
-        AddPanel(Reports, pages, "PanelAdvancedReadingSetup", &TMainForm::PanelAdvancedReadingSetupEnter);
 
     BuildReportsPagesAtStart();
     BuildReadingPagesAtStart();
