@@ -73,7 +73,7 @@ int main(int argc, char** argv)
         MainForm->show();
         int result = app.exec();
         if (result == 0)
-            result = MainForm->unattendedExitStatus;
+            result = MainForm->readingRunner().unattendedExitStatus;
         instance.onRaise = nullptr;
         instance.onClose = nullptr;
         delete MainForm;

@@ -1,10 +1,10 @@
 // The frame's side of the Online tab: how it is built at start and its panels reached.
 #include "app/ui/MainUnit.h"
 
-void TMainForm::BuildOnlinePageAtStart() { BuildOnlineTab(); }
+void TMainForm::BuildOnlinePageAtStart() { onlinePage_ = new OnlinePage(Online, workspace_, gateway(), *this); }
 
-TMainForm& TMainForm::onlinePage() { return *this; }
-TMainForm& TMainForm::onlineStatusPanel() { return *this; }
-TMainForm& TMainForm::onlineDataViews() { return *this; }
-TMainForm& TMainForm::writeToPODsPanel() { return *this; }
-TMainForm& TMainForm::importPODsPanel() { return *this; }
+OnlinePage& TMainForm::onlinePage() { return *onlinePage_; }
+OnlineStatusPanel& TMainForm::onlineStatusPanel() { return onlinePage().statusPanel(); }
+OnlineDataViews& TMainForm::onlineDataViews() { return onlinePage().dataViews(); }
+WriteToPODsPanel& TMainForm::writeToPODsPanel() { return onlinePage().writeToPODsPanel(); }
+ImportPODsPanel& TMainForm::importPODsPanel() { return onlinePage().importPODsPanel(); }

@@ -155,7 +155,7 @@ void TMainForm::FormShow()
     if (QScreen* s = screen())
         workspace_.screenScale = float(s->logicalDotsPerInch() / 96.0);
     LoadDataDirSetting();
-    UseScheduledJobDataDir();
+    readingScheduler().UseScheduledJobDataDir();
     LoadSettings();
     LoadCustomer();
     PageControl1->setCurrentWidget(Reports);

@@ -209,10 +209,10 @@ void TMainForm::PageControl1Change()
 {
     if (commandLineRun) {
         ActivatePage(Reports);
-        ButtonViewScheduledReadingsClick();
+        ShowReportsPanel(ReportsPanel::Schedule);
         return;
     }
-    CommitPendingOnlineEdit();
+    onlinePage().CommitPendingOnlineEdit();
     QWidget* tab = PageControl1->currentWidget();
     if (tab == Reports) {
         ButtonReportsClick();
@@ -221,12 +221,12 @@ void TMainForm::PageControl1Change()
         ButtonSimpleModeClick();
         gateway().CloseCommLink();
     } else if (tab == Online) {
-        BuildStationImage();
-        DisableOnlineControls();
-        LabelOnlineCustomerSupportMode->setVisible(viewType == viewTypeCustomerSupport);
-        ButtonOnlineSystemStatusClick();
+        onlinePage().BuildStationImage();
+        onlinePage().DisableOnlineControls();
+        onlinePage().LabelOnlineCustomerSupportMode->setVisible(viewType == viewTypeCustomerSupport);
+        onlinePage().ButtonOnlineSystemStatusClick();
         SetCurrentPage(61);
-        ComboBoxOnlineSystemChange();
+        onlinePage().ComboBoxOnlineSystemChange();
     } else if (tab == Setup) {
         if (goToSystemSetup || gateway().SetupConnectErrorShown()) {
             goToSystemSetup = false;
@@ -241,7 +241,7 @@ void TMainForm::PageControl1Change()
 void TMainForm::ButtonReadingsClick()
 {
     HighlightNavButton(ButtonReadings);
-    ShowSidePanel(PanelTakeReading);
+    ShowReportsPanel(ReportsPanel::TakeReading);
 }
 
 void TMainForm::ButtonReportsClick()
@@ -323,10 +323,6 @@ void TMainForm::BuildReportsTab()
     auto* pages = new QVBoxLayout;
     layout->addLayout(pages, 1);
     ReportsPages = pages;
-    PanelSchedule = AddPanel(Reports, pages, "PanelSchedule", &TMainForm::PanelScheduleEnter);
-    PanelTakeReading = AddPanel(Reports, pages, "PanelTakeReading", &TMainForm::PanelTakeReadingEnter);
-    PanelAdvancedReadingSetup =
-        AddPanel(Reports, pages, "PanelAdvancedReadingSetup", &TMainForm::PanelAdvancedReadingSetupEnter);
 
     BuildReportsPagesAtStart();
     BuildReadingPagesAtStart();

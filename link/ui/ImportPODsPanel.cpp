@@ -1,7 +1,12 @@
 // The Import PODs panel of the Online page: what chosen PODs hold becomes the stored setup,
 // their pour times as the calibration base, or their valve connects (and PLUs) as new minimal
 // PODs. Both run the per-system loop of the bulk commands.
-#include "app/ui/MainUnit.h"
+#include "link/ui/ImportPODsPanel.h"
+
+#include "link/ui/OnlinePage.h"
+#include "link/ui/RequestGateway.h"
+#include "platform/ui/Navigator.h"
+#include "store/Workspace.h"
 #include "link/OnlineData.h"
 #include "link/PodImport.h"
 #include "link/ui/SelectNodesUnit.h"
@@ -12,6 +17,7 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QLabel>
+#include <QBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -31,9 +37,25 @@ QLabel* MakeNote(QWidget* parent, const QString& name, const QString& text)
 
 } // namespace
 
-void TMainForm::BuildImportPODsPanel()
+ImportPODsPanel::ImportPODsPanel(QWidget* tab, QBoxLayout* panels, Workspace& workspace, RequestGateway& gateway,
+                                 Navigator& nav, OnlinePage& page)
+    : Panel("PanelOnlineReadFromPODs", tab), model_(workspace.model), tables_(workspace.tables), gateway_(gateway),
+      nav_(nav), page_(page)
 {
-    QWidget* panel = PanelOnlineReadFromPODs;
+    hide();
+    onEnter = [this] { PanelOnlineReadFromPODsEnter(); };
+    panels->addWidget(this);
+    Build();
+    // Shown in place of the panel when the setup cannot be read; entered as the panel is.
+    PanelDatabaseError = new Panel("PanelDatabaseError", tab);
+    PanelDatabaseError->hide();
+    PanelDatabaseError->onEnter = [this] { PanelOnlineReadFromPODsEnter(); };
+    panels->addWidget(PanelDatabaseError);
+}
+
+void ImportPODsPanel::Build()
+{
+    QWidget* panel = this;
     auto* l = new QVBoxLayout(panel);
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(12);
@@ -72,36 +94,39 @@ void TMainForm::BuildImportPODsPanel()
     l->addStretch(1);
 }
 
-void TMainForm::ButtonReadPourTimesFromPODClick()
+void ImportPODsPanel::PanelOnlineReadFromPODsEnter() { nav_.EnterPanelPage(kOnlineReadFromPODs); }
+
+void ImportPODsPanel::ButtonReadPourTimesFromPODClick()
 {
-    if (onlineBulkRunning || viewType == viewTypeCustomerSupport)
+    if (page_.bulkRunner().onlineBulkRunning || model_.viewType == viewTypeCustomerSupport)
         return;
     NodeSelection chosen;
     if (!ChooseNodes("Please select the nodes you would like to import pour times from.", nodeFilterPod, chosen))
         return;
     auto perPod = [this](int s, int pod, BulkPodNote&) -> int32_t {
-        BuildStationImage();
+        page_.BuildStationImage();
         // The worker reads no further than the POD's own buttons: past them the live copy holds
         // nothing read, and those buttons keep their bases.
-        const int n = std::clamp(std::min(buttonCount[pod], liveSystems[s].nodes[pod].outputCount), 0, kMaxOutputs);
-        const int32_t r = gateway().RunCommOperation(s, pod, 0, n, commOpReadPourTimes, kImportPourTimeWords, nullptr);
+        const int n = std::clamp(std::min(tables_.buttonCount[pod], model_.liveSystems[s].nodes[pod].outputCount), 0,
+                                 kMaxOutputs);
+        const int32_t r = gateway_.RunCommOperation(s, pod, 0, n, commOpReadPourTimes, kImportPourTimeWords, nullptr);
         if (r == 0)
-            TakeImportedPourTimes(*this, s, pod, n);
+            TakeImportedPourTimes(model_, s, pod, n);
         return r;
     };
     BulkLoopOptions options;
     // The POD's setup may name no POP: the read needs none.
     options.requireValidPop = false;
     options.stopOnPodFailure = true;
-    const BulkLoopReport report = RunOnlineBulkLoop(chosen, options, perPod, [this] { SavePourTimes(); },
-                                                    "Import Pour Times",
-                                                    "The pour times were not imported from these PODs:");
-    TellOperationDone(BulkLoopDoneText(report, "Pour times imported from %1."));
+    const BulkLoopReport report = page_.bulkRunner().RunOnlineBulkLoop(
+        chosen, options, perPod, [this] { tables_.SavePourTimes(); }, "Import Pour Times",
+        "The pour times were not imported from these PODs:");
+    nav_.TellOperationDone(BulkLoopDoneText(report, "Pour times imported from %1."));
 }
 
-void TMainForm::ButtonReadValveConnectsFromPODClick()
+void ImportPODsPanel::ButtonReadValveConnectsFromPODClick()
 {
-    if (onlineBulkRunning || viewType == viewTypeCustomerSupport)
+    if (page_.bulkRunner().onlineBulkRunning || model_.viewType == viewTypeCustomerSupport)
         return;
     const bool withPlus = CheckBoxPLUsToo->isChecked();
     NodeSelection chosen;
@@ -112,17 +137,17 @@ void TMainForm::ButtonReadValveConnectsFromPODClick()
     int32_t nullPumps = 0; // numbered on across every POD of the run
     std::vector<std::pair<int, int>> imported;
     auto perPod = [this, withPlus, &nullPumps, &imported](int s, int pod, BulkPodNote& note) -> int32_t {
-        BuildStationImage();
-        const int c = std::clamp(liveSystems[s].nodes[pod].outputCount, 0, kMaxOutputs);
-        int32_t r = gateway().RunCommOperation(s, pod, 0, c, commOpReadValveConnects, 0, nullptr);
+        page_.BuildStationImage();
+        const int c = std::clamp(model_.liveSystems[s].nodes[pod].outputCount, 0, kMaxOutputs);
+        int32_t r = gateway_.RunCommOperation(s, pod, 0, c, commOpReadValveConnects, 0, nullptr);
         // PLUs that were not read would be stale ones: such a POD is left as it is too.
         if (r == 0 && withPlus)
-            r = gateway().RunCommOperation(s, pod, 0, c, commOpReadPLUs, 0, nullptr);
+            r = gateway_.RunCommOperation(s, pod, 0, c, commOpReadPLUs, 0, nullptr);
         if (r != 0)
             return r;
-        const PodImport import = BuildPodImport(liveSystems[s].nodes[pod], c, withPlus, nullPumps);
-        const int32_t keptPop = systems[s].nodes[pod].connectedPop;
-        switch (StorePodImport(*this, *this, s, pod, c, import)) {
+        const PodImport import = BuildPodImport(model_.liveSystems[s].nodes[pod], c, withPlus, nullPumps);
+        const int32_t keptPop = model_.systems[s].nodes[pod].connectedPop;
+        switch (StorePodImport(model_, tables_, s, pod, c, import)) {
         case PodImportOutcome::tablesNotWritten:
             note.skipped = "its setup files could not be written; its old setup is kept.";
             return 0;
@@ -140,13 +165,16 @@ void TMainForm::ButtonReadValveConnectsFromPODClick()
     };
     BulkLoopOptions options;
     options.requireValidPop = false;
-    const BulkLoopReport report =
-        RunOnlineBulkLoop(chosen, options, perPod, {}, "Import Valve Connects", "These PODs were not imported:");
-    TellOperationDone(BulkLoopDoneText(report, withPlus ? "Valve connects and PLUs imported from %1."
+    const BulkLoopReport report = page_.bulkRunner().RunOnlineBulkLoop(
+        chosen, options, perPod, {}, "Import Valve Connects", "These PODs were not imported:");
+    nav_.TellOperationDone(BulkLoopDoneText(report, withPlus ? "Valve connects and PLUs imported from %1."
                                                         : "Valve connects imported from %1."));
     // The node list shows the new names at once, not only after the next status read.
     for (auto [s, pod] : imported)
-        if (s == currentSystem)
-            AdvStringGridOnlineNodes->SetCells(
-                0, pod, QStringLiteral("%1 POD: %2").arg(pod + 1).arg(FromCp1252(RecordText(systems[s].nodes[pod].name))));
+        if (s == model_.currentSystem)
+            page_.AdvStringGridOnlineNodes->SetCells(
+                0, pod,
+                QStringLiteral("%1 POD: %2")
+                    .arg(pod + 1)
+                    .arg(FromCp1252(RecordText(model_.systems[s].nodes[pod].name))));
 }

@@ -1,15 +1,19 @@
-// Live Data Mode of the Online page: the mode switch, the single live values edited in the PLU,
+// Live Data Mode of the Online data views: the single live values edited in the PLU,
 // pour-time and valve-connect grids and the four PLU setting edits, each stored in the live
 // copy and sent to the selected POD as one single-record write.
-#include "app/ui/MainUnit.h"
-#include "link/CommThread.h"
-#include "platform/ui/Dialogs.h"
-#include "platform/ui/Panel.h"
+#include "link/ui/OnlineDataViews.h"
 
-#include <QCheckBox>
+#include "link/CommThread.h"
+#include "link/OnlineData.h"
+#include "link/ui/OnlinePage.h"
+#include "link/ui/RequestGateway.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Navigator.h"
+#include "platform/ui/Panel.h"
+#include "store/Workspace.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -51,15 +55,18 @@ QString LiveCellText(const NodeRecord& live, LiveGridKind kind, int col, int but
 
 } // namespace
 
-void TMainForm::ConnectOnlineLiveEdits()
+void OnlineDataViews::ConnectOnlineLiveEdits()
 {
-    for (Grid* g : {AdvStringGridOnlinePLU1, AdvStringGridOnlinePLU2, AdvStringGridOnlinePourTimes1,
-                    AdvStringGridOnlinePourTimes2, AdvStringGridOnlineValveConnects1, AdvStringGridOnlineValveConnects2}) {
+    for (Grid* g :
+         {AdvStringGridOnlinePLU1, AdvStringGridOnlinePLU2, AdvStringGridOnlinePourTimes1,
+          AdvStringGridOnlinePourTimes2, AdvStringGridOnlineValveConnects1, AdvStringGridOnlineValveConnects2}) {
         g->editingEnabled = true;
         // The current cell carries its own colour in Live Data Mode, which a selection would cover.
         g->setSelectionMode(QAbstractItemView::NoSelection);
         g->onCanEditCell = [this, g](int c, int r, bool& can) { AdvStringGridOnlineCanEditCell(g, c, r, can); };
-        g->onCellValidate = [this, g](int c, int r, QString& v, bool& ok) { AdvStringGridOnlineCellValidate(g, c, r, v, ok); };
+        g->onCellValidate = [this, g](int c, int r, QString& v, bool& ok) {
+            AdvStringGridOnlineCellValidate(g, c, r, v, ok);
+        };
     }
     for (QLineEdit* e : {EditOnlinePLUPS1Offset, EditOnlinePLUPS2Offset, EditOnlinePLUPS3Offset, EditOnlinePLUECRDump})
         connect(e, &QLineEdit::editingFinished, this, [this, e] { EditOnlinePLUExit(e); });
@@ -67,7 +74,7 @@ void TMainForm::ConnectOnlineLiveEdits()
         p->onExit = [this] { FinishOnlineEdits(); };
 }
 
-LiveGridKind TMainForm::OnlineLiveGridKind(const QWidget* grid) const
+LiveGridKind OnlineDataViews::OnlineLiveGridKind(const QWidget* grid) const
 {
     if (!grid)
         return LiveGridKind::none;
@@ -80,55 +87,22 @@ LiveGridKind TMainForm::OnlineLiveGridKind(const QWidget* grid) const
     return LiveGridKind::none;
 }
 
-// ---- The mode --------------------------------------------------------------------------------
-
-void TMainForm::CheckBoxLiveDataOnlyClick()
-{
-    if (CheckBoxLiveDataOnly->isChecked()) {
-        const int answer = ShowMessageBox(
-            "When in Live Data Mode you will be making changes to the online system directly.  The database will not "
-            "be used at all and will no longer match the actual system data!\r\n\r\nIt is advised that you only make "
-            "changes to systems that do not have databases setup.\r\n\r\nAre you sure you would like to change into "
-            "Live Data Mode?",
-            "Are you sure?", MessageButtons::YesNo, MessageIcon::Question);
-        if (answer == mrYes) {
-            liveDataMode = 1;
-            for (QWidget* w : std::initializer_list<QWidget*>{
-                     StaticTextOnlineSystemStatusMessage, StaticTextOnlineValveConnectsMessage, StaticTextOnlinePLUMessage,
-                     StaticTextOnlinePourTimesMessage, StaticTextOnlineNumberOfPoursMessage, ButtonOnlineSyncStatus,
-                     ButtonOnlineSyncPLUs, ButtonOnlineSyncValveConnects, GroupBoxStationInformation})
-                w->hide();
-            if (!EditOnlinePLUECRDump->text().isEmpty())
-                SetPLUEditsWritable();
-            return;
-        }
-        CheckBoxLiveDataOnly->setChecked(false);
-    }
-    liveDataMode = 0;
-    // The status command comes back only with the status grids it belongs to.
-    ButtonOnlineSyncStatus->setVisible(!StringGridPODStatus->isHidden());
-    for (QWidget* w : std::initializer_list<QWidget*>{ButtonOnlineSyncPLUs, ButtonOnlineSyncValveConnects,
-                                                      GroupBoxStationInformation})
-        w->show();
-    SetPLUEditsReadOnly();
-}
-
 // ---- Grid cells --------------------------------------------------------------------------------
 
-void TMainForm::AdvStringGridOnlineCanEditCell(Grid* grid, int col, int row, bool& canEdit)
+void OnlineDataViews::AdvStringGridOnlineCanEditCell(Grid* grid, int col, int row, bool& canEdit)
 {
     canEdit = false;
     const LiveGridKind kind = OnlineLiveGridKind(grid);
-    if (!liveDataMode || row < 1 || !LiveEditableColumn(kind, col) || !IsValidSystem(currentSystem) ||
-        !IsWorkingNode(selectedPod))
+    if (!page_.liveDataMode || row < 1 || !LiveEditableColumn(kind, col) ||
+        !SystemModel::IsValidSystem(model_.currentSystem) || !SystemModel::IsWorkingNode(model_.selectedPod))
         return;
     const int button = grid->Objects(0, row);
     const int item = grid->Objects(2, row);
-    canEdit = button >= 1 && button <= liveSystems[currentSystem].nodes[selectedPod].outputCount &&
+    canEdit = button >= 1 && button <= model_.liveSystems[model_.currentSystem].nodes[model_.selectedPod].outputCount &&
               (kind == LiveGridKind::plus || (item >= 1 && item <= kItemsPerButton));
 }
 
-void TMainForm::AdvStringGridOnlineCellValidate(Grid* grid, int col, int row, QString& value, bool& valid)
+void OnlineDataViews::AdvStringGridOnlineCellValidate(Grid* grid, int col, int row, QString& value, bool& valid)
 {
     valid = true;
     const LiveGridKind kind = OnlineLiveGridKind(grid);
@@ -147,7 +121,7 @@ void TMainForm::AdvStringGridOnlineCellValidate(Grid* grid, int col, int row, QS
     QueuePendingOnlineEdit();
 }
 
-void TMainForm::QueuePendingOnlineEdit()
+void OnlineDataViews::QueuePendingOnlineEdit()
 {
     if (pendingEditQueued || !pendingEditGrid)
         return;
@@ -160,7 +134,7 @@ void TMainForm::QueuePendingOnlineEdit()
     });
 }
 
-void TMainForm::CommitPendingOnlineEdit()
+void OnlineDataViews::CommitPendingOnlineEdit()
 {
     if (!pendingEditGrid)
         return;
@@ -172,47 +146,48 @@ void TMainForm::CommitPendingOnlineEdit()
     CommitOnlineGridEdit(grid, col, row);
 }
 
-bool TMainForm::WaitForIdleWorker()
+bool OnlineDataViews::WaitForIdleWorker()
 {
     auto idle = [this] {
-        TCommThread* thread = gateway().commThread;
+        TCommThread* thread = gateway_.commThread;
         return thread->ready.load(std::memory_order_acquire) && !thread->request.AnyRequestByteSet() &&
                !thread->SingleWriteInFlight();
     };
     QElapsedTimer waited;
     waited.start();
-    while (gateway().commThread && !gateway().commThread->finished.load() && !idle() && waited.elapsed() < kIdleWaitMs)
+    while (gateway_.commThread && !gateway_.commThread->finished.load() && !idle() && waited.elapsed() < kIdleWaitMs)
         PumpWithoutInput();
-    return gateway().commThread && !gateway().commThread->finished.load() && idle();
+    return gateway_.commThread && !gateway_.commThread->finished.load() && idle();
 }
 
-void TMainForm::CommitOnlineGridEdit(QWidget* widget, int col, int row)
+void OnlineDataViews::CommitOnlineGridEdit(QWidget* widget, int col, int row)
 {
     const LiveGridKind kind = OnlineLiveGridKind(widget);
     if (kind == LiveGridKind::none)
         return;
     auto* grid = static_cast<Grid*>(widget);
-    sendOnlineEdit = (gateway().commThread || viewType == viewTypeCustomerSupport) ? 1 : 0;
+    sendOnlineEdit = (gateway_.commThread || model_.viewType == viewTypeCustomerSupport) ? 1 : 0;
     // Taken before any wait: what the commit works on cannot move under it.
-    const int s = currentSystem, pod = selectedPod;
-    if (!IsValidSystem(s) || !IsWorkingNode(pod) || row < 1 || row >= grid->RowCount() || !LiveEditableColumn(kind, col))
+    const int s = model_.currentSystem, pod = model_.selectedPod;
+    if (!SystemModel::IsValidSystem(s) || !SystemModel::IsWorkingNode(pod) || row < 1 || row >= grid->RowCount() ||
+        !LiveEditableColumn(kind, col))
         return;
     const int button = grid->Objects(0, row);
     const int item = kind == LiveGridKind::plus ? 0 : grid->Objects(2, row);
     int32_t value = 0;
     if (!ParseLiveValue(kind, grid->Cells(col, row), value))
         return;
-    NodeRecord& live = liveSystems[s].nodes[pod];
-    const bool send = sendOnlineEdit && gateway().commThread;
+    NodeRecord& live = model_.liveSystems[s].nodes[pod];
+    const bool send = sendOnlineEdit && gateway_.commThread;
     if (send && !WaitForIdleWorker()) {
         grid->SetCells(col, row, LiveCellText(live, kind, col, button, item));
-        SetStatusPanelText(1, kBusyText);
+        nav_.SetStatusPanelText(1, kBusyText);
         return;
     }
     if (!StoreLiveValue(live, kind, col, button, item, value) || !send)
         return;
 
-    TCommThread* thread = gateway().commThread;
+    TCommThread* thread = gateway_.commThread;
     const uint64_t serial = thread->serial;
     const CommStep step = LiveWriteStep(kind);
     CommRequestRecord& request = thread->request;
@@ -222,22 +197,22 @@ void TMainForm::CommitOnlineGridEdit(QWidget* widget, int col, int row)
     request.subIndex = LiveSubIndex(kind, col);
     StepByte(request, step).store(1, std::memory_order_release);
 
-    auto sameThread = [this, serial] { return gateway().commThread && gateway().commThread->serial == serial; };
+    auto sameThread = [this, serial] { return gateway_.commThread && gateway_.commThread->serial == serial; };
     QElapsedTimer waited;
     waited.start();
-    while (sameThread() && StepByte(gateway().commThread->request, step).load(std::memory_order_acquire) &&
-           !gateway().commThread->finished.load() && waited.elapsed() < kWriteWaitMs)
+    while (sameThread() && StepByte(gateway_.commThread->request, step).load(std::memory_order_acquire) &&
+           !gateway_.commThread->finished.load() && waited.elapsed() < kWriteWaitMs)
         PumpWithoutInput();
     // The thread clears the byte only once the record is written; a failure leaves it set.
     const bool written =
-        sameThread() && StepByte(gateway().commThread->request, step).load(std::memory_order_acquire) == 0;
+        sameThread() && StepByte(gateway_.commThread->request, step).load(std::memory_order_acquire) == 0;
     if (written && kind == LiveGridKind::pourTimes && item == 1)
-        TakeLiveBase(*this, *this, s, pod, button);
+        TakeLiveBase(model_, tables_, s, pod, button);
 }
 
 // ---- PLU setting edits ---------------------------------------------------------------------------
 
-void TMainForm::EditOnlinePLUExit(QLineEdit* sender)
+void OnlineDataViews::EditOnlinePLUExit(QLineEdit* sender)
 {
     QLineEdit* const edits[4] = {EditOnlinePLUPS1Offset, EditOnlinePLUPS2Offset, EditOnlinePLUPS3Offset,
                                  EditOnlinePLUECRDump};
@@ -245,35 +220,36 @@ void TMainForm::EditOnlinePLUExit(QLineEdit* sender)
     if (k >= 4 || sender->isReadOnly())
         return;
     sender->setModified(false);
-    sendOnlineEdit = (gateway().commThread || viewType == viewTypeCustomerSupport) ? 1 : 0;
+    sendOnlineEdit = (gateway_.commThread || model_.viewType == viewTypeCustomerSupport) ? 1 : 0;
     const int32_t n = ParseLiveSetting(sender->text());
     if (sender->text() != QString::number(n))
         sender->setText(QString::number(n));
-    const int s = currentSystem, pod = selectedPod;
-    if (!IsValidSystem(s) || !IsWorkingNode(pod))
+    const int s = model_.currentSystem, pod = model_.selectedPod;
+    if (!SystemModel::IsValidSystem(s) || !SystemModel::IsWorkingNode(pod))
         return;
-    PluOffsetsRecord& offsets = liveSystems[s].nodes[pod].pluOffsets;
+    PluOffsetsRecord& offsets = model_.liveSystems[s].nodes[pod].pluOffsets;
     int32_t* const fields[4] = {&offsets.ps1Offset, &offsets.ps2Offset, &offsets.ps3Offset, &offsets.ecrDump};
-    const bool send = sendOnlineEdit && gateway().commThread;
+    const bool send = sendOnlineEdit && gateway_.commThread;
     if (send && !WaitForIdleWorker()) {
         sender->setText(QString::number(*fields[k]));
-        SetStatusPanelText(1, kBusyText);
+        nav_.SetStatusPanelText(1, kBusyText);
         return;
     }
     *fields[k] = n;
     if (!send)
         return;
     // No wait: closing the link lets a write in flight reach the node first.
-    CommRequestRecord& request = gateway().commThread->request;
+    CommRequestRecord& request = gateway_.commThread->request;
     request.nodeCursor = pod;
     request.pluOffsetSelect[k].store(1, std::memory_order_release);
     request.writePLUOffsets.store(1, std::memory_order_release);
 }
 
-void TMainForm::FinishOnlineEdits()
+void OnlineDataViews::FinishOnlineEdits()
 {
-    for (Grid* g : {AdvStringGridOnlinePLU1, AdvStringGridOnlinePLU2, AdvStringGridOnlinePourTimes1,
-                    AdvStringGridOnlinePourTimes2, AdvStringGridOnlineValveConnects1, AdvStringGridOnlineValveConnects2})
+    for (Grid* g :
+         {AdvStringGridOnlinePLU1, AdvStringGridOnlinePLU2, AdvStringGridOnlinePourTimes1,
+          AdvStringGridOnlinePourTimes2, AdvStringGridOnlineValveConnects1, AdvStringGridOnlineValveConnects2})
         g->CommitEditor();
     CommitPendingOnlineEdit();
     for (QLineEdit* e : {EditOnlinePLUPS1Offset, EditOnlinePLUPS2Offset, EditOnlinePLUPS3Offset, EditOnlinePLUECRDump})
@@ -281,8 +257,8 @@ void TMainForm::FinishOnlineEdits()
             EditOnlinePLUExit(e);
 }
 
-bool TMainForm::OnlineLiveCellIsCurrent(Grid* grid, int col, int row) const
+bool OnlineDataViews::OnlineLiveCellIsCurrent(Grid* grid, int col, int row) const
 {
-    return liveDataMode && row >= 1 && grid->hasFocus() && row == grid->Row() && col == grid->Col() &&
+    return page_.liveDataMode && row >= 1 && grid->hasFocus() && row == grid->Row() && col == grid->Col() &&
            LiveEditableColumn(OnlineLiveGridKind(grid), col);
 }

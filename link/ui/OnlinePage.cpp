@@ -1,34 +1,41 @@
-// The Online page: navigation, the node list, the System Status panel and the reads of the
-// data views with their compares. The reads and writes go through the request gateway.
-#include "app/ui/MainUnit.h"
-#include "store/ui/SystemPulldown.h"
+// The Online page: navigation, the node list, and the reads of the views with their compares.
+// The reads and writes go through the request gateway.
+#include "link/ui/OnlinePage.h"
+
 #include "link/CommThread.h"
 #include "link/OnlineData.h"
 #include "link/ui/ButtonRangeUnit.h"
-#include "link/ui/SynchronizeUnit.h"
+#include "link/ui/ImportPODsPanel.h"
+#include "link/ui/OnlineDataViews.h"
+#include "link/ui/OnlineStatusPanel.h"
+#include "link/ui/RequestGateway.h"
 #include "link/ui/WaitPromptUnit.h"
+#include "link/ui/WriteToPODsPanel.h"
 #include "platform/Cp1252.h"
 #include "platform/ui/ColorButton.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Navigator.h"
 #include "platform/ui/Panel.h"
+#include "store/Workspace.h"
+#include "store/ui/SystemPulldown.h"
 
+#include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QEvent>
 #include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTabWidget>
-#include <QThread>
+#include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
-const QColor kSkyBlue(166, 202, 240);
 const QColor kPopRow(255, 213, 213);
 const QColor kPodRow(151, 255, 160);
 const QColor kGrayText(109, 109, 109);
-const QColor kSilver(192, 192, 192);
 
 QChar SystemLetter(int system) { return QChar('A' + system); }
 
@@ -48,7 +55,26 @@ void ClearNormalCells(Grid* grid)
         }
 }
 
-void ShowMessageText(QLabel* label, const QString& text)
+// The tab's show event, which the tab widget does not hand out itself.
+class ShowFilter : public QObject {
+public:
+    ShowFilter(QObject* parent, std::function<void()> onShow) : QObject(parent), onShow_(std::move(onShow)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && onShow_)
+            onShow_();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> onShow_;
+};
+
+} // namespace
+
+void OnlinePage::ShowMessageText(QLabel* label, const QString& text)
 {
     if (!label)
         return;
@@ -56,9 +82,165 @@ void ShowMessageText(QLabel* label, const QString& text)
     label->setVisible(!text.isEmpty());
 }
 
-} // namespace
+Grid* OnlinePage::MakeGrid(QWidget* parent, const QString& name, const QStringList& headers, int rows)
+{
+    auto* grid = new Grid(int(headers.size()), rows, parent);
+    grid->setObjectName(name);
+    grid->SetFixedRows(1);
+    grid->SetFixedCols(1);
+    for (int c = 0; c < headers.size(); ++c)
+        grid->SetCells(c, 0, headers[c]);
+    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
+    return grid;
+}
 
-void TMainForm::EmptyOnlineGrids(std::initializer_list<Grid*> grids)
+QPushButton* OnlinePage::MakeButton(QWidget* parent, const QString& name, const QString& caption)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    return b;
+}
+
+OnlinePage::OnlinePage(QWidget* tab, Workspace& workspace, RequestGateway& gateway, Navigator& nav)
+    : QObject(tab), tab_(tab), workspace_(workspace), model_(workspace.model), tables_(workspace.tables),
+      gateway_(gateway), nav_(nav),
+      bulk_(workspace, gateway, nav, [this] { AdvStringGridOnlineNodes->viewport()->update(); })
+{
+    BuildNodeColumn();
+}
+
+// The node list and navigation on the left; the panels go beside them.
+void OnlinePage::BuildNodeColumn()
+{
+    QWidget* Online = tab_;
+    Online->installEventFilter(new ShowFilter(Online, [this] { OnlineShow(); }));
+    auto* outer = new QVBoxLayout(Online);
+    outer->setContentsMargins(4, 4, 4, 4);
+    LabelOnlineCustomerSupportMode = new QLabel("VIEWING OFFLINE IN CUSTOMER SUPPORT MODE!", Online);
+    LabelOnlineCustomerSupportMode->setObjectName("LabelOnlineCustomerSupportMode");
+    LabelOnlineCustomerSupportMode->setAlignment(Qt::AlignCenter);
+    LabelOnlineCustomerSupportMode->setStyleSheet(
+        "QLabel { background-color: #ff0000; color: #ffffff; font-weight: bold; padding: 3px; }");
+    LabelOnlineCustomerSupportMode->hide();
+    outer->addWidget(LabelOnlineCustomerSupportMode);
+
+    auto* row = new QHBoxLayout;
+    outer->addLayout(row, 1);
+    auto* left = new QVBoxLayout;
+    row->addLayout(left, 0);
+
+    ComboBoxOnlineSystem = new QComboBox(Online);
+    ComboBoxOnlineSystem->setObjectName("ComboBoxOnlineSystem");
+    ComboBoxOnlineSystem->hide();
+    connect(ComboBoxOnlineSystem, &QComboBox::activated, this, [this](int) { ComboBoxOnlineSystemChange(); });
+    left->addWidget(ComboBoxOnlineSystem);
+
+    AdvStringGridOnlineNodes = new Grid(1, kNodesPerSystem, Online);
+    AdvStringGridOnlineNodes->setObjectName("AdvStringGridOnlineNodes");
+    AdvStringGridOnlineNodes->SetFixedRows(0);
+    AdvStringGridOnlineNodes->SetFixedCols(0);
+    AdvStringGridOnlineNodes->editingEnabled = false;
+    // The selected POP and POD rows carry their own colours, which a selection would cover.
+    AdvStringGridOnlineNodes->setSelectionMode(QAbstractItemView::NoSelection);
+    AdvStringGridOnlineNodes->horizontalHeader()->hide();
+    AdvStringGridOnlineNodes->verticalHeader()->hide();
+    const int rowHeight = AdvStringGridOnlineNodes->fontMetrics().height() + 4;
+    AdvStringGridOnlineNodes->verticalHeader()->setDefaultSectionSize(rowHeight);
+    AdvStringGridOnlineNodes->setFixedWidth(220);
+    AdvStringGridOnlineNodes->setFixedHeight(kNodesPerSystem * rowHeight + 4);
+    AdvStringGridOnlineNodes->onSelectCell = [this](int c, int r, bool& can) {
+        AdvStringGridOnlineNodesSelectCell(c, r, can);
+    };
+    AdvStringGridOnlineNodes->onGetCellColor = [this](int c, int r, Grid::CellColors& colors) {
+        AdvStringGridOnlineNodesGetCellColor(c, r, colors);
+    };
+    left->addWidget(AdvStringGridOnlineNodes);
+
+    struct Nav {
+        ColorButton*& button;
+        const char* name;
+        const char* caption;
+        void (OnlinePage::*click)();
+    } navs[] = {
+        {ButtonOnlineSystemStatus, "ButtonOnlineSystemStatus", "System Status",
+         &OnlinePage::ButtonOnlineSystemStatusClick},
+        {ButtonOnlineReadFromPODs, "ButtonOnlineReadFromPODs", "Import PODs",
+         &OnlinePage::ButtonOnlineReadFromPODsClick},
+        {ButtonOnlinePLUs, "ButtonOnlinePLUs", "PLUs", &OnlinePage::ButtonOnlinePLUsClick},
+        {ButtonOnlinePourTimes, "ButtonOnlinePourTimes", "Pour Times", &OnlinePage::ButtonOnlinePourTimesClick},
+        {ButtonOnlineValveConnects, "ButtonOnlineValveConnects", "Valve Connects",
+         &OnlinePage::ButtonOnlineValveConnectsClick},
+        {ButtonOnlineNumberOfPours, "ButtonOnlineNumberOfPours", "Number of Pours",
+         &OnlinePage::ButtonOnlineNumberOfPoursClick},
+        {ButtonOnlineWriteToPODs, "ButtonOnlineWriteToPODs", "Write to PODs",
+         &OnlinePage::ButtonOnlineWriteToPODsClick},
+    };
+    for (Nav& n : navs) {
+        n.button = NewSideButton(n.name, n.caption, Online);
+        n.button->setMinimumHeight(26);
+        auto click = n.click;
+        connect(n.button, &QPushButton::clicked, this, [this, click] { (this->*click)(); });
+        left->addWidget(n.button);
+    }
+    ButtonOnlineRead = MakeButton(Online, "ButtonOnlineRead", "Read Data");
+    ButtonOnlineRead->setMinimumHeight(30);
+    connect(ButtonOnlineRead, &QPushButton::clicked, this, [this] { ButtonOnlineReadClick(); });
+    left->addSpacing(8);
+    left->addWidget(ButtonOnlineRead);
+    CheckBoxLiveDataOnly = new QCheckBox("Live Data Mode", Online);
+    CheckBoxLiveDataOnly->setObjectName("CheckBoxLiveDataOnly");
+    connect(CheckBoxLiveDataOnly, &QCheckBox::clicked, this, [this] { CheckBoxLiveDataOnlyClick(); });
+    left->addWidget(CheckBoxLiveDataOnly);
+    left->addStretch(1);
+
+    // The panels are children of the tab itself, so that showing one hides the others.
+    panels_ = new QVBoxLayout;
+    row->addLayout(panels_, 1);
+}
+
+void OnlinePage::BuildPanels()
+{
+    if (status_)
+        return;
+    status_ = new OnlineStatusPanel(tab_, panels_, workspace_, gateway_, nav_, *this);
+    import_ = new ImportPODsPanel(tab_, panels_, workspace_, gateway_, nav_, *this);
+    views_ = new OnlineDataViews(tab_, panels_, workspace_, gateway_, nav_, *this);
+    write_ = new WriteToPODsPanel(tab_, panels_, workspace_, gateway_, nav_, *this);
+    views_->SetPLUEditsReadOnly();
+}
+
+OnlineStatusPanel& OnlinePage::statusPanel()
+{
+    BuildPanels();
+    return *status_;
+}
+
+OnlineDataViews& OnlinePage::dataViews()
+{
+    BuildPanels();
+    return *views_;
+}
+
+WriteToPODsPanel& OnlinePage::writeToPODsPanel()
+{
+    BuildPanels();
+    return *write_;
+}
+
+ImportPODsPanel& OnlinePage::importPODsPanel()
+{
+    BuildPanels();
+    return *import_;
+}
+
+void OnlinePage::CommitPendingOnlineEdit()
+{
+    // Before the data views are built there is no edit to send.
+    if (views_)
+        views_->CommitPendingOnlineEdit();
+}
+
+void OnlinePage::EmptyOnlineGrids(std::initializer_list<Grid*> grids)
 {
     for (Grid* g : grids) {
         ClearNormalCells(g);
@@ -68,221 +250,189 @@ void TMainForm::EmptyOnlineGrids(std::initializer_list<Grid*> grids)
 
 // ---- Gateway -------------------------------------------------------------------------------
 
-int32_t TMainForm::RunOnlineOperation(int32_t node, int32_t first, int32_t count, uint32_t ops)
+int32_t OnlinePage::RunOnlineOperation(int32_t node, int32_t first, int32_t count, uint32_t ops)
 {
-    if (!WaitPromptForm || WaitPromptForm->link != &gateway())
+    if (!WaitPromptForm || WaitPromptForm->link != &gateway_)
         return -1;
-    return gateway().RunCommOperation(currentSystem, node, first, count, ops, 0, nullptr);
+    return gateway_.RunCommOperation(model_.currentSystem, node, first, count, ops, 0, nullptr);
 }
 
-void TMainForm::BuildStationImage() { ::BuildStationImage(*this, *this); }
+void OnlinePage::BuildStationImage() { ::BuildStationImage(model_, tables_); }
+
+int OnlinePage::SelectedOnlinePod() const
+{
+    const int pod = model_.selectedPod;
+    if (!SystemModel::IsWorkingNode(pod) || !SystemModel::IsValidSystem(model_.currentSystem) ||
+        model_.activeSystems[model_.currentSystem].nodeSlots[pod].type != kNodePod)
+        return -1;
+    return pod;
+}
 
 // ---- Tab, navigation and panels ---------------------------------------------------------------
 
-void TMainForm::OnlineShow()
+void OnlinePage::OnlineShow()
 {
-    FillSystemPulldown(ComboBoxOnlineSystem, model());
-    if (numberOfCCPs <= 1)
+    BuildPanels();
+    FillSystemPulldown(ComboBoxOnlineSystem, model_);
+    if (model_.numberOfCCPs <= 1)
         ComboBoxOnlineSystem->hide();
 }
 
-void TMainForm::HighlightOnlineNavButton(ColorButton* button)
+void OnlinePage::HighlightOnlineNavButton(ColorButton* button)
 {
     HighlightSideButton({ButtonOnlineSystemStatus, ButtonOnlineReadFromPODs, ButtonOnlinePLUs, ButtonOnlinePourTimes,
                          ButtonOnlineValveConnects, ButtonOnlineNumberOfPours, ButtonOnlineWriteToPODs},
                         button);
 }
 
-bool TMainForm::OnlineTabStillShown() const { return PageControl1->currentWidget() == Online; }
+bool OnlinePage::OnlineTabStillShown() const { return nav_.CurrentTab() == MainTab::Online; }
 
-void TMainForm::ReenterOnlinePanel(int page)
+void OnlinePage::ReenterOnlinePanel(int page)
 {
     // The link check may have gone to the Setup tab while a wait ran ("Go To Setup"): entering
     // an Online page then would reopen the link behind that tab.
     if (!OnlineTabStillShown())
         return;
-    SetCurrentPage(kOnlineTabPage);
+    nav_.SetCurrentPage(kOnlineTabPage);
     EnterOnlinePanel(page);
 }
 
-void TMainForm::ButtonOnlineSystemStatusClick()
+void OnlinePage::ButtonOnlineSystemStatusClick()
 {
     HighlightOnlineNavButton(ButtonOnlineSystemStatus);
     // The panel takes the focus only while its tab is shown: a failed read that ends after the
     // link check has gone to the Setup tab must not enter the Online range again.
     if (OnlineTabStillShown()) {
-        ShowSidePanel(PanelOnlineSystemStatus);
+        nav_.ShowSidePanel(statusPanel().PanelOnlineSystemStatus);
         return;
     }
-    for (Panel* other : Online->findChildren<Panel*>(Qt::FindDirectChildrenOnly))
-        if (other != PanelOnlineSystemStatus)
+    for (Panel* other : tab_->findChildren<Panel*>(Qt::FindDirectChildrenOnly))
+        if (other != statusPanel().PanelOnlineSystemStatus)
             other->hide();
-    PanelOnlineSystemStatus->show();
+    statusPanel().PanelOnlineSystemStatus->show();
 }
 
-void TMainForm::ButtonOnlineReadFromPODsClick()
+void OnlinePage::ButtonOnlineReadFromPODsClick()
 {
     HighlightOnlineNavButton(ButtonOnlineReadFromPODs);
-    ShowSidePanel(PanelOnlineReadFromPODs);
+    nav_.ShowSidePanel(importPODsPanel().PanelOnlineReadFromPODs);
 }
 
-void TMainForm::ButtonOnlinePLUsClick()
+void OnlinePage::ButtonOnlinePLUsClick()
 {
     HighlightOnlineNavButton(ButtonOnlinePLUs);
-    ShowSidePanel(PanelOnlinePLUs);
+    nav_.ShowSidePanel(dataViews().PanelOnlinePLUs);
 }
 
-void TMainForm::ButtonOnlinePourTimesClick()
+void OnlinePage::ButtonOnlinePourTimesClick()
 {
     HighlightOnlineNavButton(ButtonOnlinePourTimes);
-    ShowSidePanel(PanelOnlinePourTimes);
+    nav_.ShowSidePanel(dataViews().PanelOnlinePourTimes);
 }
 
-void TMainForm::ButtonOnlineValveConnectsClick()
+void OnlinePage::ButtonOnlineValveConnectsClick()
 {
     HighlightOnlineNavButton(ButtonOnlineValveConnects);
-    ShowSidePanel(PanelOnlineValveConnects);
+    nav_.ShowSidePanel(dataViews().PanelOnlineValveConnects);
 }
 
-void TMainForm::ButtonOnlineNumberOfPoursClick()
+void OnlinePage::ButtonOnlineNumberOfPoursClick()
 {
     HighlightOnlineNavButton(ButtonOnlineNumberOfPours);
-    ShowSidePanel(PanelOnlineNumberOfPours);
+    nav_.ShowSidePanel(dataViews().PanelOnlineNumberOfPours);
 }
 
-void TMainForm::ButtonOnlineWriteToPODsClick()
+void OnlinePage::ButtonOnlineWriteToPODsClick()
 {
     HighlightOnlineNavButton(ButtonOnlineWriteToPODs);
-    ShowSidePanel(PanelOnlineWriteToPODs);
+    nav_.ShowSidePanel(writeToPODsPanel().PanelOnlineWriteToPODs);
 }
 
-void TMainForm::PanelOnlineSystemStatusEnter()
-{
-    if (!EnterPanelPage(kOnlineSystemStatus))
-        return;
-    ButtonOnlineSyncStatus->setText(QStringLiteral("Update System %1 Status").arg(SystemLetter(currentSystem)));
-    UpdateOnlineWriteCommands();
-}
 
-void TMainForm::PanelOnlineReadFromPODsEnter() { EnterPanelPage(kOnlineReadFromPODs); }
-
-void TMainForm::PanelOnlinePLUsEnter()
-{
-    if (!EnterPanelPage(kOnlinePLUs))
-        return;
-    UpdateOnlineWriteCommands();
-    ButtonOnlineSyncPLUs->setText(QStringLiteral("Update POD %1 PLUs && Offsets").arg(selectedPod + 1));
-}
-
-void TMainForm::PanelOnlinePourTimesEnter() { EnterPanelPage(kOnlinePourTimes); }
-
-void TMainForm::PanelOnlineValveConnectsEnter()
-{
-    if (!EnterPanelPage(kOnlineValveConnects))
-        return;
-    UpdateOnlineWriteCommands();
-    ButtonOnlineSyncValveConnects->setText(QStringLiteral("Update POD %1 Valve Connects").arg(selectedPod + 1));
-}
-
-void TMainForm::PanelOnlineNumberOfPoursEnter()
-{
-    if (!EnterPanelPage(kOnlineNumberOfPours))
-        return;
-    UpdateOnlineWriteCommands();
-    ButtonOnlineClearTallies->setText(QStringLiteral("Clear Tallies for POD %1").arg(selectedPod + 1));
-    ButtonOnlineClearAllTallies->setText(
-        QStringLiteral("Clear Tallies for All System %1 PODs").arg(SystemLetter(currentSystem)));
-}
-
-void TMainForm::PanelOnlineWriteToPODsEnter()
-{
-    if (!EnterPanelPage(kOnlineWriteToPODs))
-        return;
-    UpdateOnlineWriteCommands();
-    if (EditOnlineWritePODsStartButton->text().isEmpty())
-        EditOnlineWritePODsStartButton->setText("1");
-    if (EditOnlineWritePODsEndButton->text().isEmpty() && IsWorkingNode(selectedPod))
-        EditOnlineWritePODsEndButton->setText(QString::number(liveSystems[currentSystem].nodes[selectedPod].outputCount));
-}
-
-Panel* TMainForm::OnlinePanel(int page) const
+Panel* OnlinePage::OnlinePanel(int page)
 {
     switch (page) {
-    case kOnlineSystemStatus: return PanelOnlineSystemStatus;
-    case kOnlineReadFromPODs: return PanelOnlineReadFromPODs;
-    case kOnlinePLUs: return PanelOnlinePLUs;
-    case kOnlinePourTimes: return PanelOnlinePourTimes;
-    case kOnlineValveConnects: return PanelOnlineValveConnects;
-    case kOnlineNumberOfPours: return PanelOnlineNumberOfPours;
-    case kOnlineWriteToPODs: return PanelOnlineWriteToPODs;
+    case kOnlineSystemStatus: return statusPanel().PanelOnlineSystemStatus;
+    case kOnlineReadFromPODs: return importPODsPanel().PanelOnlineReadFromPODs;
+    case kOnlinePLUs: return dataViews().PanelOnlinePLUs;
+    case kOnlinePourTimes: return dataViews().PanelOnlinePourTimes;
+    case kOnlineValveConnects: return dataViews().PanelOnlineValveConnects;
+    case kOnlineNumberOfPours: return dataViews().PanelOnlineNumberOfPours;
+    case kOnlineWriteToPODs: return writeToPODsPanel().PanelOnlineWriteToPODs;
     default: return nullptr;
     }
 }
 
-void TMainForm::EnterOnlinePanel(int page)
+void OnlinePage::EnterOnlinePanel(int page)
 {
     switch (page) {
-    case kOnlineSystemStatus: PanelOnlineSystemStatusEnter(); break;
-    case kOnlineReadFromPODs: PanelOnlineReadFromPODsEnter(); break;
-    case kOnlinePLUs: PanelOnlinePLUsEnter(); break;
-    case kOnlinePourTimes: PanelOnlinePourTimesEnter(); break;
-    case kOnlineValveConnects: PanelOnlineValveConnectsEnter(); break;
-    case kOnlineNumberOfPours: PanelOnlineNumberOfPoursEnter(); break;
-    case kOnlineWriteToPODs: PanelOnlineWriteToPODsEnter(); break;
+    case kOnlineSystemStatus: statusPanel().PanelOnlineSystemStatusEnter(); break;
+    case kOnlineReadFromPODs: importPODsPanel().PanelOnlineReadFromPODsEnter(); break;
+    case kOnlinePLUs: dataViews().PanelOnlinePLUsEnter(); break;
+    case kOnlinePourTimes: dataViews().PanelOnlinePourTimesEnter(); break;
+    case kOnlineValveConnects: dataViews().PanelOnlineValveConnectsEnter(); break;
+    case kOnlineNumberOfPours: dataViews().PanelOnlineNumberOfPoursEnter(); break;
+    case kOnlineWriteToPODs: writeToPODsPanel().PanelOnlineWriteToPODsEnter(); break;
     default: break;
     }
 }
 
-void TMainForm::DisableOnlineControls()
+void OnlinePage::DisableOnlineControls()
 {
     for (ColorButton* b : {ButtonOnlineReadFromPODs, ButtonOnlinePLUs, ButtonOnlinePourTimes, ButtonOnlineValveConnects,
                            ButtonOnlineNumberOfPours, ButtonOnlineWriteToPODs})
         b->setEnabled(false);
     for (QWidget* w : std::initializer_list<QWidget*>{
-             ButtonOnlineSyncStatus, ButtonOnlineClearLANErrors, ButtonOnlineEnableAllECR, ButtonOnlineDisableAllECR,
-             ButtonOnlineLockAllDispensers, ButtonOnlineUnlockAllDispensers, StaticTextOnlineSystemStatusMessage,
-             StringGridPODStatus, StringGridPOPStatus, StringGridCCPStatus})
+             statusPanel().ButtonOnlineSyncStatus, statusPanel().ButtonOnlineClearLANErrors,
+             statusPanel().ButtonOnlineEnableAllECR, statusPanel().ButtonOnlineDisableAllECR,
+             statusPanel().ButtonOnlineLockAllDispensers, statusPanel().ButtonOnlineUnlockAllDispensers,
+             statusPanel().StaticTextOnlineSystemStatusMessage, statusPanel().StringGridPODStatus,
+             statusPanel().StringGridPOPStatus, statusPanel().StringGridCCPStatus})
         w->hide();
 }
 
-void TMainForm::EnableOnlineControls()
+void OnlinePage::EnableOnlineControls()
 {
     for (ColorButton* b : {ButtonOnlineReadFromPODs, ButtonOnlinePLUs, ButtonOnlinePourTimes, ButtonOnlineValveConnects,
                            ButtonOnlineNumberOfPours, ButtonOnlineWriteToPODs})
         b->setEnabled(true);
-    ButtonOnlineSyncStatus->setVisible(liveDataMode == 0);
-    for (QWidget* w : std::initializer_list<QWidget*>{ButtonOnlineClearLANErrors, ButtonOnlineEnableAllECR,
-                                                      ButtonOnlineDisableAllECR, ButtonOnlineLockAllDispensers,
-                                                      ButtonOnlineUnlockAllDispensers, StringGridPODStatus,
-                                                      StringGridPOPStatus, StringGridCCPStatus})
+    statusPanel().ButtonOnlineSyncStatus->setVisible(liveDataMode == 0);
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             statusPanel().ButtonOnlineClearLANErrors, statusPanel().ButtonOnlineEnableAllECR,
+             statusPanel().ButtonOnlineDisableAllECR, statusPanel().ButtonOnlineLockAllDispensers,
+             statusPanel().ButtonOnlineUnlockAllDispensers, statusPanel().StringGridPODStatus,
+             statusPanel().StringGridPOPStatus, statusPanel().StringGridCCPStatus})
         w->show();
 }
 
 // ---- System selector and Read Data ------------------------------------------------------------
 
-void TMainForm::ComboBoxOnlineSystemChange()
+void OnlinePage::ComboBoxOnlineSystemChange()
 {
-    FinishOnlineEdits();
-    currentSystem = std::max(ComboBoxOnlineSystem->currentIndex(), 0);
-    LoadSystemNodeArrays(currentSystem);
-    for (Grid* g : {AdvStringGridOnlineNodes, StringGridPODStatus, StringGridPOPStatus, StringGridCCPStatus,
-                    AdvStringGridOnlinePLU1, AdvStringGridOnlinePLU2, AdvStringGridOnlinePourTimes1,
-                    AdvStringGridOnlinePourTimes2, AdvStringGridOnlineValveConnects1, AdvStringGridOnlineValveConnects2,
-                    AdvStringGridOnlineNumPours1, AdvStringGridOnlineNumPours2})
+    dataViews().FinishOnlineEdits();
+    model_.currentSystem = std::max(ComboBoxOnlineSystem->currentIndex(), 0);
+    tables_.LoadSystemNodeArrays(model_.currentSystem);
+    for (Grid* g :
+         {AdvStringGridOnlineNodes, statusPanel().StringGridPODStatus, statusPanel().StringGridPOPStatus,
+          statusPanel().StringGridCCPStatus, dataViews().AdvStringGridOnlinePLU1, dataViews().AdvStringGridOnlinePLU2,
+          dataViews().AdvStringGridOnlinePourTimes1, dataViews().AdvStringGridOnlinePourTimes2,
+          dataViews().AdvStringGridOnlineValveConnects1, dataViews().AdvStringGridOnlineValveConnects2,
+          dataViews().AdvStringGridOnlineNumPours1, dataViews().AdvStringGridOnlineNumPours2})
         ClearNormalCells(g);
-    for (QLineEdit* e : {EditOnlinePLUPS1Offset, EditOnlinePLUPS2Offset, EditOnlinePLUPS3Offset, EditOnlinePLUECRDump})
+    for (QLineEdit* e : {dataViews().EditOnlinePLUPS1Offset, dataViews().EditOnlinePLUPS2Offset,
+                         dataViews().EditOnlinePLUPS3Offset, dataViews().EditOnlinePLUECRDump})
         e->clear();
-    SetPLUEditsReadOnly();
-    selectedPod = -1;
-    selectedPop = -1;
-    gateway().CloseCommLink();
+    dataViews().SetPLUEditsReadOnly();
+    model_.selectedPod = -1;
+    model_.selectedPop = -1;
+    gateway_.CloseCommLink();
 
     if (ReadAndShowOnlineView(kOnlineSystemStatus, 1) != 0) {
         DisableOnlineControls();
-        if (currentPage != kOnlineSystemStatus)
+        if (model_.currentPage != kOnlineSystemStatus)
             ButtonOnlineSystemStatusClick();
-    } else if (currentPage != kOnlineSystemStatus && OnlineTabStillShown()) {
-        if (ReadAndShowOnlineView(currentPage, 0) != 0) {
+    } else if (model_.currentPage != kOnlineSystemStatus && OnlineTabStillShown()) {
+        if (ReadAndShowOnlineView(model_.currentPage, 0) != 0) {
             DisableOnlineControls();
             ButtonOnlineSystemStatusClick();
         } else {
@@ -291,44 +441,44 @@ void TMainForm::ComboBoxOnlineSystemChange()
     } else {
         EnableOnlineControls();
     }
-    ReenterOnlinePanel(currentPage);
+    ReenterOnlinePanel(model_.currentPage);
 }
 
-void TMainForm::ButtonOnlineReadClick()
+void OnlinePage::ButtonOnlineReadClick()
 {
-    if (ReadAndShowOnlineView(currentPage, 0) == 0) {
+    if (ReadAndShowOnlineView(model_.currentPage, 0) == 0) {
         EnableOnlineControls();
         return;
     }
     DisableOnlineControls();
-    if (currentPage != kOnlineSystemStatus)
+    if (model_.currentPage != kOnlineSystemStatus)
         ButtonOnlineSystemStatusClick();
 }
 
 // ---- Reading a view -------------------------------------------------------------------------
 
-int32_t TMainForm::ReadAndShowOnlineView(int32_t view, uint8_t withSystemRead)
+int32_t OnlinePage::ReadAndShowOnlineView(int32_t view, uint8_t withSystemRead)
 {
-    const int s = currentSystem;
-    if (!IsValidSystem(s))
+    const int s = model_.currentSystem;
+    if (!SystemModel::IsValidSystem(s))
         return 1;
-    if (viewType == viewTypeCustomerSupport) {
-        LoadSystems();
-        LoadNodeStatus(s);
-        liveSystems[s] = systems[s];
+    if (model_.viewType == viewTypeCustomerSupport) {
+        tables_.LoadSystems();
+        tables_.LoadNodeStatus(s);
+        model_.liveSystems[s] = model_.systems[s];
     }
     if (view < kOnlineSystemStatus || view > kOnlineWriteToPODs)
         return 1;
-    if (view != kOnlineSystemStatus &&
-        (!IsWorkingNode(selectedPod) || activeSystems[s].nodeSlots[selectedPod].type != kNodePod)) {
-        selectedPop = -1;
+    if (view != kOnlineSystemStatus && (!SystemModel::IsWorkingNode(model_.selectedPod) ||
+                                        model_.activeSystems[s].nodeSlots[model_.selectedPod].type != kNodePod)) {
+        model_.selectedPop = -1;
         for (int i = 0; i < kNodesPerSystem; ++i)
-            if (activeSystems[s].nodeSlots[i].type == kNodePod) {
-                selectedPod = i;
+            if (model_.activeSystems[s].nodeSlots[i].type == kNodePod) {
+                model_.selectedPod = i;
                 // The image compared with must be the one of the POD now shown.
-                const int c = systems[s].nodes[i].connectedPop;
-                if (c >= 1 && c <= kWorkingNodes && activeSystems[s].nodeSlots[c - 1].type == kNodePop) {
-                    selectedPop = c - 1;
+                const int c = model_.systems[s].nodes[i].connectedPop;
+                if (c >= 1 && c <= kWorkingNodes && model_.activeSystems[s].nodeSlots[c - 1].type == kNodePop) {
+                    model_.selectedPop = c - 1;
                     BuildStationImage();
                 }
                 AdvStringGridOnlineNodes->viewport()->update();
@@ -344,9 +494,10 @@ int32_t TMainForm::ReadAndShowOnlineView(int32_t view, uint8_t withSystemRead)
 
     const uint32_t sysBits = commOpSwitchSystem | commOpReadStatus | commOpReadNodeStatus;
     const int g = OnlineViewGroupSize(view);
-    if (!IsWorkingNode(selectedPod) || activeSystems[s].nodeSlots[selectedPod].type != kNodePod || !ButtonRangeForm)
+    if (!SystemModel::IsWorkingNode(model_.selectedPod) ||
+        model_.activeSystems[s].nodeSlots[model_.selectedPod].type != kNodePod || !ButtonRangeForm)
         return 0;  // no POD on the system: nothing to read
-    const int c = liveSystems[s].nodes[selectedPod].outputCount;
+    const int c = model_.liveSystems[s].nodes[model_.selectedPod].outputCount;
     ButtonRangeForm->ComboBoxRange->addItems(ButtonRangeItems(c, g));
     ButtonRangeForm->ComboBoxRange->setCurrentIndex(0);
     if (g < c && ShowModalDialog(ButtonRangeForm) != QDialog::Accepted) {
@@ -358,28 +509,29 @@ int32_t TMainForm::ReadAndShowOnlineView(int32_t view, uint8_t withSystemRead)
     const int first = k * g;
     const int count = std::max(std::min(g, c - first), 0);
 
-    if (!gateway().commThread && viewType != viewTypeCustomerSupport) {
-        if (gateway().OpenCommLink(systems[s].comPort, systems[s].baudRate) != 0)
+    if (!gateway_.commThread && model_.viewType != viewTypeCustomerSupport) {
+        if (gateway_.OpenCommLink(model_.systems[s].comPort, model_.systems[s].baudRate) != 0)
             return -2;
-        if (!gateway().WaitForLinkReady())
+        if (!gateway_.WaitForLinkReady())
             return -2;
     }
-    const int32_t result = RunOnlineOperation(selectedPod, first, count, OnlineViewBits(view) | (withSystemRead ? sysBits : 0));
+    const int32_t result =
+        RunOnlineOperation(model_.selectedPod, first, count, OnlineViewBits(view) | (withSystemRead ? sysBits : 0));
     if (!liveDataMode) {
         // What was not read is not compared: the live copy still holds whatever it held.
         if (result != 0) {
             if (view != kOnlineNumberOfPours)
                 ShowMessageText(OnlineViewMessage(view), kOnlineNotReadMessage);
         } else {
-            VerifyOnlineData(first, count, view);
+            dataViews().VerifyOnlineData(first, count, view);
         }
     }
     if (view == kOnlineNumberOfPours) {
         // Pours that were not read must not stand in the grids as if they had just been read.
-        ShowMessageText(StaticTextOnlineNumberOfPoursMessage, result != 0 ? kOnlinePodNotReadMessage : "");
+        ShowMessageText(dataViews().StaticTextOnlineNumberOfPoursMessage, result != 0 ? kOnlinePodNotReadMessage : "");
         if (result != 0) {
-            ClearNormalCells(AdvStringGridOnlineNumPours1);
-            ClearNormalCells(AdvStringGridOnlineNumPours2);
+            ClearNormalCells(dataViews().AdvStringGridOnlineNumPours1);
+            ClearNormalCells(dataViews().AdvStringGridOnlineNumPours2);
             return 0;
         }
     }
@@ -387,14 +539,18 @@ int32_t TMainForm::ReadAndShowOnlineView(int32_t view, uint8_t withSystemRead)
     Grid* g1 = nullptr;
     Grid* g2 = nullptr;
     switch (view) {
-    case kOnlinePLUs: g1 = AdvStringGridOnlinePLU1, g2 = AdvStringGridOnlinePLU2; break;
-    case kOnlinePourTimes: g1 = AdvStringGridOnlinePourTimes1, g2 = AdvStringGridOnlinePourTimes2; break;
-    case kOnlineValveConnects: g1 = AdvStringGridOnlineValveConnects1, g2 = AdvStringGridOnlineValveConnects2; break;
-    default: g1 = AdvStringGridOnlineNumPours1, g2 = AdvStringGridOnlineNumPours2; break;
+    case kOnlinePLUs: g1 = dataViews().AdvStringGridOnlinePLU1, g2 = dataViews().AdvStringGridOnlinePLU2; break;
+    case kOnlinePourTimes:
+        g1 = dataViews().AdvStringGridOnlinePourTimes1, g2 = dataViews().AdvStringGridOnlinePourTimes2;
+        break;
+    case kOnlineValveConnects:
+        g1 = dataViews().AdvStringGridOnlineValveConnects1, g2 = dataViews().AdvStringGridOnlineValveConnects2;
+        break;
+    default: g1 = dataViews().AdvStringGridOnlineNumPours1, g2 = dataViews().AdvStringGridOnlineNumPours2; break;
     }
     ClearNormalCells(g1);
     ClearNormalCells(g2);
-    const std::vector<OnlineRow> rows = OnlineViewRows(*this, *this, view, first, count, liveDataMode != 0);
+    const std::vector<OnlineRow> rows = OnlineViewRows(model_, tables_, view, first, count, liveDataMode != 0);
     const int perGrid = g1->RowCount() - 1;
     for (size_t i = 0; i < rows.size() && int(i) < 2 * perGrid; ++i) {
         Grid* g = int(i) < perGrid ? g1 : g2;
@@ -406,80 +562,84 @@ int32_t TMainForm::ReadAndShowOnlineView(int32_t view, uint8_t withSystemRead)
             g->SetObjects(2, r, rows[i].item);
     }
     if (view == kOnlinePLUs) {
-        const PluOffsetsRecord& o = liveSystems[s].nodes[selectedPod].pluOffsets;
-        EditOnlinePLUPS1Offset->setText(QString::number(o.ps1Offset));
-        EditOnlinePLUPS2Offset->setText(QString::number(o.ps2Offset));
-        EditOnlinePLUPS3Offset->setText(QString::number(o.ps3Offset));
-        EditOnlinePLUECRDump->setText(QString::number(o.ecrDump));
+        const PluOffsetsRecord& o = model_.liveSystems[s].nodes[model_.selectedPod].pluOffsets;
+        dataViews().EditOnlinePLUPS1Offset->setText(QString::number(o.ps1Offset));
+        dataViews().EditOnlinePLUPS2Offset->setText(QString::number(o.ps2Offset));
+        dataViews().EditOnlinePLUPS3Offset->setText(QString::number(o.ps3Offset));
+        dataViews().EditOnlinePLUECRDump->setText(QString::number(o.ecrDump));
         if (liveDataMode)
-            SetPLUEditsWritable();
+            dataViews().SetPLUEditsWritable();
     }
     g1->viewport()->update();
     g2->viewport()->update();
     return 0;
 }
 
-int32_t TMainForm::ReadSystemStatusView(uint8_t withSystemRead)
+int32_t OnlinePage::ReadSystemStatusView(uint8_t withSystemRead)
 {
-    const int s = currentSystem;
-    if (!gateway().commThread && viewType != viewTypeCustomerSupport) {
-        if (gateway().OpenCommLink(systems[s].comPort, systems[s].baudRate) != 0 || !gateway().WaitForLinkReady()) {
+    const int s = model_.currentSystem;
+    if (!gateway_.commThread && model_.viewType != viewTypeCustomerSupport) {
+        if (gateway_.OpenCommLink(model_.systems[s].comPort, model_.systems[s].baudRate) != 0 ||
+            !gateway_.WaitForLinkReady()) {
             ButtonOnlineSystemStatusClick();
             return -3;
         }
     }
-    const uint32_t bits = commOpReadStatus | commOpReadNodeStatus | (withSystemRead ? uint32_t(commOpSwitchSystem) : 0u);
-    if (RunOnlineOperation(selectedPod, 0, 1, bits) != 0) {
+    const uint32_t bits =
+        commOpReadStatus | commOpReadNodeStatus | (withSystemRead ? uint32_t(commOpSwitchSystem) : 0u);
+    if (RunOnlineOperation(model_.selectedPod, 0, 1, bits) != 0) {
         ButtonOnlineSystemStatusClick();
         return 10;
     }
-    LoadSystemNodeArrays(s);
-    FillSystemPulldown(ComboBoxOnlineSystem, model());
+    tables_.LoadSystemNodeArrays(s);
+    FillSystemPulldown(ComboBoxOnlineSystem, model_);
 
-    const SystemRecord& active = activeSystems[s];
-    if (selectedPop < 0) {
-        const int pop = FindFirstPopNode();
+    const SystemRecord& active = model_.activeSystems[s];
+    if (model_.selectedPop < 0) {
+        const int pop = tables_.FindFirstPopNode();
         if (pop >= 0) {
-            selectedPop = pop;
+            model_.selectedPop = pop;
             AdvStringGridOnlineNodes->viewport()->update();
         }
     }
-    if (IsPodConnectedTo(selectedPod, selectedPop)) {
+    if (tables_.IsPodConnectedTo(model_.selectedPod, model_.selectedPop)) {
         BuildStationImage();
-    } else if (const int pod = FindPodOfPop(selectedPop); pod >= 0) {
-        selectedPod = pod;
+    } else if (const int pod = tables_.FindPodOfPop(model_.selectedPop); pod >= 0) {
+        model_.selectedPod = pod;
         AdvStringGridOnlineNodes->viewport()->update();
         BuildStationImage();
     } else {
         int pop = -1, pd = -1;
-        if (FindPopPodPair(pop, pd) == 0) {
-            selectedPop = pop;
-            selectedPod = pd;
+        if (tables_.FindPopPodPair(pop, pd) == 0) {
+            model_.selectedPop = pop;
+            model_.selectedPod = pd;
             AdvStringGridOnlineNodes->viewport()->update();
             BuildStationImage();
-        } else if (!IsWorkingNode(selectedPod) || active.nodeSlots[selectedPod].type != kNodePod) {
-            selectedPop = -1;
+        } else if (!SystemModel::IsWorkingNode(model_.selectedPod) ||
+                   active.nodeSlots[model_.selectedPod].type != kNodePod) {
+            model_.selectedPop = -1;
             for (int i = 0; i < kNodesPerSystem; ++i)
                 if (active.nodeSlots[i].type == kNodePod) {
-                    selectedPod = i;
+                    model_.selectedPod = i;
                     break;
                 }
         }
     }
 
-    for (Grid* g : {StringGridPODStatus, StringGridPOPStatus, StringGridCCPStatus}) {
+    for (Grid* g :
+         {statusPanel().StringGridPODStatus, statusPanel().StringGridPOPStatus, statusPanel().StringGridCCPStatus}) {
         ClearNormalCells(g);
         g->SetRowCount(1);
     }
-    VerifyOnlineData(0, 0, kOnlineSystemStatus);
+    dataViews().VerifyOnlineData(0, 0, kOnlineSystemStatus);
 
-    const int nodeRow = selectedPop >= 0 ? selectedPop : selectedPod >= 0 ? selectedPod : 0;
+    const int nodeRow = model_.selectedPop >= 0 ? model_.selectedPop : model_.selectedPod >= 0 ? model_.selectedPod : 0;
     AdvStringGridOnlineNodes->setCurrentCell(nodeRow, 0);
 
-    StringGridCCPStatus->SetRowCount(2);
-    StringGridCCPStatus->SetCells(1, 1, QStringLiteral("System %1").arg(SystemLetter(s)));
-    StringGridCCPStatus->SetCells(2, 1, QString::number(systems[s].baudRate));
-    StringGridCCPStatus->SetCells(3, 1, QString::number(systems[s].comPort));
+    statusPanel().StringGridCCPStatus->SetRowCount(2);
+    statusPanel().StringGridCCPStatus->SetCells(1, 1, QStringLiteral("System %1").arg(SystemLetter(s)));
+    statusPanel().StringGridCCPStatus->SetCells(2, 1, QString::number(model_.systems[s].baudRate));
+    statusPanel().StringGridCCPStatus->SetCells(3, 1, QString::number(model_.systems[s].comPort));
     bool controller = false;
 
     bool anyKnown = false;
@@ -487,11 +647,11 @@ int32_t TMainForm::ReadSystemStatusView(uint8_t withSystemRead)
         anyKnown = anyKnown || slot.type == kNodeEmpty || slot.type == kNodePod || slot.type == kNodePop ||
                    slot.type == kNodeController;
     if (anyKnown) {
-        const bool liveShown = activeSystems == liveSystems;
+        const bool liveShown = model_.activeSystems == model_.liveSystems;
         for (int i = 0; i < kNodesPerSystem; ++i) {
             const int n = i + 1;
             const NodeRecord& node = active.nodes[i];
-            const QString name = SetupName(systems[s].nodes[i]);
+            const QString name = SetupName(model_.systems[s].nodes[i]);
             const char type = active.nodeSlots[i].type;
             QString label;
             auto appendRow = [&](Grid* g) {
@@ -503,32 +663,33 @@ int32_t TMainForm::ReadSystemStatusView(uint8_t withSystemRead)
                 return r;
             };
             if (type == kNodePod) {
-                const int r = appendRow(StringGridPODStatus);
+                const int r = appendRow(statusPanel().StringGridPODStatus);
                 const QString cells[] = {QString::number(node.outputCount), QString::number(node.lanErrors),
                                          YesNo(node.ecrOrPopLock), YesNo(node.podLock), YesNo(node.purge),
                                          YesNo(node.shiftA)};
                 for (int c = 0; c < 6; ++c)
-                    StringGridPODStatus->SetCells(c + 2, r, cells[c]);
+                    statusPanel().StringGridPODStatus->SetCells(c + 2, r, cells[c]);
                 label = "POD: " + name;
             } else if (type == kNodePop) {
-                const int r = appendRow(StringGridPOPStatus);
+                const int r = appendRow(statusPanel().StringGridPOPStatus);
                 const QString cells[] = {QString::number(node.outputCount), QString::number(node.lanErrors),
                                          QString::number(node.firstNullPump), YesNo(node.ecrOrPopLock),
                                          QString::number(node.pumpDelay)};
                 for (int c = 0; c < 5; ++c)
-                    StringGridPOPStatus->SetCells(c + 2, r, cells[c]);
+                    statusPanel().StringGridPOPStatus->SetCells(c + 2, r, cells[c]);
                 label = "POP: " + name;
             } else if (type == kNodeController) {
-                StringGridCCPStatus->SetCells(0, 1, QString::number(n));
-                StringGridCCPStatus->SetObjects(0, 1, n);
+                statusPanel().StringGridCCPStatus->SetCells(0, 1, QString::number(n));
+                statusPanel().StringGridCCPStatus->SetObjects(0, 1, n);
                 controller = true;
                 label = "CCP: " + name;
             } else if (type != kNodeEmpty) {
                 label = QStringLiteral("Unknown (%1)").arg(int(uint8_t(type)));
             } else if (liveShown) {
-                const char setupType = systems[s].nodeSlots[i].type;
+                const char setupType = model_.systems[s].nodeSlots[i].type;
                 if (setupType == kNodePod || setupType == kNodePop) {
-                    Grid* g = setupType == kNodePod ? StringGridPODStatus : StringGridPOPStatus;
+                    Grid* g =
+                        setupType == kNodePod ? statusPanel().StringGridPODStatus : statusPanel().StringGridPOPStatus;
                     const int r = appendRow(g);
                     g->SetCells(2, r, "OFFLINE");
                     g->SetAlignment(2, r, Qt::AlignCenter);
@@ -542,57 +703,46 @@ int32_t TMainForm::ReadSystemStatusView(uint8_t withSystemRead)
         }
     }
     if (!controller)
-        StringGridCCPStatus->SetRowCount(1);
+        statusPanel().StringGridCCPStatus->SetRowCount(1);
     AdvStringGridOnlineNodes->viewport()->update();
     return 0;
 }
 
-QLabel* TMainForm::OnlineViewMessage(int view) const
+QLabel* OnlinePage::OnlineViewMessage(int view)
 {
     switch (view) {
-    case kOnlineSystemStatus: return StaticTextOnlineSystemStatusMessage;
-    case kOnlinePLUs: return StaticTextOnlinePLUMessage;
-    case kOnlinePourTimes: return StaticTextOnlinePourTimesMessage;
-    case kOnlineValveConnects: return StaticTextOnlineValveConnectsMessage;
-    case kOnlineNumberOfPours: return StaticTextOnlineNumberOfPoursMessage;
+    case kOnlineSystemStatus: return statusPanel().StaticTextOnlineSystemStatusMessage;
+    case kOnlinePLUs: return dataViews().StaticTextOnlinePLUMessage;
+    case kOnlinePourTimes: return dataViews().StaticTextOnlinePourTimesMessage;
+    case kOnlineValveConnects: return dataViews().StaticTextOnlineValveConnectsMessage;
+    case kOnlineNumberOfPours: return dataViews().StaticTextOnlineNumberOfPoursMessage;
     default: return nullptr;
     }
 }
 
-void TMainForm::VerifyOnlineData(int32_t first, int32_t count, int32_t view)
-{
-    if (view == kOnlineSystemStatus) {
-        QString text = VerifySystemStatusText(*this);
-        ShowMessageText(StaticTextOnlineSystemStatusMessage, liveDataMode ? QString() : text);
-        return;
-    }
-    if (view == kOnlinePLUs || view == kOnlinePourTimes || view == kOnlineValveConnects)
-        ShowMessageText(OnlineViewMessage(view), VerifyOnlineDataText(*this, *this, first, count, view));
-}
-
 // ---- Node list --------------------------------------------------------------------------------
 
-void TMainForm::AdvStringGridOnlineNodesSelectCell(int, int row, bool& canSelect)
+void OnlinePage::AdvStringGridOnlineNodesSelectCell(int, int row, bool& canSelect)
 {
     if (row < 0 || row >= kNodesPerSystem)
         return;
-    const char type = activeSystems[currentSystem].nodeSlots[row].type;
+    const char type = model_.activeSystems[model_.currentSystem].nodeSlots[row].type;
     if (type == kNodePod) {
         canSelect = true;
-        if (selectedPod != row) {
-            selectedPod = row;
+        if (model_.selectedPod != row) {
+            model_.selectedPod = row;
             AdvStringGridOnlineNodes->viewport()->update();
         }
         BuildStationImage();
-        if (currentPage >= kOnlineReadFromPODs && currentPage <= kOnlineWriteToPODs) {
-            const int page = currentPage;
-            SetCurrentPage(kOnlineTabPage);
+        if (model_.currentPage >= kOnlineReadFromPODs && model_.currentPage <= kOnlineWriteToPODs) {
+            const int page = model_.currentPage;
+            nav_.SetCurrentPage(kOnlineTabPage);
             EnterOnlinePanel(page);
         }
     } else if (type == kNodePop) {
         canSelect = true;
-        if (selectedPop != row) {
-            selectedPop = row;
+        if (model_.selectedPop != row) {
+            model_.selectedPop = row;
             AdvStringGridOnlineNodes->viewport()->update();
         }
     } else {
@@ -600,223 +750,50 @@ void TMainForm::AdvStringGridOnlineNodesSelectCell(int, int row, bool& canSelect
     }
 }
 
-void TMainForm::AdvStringGridOnlineNodesGetCellColor(int, int row, Grid::CellColors& colors)
+void OnlinePage::AdvStringGridOnlineNodesGetCellColor(int, int row, Grid::CellColors& colors)
 {
-    if (row == selectedPop)
+    if (row == model_.selectedPop)
         colors.background = kPopRow;
-    else if (row == selectedPod)
+    else if (row == model_.selectedPod)
         colors.background = kPodRow;
-    if (row >= 0 && row < kNodesPerSystem && ShownSlotType(*this, row) == kNodeEmpty &&
-        systems[currentSystem].nodeSlots[row].type != kNodeEmpty)
+    if (row >= 0 && row < kNodesPerSystem && ShownSlotType(model_, row) == kNodeEmpty &&
+        model_.systems[model_.currentSystem].nodeSlots[row].type != kNodeEmpty)
         colors.text = kGrayText;
 }
 
-// ---- Status grids ---------------------------------------------------------------------------
+// ---- Live Data Mode -----------------------------------------------------------------------------
 
-bool TMainForm::OnlineStatusRowEditable(Grid* grid, int row) const
+void OnlinePage::CheckBoxLiveDataOnlyClick()
 {
-    if (row < 1 || row >= grid->RowCount())
-        return false;
-    const int node = grid->Objects(0, row) - 1;
-    if (node < 0 || node >= kNodesPerSystem)
-        return false;
-    return ShownSlotType(*this, node) != kNodeEmpty || systems[currentSystem].nodeSlots[node].type == kNodeEmpty;
-}
-
-
-void TMainForm::StringGridPODStatusCanEditCell(int col, int row, bool& canEdit)
-{
-    canEdit = col > 1 && OnlineStatusRowEditable(StringGridPODStatus, row);
-}
-
-void TMainForm::StringGridPOPStatusCanEditCell(int col, int row, bool& canEdit)
-{
-    canEdit = col > 1 && OnlineStatusRowEditable(StringGridPOPStatus, row);
-}
-
-void TMainForm::StringGridPODStatusSelectCell(int col, int row, bool& canSelect)
-{
-    canSelect = col > 1 && col != 7 && OnlineStatusRowEditable(StringGridPODStatus, row);
-}
-
-void TMainForm::StringGridPOPStatusSelectCell(int col, int row, bool& canSelect)
-{
-    canSelect = col > 1 && OnlineStatusRowEditable(StringGridPOPStatus, row);
-}
-
-void TMainForm::StringGridPODStatusGetEditorType(int col, int row, Grid::EditorType& type)
-{
-    if (col == 2) {
-        type = Grid::EditorType::Edit;
-    } else if (col == 3) {
-        type = Grid::EditorType::ComboList;
-        StringGridPODStatus->SetComboItems({StringGridPODStatus->Cells(col, row), "Reset"});
-    } else if (col >= 4 && col <= 6) {
-        type = Grid::EditorType::ComboList;
-        StringGridPODStatus->SetComboItems({"No", "Yes"});
-    } else {
-        type = Grid::EditorType::None;
-    }
-}
-
-void TMainForm::StringGridPOPStatusGetEditorType(int col, int row, Grid::EditorType& type)
-{
-    if (col == 2 || col == 4 || col == 6) {
-        type = Grid::EditorType::Edit;
-    } else if (col == 3) {
-        type = Grid::EditorType::ComboList;
-        StringGridPOPStatus->SetComboItems({StringGridPOPStatus->Cells(col, row), "Reset"});
-    } else if (col == 5) {
-        type = Grid::EditorType::ComboList;
-        StringGridPOPStatus->SetComboItems({"No", "Yes"});
-    } else {
-        type = Grid::EditorType::None;
-    }
-}
-
-void TMainForm::StringGridPODStatusGetCellColor(int, int row, Grid::CellColors& colors)
-{
-    if (row >= 1 && !OnlineStatusRowEditable(StringGridPODStatus, row))
-        colors.text = kGrayText;
-}
-
-void TMainForm::StringGridPOPStatusGetCellColor(int, int row, Grid::CellColors& colors)
-{
-    if (row >= 1 && !OnlineStatusRowEditable(StringGridPOPStatus, row))
-        colors.text = kGrayText;
-}
-
-// The grid validates a finished edit at once, so nothing is left to move the cursor for.
-void TMainForm::StringGridPODStatusEditingDone() {}
-void TMainForm::StringGridPOPStatusEditingDone() {}
-
-void TMainForm::StringGridPODStatusCellValidate(int col, int row, QString& value, bool& valid)
-{
-    OnlineStatusCellValidate(StringGridPODStatus, true, col, row, value, valid);
-}
-
-void TMainForm::StringGridPOPStatusCellValidate(int col, int row, QString& value, bool& valid)
-{
-    OnlineStatusCellValidate(StringGridPOPStatus, false, col, row, value, valid);
-}
-
-void TMainForm::OnlineStatusCellValidate(Grid* grid, bool pod, int col, int row, QString& value, bool& valid)
-{
-    valid = true;
-    if (!OnlineStatusRowEditable(grid, row))
-        return;
-    const int node = grid->Objects(0, row) - 1;
-    auto write = [&](uint32_t op) { valid = RunOnlineOperation(node, 0, 0, op) == 0; };
-    auto writeNumber = [&](int low, int high, uint32_t op, bool delay) {
-        int v = 0;
-        if (!ParseStatusNumber(value, low, high, v)) {
-            valid = false;
+    if (CheckBoxLiveDataOnly->isChecked()) {
+        const int answer = ShowMessageBox(
+            "When in Live Data Mode you will be making changes to the online system directly.  The database will not "
+            "be used at all and will no longer match the actual system data!\r\n\r\nIt is advised that you only make "
+            "changes to systems that do not have databases setup.\r\n\r\nAre you sure you would like to change into "
+            "Live Data Mode?",
+            "Are you sure?", MessageButtons::YesNo, MessageIcon::Question);
+        if (answer == mrYes) {
+            liveDataMode = 1;
+            for (QWidget* w : std::initializer_list<QWidget*>{
+                     statusPanel().StaticTextOnlineSystemStatusMessage,
+                     dataViews().StaticTextOnlineValveConnectsMessage, dataViews().StaticTextOnlinePLUMessage,
+                     dataViews().StaticTextOnlinePourTimesMessage, dataViews().StaticTextOnlineNumberOfPoursMessage,
+                     statusPanel().ButtonOnlineSyncStatus, dataViews().ButtonOnlineSyncPLUs,
+                     dataViews().ButtonOnlineSyncValveConnects, writeToPODsPanel().GroupBoxStationInformation})
+                w->hide();
+            if (!dataViews().EditOnlinePLUECRDump->text().isEmpty())
+                dataViews().SetPLUEditsWritable();
             return;
         }
-        gateway().onlineWriteValue = delay ? PumpDelayWriteValue(v) : v - 1;
-        write(op);
-    };
-    const bool yes = value == "Yes";
-    if (col == 2) {
-        writeNumber(kStatusMaxLow, kStatusMaxHigh, commOpWriteMax, false);
-    } else if (col == 3) {
-        if (value == "Reset") {
-            write(commOpClearLANErrors);
-            if (valid)
-                value = "0";
-        }
-    } else if (pod) {
-        if (col == 4)
-            write(yes ? commOpSetECR : commOpClearECR);
-        else if (col == 5)
-            write(yes ? commOpSetPODLock : commOpClearPODLock);
-        else if (col == 6)
-            write(yes ? commOpSetPurge : commOpClearPurge);
-    } else {
-        if (col == 4)
-            writeNumber(kStatusMaxLow, kStatusMaxHigh, commOpWriteFirstNullPump, false);
-        else if (col == 5)
-            write(yes ? commOpSetPOPLock : commOpClearPOPLock);
-        else if (col == 6)
-            writeNumber(kPumpDelayLow, kPumpDelayHigh, commOpWritePumpDelay, true);
+        CheckBoxLiveDataOnly->setChecked(false);
     }
+    liveDataMode = 0;
+    // The status command comes back only with the status grids it belongs to.
+    statusPanel().ButtonOnlineSyncStatus->setVisible(!statusPanel().StringGridPODStatus->isHidden());
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{dataViews().ButtonOnlineSyncPLUs, dataViews().ButtonOnlineSyncValveConnects,
+                                         writeToPODsPanel().GroupBoxStationInformation})
+        w->show();
+    dataViews().SetPLUEditsReadOnly();
 }
 
-// ---- System-wide commands -------------------------------------------------------------------
-
-void TMainForm::RunSystemWideCommand(uint32_t op, bool pods, bool pops, int col, const QString& text)
-{
-    if (RunOnlineOperation(-1, 0, 0, op) == 0) {
-        if (pods)
-            for (int r = 1; r < StringGridPODStatus->RowCount(); ++r)
-                StringGridPODStatus->SetCells(col, r, text);
-        if (pops)
-            for (int r = 1; r < StringGridPOPStatus->RowCount(); ++r)
-                StringGridPOPStatus->SetCells(col, r, text);
-    }
-    ReenterOnlinePanel(kOnlineSystemStatus);
-}
-
-void TMainForm::ButtonOnlineClearLANErrorsClick() { RunSystemWideCommand(commOpClearLANErrors, true, true, 3, "0"); }
-void TMainForm::ButtonOnlineEnableAllECRClick() { RunSystemWideCommand(commOpSetECR, true, false, 4, "Yes"); }
-void TMainForm::ButtonOnlineDisableAllECRClick() { RunSystemWideCommand(commOpClearECR, true, false, 4, "No"); }
-void TMainForm::ButtonOnlineLockAllDispensersClick() { RunSystemWideCommand(commOpSetPODLock, true, false, 5, "Yes"); }
-void TMainForm::ButtonOnlineUnlockAllDispensersClick() { RunSystemWideCommand(commOpClearPODLock, true, false, 5, "No"); }
-
-void TMainForm::ButtonOnlineSyncStatusClick()
-{
-    if (!SynchronizeForm || ShowModalDialog(SynchronizeForm) != QDialog::Accepted)
-        return;
-    const int s = currentSystem;
-    for (int i = 0; i < kNodesPerSystem; ++i) {
-        const char setupType = systems[s].nodeSlots[i].type, liveType = liveSystems[s].nodeSlots[i].type;
-        if (setupType != liveType || (setupType != kNodePod && setupType != kNodePop))
-            continue;
-        gateway().onlineWriteValue = systems[s].nodes[i].outputCount - 1;
-        RunOnlineOperation(i, 0, 0, commOpWriteMax);
-        if (setupType == kNodePop) {
-            gateway().onlineWriteValue = systems[s].nodes[i].firstNullPump - 1;
-            RunOnlineOperation(i, 0, 0, commOpWriteFirstNullPump);
-        }
-    }
-    if (OnlineTabStillShown())
-        ReadAndShowOnlineView(currentPage, 0);
-}
-
-// ---- Data grids and PLU setting edits -------------------------------------------------------
-
-// Rows without a button of the POD are silver in every data grid.
-void TMainForm::AdvStringGridOnlineGetCellColor(Grid* grid, int col, int row, Grid::CellColors& colors)
-{
-    QueuePendingOnlineEdit();
-    if (row < 1)
-        return;
-    const int button = grid->Objects(0, row);
-    const int buttons = IsWorkingNode(selectedPod) ? liveSystems[currentSystem].nodes[selectedPod].outputCount : 0;
-    if (button < 1 || button > buttons)
-        colors.background = kSilver;
-    else if (OnlineLiveCellIsCurrent(grid, col, row))
-        colors.background = kSkyBlue;
-}
-
-void TMainForm::SetPLUEditsWritable()
-{
-    if (!EditOnlinePLUECRDump->isReadOnly())
-        return;
-    for (QLineEdit* e : {EditOnlinePLUPS1Offset, EditOnlinePLUPS2Offset, EditOnlinePLUPS3Offset, EditOnlinePLUECRDump}) {
-        e->setReadOnly(false);
-        QPalette p = e->palette();
-        p.setColor(QPalette::Base, palette().color(QPalette::Base));
-        e->setPalette(p);
-    }
-}
-
-void TMainForm::SetPLUEditsReadOnly()
-{
-    for (QLineEdit* e : {EditOnlinePLUPS1Offset, EditOnlinePLUPS2Offset, EditOnlinePLUPS3Offset, EditOnlinePLUECRDump}) {
-        e->setReadOnly(true);
-        QPalette p = e->palette();
-        p.setColor(QPalette::Base, palette().color(QPalette::Button));
-        e->setPalette(p);
-    }
-}

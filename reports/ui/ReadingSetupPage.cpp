@@ -1,15 +1,18 @@
 // The reading setup page: the list of setups, the page's copy operations with the setup record,
 // saving under a name, undo and the "Save changes?" question.
-#include "app/ui/MainUnit.h"
+#include "reports/ui/ReadingSetupPage.h"
 
 #include "platform/Cp1252.h"
 #include "platform/LittleEndian.h"
 #include "platform/Names.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Grid.h"
-#include "platform/ui/Panel.h"
+#include "platform/ui/Navigator.h"
 #include "reports/ReportFiles.h"
+#include "reports/ui/ReadingRunner.h"
+#include "reports/ui/ReadingScheduler.h"
 #include "reports/ui/SaveDialogUnit.h"
+#include "store/Workspace.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -68,42 +71,32 @@ Grid* MakeGrid(QWidget* parent, const char* name, int cols)
 }
 } // namespace
 
-QString TMainForm::ReadingSetupPath(const QString& name) const { return PathByExtension(workspace_.dataDir, name, "red"); }
+QString ReadingSetupPath(const QString& dataDir, const QString& name) { return PathByExtension(dataDir, name, "red"); }
 
-QStringList TMainForm::ListReadingSetupNames() const { return ListNamesByExtension(workspace_.dataDir, "red"); }
+QStringList ListReadingSetupNames(const QString& dataDir) { return ListNamesByExtension(dataDir, "red"); }
 
-void TMainForm::BuildReadingPanels()
+ReadingSetupPage::ReadingSetupPage(QWidget* tab, QBoxLayout* pages, Workspace& workspace, Navigator& nav,
+                                   ReadingScheduler& scheduler, ReadingRunner& runner)
+    : Panel("PanelAdvancedReadingSetup", tab), workspace_(workspace), model_(workspace.model),
+      tables_(workspace.tables), nav_(nav), scheduler_(scheduler), runner_(runner)
 {
-    // The Take Reading panel.
-    {
-        auto* layout = new QVBoxLayout(PanelTakeReading);
-        auto* title = new QLabel("Readings", PanelTakeReading);
-        QFont f = title->font();
-        f.setBold(true);
-        f.setPointSizeF(f.pointSizeF() * 1.4);
-        title->setFont(f);
-        layout->addWidget(title);
-        layout->addWidget(new QLabel("READING NAME:", PanelTakeReading));
-        ComboBoxReadingName = new QComboBox(PanelTakeReading);
-        ComboBoxReadingName->setObjectName("ComboBoxReadingName");
-        layout->addWidget(ComboBoxReadingName);
-        ButtonTakeReading = new QPushButton("TAKE THIS READING", PanelTakeReading);
-        ButtonTakeReading->setObjectName("ButtonTakeReading");
-        ButtonReadingSetupPage = new QPushButton("READING SETUP", PanelTakeReading);
-        ButtonReadingSetupPage->setObjectName("ButtonReadingSetupPage");
-        ButtonViewScheduledReadings = new QPushButton("VIEW SCHEDULED READINGS", PanelTakeReading);
-        ButtonViewScheduledReadings->setObjectName("ButtonViewScheduledReadings");
-        for (QPushButton* b : {ButtonTakeReading, ButtonReadingSetupPage, ButtonViewScheduledReadings})
-            layout->addWidget(b, 0, Qt::AlignLeft);
-        layout->addStretch(1);
-        connect(ButtonTakeReading, &QPushButton::clicked, this, [this] { ButtonTakeReadingClick(); });
-        connect(ButtonReadingSetupPage, &QPushButton::clicked, this, [this] { ButtonReadingSetupPageClick(); });
-        connect(ButtonViewScheduledReadings, &QPushButton::clicked, this, [this] { ButtonViewScheduledReadingsClick(); });
-    }
+    hide();
+    onEnter = [this] { PanelAdvancedReadingSetupEnter(); };
+    onExit = [this] { PanelAdvancedReadingSetupExit(); };
+    pages->addWidget(this);
+    Build();
+}
 
-    // The reading setup page.
-    Panel* page = PanelAdvancedReadingSetup;
-    page->onExit = [this] { PanelAdvancedReadingSetupExit(); };
+QString ReadingSetupPage::ReadingSetupPath(const QString& name) const
+{
+    return ::ReadingSetupPath(workspace_.dataDir, name);
+}
+
+QStringList ReadingSetupPage::ListReadingSetupNames() const { return ::ListReadingSetupNames(workspace_.dataDir); }
+
+void ReadingSetupPage::Build()
+{
+    Panel* page = this;
     auto* outer = new QVBoxLayout(page);
     auto* title = new QLabel("Reading Setup", page);
     QFont f = title->font();
@@ -245,27 +238,9 @@ void TMainForm::BuildReadingPanels()
     CheckBoxAllSystemsClick();
 }
 
-void TMainForm::PanelTakeReadingEnter()
+void ReadingSetupPage::PanelAdvancedReadingSetupEnter()
 {
-    if (!EnterPanelPage(1))
-        return;
-    ComboBoxReadingName->clear();
-    ComboBoxReadingName->addItems(ListReadingSetupNames());
-    if (ComboBoxReadingName->count() > 0)
-        ComboBoxReadingName->setCurrentIndex(0);
-}
-
-void TMainForm::ButtonTakeReadingClick()
-{
-    if (ComboBoxReadingName->currentIndex() >= 0)
-        TakeReading(ComboBoxReadingName->currentText(), false);
-}
-
-void TMainForm::ButtonReadingSetupPageClick() { ShowSidePanel(PanelAdvancedReadingSetup); }
-
-void TMainForm::PanelAdvancedReadingSetupEnter()
-{
-    if (!EnterPanelPage(5))
+    if (!nav_.EnterPanelPage(5))
         return;
     readingSetupRow = 0;
     Grid* days = StringGridCheckSortReportsAdvancedReadingSetupDays;
@@ -276,11 +251,12 @@ void TMainForm::PanelAdvancedReadingSetupEnter()
     StringGridCheckSortReportsAdvancedReadingSetupPODs->SetRowCount(1);
 
     Grid* sys = StringGridCheckSortReportsAdvancedReadingSetupSystems;
-    const int systemCount = std::clamp<int>(numberOfCCPs, 0, kMaxSystems);
+    const int systemCount = std::clamp<int>(model_.numberOfCCPs, 0, kMaxSystems);
     sys->SetRowCount(systemCount + 1);
     for (int j = 0; j < systemCount; ++j) {
         sys->SetCells(1, j + 1, QString("System %1").arg(QChar('A' + j)));
-        sys->SetCells(2, j + 1, FromCp1252(TextFieldView(activeSystems[j].name, sizeof activeSystems[j].name)));
+        const SystemRecord& system = model_.activeSystems[j];
+        sys->SetCells(2, j + 1, FromCp1252(TextFieldView(system.name, sizeof system.name)));
         AddRowCheckBox(sys, j + 1, false);
     }
 
@@ -293,7 +269,7 @@ void TMainForm::PanelAdvancedReadingSetupEnter()
 
     QComboBox* shift = ComboBoxReportsAdvancedReadingPriceShift;
     shift->clear();
-    for (const PriceLevelRecord* level : RecordsInIdOrder(PriceLevelTable()))
+    for (const PriceLevelRecord* level : CustomerTables::RecordsInIdOrder(tables_.PriceLevelTable()))
         shift->addItem(FromCp1252(RecordText(level->name)), level->id);
     if (shift->count() > 0) {
         int i = shift->findText("REGULAR");
@@ -322,14 +298,14 @@ void TMainForm::PanelAdvancedReadingSetupEnter()
     }
 }
 
-void TMainForm::PanelAdvancedReadingSetupExit()
+void ReadingSetupPage::PanelAdvancedReadingSetupExit()
 {
     if (readingSetupRow > 0 && LoadReadingSetupAndCompare(readingSetupRow) &&
         ShowMessageBox(kSaveChangesText, "Save changes?", MessageButtons::YesNo, MessageIcon::Warning) == mrYes)
         ButtonReportsAdvancedReadingSaveReadingClick();
 }
 
-void TMainForm::StringGridReportsAdvancedReadingSetupNamesSelectCell(int, int row, bool& canSelect)
+void ReadingSetupPage::StringGridReportsAdvancedReadingSetupNamesSelectCell(int, int row, bool& canSelect)
 {
     Grid* names = StringGridReportsAdvancedReadingSetupNames;
     if (row < 1 || row == readingSetupRow)
@@ -361,12 +337,12 @@ void TMainForm::StringGridReportsAdvancedReadingSetupNamesSelectCell(int, int ro
     SetReadingScheduleControlsVisible(names->Cells(1, row) == "Enabled");
 }
 
-void TMainForm::StringGridReportsAdvancedReadingSetupNamesComboChange(int index)
+void ReadingSetupPage::StringGridReportsAdvancedReadingSetupNamesComboChange(int index)
 {
     SetReadingScheduleControlsVisible(index == 0);
 }
 
-void TMainForm::SetReadingScheduleControlsVisible(bool visible)
+void ReadingSetupPage::SetReadingScheduleControlsVisible(bool visible)
 {
     for (QWidget* w : std::initializer_list<QWidget*>{EditReportsAdvancedReadingDayOfMonth, LabelDayOfMonth,
                                                       StringGridCheckSortReportsAdvancedReadingSetupDays,
@@ -375,7 +351,7 @@ void TMainForm::SetReadingScheduleControlsVisible(bool visible)
         w->setVisible(visible);
 }
 
-void TMainForm::ToggleReadingGridRow(Grid* grid, int row)
+void ReadingSetupPage::ToggleReadingGridRow(Grid* grid, int row)
 {
     if (row < 1 || !grid->HasCheckBox(0, row))
         return;
@@ -383,7 +359,7 @@ void TMainForm::ToggleReadingGridRow(Grid* grid, int row)
     grid->viewport()->update();
 }
 
-void TMainForm::StringGridCheckSortReportsAdvancedReadingSetupSystemsClickCell(int, int row)
+void ReadingSetupPage::StringGridCheckSortReportsAdvancedReadingSetupSystemsClickCell(int, int row)
 {
     Grid* sys = StringGridCheckSortReportsAdvancedReadingSetupSystems;
     Grid* pods = StringGridCheckSortReportsAdvancedReadingSetupPODs;
@@ -391,7 +367,7 @@ void TMainForm::StringGridCheckSortReportsAdvancedReadingSetupSystemsClickCell(i
         return;
     ToggleReadingGridRow(sys, row);
     if (sys->CheckBoxState(0, row)) {
-        const SystemRecord& system = activeSystems[row - 1];
+        const SystemRecord& system = model_.activeSystems[row - 1];
         for (int k = 0; k < kNodesPerSystem; ++k) {
             if (system.nodeSlots[k].type != kNodePod)
                 continue;
@@ -412,18 +388,18 @@ void TMainForm::StringGridCheckSortReportsAdvancedReadingSetupSystemsClickCell(i
     }
 }
 
-void TMainForm::CheckBoxAllSystemsClick()
+void ReadingSetupPage::CheckBoxAllSystemsClick()
 {
     const bool all = CheckBoxAllSystems->isChecked();
     for (Grid* g : {StringGridCheckSortReportsAdvancedReadingSetupSystems, StringGridCheckSortReportsAdvancedReadingSetupPODs}) {
         g->setEnabled(!all);
         QPalette p = g->palette();
-        p.setColor(QPalette::Base, palette().color(all ? QPalette::Button : QPalette::Base));
+        p.setColor(QPalette::Base, window()->palette().color(all ? QPalette::Button : QPalette::Base));
         g->setPalette(p);
     }
 }
 
-void TMainForm::EditReportsAdvancedReadingTimeHHExit()
+void ReadingSetupPage::EditReportsAdvancedReadingTimeHHExit()
 {
     const int v = EditNumber(EditReportsAdvancedReadingTimeHH);
     if (v < 0)
@@ -432,7 +408,7 @@ void TMainForm::EditReportsAdvancedReadingTimeHHExit()
         EditReportsAdvancedReadingTimeHH->setText("23");
 }
 
-void TMainForm::EditReportsAdvancedReadingTimeMMExit()
+void ReadingSetupPage::EditReportsAdvancedReadingTimeMMExit()
 {
     const int v = EditNumber(EditReportsAdvancedReadingTimeMM);
     if (v < 0)
@@ -441,7 +417,7 @@ void TMainForm::EditReportsAdvancedReadingTimeMMExit()
         EditReportsAdvancedReadingTimeMM->setText("59");
 }
 
-void TMainForm::EditReportsAdvancedReadingDayOfMonthExit()
+void ReadingSetupPage::EditReportsAdvancedReadingDayOfMonthExit()
 {
     const int v = EditNumber(EditReportsAdvancedReadingDayOfMonth);
     if (v <= 0)
@@ -450,7 +426,7 @@ void TMainForm::EditReportsAdvancedReadingDayOfMonthExit()
         EditReportsAdvancedReadingDayOfMonth->setText("31");
 }
 
-void TMainForm::ReadingSetupToRecord()
+void ReadingSetupPage::ReadingSetupToRecord()
 {
     ReadingSetupRecord& r = readingSetup;
     Grid* days = StringGridCheckSortReportsAdvancedReadingSetupDays;
@@ -483,7 +459,7 @@ void TMainForm::ReadingSetupToRecord()
     r.lastReportTime = 0;
 }
 
-void TMainForm::ReadingRecordToSetup(int row)
+void ReadingSetupPage::ReadingRecordToSetup(int row)
 {
     const ReadingSetupRecord& r = readingSetup;
     Grid* days = StringGridCheckSortReportsAdvancedReadingSetupDays;
@@ -510,7 +486,7 @@ void TMainForm::ReadingRecordToSetup(int row)
         sys->SetCheckBoxState(0, j + 1, r.systems[j] != 0);
         if (!r.systems[j])
             continue;
-        const SystemRecord& system = activeSystems[j];
+        const SystemRecord& system = model_.activeSystems[j];
         for (int k = 0; k < kNodesPerSystem; ++k) {
             if (system.nodeSlots[k].type != kNodePod)
                 continue;
@@ -535,7 +511,7 @@ void TMainForm::ReadingRecordToSetup(int row)
     CheckBoxAllSystemsClick();
 }
 
-bool TMainForm::ReadingSetupUnchanged()
+bool ReadingSetupPage::ReadingSetupUnchanged()
 {
     const ReadingSetupRecord& r = readingSetup;
     Grid* days = StringGridCheckSortReportsAdvancedReadingSetupDays;
@@ -576,7 +552,7 @@ bool TMainForm::ReadingSetupUnchanged()
     return CheckBoxAllSystems->isChecked() == (r.allSystems != 0);
 }
 
-bool TMainForm::LoadReadingSetupAndCompare(int row)
+bool ReadingSetupPage::LoadReadingSetupAndCompare(int row)
 {
     ReadingSetupRecord scratch;
     QFile file(ReadingSetupPath(StringGridReportsAdvancedReadingSetupNames->Cells(0, row)));
@@ -591,7 +567,7 @@ bool TMainForm::LoadReadingSetupAndCompare(int row)
     return std::memcmp(a, b, sizeof a) != 0;
 }
 
-void TMainForm::ButtonReportsAdvancedReadingSaveReadingClick()
+void ReadingSetupPage::ButtonReportsAdvancedReadingSaveReadingClick()
 {
     Grid* names = StringGridReportsAdvancedReadingSetupNames;
     QComboBox* nameBox = SaveDialogForm->ComboBoxName;
@@ -634,20 +610,20 @@ void TMainForm::ButtonReportsAdvancedReadingSaveReadingClick()
     }
     if (readingSetup.automatic) {
         // "Enabled" stays only while a job of this customer's can still take the reading.
-        if (ScheduleReadingTask(name, readingSetup) != 0 && !ScheduledForThisCustomer(name)) {
+        if (scheduler_.ScheduleReadingTask(name, readingSetup) != 0 && !scheduler_.ScheduledForThisCustomer(name)) {
             readingSetup.automatic = 0;
             if (!SaveReadingSetupFile(path, readingSetup))
                 ShowMessageBox(failText, "Error saving file!", MessageButtons::Ok, MessageIcon::Warning);
         }
     } else {
-        RemoveReadingTask(name);
+        scheduler_.RemoveReadingTask(name);
     }
     // Refilled as if entered anew: the page id of a saved setup makes the enter handler run.
-    SetCurrentPage(30);
+    nav_.SetCurrentPage(30);
     PanelAdvancedReadingSetupEnter();
 }
 
-void TMainForm::ButtonReportsAdvancedReadingTakeReadingClick()
+void ReadingSetupPage::ButtonReportsAdvancedReadingTakeReadingClick()
 {
     if (!ReadingSetupUnchanged()) {
         ShowMessageBox("Your reading data must be saved before you can take a reading!\r\n\r\nPlease select a reading "
@@ -659,7 +635,7 @@ void TMainForm::ButtonReportsAdvancedReadingTakeReadingClick()
     if (names->RowCount() <= 1)
         return;
     const int row = readingSetupRow > 0 ? readingSetupRow : std::max(1, names->Row());
-    TakeReading(names->Cells(0, row), false);
+    runner_.TakeReading(names->Cells(0, row), false);
 }
 
-void TMainForm::ButtonReadingUndoChangesClick() { ReadingRecordToSetup(readingSetupRow); }
+void ReadingSetupPage::ButtonReadingUndoChangesClick() { ReadingRecordToSetup(readingSetupRow); }

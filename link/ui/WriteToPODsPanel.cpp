@@ -1,7 +1,14 @@
-// The Online page's commands that write the setup to PODs or clear them: the per-POD updates
-// and tally clears of the data views, and the Write to PODs panel, whose commands work on the
-// chosen PODs of all systems through one loop.
-#include "app/ui/MainUnit.h"
+// The Write to PODs panel of the Online tab, whose commands work on the chosen PODs of all
+// model_.systems through the bulk loop.
+#include "link/ui/WriteToPODsPanel.h"
+
+#include "link/ui/ImportPODsPanel.h"
+#include "link/ui/OnlineDataViews.h"
+#include "link/ui/OnlinePage.h"
+#include "link/ui/OnlineStatusPanel.h"
+#include "link/ui/RequestGateway.h"
+#include "platform/ui/Navigator.h"
+#include "store/Workspace.h"
 #include "link/CommThread.h"
 #include "link/OnlineData.h"
 #include "link/ui/SelectNodesUnit.h"
@@ -28,8 +35,6 @@ namespace {
 
 const char* const kCustomerSupportTip =
     "Not available in the Customer Support view: the Online pages stay offline.";
-const char* const kNoValidPopText =
-    "This POD is not connected to a valid POP, so its station information cannot be written.";
 constexpr int kAllButtons = 256; // the worker clips it to the POD's buttons
 
 // The number in an edit; 1 when it holds none.
@@ -40,35 +45,24 @@ int EditNumber(const QLineEdit* edit)
     return ok ? v : 1;
 }
 
-class MainBulkHost : public BulkLoopHost {
-public:
-    explicit MainBulkHost(TMainForm& form) : form_(form) {}
-    void CloseCommLink() override { form_.gateway().CloseCommLink(); }
-    int OpenCommLink(int32_t port, int32_t baudRate) override { return form_.gateway().OpenCommLink(port, baudRate); }
-    bool LinkUp() override
-    {
-        form_.gateway().HideSetupConnectError();
-        return form_.gateway().WaitForLinkReady();
-    }
-    int32_t RunCommOperation(int32_t system, int32_t node, int32_t first, int32_t count, uint32_t ops) override
-    {
-        return form_.gateway().RunCommOperation(system, node, first, count, ops, 0, nullptr);
-    }
-    void LoadSystemNodeArrays(int system) override { form_.LoadSystemNodeArrays(system); }
-    void ShowStatusText(const QString& text) override { form_.SetStatusPanelText(1, text); }
-    bool KeepLinkClosed() override { return form_.goToSystemSetup; }
-
-private:
-    TMainForm& form_;
-};
-
 } // namespace
 
 // ---- The Write to PODs panel --------------------------------------------------------------------
 
-void TMainForm::BuildOnlineBulkCommands()
+WriteToPODsPanel::WriteToPODsPanel(QWidget* tab, QBoxLayout* panels, Workspace& workspace, RequestGateway& gateway,
+                                   Navigator& nav, OnlinePage& page)
+    : Panel("PanelOnlineWriteToPODs", tab), model_(workspace.model), tables_(workspace.tables), gateway_(gateway),
+      nav_(nav), page_(page)
 {
-    QWidget* panel = PanelOnlineWriteToPODs;
+    hide();
+    onEnter = [this] { PanelOnlineWriteToPODsEnter(); };
+    panels->addWidget(this);
+    Build();
+}
+
+void WriteToPODsPanel::Build()
+{
+    QWidget* panel = this;
     auto* l = new QVBoxLayout(panel);
 
     GroupBoxWriteSpecificPourTimes = new QGroupBox("Write Specific Pour Times", panel);
@@ -158,35 +152,43 @@ void TMainForm::BuildOnlineBulkCommands()
     l->addWidget(ButtonOnlineClearMemory, 0, Qt::AlignLeft);
     l->addStretch(1);
 
-    connect(ButtonOnlineSyncValveConnects, &QPushButton::clicked, this,
-            [this] { ButtonOnlineSyncValveConnectsClick(); });
-    connect(ButtonOnlineSyncPLUs, &QPushButton::clicked, this, [this] { ButtonOnlineSyncPLUsClick(); });
-    connect(ButtonOnlineClearTallies, &QPushButton::clicked, this, [this] { ButtonOnlineClearTalliesClick(); });
-    connect(ButtonOnlineClearAllTallies, &QPushButton::clicked, this, [this] { ButtonOnlineClearAllTalliesClick(); });
     UpdateOnlineWriteCommands();
 }
 
-void TMainForm::UpdateOnlineWriteCommands()
+void WriteToPODsPanel::PanelOnlineWriteToPODsEnter()
+{
+    if (!nav_.EnterPanelPage(kOnlineWriteToPODs))
+        return;
+    UpdateOnlineWriteCommands();
+    if (EditOnlineWritePODsStartButton->text().isEmpty())
+        EditOnlineWritePODsStartButton->setText("1");
+    if (EditOnlineWritePODsEndButton->text().isEmpty() && SystemModel::IsWorkingNode(model_.selectedPod))
+        EditOnlineWritePODsEndButton->setText(
+            QString::number(model_.liveSystems[model_.currentSystem].nodes[model_.selectedPod].outputCount));
+}
+
+
+void WriteToPODsPanel::UpdateOnlineWriteCommands()
 {
     // In the Customer Support view no link is opened, so nothing could reach a node.
-    const bool allowed = viewType != viewTypeCustomerSupport;
-    const bool pod = selectedPod >= 0;
+    const bool allowed = model_.viewType != viewTypeCustomerSupport;
+    const bool pod = model_.selectedPod >= 0;
     const bool anyPart = CheckBoxOnlineWritePODsPourTimes->isChecked() ||
                          CheckBoxOnlineWritePODsValveConnects->isChecked() || CheckBoxOnlineWritePODsPLUs->isChecked();
     const struct {
         QPushButton* button;
         bool ready;
     } commands[] = {
-        {ButtonOnlineSyncStatus, true},
-        {ButtonOnlineSyncPLUs, pod},
-        {ButtonOnlineSyncValveConnects, pod},
-        {ButtonOnlineClearTallies, pod},
-        {ButtonOnlineClearAllTallies, true},
+        {page_.statusPanel().ButtonOnlineSyncStatus, true},
+        {page_.dataViews().ButtonOnlineSyncPLUs, pod},
+        {page_.dataViews().ButtonOnlineSyncValveConnects, pod},
+        {page_.dataViews().ButtonOnlineClearTallies, pod},
+        {page_.dataViews().ButtonOnlineClearAllTallies, true},
         {ButtonOnlineWritePattern, true},
         {ButtonOnlineWriteStationInfo, anyPart},
         {ButtonOnlineClearMemory, true},
-        {ButtonReadPourTimesFromPOD, true},
-        {ButtonReadValveConnectsFromPOD, true},
+        {page_.importPODsPanel().ButtonReadPourTimesFromPOD, true},
+        {page_.importPODsPanel().ButtonReadValveConnectsFromPOD, true},
     };
     for (const auto& c : commands) {
         c.button->setEnabled(allowed && c.ready);
@@ -197,146 +199,22 @@ void TMainForm::UpdateOnlineWriteCommands()
     }
 }
 
-// ---- The per-system loop ------------------------------------------------------------------------
-
-BulkLoopReport TMainForm::RunOnlineBulkLoop(const NodeSelection& selection, const BulkLoopOptions& options,
-                                            const BulkPodStep& perPod, const std::function<void()>& closingSteps,
-                                            const QString& caption, const QString& heading)
-{
-    // A close asked for meanwhile is carried out once the current system's link is back.
-    ModalOperation modal(this);
-    const bool setupAskedBefore = goToSystemSetup;
-    goToSystemSetup = false;
-    onlineBulkRunning = true;
-    std::optional<RequestGateway::Batch> batch(std::in_place, gateway());
-    MainBulkHost host(*this);
-    const BulkLoopReport report = RunBulkLoop(*this, *this, host, selection, options, perPod, closingSteps);
-    batch.reset();
-    onlineBulkRunning = false;
-    AdvStringGridOnlineNodes->viewport()->update();
-    const QString summary = BulkLoopSummaryText(report, heading);
-    if (!summary.isEmpty())
-        ShowMessageBox(summary, caption, MessageButtons::Ok, MessageIcon::Warning);
-    if (goToSystemSetup)
-        gateway().GoToSystemSetup();
-    else
-        goToSystemSetup = setupAskedBefore;
-    return report;
-}
-
-// ---- Per-POD commands ---------------------------------------------------------------------------
-
-namespace {
-
-// The selected POD when it is a POD on the page, else -1.
-int SelectedOnlinePod(const TMainForm& f)
-{
-    const int pod = f.selectedPod;
-    if (!SystemModel::IsWorkingNode(pod) || !SystemModel::IsValidSystem(f.currentSystem) ||
-        f.activeSystems[f.currentSystem].nodeSlots[pod].type != kNodePod)
-        return -1;
-    return pod;
-}
-
-// The link of the Online page, opened again when a failure or a cancel closed it.
-bool OnlineLinkOpen(TMainForm& f)
-{
-    if (f.gateway().commThread)
-        return true;
-    const SystemRecord& s = f.systems[f.currentSystem];
-    return f.gateway().OpenCommLink(s.comPort, s.baudRate) == 0 && f.gateway().WaitForLinkReady();
-}
-
-// The confirmed write of one table of the selected POD's image, built with the POD's own POP;
-// a POD without one is refused, as an image that cannot be built must not be sent. True when
-// the write was confirmed; `result` is then the transfer's (0 done, -1 no link).
-bool SyncSelectedPod(TMainForm& f, uint32_t op, int32_t& result)
-{
-    result = -1;
-    const int pod = SelectedOnlinePod(f);
-    if (pod < 0 || f.onlineBulkRunning || f.viewType == viewTypeCustomerSupport)
-        return false;
-    const int pop = ValidConnectedPop(f, f.currentSystem, pod);
-    if (pop < 0) {
-        ShowMessageBox(kNoValidPopText, "Write to POD", MessageButtons::Ok, MessageIcon::Warning);
-        return false;
-    }
-    if (!SynchronizeForm || ShowModalDialog(SynchronizeForm) != QDialog::Accepted)
-        return false;
-    const int selected = f.selectedPop;
-    f.selectedPop = pop;
-    f.BuildStationImage();
-    f.selectedPop = selected;
-    if (OnlineLinkOpen(f))
-        result = f.RunOnlineOperation(pod, 0, kAllButtons, op);
-    return true;
-}
-
-} // namespace
-
-void TMainForm::ButtonOnlineSyncValveConnectsClick()
-{
-    int32_t result = -1;
-    if (!SyncSelectedPod(*this, commOpWriteValveConnects, result))
-        return;
-    EmptyOnlineGrids({AdvStringGridOnlineValveConnects1, AdvStringGridOnlineValveConnects2});
-    if (result == 0)
-        TellOperationDone(QStringLiteral("Valve connects written to POD %1.").arg(selectedPod + 1));
-}
-
-void TMainForm::ButtonOnlineSyncPLUsClick()
-{
-    int32_t result = -1;
-    if (!SyncSelectedPod(*this, commOpWritePLUs, result))
-        return;
-    EmptyOnlineGrids({AdvStringGridOnlinePLU1, AdvStringGridOnlinePLU2});
-    for (QLineEdit* e : {EditOnlinePLUPS1Offset, EditOnlinePLUPS2Offset, EditOnlinePLUPS3Offset, EditOnlinePLUECRDump})
-        e->clear();
-    SetPLUEditsReadOnly();
-    if (result == 0)
-        TellOperationDone(QStringLiteral("PLUs and offsets written to POD %1.").arg(selectedPod + 1));
-}
-
-void TMainForm::ButtonOnlineClearTalliesClick()
-{
-    const int pod = SelectedOnlinePod(*this);
-    if (pod < 0 || onlineBulkRunning || viewType == viewTypeCustomerSupport)
-        return;
-    int32_t result = -1;
-    if (OnlineLinkOpen(*this))
-        result = RunOnlineOperation(pod, 0, kAllButtons, commOpClearTallies);
-    EmptyOnlineGrids({AdvStringGridOnlineNumPours1, AdvStringGridOnlineNumPours2});
-    if (result == 0)
-        TellOperationDone(QStringLiteral("Tallies cleared on POD %1.").arg(pod + 1));
-}
-
-void TMainForm::ButtonOnlineClearAllTalliesClick()
-{
-    if (onlineBulkRunning || viewType == viewTypeCustomerSupport)
-        return;
-    int32_t result = -1;
-    if (OnlineLinkOpen(*this))
-        result = RunOnlineOperation(-1, 0, kAllButtons, commOpClearTallies);
-    EmptyOnlineGrids({AdvStringGridOnlineNumPours1, AdvStringGridOnlineNumPours2});
-    if (result == 0)
-        TellOperationDone(QStringLiteral("Tallies cleared on every POD of system %1.").arg(QChar('A' + currentSystem)));
-}
 
 // ---- Write Pattern ------------------------------------------------------------------------------
 
-void TMainForm::EditOnlineWritePODsEndButtonExit()
+void WriteToPODsPanel::EditOnlineWritePODsEndButtonExit()
 {
-    const int pod = SelectedOnlinePod(*this);
-    if (pod < 0 || liveSystems[currentSystem].nodeSlots[pod].type != kNodePod)
+    const int pod = page_.SelectedOnlinePod();
+    if (pod < 0 || model_.liveSystems[model_.currentSystem].nodeSlots[pod].type != kNodePod)
         return;
-    const int count = liveSystems[currentSystem].nodes[pod].outputCount;
+    const int count = model_.liveSystems[model_.currentSystem].nodes[pod].outputCount;
     if (EditNumber(EditOnlineWritePODsEndButton) > count)
         EditOnlineWritePODsEndButton->setText(QString::number(count));
 }
 
-void TMainForm::ButtonOnlineWritePatternClick()
+void WriteToPODsPanel::ButtonOnlineWritePatternClick()
 {
-    if (onlineBulkRunning || viewType == viewTypeCustomerSupport)
+    if (page_.bulkRunner().onlineBulkRunning || model_.viewType == viewTypeCustomerSupport)
         return;
     AdvStringGridOnlineWritePODsPourTimes->CommitEditor();
     const int start = EditNumber(EditOnlineWritePODsStartButton) - 1;
@@ -354,46 +232,48 @@ void TMainForm::ButtonOnlineWritePatternClick()
     NodeSelection chosen;
     if (!ChooseNodes("Please select the nodes you would like to write these pour times to.", nodeFilterPod, chosen))
         return;
-    const bool live = liveDataMode != 0;
+    const bool live = page_.liveDataMode != 0;
     auto perPod = [&](int s, int pod, BulkPodNote& note) -> int32_t {
-        BuildStationImage();
+        page_.BuildStationImage();
         int first = 0, last = 0;
-        if (!PatternButtonRange(start, end, liveSystems[s].nodes[pod].outputCount, first, last)) {
+        if (!PatternButtonRange(start, end, model_.liveSystems[s].nodes[pod].outputCount, first, last)) {
             note.skipped = "it has no buttons in that range.";
             return 0;
         }
-        NodeRecord& target = live ? liveSystems[s].nodes[pod] : systems[s].nodes[pod];
+        NodeRecord& target = live ? model_.liveSystems[s].nodes[pod] : model_.systems[s].nodes[pod];
         // In Live Data Mode the POD has no database behind it: what the pattern leaves empty
         // goes back as the POD holds it now, not as the live copy last saw it.
         if (live && PatternSendsEmptyCells(pattern, words)) {
             const int32_t read =
-                gateway().RunCommOperation(s, pod, first, last - first + 1, commOpReadPourTimes, words, nullptr);
+                gateway_.RunCommOperation(s, pod, first, last - first + 1, commOpReadPourTimes, words, nullptr);
             if (read != 0)
                 return read;
         }
         ApplyPattern(pattern, words, first, last, target, live);
-        const int32_t r = gateway().RunCommOperation(s, pod, first, last - first + 1,
-                                           live ? commOpWritePourTimesFromOnline : commOpWritePourTimes, words, nullptr);
+        const int32_t r =
+            gateway_.RunCommOperation(s, pod, first, last - first + 1,
+                                      live ? commOpWritePourTimesFromOnline : commOpWritePourTimes, words, nullptr);
         if (r == 0)
-            TakePatternBases(*this, *this, s, pod, first, last, target, words);
-        BuildStationImage();
+            TakePatternBases(model_, tables_, s, pod, first, last, target, words);
+        page_.BuildStationImage();
         return r;
     };
-    const BulkLoopReport report =
-        RunOnlineBulkLoop(chosen, BulkLoopOptions{}, perPod,
-                          [this] {
-                              EmptyOnlineGrids({AdvStringGridOnlinePourTimes1, AdvStringGridOnlinePourTimes2});
-                              SavePourTimes();
-                          },
-                          "Write Pattern", "The pattern was not written to these PODs:");
-    TellOperationDone(BulkLoopDoneText(report, "Pour time pattern written to %1."));
+    const BulkLoopReport report = page_.bulkRunner().RunOnlineBulkLoop(
+        chosen, BulkLoopOptions{}, perPod,
+        [this] {
+            page_.EmptyOnlineGrids(
+                {page_.dataViews().AdvStringGridOnlinePourTimes1, page_.dataViews().AdvStringGridOnlinePourTimes2});
+            tables_.SavePourTimes();
+        },
+        "Write Pattern", "The pattern was not written to these PODs:");
+    nav_.TellOperationDone(BulkLoopDoneText(report, "Pour time pattern written to %1."));
 }
 
 // ---- Write Station Information --------------------------------------------------------------------
 
-void TMainForm::ButtonOnlineWriteStationInfoClick()
+void WriteToPODsPanel::ButtonOnlineWriteStationInfoClick()
 {
-    if (onlineBulkRunning || viewType == viewTypeCustomerSupport)
+    if (page_.bulkRunner().onlineBulkRunning || model_.viewType == viewTypeCustomerSupport)
         return;
     const bool times = CheckBoxOnlineWritePODsPourTimes->isChecked();
     const bool valves = CheckBoxOnlineWritePODsValveConnects->isChecked();
@@ -405,44 +285,48 @@ void TMainForm::ButtonOnlineWriteStationInfoClick()
         return;
     auto perPod = [&](int s, int pod, BulkPodNote&) -> int32_t {
         int32_t kept[kMaxOutputs];
-        std::memcpy(kept, basePourTimes[s][pod], sizeof kept);
+        std::memcpy(kept, model_.basePourTimes[s][pod], sizeof kept);
         if (times)
-            GiveDefaultBases(*this, *this, s, pod);
+            GiveDefaultBases(model_, tables_, s, pod);
         // The pour times written are the image's, so that the POD holds what the compare expects.
-        BuildStationImage();
+        page_.BuildStationImage();
         int32_t failed = 0;
         auto write = [&](bool wanted, uint32_t op, std::initializer_list<Grid*> grids) {
             if (!wanted || failed == commWaitCancelled)
                 return;
-            const int32_t r = gateway().RunCommOperation(s, pod, 0, kAllButtons, op, 0, nullptr);
-            EmptyOnlineGrids(grids);
+            const int32_t r = gateway_.RunCommOperation(s, pod, 0, kAllButtons, op, 0, nullptr);
+            page_.EmptyOnlineGrids(grids);
             if (r != 0 && (failed == 0 || r == commWaitCancelled))
                 failed = r;
         };
-        write(times, commOpWritePourTimes, {AdvStringGridOnlinePourTimes1, AdvStringGridOnlinePourTimes2});
+        write(times, commOpWritePourTimes,
+              {page_.dataViews().AdvStringGridOnlinePourTimes1, page_.dataViews().AdvStringGridOnlinePourTimes2});
         if (times && failed != 0) {
-            std::memcpy(basePourTimes[s][pod], kept, sizeof kept);
-            BuildStationImage();
+            std::memcpy(model_.basePourTimes[s][pod], kept, sizeof kept);
+            page_.BuildStationImage();
         }
-        write(valves, commOpWriteValveConnects, {AdvStringGridOnlineValveConnects1, AdvStringGridOnlineValveConnects2});
-        write(plus, commOpWritePLUs, {AdvStringGridOnlinePLU1, AdvStringGridOnlinePLU2});
+        write(
+            valves, commOpWriteValveConnects,
+            {page_.dataViews().AdvStringGridOnlineValveConnects1, page_.dataViews().AdvStringGridOnlineValveConnects2});
+        write(plus, commOpWritePLUs,
+              {page_.dataViews().AdvStringGridOnlinePLU1, page_.dataViews().AdvStringGridOnlinePLU2});
         return failed;
     };
     const BulkLoopReport report =
-        RunOnlineBulkLoop(chosen, BulkLoopOptions{}, perPod,
+        page_.bulkRunner().RunOnlineBulkLoop(chosen, BulkLoopOptions{}, perPod,
                           [this, times] {
                               if (times)
-                                  SavePourTimes();
+                                  tables_.SavePourTimes();
                           },
                           "Write Station Information", "The station information was not written to these PODs:");
-    TellOperationDone(BulkLoopDoneText(report, "Station information written to %1."));
+    nav_.TellOperationDone(BulkLoopDoneText(report, "Station information written to %1."));
 }
 
 // ---- Clear Memory ----------------------------------------------------------------------------------
 
-void TMainForm::ButtonOnlineClearMemoryClick()
+void WriteToPODsPanel::ButtonOnlineClearMemoryClick()
 {
-    if (onlineBulkRunning || viewType == viewTypeCustomerSupport)
+    if (page_.bulkRunner().onlineBulkRunning || model_.viewType == viewTypeCustomerSupport)
         return;
     NodeSelection chosen;
     if (!ChooseNodes("Please select the nodes you would like to clear.", nodeFilterPod, chosen))
@@ -455,12 +339,12 @@ void TMainForm::ButtonOnlineClearMemoryClick()
     // The clear sends no image: the tables are not needed, and a POD without a POP is cleared too.
     options.loadNodeTables = false;
     options.requireValidPop = false;
-    const BulkLoopReport report = RunOnlineBulkLoop(
+    const BulkLoopReport report = page_.bulkRunner().RunOnlineBulkLoop(
         chosen, options,
         [this](int s, int pod, BulkPodNote&) {
-            return gateway().RunCommOperation(s, pod, 0, 0, commOpClearMemory, 0, nullptr);
+            return gateway_.RunCommOperation(s, pod, 0, 0, commOpClearMemory, 0, nullptr);
         },
         {},
         "Clear Memory", "These PODs were not cleared:");
-    TellOperationDone(BulkLoopDoneText(report, "Memory cleared on %1."));
+    nav_.TellOperationDone(BulkLoopDoneText(report, "Memory cleared on %1."));
 }

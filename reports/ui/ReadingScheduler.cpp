@@ -1,19 +1,25 @@
-// Scheduled readings from the main window: a setup's job created, updated or removed through the
-// scheduler layer, and the schedule list's trigger texts.
-#include "app/ui/MainUnit.h"
+// Scheduled readings: a setup's job created, updated or removed through the scheduler layer, the
+// schedule list's trigger texts, and the unattended start in a job's data folder.
+#include "reports/ui/ReadingScheduler.h"
 
-#include "store/Customers.h"
 #include "platform/IniFile.h"
+#include "platform/Startup.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Grid.h"
+#include "reports/ScheduleDispatcher.h"
 #include "reports/ScheduledReadings.h"
 #include "reports/ui/UsernamePasswordUnit.h"
+#include "store/Customers.h"
+#include "store/Workspace.h"
 
 #include <QDate>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <cstdio>
 
-SchedulerSettings TMainForm::SchedulerSetup() const
+ReadingScheduler::ReadingScheduler(Workspace& workspace) : workspace_(workspace) {}
+
+SchedulerSettings ReadingScheduler::SchedulerSetup() const
 {
     SchedulerSettings s;
     s.tasksFolder = workspace_.tasksFolder;
@@ -32,13 +38,13 @@ SchedulerSettings TMainForm::SchedulerSetup() const
     return s;
 }
 
-bool TMainForm::ScheduledForThisCustomer(const QString& name) const
+bool ReadingScheduler::ScheduledForThisCustomer(const QString& name) const
 {
     QString folder;
     return ScheduledJobExists(SchedulerSetup(), name, &folder) && (folder.isEmpty() || SameDataFolder(folder, workspace_.dataDir));
 }
 
-int TMainForm::ScheduleReadingTask(const QString& name, const ReadingSetupRecord& setup)
+int ReadingScheduler::ScheduleReadingTask(const QString& name, const ReadingSetupRecord& setup)
 {
     QLineEdit* account = UsernamePasswordForm ? UsernamePasswordForm->UsernameEdit : nullptr;
     if (const QString user = CurrentUserName(); account && !user.isEmpty())
@@ -75,20 +81,36 @@ int TMainForm::ScheduleReadingTask(const QString& name, const ReadingSetupRecord
     return result;
 }
 
-int TMainForm::GetScheduledTaskTriggerText(int row, const QString& name)
+int ReadingScheduler::GetScheduledTaskTriggerText(Grid* schedule, int row, const QString& name) const
 {
     QString text;
     if (!ScheduledJobText(SchedulerSetup(), name, text))
         return 1;
-    AdvStringGridSchedule->SetCells(1, row, text);
+    schedule->SetCells(1, row, text);
     return 0;
 }
 
-void TMainForm::RemoveReadingTask(const QString& name)
+void ReadingScheduler::RemoveReadingTask(const QString& name)
 {
     QString error;
     if (!RemoveScheduledJob(SchedulerSetup(), name, &error))
         ShowMessageBox("The scheduled reading \"" + name + "\" could not be removed, so it will still be taken at its "
                        "times.\r\n\r\n" + error,
                        "Error scheduling task!", MessageButtons::Ok, MessageIcon::Warning);
+}
+
+bool ReadingScheduler::UseScheduledJobDataDir()
+{
+    const QString folder = qEnvironmentVariable(kJobDataFolderVariable);
+    if (!commandLineRun || folder.isEmpty())
+        return true;
+    if (!QFileInfo(folder).isDir()) {
+        std::fprintf(stderr, "corvane: the data folder %s of the scheduled reading \"%s\" is not there; no reading "
+                             "was taken.\n", qPrintable(folder), qPrintable(commandLine));
+        jobDataDirMissing = true;
+        return false;
+    }
+    workspace_.dataDirOfSettings = workspace_.dataDir;
+    workspace_.dataDir = QFileInfo(folder).absoluteFilePath();
+    return true;
 }
