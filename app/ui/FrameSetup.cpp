@@ -2,42 +2,49 @@
 // reached.
 #include "app/ui/MainUnit.h"
 
-#include <QComboBox>
+#include <QVBoxLayout>
 
-void TMainForm::BuildSetupPagesAtStart()
+// The systems, Cost and Pricing pages are built when first shown.
+void TMainForm::BuildSetupPagesAtStart() {}
+
+// The tab's one panel is built when first shown; the place it takes is the tab's from the start.
+void TMainForm::BuildCalibrationPageAtStart()
 {
-    BuildSystemsPanel();
-
-    costNodes_ = MakeNodeColumn(NodeGridKind::Cost, PanelSetupCost, &TMainForm::PanelSetupCostEnter);
-    AdvStringGridCostNodes = costNodes_->grid;
-    ComboBoxSetupCostSystems = costNodes_->pulldown;
-    LabelSetupCostPOPNumber = costNodes_->nodeNumber;
-    LabelSetupCostPOPName = costNodes_->nodeName;
-    connect(ComboBoxSetupCostSystems, &QComboBox::activated, this, [this](int) { ComboBoxSetupCostSystemsChange(); });
-    AdvStringGridCostNodes->onSelectCell = [this](int c, int r, bool& can) { AdvStringGridCostNodesSelectCell(c, r, can); };
-    AdvStringGridCostNodes->onGetCellColor = [this](int c, int r, Grid::CellColors& colors) {
-        AdvStringGridCostNodesGetCellColor(c, r, colors);
-    };
-    BuildCostPage();
-
-    pricingNodes_ = MakeNodeColumn(NodeGridKind::Pricing, PanelSetupPricing, &TMainForm::PanelSetupPricingEnter);
-    AdvStringGridPricingNodes = pricingNodes_->grid;
-    ComboBoxSetupPricingSystems = pricingNodes_->pulldown;
-    LabelSetupPricingPODNumber = pricingNodes_->nodeNumber;
-    LabelSetupPricingPODName = pricingNodes_->nodeName;
-    connect(ComboBoxSetupPricingSystems, &QComboBox::activated, this,
-            [this](int) { ComboBoxSetupPricingSystemsChange(); });
-    AdvStringGridPricingNodes->onSelectCell = [this](int c, int r, bool& can) { AdvStringGridPricingNodesSelectCell(c, r, can); };
-    AdvStringGridPricingNodes->onGetCellColor = [this](int c, int r, Grid::CellColors& colors) {
-        AdvStringGridPricingNodesGetCellColor(c, r, colors);
-    };
-    BuildPricingPage();
+    auto* layout = new QVBoxLayout(Calibration);
+    layout->setContentsMargins(0, 0, 0, 0);
 }
 
-void TMainForm::BuildCalibrationPageAtStart() { BuildCalibrationTab(); }
+SystemsPage& TMainForm::systemsPage()
+{
+    if (!systemsPage_)
+        systemsPage_ = new SystemsPage(Setup, setupTab().pages, workspace_, gateway(), *this);
+    return *systemsPage_;
+}
 
-TMainForm& TMainForm::systemsPage() { return *this; }
-TMainForm& TMainForm::costPage() { return *this; }
-TMainForm& TMainForm::pricingPage() { return *this; }
-TMainForm& TMainForm::calibrationPage() { return *this; }
-NodeEditor& TMainForm::nodeEditor() { return *nodeEditor_; }
+CostPage& TMainForm::costPage()
+{
+    if (!costPage_)
+        costPage_ = new CostPage(Setup, setupTab().pages, workspace_, NodeColumnLink(), *this, setupTab(), nodeEditor(),
+                                 setupPrintouts());
+    return *costPage_;
+}
+PricingPage& TMainForm::pricingPage()
+{
+    if (!pricingPage_)
+        pricingPage_ = new PricingPage(Setup, setupTab().pages, workspace_, NodeColumnLink(), *this, setupTab(),
+                                       nodeEditor(), setupPrintouts());
+    return *pricingPage_;
+}
+CalibrationPage& TMainForm::calibrationPage()
+{
+    if (!calibrationPage_)
+        calibrationPage_ = new CalibrationPage(Calibration, qobject_cast<QBoxLayout*>(Calibration->layout()), workspace_,
+                                               gateway(), *this, services());
+    return *calibrationPage_;
+}
+NodeEditor& TMainForm::nodeEditor()
+{
+    if (!nodeEditor_)
+        nodeEditor_ = std::make_unique<NodeEditing>(workspace_, setupTab());
+    return *nodeEditor_;
+}

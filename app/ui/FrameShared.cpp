@@ -26,26 +26,9 @@ NodeColumnHooks TMainForm::NodeColumnLink()
     return hooks;
 }
 
-std::unique_ptr<NodeColumn> TMainForm::MakeNodeColumn(NodeGridKind kind, Panel* panel, void (TMainForm::*enter)())
-{
-    NodeColumnHooks hooks = NodeColumnLink();
-    hooks.enterPage = [this, enter] { (this->*enter)(); };
-    return std::make_unique<NodeColumn>(kind, panel, workspace_, *this, std::move(hooks));
-}
-
-NodeColumn& TMainForm::NodeColumnOf(NodeGridKind page) const
-{
-    return page == NodeGridKind::Cost ? *costNodes_ : *pricingNodes_;
-}
-
 void TMainForm::BuildSetupTab()
 {
     setupTab_ = new SetupTab(Setup, *this, *setupPages_);
-    QVBoxLayout* pages = setupTab_->pages;
-    PanelSetupCCPSystem = AddPanel(Setup, pages, "PanelSetupCCPSystem", &TMainForm::PanelSetupCCPSystemEnter);
-    PanelSetupCCPSystem->onExit = [this] { PanelSetupCCPSystemExit(); };
-    PanelSetupPricing = AddPanel(Setup, pages, "PanelSetupPricing", &TMainForm::PanelSetupPricingEnter);
-    PanelSetupCost = AddPanel(Setup, pages, "PanelSetupCost", &TMainForm::PanelSetupCostEnter);
     BuildSetupPagesAtStart();
 }
 

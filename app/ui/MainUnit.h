@@ -38,11 +38,15 @@
 #include "setup/PumpRoom.h"
 #include "setup/SystemsGrid.h"
 #include "reports/ui/SetupPrintouts.h"
+#include "setup/ui/CalibrationPage.h"
+#include "setup/ui/CostPage.h"
 #include "setup/ui/NodeColumn.h"
 #include "setup/ui/DispensersPage.h"
-#include "setup/ui/NodeEditor.h"
+#include "setup/ui/NodeEditing.h"
+#include "setup/ui/PricingPage.h"
 #include "setup/ui/PumpRoomPage.h"
 #include "setup/ui/SetupTab.h"
+#include "setup/ui/SystemsPage.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -135,17 +139,22 @@ public:
     void BuildSetupTab();
     // What a node column asks of the link.
     NodeColumnHooks NodeColumnLink();
-    // A node column of a page the window still holds, refilled through `enter`.
-    std::unique_ptr<NodeColumn> MakeNodeColumn(NodeGridKind kind, Panel* panel, void (TMainForm::*enter)());
 
     // ---- Setup pages (app/ui/FrameSetup.cpp)
     void BuildSetupPagesAtStart();
     void BuildCalibrationPageAtStart();
-    TMainForm& systemsPage();
-    TMainForm& costPage();
-    TMainForm& pricingPage();
-    TMainForm& calibrationPage();
+    SystemsPage& systemsPage();
+    CostPage& costPage();
+    PricingPage& pricingPage();
+    CalibrationPage& calibrationPage();
     NodeEditor& nodeEditor();
+private:
+    SystemsPage* systemsPage_ = nullptr;
+    CostPage* costPage_ = nullptr;
+    PricingPage* pricingPage_ = nullptr;
+    CalibrationPage* calibrationPage_ = nullptr;
+    std::unique_ptr<NodeEditing> nodeEditor_;
+public:
 
     // ---- Dispensers page (app/ui/FrameDispensers.cpp)
     DispensersPage& dispensersPage();
@@ -251,19 +260,8 @@ public:
 
     ColorButton* ButtonReadings = nullptr;
     ColorButton* ButtonReports = nullptr;
-    Panel* PanelCalibrateSimple = nullptr;
-    QLabel* StaticTextSetupErrorMessageTitle = nullptr;
-    Panel* PanelSetupCCPSystem = nullptr;
-    Panel* PanelSetupPricing = nullptr;
-    Panel* PanelSetupCost = nullptr;
     QWidget* statusPanels[3] = {};
     QString statusPanelTexts[3];
-
-    // Hooks of the pages that navigation calls, in the files of their pages.
-    void PanelCalibrateSimpleEnter();
-    void PanelSetupCCPSystemEnter();
-    void PanelSetupPricingEnter();
-    void PanelSetupCostEnter();
 
     // Settings and data-file information (app/ui/Settings.cpp).
     void LoadDataDirSetting();
@@ -272,183 +270,17 @@ public:
     void SaveSettings();
     void LoadCustomer();
     void ShowDataFileInformation() override;
-    void MeasurementComboBoxChange() {}
 
     // Tables of the current customer (store/): the table block is CustomerTables.
     void CloseDataStore();
     std::string TableDataDir() const override;
 
     // ---- Setup and calibration (setup/) -----------------------------------------------------
-    QLabel* StaticTextSetupErrorMessage = nullptr; // with StaticTextSetupErrorMessageTitle
-
-    // CCP / System panel (setup/ui/SystemsPanel.cpp).
-    void BuildSystemsPanel();
-    void PanelSetupCCPSystemExit();
-    void NumberOfCCPsEditChange();
-    void NumberOfCCPsEditExit();
-    void AdvStringGridSetupSystemsCanEditCell(int col, int row, bool& canEdit);
-    void AdvStringGridSetupSystemsSelectCell(int col, int row, bool& canSelect);
-    void AdvStringGridSetupSystemsGetEditorType(int col, int row, Grid::EditorType& type);
-    void AdvStringGridSetupSystemsCellValidate(int col, int row, QString& value, bool& valid);
-    void AdvStringGridSetupSystemsGetCellColor(int col, int row, Grid::CellColors& colors);
-    void AdvStringGridSetupSystemsCheckBoxClick(int col, int row, bool checked);
-    void AdvStringGridSetupSystemsComboObjectChange(int col, int row, int index);
-    void FillSystemsGridRow(int row);
-    SystemsGridRow SystemsGridRowAt(int row) const;
-    ComPortPresence comPortPresent = {};
-    uint8_t systemsGridChanged = 0;
-    std::vector<ComPortChoice> systemsPortChoices; // the entries of the open port drop-down
-    QLabel* LabelSetupCCPSystemTitle = nullptr;
-    QLineEdit* NumberOfCCPsEdit = nullptr;
-    QComboBox* MeasurementComboBox = nullptr;
-    QComboBox* MeasurementSystemComboBox = nullptr;
-    Grid* AdvStringGridSetupSystems = nullptr;
-    QCheckBox* CheckBoxSelectInvalidPorts = nullptr;
-    QLabel* StaticTextSetupPortHelp = nullptr;
-
-    // Cost page and bottle sizes (setup/ui/CostPage.cpp).
-    void BuildCostPage();
-    void ButtonSetupPricingGotoCostClick();
-    void ButtonSetupCostRetailPricesClick();
-    void FillCostGrid();
-    void FillSizeDefinitionsGrid();
-    void AdvStringGridSetupCostCanEditCell(int col, int row, bool& canEdit);
-    void AdvStringGridSetupCostSelectCell(int col, int row, bool& canSelect);
-    void AdvStringGridSetupCostGetEditorType(int col, int row, Grid::EditorType& type);
-    void AdvStringGridSetupCostCellValidate(int col, int row, QString& value, bool& valid);
-    void AdvStringGridSetupCostDblClickCell(int col, int row);
-    void AdvStringGridSetupCostSizeDefinitionsGetEditorType(int col, int row, Grid::EditorType& type);
-    void AdvStringGridSetupCostSizeDefinitionsSetEditText(int col, int row, const QString& text);
-    void AdvStringGridSetupCostSizeDefinitionsCellValidate(int col, int row, QString& value, bool& valid);
-    void AdvStringGridSetupCostSizeDefinitionsSelectCell(int col, int row, bool& canSelect);
-    void AdvStringGridSetupCostSizeDefinitionsDblClickCell(int col, int row);
-    // 0 done, 1 no definition selected, 2 no POP selected.
-    int AssignSizeToPump();
-    void ButtonSetupCostAssignClick();
-    void ButtonStandardAmountsClick();
-    // The pump record of a cost-grid row (pump numbers past the pump count are NULL pumps).
-    PumpRecord* CostRowPump(int row, bool& nullPump);
-    bool fillingCostPage = false;
-    QString sizeCellText;
-    int costGridTag = 0;        // the remembered cost cell: -row for column 2, row for column 3
-    int sizeDefinitionsTag = 0; // the remembered definition id
-    Grid* AdvStringGridSetupCost = nullptr;
-    Grid* AdvStringGridSetupCostSizeDefinitions = nullptr;
-    QPushButton* ButtonSetupCostAssign = nullptr;
-    QPushButton* ButtonStandardAmounts = nullptr;
-    QPushButton* ButtonCostCopyPOP = nullptr;
-    QPushButton* ButtonSetupCostPrintCostInfo = nullptr;
-    QPushButton* ButtonSetupCostRetailPrices = nullptr;
-
-    // Pricing page (setup/ui/PricingPage.cpp).
-    void BuildPricingPage();
-    void FillPriceLevelsGrid();
-    void FillPricesGridForLevel(int row);
-    void FillAutoAdjustGrid();
-    void FillPricingRow(const ButtonRecord& button, int row, int32_t priceLevel);
-    // 0 done, 1 no style selected.
-    int AssignPriceStyleToButton();
-    void ButtonSetupPricingViewPricesClick();
-    void ButtonSetupPricingViewCostClick();
-    void ButtonSetupPricingViewCostPercentClick();
-    void AdvStringGridSetupPricingPriceLevelsGetEditorType(int col, int row, Grid::EditorType& type);
-    void AdvStringGridSetupPricingPriceLevelsSelectCell(int col, int row, bool& canSelect);
-    void AdvStringGridSetupPricingPriceLevelsCellValidate(int col, int row, QString& value, bool& valid);
-    void AdvStringGridSetupPricingPriceStylesGetEditorType(int col, int row, Grid::EditorType& type);
-    void AdvStringGridSetupPricingPriceStylesCanEditCell(int col, int row, bool& canEdit);
-    void AdvStringGridSetupPricingPriceStylesGetCellColor(int col, int row, Grid::CellColors& colors);
-    void AdvStringGridSetupPricingPriceStylesSelectCell(int col, int row, bool& canSelect);
-    void AdvStringGridSetupPricingPriceStylesCellValidate(int col, int row, QString& value, bool& valid);
-    void AdvStringGridSetupPricingPriceStylesDblClickCell(int col, int row);
-    void AdvStringGridPriceAutoAdjustCellValidate(int col, int row, QString& value, bool& valid);
-    void AdvStringGridSetupPricingPricesCanEditCell(int col, int row, bool& canEdit);
-    void AdvStringGridSetupPricingPricesSelectCell(int col, int row, bool& canSelect);
-    void AdvStringGridSetupPricingPricesDblClickCell(int col, int row);
-    int32_t pricingView = 0; // 0 prices, 1 cost per pour, 2 pour cost percent
-    int priceLevelsTag = 0;  // the remembered level id
-    Grid* AdvStringGridSetupPricingPriceLevels = nullptr;
-    Grid* AdvStringGridSetupPricingPriceStyles = nullptr;
-    Grid* AdvStringGridPriceAutoAdjust = nullptr;
-    Grid* AdvStringGridSetupPricingPrices = nullptr;
-    QLabel* LabelCurrentPriceLevel = nullptr;
-    QPushButton* ButtonSetupPricingViewPrices = nullptr;
-    QPushButton* ButtonSetupPricingViewCost = nullptr;
-    QPushButton* ButtonSetupPricingViewCostPercent = nullptr;
-    QPushButton* ButtonSetupPricingCopyPOD = nullptr;
-    QPushButton* ButtonSetupPricingPrint = nullptr;
-    QPushButton* ButtonSetupPricingGotoCost = nullptr;
-
-    // The node columns of the Cost and Pricing pages, kept by the window with their pages
-    // (app/ui/FrameSetup.cpp).
-    std::unique_ptr<NodeColumn> costNodes_;
-    std::unique_ptr<NodeColumn> pricingNodes_;
-    NodeColumn& NodeColumnOf(NodeGridKind page) const;
-    bool EnterNodesPage(NodeGridKind page) { return NodeColumnOf(page).EnterNodesPage(); }
-    void RefillNodesPage(NodeGridKind page) { NodeColumnOf(page).RefillNodesPage(); }
-    void AdvStringGridCostNodesSelectCell(int col, int row, bool& canSelect);
-    void AdvStringGridCostNodesGetCellColor(int col, int row, Grid::CellColors& colors);
-    void AdvStringGridPricingNodesSelectCell(int col, int row, bool& canSelect);
-    void AdvStringGridPricingNodesGetCellColor(int col, int row, Grid::CellColors& colors);
-    void ComboBoxSetupCostSystemsChange();
-    void ComboBoxSetupPricingSystemsChange();
-    Grid* AdvStringGridCostNodes = nullptr;
-    Grid* AdvStringGridPricingNodes = nullptr;
-    QComboBox* ComboBoxSetupCostSystems = nullptr;
-    QComboBox* ComboBoxSetupPricingSystems = nullptr;
-    QLabel* LabelSetupCostPOPNumber = nullptr;
-    QLabel* LabelSetupCostPOPName = nullptr;
-    QLabel* LabelSetupPricingPODNumber = nullptr;
-    QLabel* LabelSetupPricingPODName = nullptr;
-
-    // Node editor (setup/ui/SystemEditUnit.cpp): node index 0..14, kind '3' POD or '4' POP.
-    int32_t EditNode(int node, char kind);
-    // Node copies (setup/ui/NodeCopyUnit.cpp): node index 0..15 of the current system onto
-    // the slots ticked in the node dialog's copy arrangement. 0 done or cancelled, 1 no such
-    // node, 2 the overwrite question was declined.
-    int32_t CopyNode(int node, char kind);
-    // The pages' copy buttons: each presets its options, copies the page's POP or POD and
-    // refreshes the page.
-    void ButtonCostCopyPOPClick();
-    void ButtonSetupPricingCopyPODClick();
-    void BuildCalibrationTab();
-
-    // Calibration tab (setup/ui/CalibrationTab.cpp).
-    void ComboBoxCalibrateSystemChange();
-    void AdvStringGridCalibrateNodesSelectCell(int col, int row, bool& canSelect);
-    void AdvStringGridCalibrateNodesGetCellColor(int col, int row, Grid::CellColors& colors);
-    void ComboBoxCalibratePourSizeChange();
-    void ComboBoxCalibrateMeasureChange();
-    void StringGridCalibrateSimpleSelectCell(int col, int row, bool& canSelect);
-    void StringGridCalibrateSimpleCanEditCell(int col, int row, bool& canEdit);
-    void StringGridCalibrateSimpleGetCellColor(int col, int row, Grid::CellColors& colors);
-    void ButtonCalibrateSimpleClearDataClick();
-    void ButtonCalibrateSimpleAutoFillClick();
-    void EditCalibrateSimpleAutoFillChange();
-    void ButtonSimplePrintWorksheetClick();
-    void ButtonCalibrateSimpleCalibratePODClick();
-    void FillCalibrateSimpleGrid();
-    void RefillCalibrateSimple(); // page id 55, then the fill, while the panel is shown
-    // What the measuring grid was last filled for: system, POD, pour size and unit.
-    std::array<int, 4> calibrateSimpleShown{-1, -1, -1, -1};
-    QComboBox* ComboBoxCalibrateSystem = nullptr;
-    Grid* AdvStringGridCalibrateNodes = nullptr;
-    QComboBox* ComboBoxCalibratePourSize = nullptr;
-    QComboBox* ComboBoxCalibrateMeasure = nullptr;
-    Grid* StringGridCalibrateSimple = nullptr;
-    QLineEdit* EditCalibrateSimpleAutoFill = nullptr;
-    QPushButton* ButtonCalibrateSimpleAutoFill = nullptr;
-    QPushButton* ButtonCalibrateSimpleClearData = nullptr;
-    QPushButton* ButtonSimplePrintWorksheet = nullptr;
-    QCheckBox* CheckBoxReadFirst = nullptr;
-    QPushButton* ButtonCalibrateSimpleCalibratePOD = nullptr;
-    QLabel* LabelCalibrateSimpleSkipped = nullptr;
 
     // ---- Readings and reports (reports/) ----------------------------------------------------
     void BuildReportsTab();
     QBoxLayout* ReportsPages = nullptr; // where the Reports tab's panels go, each when first shown
 
-    void ButtonSetupCostPrintCostInfoClick();
-    void ButtonSetupPricingPrintClick();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -465,16 +297,7 @@ private:
     private:
         TMainForm& frame_;
     };
-    class FrameNodeEditor : public NodeEditor {
-    public:
-        explicit FrameNodeEditor(TMainForm& frame) : frame_(frame) {}
-        int32_t EditNode(int node, char kind) override { return frame_.EditNode(node, kind); }
-        int32_t CopyNode(int node, char kind) override { return frame_.CopyNode(node, kind); }
-    private:
-        TMainForm& frame_;
-    };
     std::unique_ptr<FrameSetupPages> setupPages_ = std::make_unique<FrameSetupPages>(*this);
-    std::unique_ptr<FrameNodeEditor> nodeEditor_ = std::make_unique<FrameNodeEditor>(*this);
     SetupPrintouts setupPrintouts_{workspace_, services_};
     SetupTab* setupTab_ = nullptr;
     OnlinePage* onlinePage_ = nullptr;

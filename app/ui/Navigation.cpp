@@ -252,7 +252,7 @@ void TMainForm::ButtonReportsClick()
 
 void TMainForm::ButtonReportsCreateReportAdvancedClick() { ShowReportsPanel(ReportsPanel::AdvancedReportSetup); }
 
-void TMainForm::ButtonSimpleModeClick() { ShowSidePanel(PanelCalibrateSimple); }
+void TMainForm::ButtonSimpleModeClick() { ShowSidePanel(calibrationPage().PanelCalibrateSimple); }
 
 void TMainForm::HighlightNavButton(ColorButton* button) { HighlightSideButton({ButtonReadings, ButtonReports}, button); }
 

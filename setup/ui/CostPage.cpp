@@ -1,15 +1,21 @@
 // The Cost page: the bottle size and cost of every brand the selected POP pours, and the
 // customer's named bottle sizes with their live conversion between ML, OZ and GAL.
-#include "store/Customers.h"
-#include "app/ui/MainUnit.h"
+#include "setup/ui/CostPage.h"
 
 #include "platform/Cp1252.h"
-#include "platform/ui/ColorButton.h"
-#include "platform/ui/Panel.h"
+#include "platform/ui/Navigator.h"
+#include "reports/ui/SetupPrintouts.h"
 #include "setup/ui/CostPricingParts.h"
+#include "setup/ui/NodeEditor.h"
+#include "setup/ui/SetupTab.h"
+#include "setup/ui/SystemEditUnit.h"
+#include "store/Customers.h"
 #include "store/Pricing.h"
 #include "store/VolumeConversions.h"
+#include "store/Workspace.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -32,9 +38,32 @@ QString OneDecimal(double value) { return QString::asprintf("%.1f", value); }
 
 } // namespace
 
-void TMainForm::BuildCostPage()
+CostPage::CostPage(QWidget* tab, QBoxLayout* pages, Workspace& workspace, NodeColumnHooks link, Navigator& nav,
+                   SetupTab& setupTab, NodeEditor& nodes, SetupPrintouts& printouts)
+    : Panel("PanelSetupCost", tab), workspace_(workspace), model_(workspace.model), tables_(workspace.tables), nav_(nav),
+      setupTab_(setupTab), nodeEditor_(nodes), printouts_(printouts),
+      nodes_(NodeGridKind::Cost, this, workspace, nav,
+             {[this] { PanelSetupCostEnter(); }, std::move(link.linkOpen), std::move(link.goOffline), {}, {}})
 {
-    Panel* panel = PanelSetupCost;
+    hide();
+    onEnter = [this] { PanelSetupCostEnter(); };
+    pages->addWidget(this);
+    Build();
+}
+
+void CostPage::Build()
+{
+    AdvStringGridCostNodes = nodes_.grid;
+    ComboBoxSetupCostSystems = nodes_.pulldown;
+    LabelSetupCostPOPNumber = nodes_.nodeNumber;
+    LabelSetupCostPOPName = nodes_.nodeName;
+    connect(ComboBoxSetupCostSystems, &QComboBox::activated, this, [this](int) { ComboBoxSetupCostSystemsChange(); });
+    AdvStringGridCostNodes->onSelectCell = [this](int c, int r, bool& can) { AdvStringGridCostNodesSelectCell(c, r, can); };
+    AdvStringGridCostNodes->onGetCellColor = [this](int c, int r, Grid::CellColors& colors) {
+        AdvStringGridCostNodesGetCellColor(c, r, colors);
+    };
+
+    Panel* panel = this;
     auto* content = new QVBoxLayout;
     AddPageContent(panel, content);
     content->addWidget(MakePageTitle("Cost Information", panel));
@@ -97,27 +126,26 @@ void TMainForm::BuildCostPage()
     };
 }
 
-void TMainForm::ButtonSetupPricingGotoCostClick() { setupTab().ShowSetupPage(SetupPage::Cost); }
-void TMainForm::ButtonSetupCostRetailPricesClick() { setupTab().ShowSetupPage(SetupPage::Pricing); }
+void CostPage::ButtonSetupCostRetailPricesClick() { setupTab_.ShowSetupPage(SetupPage::Pricing); }
 
-void TMainForm::PanelSetupCostEnter()
+void CostPage::PanelSetupCostEnter()
 {
-    if (!EnterNodesPage(NodeGridKind::Cost))
+    if (!nodes_.EnterNodesPage())
         return;
     fillingCostPage = true;
     FillSizeDefinitionsGrid();
     fillingCostPage = false;
 
     Grid* grid = AdvStringGridSetupCost;
-    if (selectedPop < 0) {
+    if (model_.selectedPop < 0) {
         LabelSetupCostPOPNumber->clear();
         LabelSetupCostPOPName->clear();
         // The pumps of another system's POP would be edited as this one's.
         grid->SetRowCount(1);
         return;
     }
-    LabelSetupCostPOPNumber->setText(QString::number(selectedPop + 1));
-    LabelSetupCostPOPName->setText(FromCp1252(RecordText(activeSystems[currentSystem].nodes[selectedPop].name)));
+    LabelSetupCostPOPNumber->setText(QString::number(model_.selectedPop + 1));
+    LabelSetupCostPOPName->setText(FromCp1252(RecordText(model_.activeSystems[model_.currentSystem].nodes[model_.selectedPop].name)));
     const Grid::Place place = grid->CurrentPlace();
     FillCostGrid();
     const int row = std::abs(costGridTag);
@@ -129,48 +157,48 @@ void TMainForm::PanelSetupCostEnter()
         grid->setCurrentCell(1, colSize);
 }
 
-void TMainForm::FillCostGrid()
+void CostPage::FillCostGrid()
 {
     Grid* grid = AdvStringGridSetupCost;
     grid->ClearCells();
     grid->SetRowCount(1);
     for (int c = 0; c < 5; ++c)
         grid->SetCells(c, 0, QStringList{"Pmp", "Brand", "Size", "Cost", "Cost/Oz"}[c]);
-    const int pop = selectedPop;
+    const int pop = model_.selectedPop;
     if (!SystemModel::IsWorkingNode(pop))
         return;
-    const bool millilitres = measurement == measurementMillilitres;
+    const bool millilitres = model_.measurement == measurementMillilitres;
     auto addRow = [&](const PumpRecord& p, int shownNumber, bool nullPump) {
-        if (p.brand < 1 || p.brand > brandMaxId)
+        if (p.brand < 1 || p.brand > tables_.brandMaxId)
             return;
         const int row = grid->RowCount();
         grid->SetRowCount(row + 1);
         grid->SetCells(colPump, row, QString::number(shownNumber));
         grid->SetObjects(colPump, row, shownNumber);
-        grid->SetCells(colBrand, row, GetPumpLabel(pop, p.number, nullPump));
-        if (const SizeRecord* def = MatchingSizeDefinition(*this, p.bottleSize)) {
+        grid->SetCells(colBrand, row, tables_.GetPumpLabel(pop, p.number, nullPump));
+        if (const SizeRecord* def = MatchingSizeDefinition(tables_, p.bottleSize)) {
             grid->SetCells(colSize, row, FromCp1252(RecordText(def->name)));
             grid->SetObjects(colSize, row, def->id);
         } else {
             grid->SetCells(colSize, row,
-                           TwoDecimals(millilitres ? p.bottleSize : MillilitresToOunces(p.bottleSize, measurementSystem)));
+                           TwoDecimals(millilitres ? p.bottleSize : MillilitresToOunces(p.bottleSize, model_.measurementSystem)));
             grid->SetObjects(colSize, row, 0);
         }
         grid->SetCells(colCost, row, TwoDecimals(p.bottleCost));
-        grid->SetCells(colCostPerOunce, row, TwoDecimals(CostPerOunce(p, measurementSystem)));
+        grid->SetCells(colCostPerOunce, row, TwoDecimals(CostPerOunce(p, model_.measurementSystem)));
     };
-    for (int i = 0; i < pumpCount[pop] && size_t(i) < pumps[pop].size(); ++i)
-        addRow(pumps[pop][size_t(i)], i + 1, false);
-    for (int i = 0; i < nullPumpCount[pop] && size_t(i) < nullPumps[pop].size(); ++i)
-        addRow(nullPumps[pop][size_t(i)], pumpCount[pop] + i + 1, true);
+    for (int i = 0; i < tables_.pumpCount[pop] && size_t(i) < tables_.pumps[pop].size(); ++i)
+        addRow(tables_.pumps[pop][size_t(i)], i + 1, false);
+    for (int i = 0; i < tables_.nullPumpCount[pop] && size_t(i) < tables_.nullPumps[pop].size(); ++i)
+        addRow(tables_.nullPumps[pop][size_t(i)], tables_.pumpCount[pop] + i + 1, true);
 }
 
-void TMainForm::FillSizeDefinitionsGrid()
+void CostPage::FillSizeDefinitionsGrid()
 {
     Grid* grid = AdvStringGridSetupCostSizeDefinitions;
     const int keepCol = std::max(grid->Col(), 0);
     grid->ClearCells();
-    const std::vector<const SizeRecord*> defs = RecordsInIdOrder(SizeTable());
+    const std::vector<const SizeRecord*> defs = tables_.RecordsInIdOrder(tables_.SizeTable());
     grid->SetRowCount(int(defs.size()) + 2);
     for (int c = 0; c < 4; ++c)
         grid->SetCells(c, 0, QStringList{"Definition", "ML", "OZ", "GAL"}[c]);
@@ -181,46 +209,46 @@ void TMainForm::FillSizeDefinitionsGrid()
         grid->SetCells(colName, row, FromCp1252(RecordText(d.name)));
         grid->SetObjects(colName, row, d.id);
         grid->SetCells(colMl, row, OneDecimal(d.size));
-        grid->SetCells(colOz, row, OneDecimal(MillilitresToOunces(d.size, measurementSystem)));
-        grid->SetCells(colGal, row, OneDecimal(MillilitresToGallons(d.size, measurementSystem)));
+        grid->SetCells(colOz, row, OneDecimal(MillilitresToOunces(d.size, model_.measurementSystem)));
+        grid->SetCells(colGal, row, OneDecimal(MillilitresToGallons(d.size, model_.measurementSystem)));
         if (d.id == sizeDefinitionsTag)
             selected = row;
     }
     grid->setCurrentCell(selected, selected == grid->RowCount() - 1 ? colName : keepCol);
 }
 
-PumpRecord* TMainForm::CostRowPump(int row, bool& nullPump)
+PumpRecord* CostPage::CostRowPump(int row, bool& nullPump)
 {
-    const int pop = selectedPop;
+    const int pop = model_.selectedPop;
     if (!SystemModel::IsWorkingNode(pop) || row < 1 || row >= AdvStringGridSetupCost->RowCount())
         return nullptr;
     int number = AdvStringGridSetupCost->Objects(colPump, row);
-    nullPump = number > pumpCount[pop];
+    nullPump = number > tables_.pumpCount[pop];
     if (nullPump)
-        number -= pumpCount[pop];
-    std::vector<PumpRecord>& table = nullPump ? nullPumps[pop] : pumps[pop];
+        number -= tables_.pumpCount[pop];
+    std::vector<PumpRecord>& table = nullPump ? tables_.nullPumps[pop] : tables_.pumps[pop];
     return number >= 1 && size_t(number) <= table.size() ? &table[size_t(number) - 1] : nullptr;
 }
 
-void TMainForm::AdvStringGridSetupCostCanEditCell(int col, int, bool& canEdit) { canEdit = col == colCost; }
+void CostPage::AdvStringGridSetupCostCanEditCell(int col, int, bool& canEdit) { canEdit = col == colCost; }
 
-void TMainForm::AdvStringGridSetupCostGetEditorType(int, int, Grid::EditorType& type) { type = Grid::EditorType::Decimal; }
+void CostPage::AdvStringGridSetupCostGetEditorType(int, int, Grid::EditorType& type) { type = Grid::EditorType::Decimal; }
 
-void TMainForm::AdvStringGridSetupCostSelectCell(int col, int row, bool& canSelect)
+void CostPage::AdvStringGridSetupCostSelectCell(int col, int row, bool& canSelect)
 {
     canSelect = col == colSize || col == colCost;
     if (!canSelect || row < 1)
         return;
     costGridTag = col == colSize ? -row : row;
-    if (currentPage != kCostPage)
-        QTimer::singleShot(0, this, [this] { RefillNodesPage(NodeGridKind::Cost); });
+    if (model_.currentPage != kCostPage)
+        QTimer::singleShot(0, this, [this] { nodes_.RefillNodesPage(); });
 }
 
-void TMainForm::AdvStringGridSetupCostCellValidate(int col, int row, QString& value, bool& valid)
+void CostPage::AdvStringGridSetupCostCellValidate(int col, int row, QString& value, bool& valid)
 {
     if (col != colCost || row < 1)
         return;
-    if (selectedPop < 0) {
+    if (model_.selectedPop < 0) {
         value = "0";
         return;
     }
@@ -236,26 +264,26 @@ void TMainForm::AdvStringGridSetupCostCellValidate(int col, int row, QString& va
     PumpRecord changed = *pump;
     // The size the row shows as a number is the stored one; only a definition gives another.
     const int32_t def = AdvStringGridSetupCost->Objects(colSize, row);
-    if (const SizeRecord* size = def <= sizeMaxId ? FindById(sizeById, def) : nullptr)
+    if (const SizeRecord* size = def <= tables_.sizeMaxId ? FindById(tables_.sizeById, def) : nullptr)
         changed.bottleSize = size->size;
     changed.bottleCost = float(*cost);
-    UpdatePump(currentSystem, selectedPop, changed, nullPump);
+    tables_.UpdatePump(model_.currentSystem, model_.selectedPop, changed, nullPump);
     *pump = changed;
     value = TwoDecimals(changed.bottleCost);
-    AdvStringGridSetupCost->SetCells(colCostPerOunce, row, TwoDecimals(CostPerOunce(changed, measurementSystem)));
+    AdvStringGridSetupCost->SetCells(colCostPerOunce, row, TwoDecimals(CostPerOunce(changed, model_.measurementSystem)));
     costGridTag = row;
-    SetCurrentPage(kSetupRefreshPage);
+    nav_.SetCurrentPage(kSetupRefreshPage);
 }
 
-int TMainForm::AssignSizeToPump()
+int CostPage::AssignSizeToPump()
 {
     Grid* defs = AdvStringGridSetupCostSizeDefinitions;
     const int defRow = defs->Row();
     const int32_t id = defRow >= 1 ? defs->Objects(colName, defRow) : 0;
-    const SizeRecord* def = id >= 1 && id <= sizeMaxId ? FindById(sizeById, id) : nullptr;
+    const SizeRecord* def = id >= 1 && id <= tables_.sizeMaxId ? FindById(tables_.sizeById, id) : nullptr;
     if (!def)
         return 1;
-    if (selectedPop < 0)
+    if (model_.selectedPop < 0)
         return 2;
     Grid* grid = AdvStringGridSetupCost;
     const int row = grid->Row();
@@ -267,64 +295,64 @@ int TMainForm::AssignSizeToPump()
     grid->SetObjects(colSize, row, def->id);
     PumpRecord changed = *pump;
     changed.bottleSize = def->size; // the stored cost stays as it is
-    UpdatePump(currentSystem, selectedPop, changed, nullPump);
+    tables_.UpdatePump(model_.currentSystem, model_.selectedPop, changed, nullPump);
     *pump = changed;
-    grid->SetCells(colCostPerOunce, row, TwoDecimals(CostPerOunce(changed, measurementSystem)));
+    grid->SetCells(colCostPerOunce, row, TwoDecimals(CostPerOunce(changed, model_.measurementSystem)));
     costGridTag = row;
     return 0;
 }
 
-void TMainForm::AdvStringGridSetupCostDblClickCell(int col, int row)
+void CostPage::AdvStringGridSetupCostDblClickCell(int col, int row)
 {
     if (col == colSize && row >= 1 && AdvStringGridSetupCostSizeDefinitions->Row() >= 1 &&
         AdvStringGridSetupCost->SetCurrentCell(col, row))
         AssignSizeToPump();
 }
 
-void TMainForm::AdvStringGridSetupCostSizeDefinitionsDblClickCell(int col, int row)
+void CostPage::AdvStringGridSetupCostSizeDefinitionsDblClickCell(int col, int row)
 {
     if (col == colName)
         GiveAndMoveOn(AdvStringGridSetupCostSizeDefinitions, col, row, AdvStringGridSetupCost, colSize,
                       [this] { AssignSizeToPump(); });
 }
 
-void TMainForm::ButtonSetupCostAssignClick()
+void CostPage::ButtonSetupCostAssignClick()
 {
     Grid* defs = AdvStringGridSetupCostSizeDefinitions;
     const int defRow = defs->Row();
     const int32_t id = defRow >= 1 ? defs->Objects(colName, defRow) : 0;
-    const SizeRecord* def = id >= 1 && id <= sizeMaxId ? FindById(sizeById, id) : nullptr;
-    const int pop = selectedPop;
+    const SizeRecord* def = id >= 1 && id <= tables_.sizeMaxId ? FindById(tables_.sizeById, id) : nullptr;
+    const int pop = model_.selectedPop;
     if (!def || !SystemModel::IsWorkingNode(pop))
         return;
-    for (PumpRecord& p : pumps[pop])
+    for (PumpRecord& p : tables_.pumps[pop])
         p.bottleSize = def->size;
-    for (PumpRecord& p : nullPumps[pop])
+    for (PumpRecord& p : tables_.nullPumps[pop])
         p.bottleSize = def->size;
-    SavePumps(currentSystem, pop, pumps[pop].data(), pumpCount[pop]);
-    SaveNullPumps(currentSystem, pop, nullPumps[pop].data(), nullPumpCount[pop]);
-    const int count = pumpCount[pop];
-    if (LoadPumps(currentSystem, pop, count) == 0)
-        LoadNullPumps(currentSystem, pop);
-    RefillNodesPage(NodeGridKind::Cost);
+    tables_.SavePumps(model_.currentSystem, pop, tables_.pumps[pop].data(), tables_.pumpCount[pop]);
+    tables_.SaveNullPumps(model_.currentSystem, pop, tables_.nullPumps[pop].data(), tables_.nullPumpCount[pop]);
+    const int count = tables_.pumpCount[pop];
+    if (tables_.LoadPumps(model_.currentSystem, pop, count) == 0)
+        tables_.LoadNullPumps(model_.currentSystem, pop);
+    nodes_.RefillNodesPage();
 }
 
-void TMainForm::ButtonStandardAmountsClick()
+void CostPage::ButtonStandardAmountsClick()
 {
-    if (RevertSizes(QFile::encodeName(workspace_.exeDir + kStarterSizes).toStdString()) == 1)
+    if (tables_.RevertSizes(QFile::encodeName(workspace_.exeDir + kStarterSizes).toStdString()) == 1)
         return;
-    RefillNodesPage(NodeGridKind::Cost);
+    nodes_.RefillNodesPage();
 }
 
 // ---- Size definitions -------------------------------------------------------------------------
 
-void TMainForm::AdvStringGridSetupCostSizeDefinitionsGetEditorType(int col, int row, Grid::EditorType& type)
+void CostPage::AdvStringGridSetupCostSizeDefinitionsGetEditorType(int col, int row, Grid::EditorType& type)
 {
     sizeCellText = AdvStringGridSetupCostSizeDefinitions->Cells(col, row);
     type = col == colName ? Grid::EditorType::UpperCase : Grid::EditorType::Decimal;
 }
 
-void TMainForm::AdvStringGridSetupCostSizeDefinitionsSetEditText(int col, int row, const QString& text)
+void CostPage::AdvStringGridSetupCostSizeDefinitionsSetEditText(int col, int row, const QString& text)
 {
     if (row < 1 || col < colMl || col > colGal || text == sizeCellText)
         return;
@@ -340,7 +368,7 @@ void TMainForm::AdvStringGridSetupCostSizeDefinitionsSetEditText(int col, int ro
     const double x = t.toDouble(&ok);
     if (!ok)
         return; // a lone sign or point while it is typed
-    const uint8_t m = measurementSystem;
+    const uint8_t m = model_.measurementSystem;
     double ml = x, oz = x, gal = x;
     if (col == colMl) {
         oz = MillilitresToOunces(x, m);
@@ -358,7 +386,7 @@ void TMainForm::AdvStringGridSetupCostSizeDefinitionsSetEditText(int col, int ro
             grid->SetCells(c, row, SizeConversionText(values[c - colMl]));
 }
 
-void TMainForm::AdvStringGridSetupCostSizeDefinitionsCellValidate(int col, int row, QString& value, bool& valid)
+void CostPage::AdvStringGridSetupCostSizeDefinitionsCellValidate(int col, int row, QString& value, bool& valid)
 {
     if (fillingCostPage || row < 1)
         return;
@@ -377,25 +405,25 @@ void TMainForm::AdvStringGridSetupCostSizeDefinitionsCellValidate(int col, int r
     if (col == colName)
         value = FromCp1252(name);
     const int32_t id = grid->Objects(colName, row);
-    SizeRecord* existing = id >= 1 && id <= sizeMaxId ? FindById(sizeById, id) : nullptr;
+    SizeRecord* existing = id >= 1 && id <= tables_.sizeMaxId ? FindById(tables_.sizeById, id) : nullptr;
     if (name.empty() && values[0] == 0 && values[1] == 0 && values[2] == 0) {
         if (id == 0)
             return;
-        DeleteSize(id);
-        LoadSizes();
-        SetCurrentPage(kSetupRefreshPage);
+        tables_.DeleteSize(id);
+        tables_.LoadSizes();
+        nav_.SetCurrentPage(kSetupRefreshPage);
         // No row may keep the id of the definition that is gone.
-        QTimer::singleShot(0, this, [this] { RefillNodesPage(NodeGridKind::Cost); });
+        QTimer::singleShot(0, this, [this] { nodes_.RefillNodesPage(); });
         return;
     }
     if (existing) {
         SizeRecord changed = *existing;
         SetRecordText(changed.name, name);
         changed.size = float(values[0]);
-        UpdateSize(changed);
+        tables_.UpdateSize(changed);
         *existing = changed;
         sizeDefinitionsTag = id;
-        SetCurrentPage(kSetupRefreshPage);
+        nav_.SetCurrentPage(kSetupRefreshPage);
         return;
     }
     if (id != 0)
@@ -403,28 +431,39 @@ void TMainForm::AdvStringGridSetupCostSizeDefinitionsCellValidate(int col, int r
     SizeRecord added;
     SetRecordText(added.name, name);
     added.size = float(values[0]);
-    const int newId = AddSize(&added);
+    const int newId = tables_.AddSize(&added);
     if (newId > 0)
         grid->SetObjects(colName, row, newId);
-    LoadSizes();
+    tables_.LoadSizes();
     if (row == grid->RowCount() - 1)
         grid->SetRowCount(grid->RowCount() + 1);
 }
 
-void TMainForm::AdvStringGridSetupCostSizeDefinitionsSelectCell(int, int row, bool&)
+void CostPage::AdvStringGridSetupCostSizeDefinitionsSelectCell(int, int row, bool&)
 {
     if (row < 1)
         return;
     sizeDefinitionsTag = AdvStringGridSetupCostSizeDefinitions->Objects(colName, row);
-    if (currentPage != kCostPage)
-        QTimer::singleShot(0, this, [this] { RefillNodesPage(NodeGridKind::Cost); });
+    if (model_.currentPage != kCostPage)
+        QTimer::singleShot(0, this, [this] { nodes_.RefillNodesPage(); });
 }
 
-void TMainForm::ButtonSetupCostPrintCostInfoClick() { setupPrintouts().PrintCostInformation(AdvStringGridSetupCost); }
-
-void TMainForm::AdvStringGridCostNodesSelectCell(int, int row, bool& canSelect) { costNodes_->SelectCell(row, canSelect); }
-void TMainForm::AdvStringGridCostNodesGetCellColor(int, int row, Grid::CellColors& colors)
+void CostPage::ButtonCostCopyPOPClick()
 {
-    costNodes_->GetCellColor(row, colors);
+    if (TSystemEditForm* f = SystemEditForm) {
+        f->CheckBoxBrands->setChecked(false);
+        for (QCheckBox* box : {f->CheckBoxCosts, f->CheckBoxSizes})
+            box->setChecked(true);
+    }
+    nodeEditor_.CopyNode(model_.selectedPop, kNodePop);
+    nodes_.RefillNodesPage();
 }
-void TMainForm::ComboBoxSetupCostSystemsChange() { costNodes_->PulldownChange(); }
+
+void CostPage::ButtonSetupCostPrintCostInfoClick() { printouts_.PrintCostInformation(AdvStringGridSetupCost); }
+
+void CostPage::AdvStringGridCostNodesSelectCell(int, int row, bool& canSelect) { nodes_.SelectCell(row, canSelect); }
+void CostPage::AdvStringGridCostNodesGetCellColor(int, int row, Grid::CellColors& colors)
+{
+    nodes_.GetCellColor(row, colors);
+}
+void CostPage::ComboBoxSetupCostSystemsChange() { nodes_.PulldownChange(); }

@@ -1,14 +1,21 @@
 // The Pricing page: price levels with their auto-adjust rules, price styles with the prices
 // of REGULAR and of the selected level, and the buttons of the selected POD with their price
 // styles and their prices, pour costs or cost percentages.
-#include "app/ui/MainUnit.h"
+#include "setup/ui/PricingPage.h"
 
 #include "platform/Cp1252.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/ui/Panel.h"
+#include "platform/ui/Navigator.h"
+#include "reports/ui/SetupPrintouts.h"
 #include "setup/ui/CostPricingParts.h"
+#include "setup/ui/NodeEditor.h"
+#include "setup/ui/SetupTab.h"
+#include "setup/ui/SystemEditUnit.h"
 #include "store/Pricing.h"
+#include "store/Workspace.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -38,43 +45,65 @@ QLabel* BoldLabel(const QString& text, QWidget* parent)
     return label;
 }
 
-// What the files now hold for the style of `styleRow`, shown wherever the page shows it: its
-// REGULAR and level prices, and the name and figures of the buttons that have it.
-void ShowStyleAsStored(TMainForm& form, int styleRow)
+} // namespace
+
+void PricingPage::ShowStyleAsStored(int styleRow)
 {
-    Grid* styles = form.AdvStringGridSetupPricingPriceStyles;
+    Grid* styles = AdvStringGridSetupPricingPriceStyles;
     const int32_t id = styles->Objects(colStyleName, styleRow);
-    const PriceStyleRecord* style = id >= 1 && id <= form.priceStyleMaxId ? FindById(form.priceStyleById, id) : nullptr;
+    const PriceStyleRecord* style = id >= 1 && id <= tables_.priceStyleMaxId ? FindById(tables_.priceStyleById, id) : nullptr;
     if (!style)
         return;
-    const PriceRecord* base = form.FindPrice(RegularLevelId(form), id);
-    const PriceRecord* own = form.FindPrice(form.priceLevelsTag, id);
+    const PriceRecord* base = tables_.FindPrice(RegularLevelId(tables_), id);
+    const PriceRecord* own = tables_.FindPrice(priceLevelsTag, id);
     for (int k = 0; k < 3; ++k) {
         styles->SetCells(colRegular1 + k, styleRow, TwoDecimals(base ? base->prices[k] : 0));
         if (own)
             styles->SetCells(colLevel1 + k, styleRow, TwoDecimals(own->prices[k]));
     }
-    Grid* prices = form.AdvStringGridSetupPricingPrices;
-    const int pod = form.selectedPod;
+    Grid* prices = AdvStringGridSetupPricingPrices;
+    const int pod = model_.selectedPod;
     if (!SystemModel::IsWorkingNode(pod))
         return;
     for (int row = 1; row < prices->RowCount(); ++row) {
         const int number = prices->Objects(colButton, row);
-        if (number < 1 || size_t(number) > form.buttons[pod].size())
+        if (number < 1 || size_t(number) > tables_.buttons[pod].size())
             continue;
-        const ButtonRecord& button = form.buttons[pod][size_t(number) - 1];
+        const ButtonRecord& button = tables_.buttons[pod][size_t(number) - 1];
         if (button.priceStyle != id)
             continue;
         prices->SetCells(colStyle, row, FromCp1252(RecordText(style->name)));
-        form.FillPricingRow(button, row, form.priceLevelsTag);
+        FillPricingRow(button, row, priceLevelsTag);
     }
 }
 
-} // namespace
-
-void TMainForm::BuildPricingPage()
+PricingPage::PricingPage(QWidget* tab, QBoxLayout* pages, Workspace& workspace, NodeColumnHooks link, Navigator& nav,
+                         SetupTab& setupTab, NodeEditor& nodes, SetupPrintouts& printouts)
+    : Panel("PanelSetupPricing", tab), model_(workspace.model), tables_(workspace.tables), nav_(nav), setupTab_(setupTab),
+      nodeEditor_(nodes), printouts_(printouts),
+      nodes_(NodeGridKind::Pricing, this, workspace, nav,
+             {[this] { PanelSetupPricingEnter(); }, std::move(link.linkOpen), std::move(link.goOffline), {}, {}})
 {
-    Panel* panel = PanelSetupPricing;
+    hide();
+    onEnter = [this] { PanelSetupPricingEnter(); };
+    pages->addWidget(this);
+    Build();
+}
+
+void PricingPage::Build()
+{
+    AdvStringGridPricingNodes = nodes_.grid;
+    ComboBoxSetupPricingSystems = nodes_.pulldown;
+    LabelSetupPricingPODNumber = nodes_.nodeNumber;
+    LabelSetupPricingPODName = nodes_.nodeName;
+    connect(ComboBoxSetupPricingSystems, &QComboBox::activated, this,
+            [this](int) { ComboBoxSetupPricingSystemsChange(); });
+    AdvStringGridPricingNodes->onSelectCell = [this](int c, int r, bool& can) { AdvStringGridPricingNodesSelectCell(c, r, can); };
+    AdvStringGridPricingNodes->onGetCellColor = [this](int c, int r, Grid::CellColors& colors) {
+        AdvStringGridPricingNodesGetCellColor(c, r, colors);
+    };
+
+    Panel* panel = this;
     auto* content = new QVBoxLayout;
     AddPageContent(panel, content);
     content->addWidget(MakePageTitle("Retail Price Information", panel));
@@ -178,14 +207,16 @@ void TMainForm::BuildPricingPage()
     };
 }
 
-void TMainForm::PanelSetupPricingEnter()
+void PricingPage::ButtonSetupPricingGotoCostClick() { setupTab_.ShowSetupPage(SetupPage::Cost); }
+
+void PricingPage::PanelSetupPricingEnter()
 {
     Grid* levels = AdvStringGridSetupPricingPriceLevels;
     // A click on the empty row chose no level; the refill keeps the user there to type one.
     const bool onEmptyLevelRow = levels->Row() >= 1 && levels->Row() == levels->RowCount() - 1;
     const int levelCol = std::max(levels->Col(), 0);
     const Grid::Place buttonsPlace = AdvStringGridSetupPricingPrices->CurrentPlace();
-    if (!EnterNodesPage(NodeGridKind::Pricing))
+    if (!nodes_.EnterNodesPage())
         return;
     levels->ClearCells();
     levels->SetRowCount(1);
@@ -193,20 +224,20 @@ void TMainForm::PanelSetupPricingEnter()
     Grid* prices = AdvStringGridSetupPricingPrices;
     prices->ClearCells();
     prices->SetRowCount(1);
-    if (selectedPod < 0 || selectedPop < 0) {
+    if (model_.selectedPod < 0 || model_.selectedPop < 0) {
         LabelSetupPricingPODNumber->clear();
         LabelSetupPricingPODName->clear();
         FillPricesGridForLevel(0);
         FillAutoAdjustGrid();
         return;
     }
-    LabelSetupPricingPODNumber->setText(QString::number(selectedPod + 1));
-    LabelSetupPricingPODName->setText(FromCp1252(RecordText(activeSystems[currentSystem].nodes[selectedPod].name)));
+    LabelSetupPricingPODNumber->setText(QString::number(model_.selectedPod + 1));
+    LabelSetupPricingPODName->setText(FromCp1252(RecordText(model_.activeSystems[model_.currentSystem].nodes[model_.selectedPod].name)));
 
     FillPriceLevelsGrid();
     // With no level chosen yet the page shows REGULAR, the base prices the files hold.
     if (priceLevelsTag == 0 && !onEmptyLevelRow)
-        priceLevelsTag = RegularLevelId(*this);
+        priceLevelsTag = RegularLevelId(tables_);
     int levelRow = 0;
     if (priceLevelsTag != 0) {
         levelRow = 1;
@@ -223,28 +254,28 @@ void TMainForm::PanelSetupPricingEnter()
     FillPricesGridForLevel(levelRow);
     FillAutoAdjustGrid();
 
-    const int pod = selectedPod;
+    const int pod = model_.selectedPod;
     for (int c = 0; c < 3; ++c)
         prices->SetCells(colFigure1 + c, 0, kFigureHeaders[std::clamp(pricingView, 0, 2)][c]);
     prices->SetCells(colButton, 0, "Btn");
     prices->SetCells(colItem, 0, "Name");
     prices->SetCells(colStyle, 0, "Price Style");
-    for (int b = 0; b < buttonCount[pod] && size_t(b) < buttons[pod].size(); ++b) {
-        const ButtonRecord& button = buttons[pod][size_t(b)];
-        if (!HasPricingRow(*this, selectedPop, pod, button))
+    for (int b = 0; b < tables_.buttonCount[pod] && size_t(b) < tables_.buttons[pod].size(); ++b) {
+        const ButtonRecord& button = tables_.buttons[pod][size_t(b)];
+        if (!HasPricingRow(tables_, model_.selectedPop, pod, button))
             continue;
         const int row = prices->RowCount();
         prices->SetRowCount(row + 1);
         prices->SetCells(colButton, row, QString::number(button.number));
         prices->SetObjects(colButton, row, button.number);
         if (button.pourStyle == -1)
-            prices->SetCells(colItem, row, FromCp1252(RecordText(ButtonRecipe(*this, pod, button)->name)));
+            prices->SetCells(colItem, row, FromCp1252(RecordText(ButtonRecipe(tables_, pod, button)->name)));
         else
-            prices->SetCells(colItem, row, GetPumpLabel(selectedPop, button.pump, button.nullPump != 0));
-        const PriceStyleRecord* style = FindById(priceStyleById, button.priceStyle);
-        if (priceStyleCount == 0)
+            prices->SetCells(colItem, row, tables_.GetPumpLabel(model_.selectedPop, button.pump, button.nullPump != 0));
+        const PriceStyleRecord* style = FindById(tables_.priceStyleById, button.priceStyle);
+        if (tables_.priceStyleCount == 0)
             prices->SetCells(colStyle, row, "NO STYLES DEFINED");
-        else if (button.priceStyle > priceStyleMaxId || (button.priceStyle != 0 && !style))
+        else if (button.priceStyle > tables_.priceStyleMaxId || (button.priceStyle != 0 && !style))
             prices->SetCells(colStyle, row, "INVALID");
         else if (style) {
             prices->SetCells(colStyle, row, FromCp1252(RecordText(style->name)));
@@ -257,10 +288,10 @@ void TMainForm::PanelSetupPricingEnter()
         prices->setCurrentCell(1, colStyle);
 }
 
-void TMainForm::FillPriceLevelsGrid()
+void PricingPage::FillPriceLevelsGrid()
 {
     Grid* levels = AdvStringGridSetupPricingPriceLevels;
-    const std::vector<const PriceLevelRecord*> list = RecordsInIdOrder(PriceLevelTable());
+    const std::vector<const PriceLevelRecord*> list = tables_.RecordsInIdOrder(tables_.PriceLevelTable());
     levels->SetRowCount(int(list.size()) + 2);
     for (size_t i = 0; i < list.size(); ++i) {
         levels->SetCells(0, int(i) + 1, FromCp1252(RecordText(list[i]->name)));
@@ -268,28 +299,28 @@ void TMainForm::FillPriceLevelsGrid()
     }
 }
 
-void TMainForm::FillPricesGridForLevel(int row)
+void PricingPage::FillPricesGridForLevel(int row)
 {
     Grid* levels = AdvStringGridSetupPricingPriceLevels;
     const int32_t level = row >= 1 && row < levels->RowCount() ? levels->Objects(0, row) : 0;
     priceLevelsTag = level;
-    const bool hasLevel = level >= 1 && level <= priceLevelMaxId && FindById(priceLevelById, level);
+    const bool hasLevel = level >= 1 && level <= tables_.priceLevelMaxId && FindById(tables_.priceLevelById, level);
     Grid* styles = AdvStringGridSetupPricingPriceStyles;
     const Grid::Place place = styles->CurrentPlace();
     styles->ClearCells();
-    const std::vector<const PriceStyleRecord*> list = RecordsInIdOrder(PriceStyleTable());
+    const std::vector<const PriceStyleRecord*> list = tables_.RecordsInIdOrder(tables_.PriceStyleTable());
     styles->SetRowCount(int(list.size()) + 2);
     const char* headers[] = {"Price Style", "PS1", "PS2", "PS3", "PS1", "PS2", "PS3"};
     for (int c = 0; c < 7; ++c)
         styles->SetCells(c, 0, headers[c]);
-    const int32_t regular = RegularLevelId(*this);
+    const int32_t regular = RegularLevelId(tables_);
     for (size_t i = 0; i < list.size(); ++i) {
         const int r = int(i) + 1;
         const PriceStyleRecord& style = *list[i];
         styles->SetCells(colStyleName, r, FromCp1252(RecordText(style.name)));
         styles->SetObjects(colStyleName, r, style.id);
-        const PriceRecord* base = FindPrice(regular, style.id);
-        const PriceRecord* own = hasLevel ? FindPrice(level, style.id) : nullptr;
+        const PriceRecord* base = tables_.FindPrice(regular, style.id);
+        const PriceRecord* own = hasLevel ? tables_.FindPrice(level, style.id) : nullptr;
         for (int k = 0; k < 3; ++k) {
             styles->SetCells(colRegular1 + k, r, TwoDecimals(base ? base->prices[k] : 0));
             styles->SetCells(colLevel1 + k, r, TwoDecimals(own ? own->prices[k] : 0));
@@ -301,11 +332,11 @@ void TMainForm::FillPricesGridForLevel(int row)
     styles->viewport()->update();
 }
 
-void TMainForm::FillAutoAdjustGrid()
+void PricingPage::FillAutoAdjustGrid()
 {
     Grid* rules = AdvStringGridPriceAutoAdjust;
     const int32_t level = priceLevelsTag;
-    const PriceLevelRecord* record = level >= 1 && level <= priceLevelMaxId ? FindById(priceLevelById, level) : nullptr;
+    const PriceLevelRecord* record = level >= 1 && level <= tables_.priceLevelMaxId ? FindById(tables_.priceLevelById, level) : nullptr;
     const QColor grey = palette().color(QPalette::Button);
     if (record)
         LabelCurrentPriceLevel->setText(FromCp1252(RecordText(record->name)));
@@ -324,37 +355,37 @@ void TMainForm::FillAutoAdjustGrid()
     rules->setEnabled(record && !regular);
 }
 
-void TMainForm::FillPricingRow(const ButtonRecord& button, int row, int32_t priceLevel)
+void PricingPage::FillPricingRow(const ButtonRecord& button, int row, int32_t priceLevel)
 {
-    const PricingFigures figures = PricingRowFigures(*this, selectedPop, selectedPod, button, priceLevel, pricingView);
+    const PricingFigures figures = PricingRowFigures(tables_, model_.selectedPop, model_.selectedPod, button, priceLevel, pricingView);
     for (int k = 0; k < 3; ++k)
         AdvStringGridSetupPricingPrices->SetCells(colFigure1 + k, row, figures.shown ? TwoDecimals(figures.values[k]) : QString());
 }
 
-void TMainForm::ButtonSetupPricingViewPricesClick()
+void PricingPage::ButtonSetupPricingViewPricesClick()
 {
     pricingView = pricingViewPrices;
-    RefillNodesPage(NodeGridKind::Pricing);
+    nodes_.RefillNodesPage();
 }
-void TMainForm::ButtonSetupPricingViewCostClick()
+void PricingPage::ButtonSetupPricingViewCostClick()
 {
     pricingView = pricingViewCost;
-    RefillNodesPage(NodeGridKind::Pricing);
+    nodes_.RefillNodesPage();
 }
-void TMainForm::ButtonSetupPricingViewCostPercentClick()
+void PricingPage::ButtonSetupPricingViewCostPercentClick()
 {
     pricingView = pricingViewCostPercent;
-    RefillNodesPage(NodeGridKind::Pricing);
+    nodes_.RefillNodesPage();
 }
 
 // ---- Price levels -----------------------------------------------------------------------------
 
-void TMainForm::AdvStringGridSetupPricingPriceLevelsGetEditorType(int, int, Grid::EditorType& type)
+void PricingPage::AdvStringGridSetupPricingPriceLevelsGetEditorType(int, int, Grid::EditorType& type)
 {
     type = Grid::EditorType::UpperCase;
 }
 
-void TMainForm::AdvStringGridSetupPricingPriceLevelsSelectCell(int, int row, bool&)
+void PricingPage::AdvStringGridSetupPricingPriceLevelsSelectCell(int, int row, bool&)
 {
     if (row < 1)
         return;
@@ -362,11 +393,11 @@ void TMainForm::AdvStringGridSetupPricingPriceLevelsSelectCell(int, int row, boo
     if (id == priceLevelsTag)
         return;
     priceLevelsTag = id;
-    SetCurrentPage(kSetupRefreshPage);
-    QTimer::singleShot(0, this, [this] { RefillNodesPage(NodeGridKind::Pricing); });
+    nav_.SetCurrentPage(kSetupRefreshPage);
+    QTimer::singleShot(0, this, [this] { nodes_.RefillNodesPage(); });
 }
 
-void TMainForm::AdvStringGridSetupPricingPriceLevelsCellValidate(int, int row, QString& value, bool&)
+void PricingPage::AdvStringGridSetupPricingPriceLevelsCellValidate(int, int row, QString& value, bool&)
 {
     if (row < 1)
         return;
@@ -374,27 +405,27 @@ void TMainForm::AdvStringGridSetupPricingPriceLevelsCellValidate(int, int row, Q
     const std::string name = UpperCp1252(ToCp1252(value));
     value = FromCp1252(name);
     const int32_t id = levels->Objects(0, row);
-    PriceLevelRecord* level = id >= 1 && id <= priceLevelMaxId ? FindById(priceLevelById, id) : nullptr;
-    auto refill = [this] { QTimer::singleShot(0, this, [this] { RefillNodesPage(NodeGridKind::Pricing); }); };
+    PriceLevelRecord* level = id >= 1 && id <= tables_.priceLevelMaxId ? FindById(tables_.priceLevelById, id) : nullptr;
+    auto refill = [this] { QTimer::singleShot(0, this, [this] { nodes_.RefillNodesPage(); }); };
     if (name.empty()) {
         if (!level)
             return;
         // One rewrite drops every price of the level, so that none is left to a later level.
-        DeletePricesOfLevel(id);
-        DeletePriceLevel(id);
-        LoadPriceLevels();
-        LoadPrices();
-        SetCurrentPage(kSetupRefreshPage);
+        tables_.DeletePricesOfLevel(id);
+        tables_.DeletePriceLevel(id);
+        tables_.LoadPriceLevels();
+        tables_.LoadPrices();
+        nav_.SetCurrentPage(kSetupRefreshPage);
         refill();
         return;
     }
     if (level) {
         PriceLevelRecord changed = *level;
         SetRecordText(changed.name, name);
-        UpdatePriceLevel(changed);
+        tables_.UpdatePriceLevel(changed);
         *level = changed;
         priceLevelsTag = id;
-        SetCurrentPage(kSetupRefreshPage);
+        nav_.SetCurrentPage(kSetupRefreshPage);
         refill();
         return;
     }
@@ -402,27 +433,27 @@ void TMainForm::AdvStringGridSetupPricingPriceLevelsCellValidate(int, int row, Q
         return;
     PriceLevelRecord added;
     SetRecordText(added.name, name);
-    const int newId = AddPriceLevel(&added);
-    LoadPriceLevels();
+    const int newId = tables_.AddPriceLevel(&added);
+    tables_.LoadPriceLevels();
     // The price grid takes its size from the levels; the new level's prices load once added.
-    LoadPrices();
+    tables_.LoadPrices();
     if (newId > 0) {
         levels->SetObjects(0, row, newId);
-        AddPricesOfLevel(*this, newId);
+        AddPricesOfLevel(tables_, newId);
     }
     if (row == levels->RowCount() - 1)
         levels->SetRowCount(levels->RowCount() + 1);
-    SetCurrentPage(kSetupRefreshPage);
+    nav_.SetCurrentPage(kSetupRefreshPage);
 }
 
 // ---- Price styles -----------------------------------------------------------------------------
 
-void TMainForm::AdvStringGridSetupPricingPriceStylesGetEditorType(int col, int, Grid::EditorType& type)
+void PricingPage::AdvStringGridSetupPricingPriceStylesGetEditorType(int col, int, Grid::EditorType& type)
 {
     type = col == colStyleName ? Grid::EditorType::UpperCase : Grid::EditorType::Decimal;
 }
 
-void TMainForm::AdvStringGridSetupPricingPriceStylesCanEditCell(int col, int row, bool& canEdit)
+void PricingPage::AdvStringGridSetupPricingPriceStylesCanEditCell(int col, int row, bool& canEdit)
 {
     if (col == colStyleName)
         canEdit = true;
@@ -432,7 +463,7 @@ void TMainForm::AdvStringGridSetupPricingPriceStylesCanEditCell(int col, int row
         canEdit = false;
 }
 
-void TMainForm::AdvStringGridSetupPricingPriceStylesGetCellColor(int col, int row, Grid::CellColors& colors)
+void PricingPage::AdvStringGridSetupPricingPriceStylesGetCellColor(int col, int row, Grid::CellColors& colors)
 {
     if (row < 1)
         return;
@@ -443,64 +474,64 @@ void TMainForm::AdvStringGridSetupPricingPriceStylesGetCellColor(int col, int ro
         colors.background = palette().color(QPalette::Button);
 }
 
-void TMainForm::AdvStringGridSetupPricingPriceStylesSelectCell(int, int row, bool&)
+void PricingPage::AdvStringGridSetupPricingPriceStylesSelectCell(int, int row, bool&)
 {
-    if (row >= 1 && currentPage != kPricingPage)
-        QTimer::singleShot(0, this, [this] { RefillNodesPage(NodeGridKind::Pricing); });
+    if (row >= 1 && model_.currentPage != kPricingPage)
+        QTimer::singleShot(0, this, [this] { nodes_.RefillNodesPage(); });
 }
 
-void TMainForm::AdvStringGridSetupPricingPriceStylesCellValidate(int col, int row, QString& value, bool& valid)
+void PricingPage::AdvStringGridSetupPricingPriceStylesCellValidate(int col, int row, QString& value, bool& valid)
 {
     if (row < 1)
         return;
     Grid* styles = AdvStringGridSetupPricingPriceStyles;
     const int32_t id = styles->Objects(colStyleName, row);
-    PriceStyleRecord* style = id >= 1 && id <= priceStyleMaxId ? FindById(priceStyleById, id) : nullptr;
+    PriceStyleRecord* style = id >= 1 && id <= tables_.priceStyleMaxId ? FindById(tables_.priceStyleById, id) : nullptr;
     if (col == colStyleName) {
         const std::string name = UpperCp1252(ToCp1252(value));
         value = FromCp1252(name);
         if (name.empty()) {
             if (!style)
                 return;
-            DeletePricesOfStyle(id);
-            DeletePriceStyle(id);
-            LoadPriceStyles();
-            LoadPrices();
-            SetCurrentPage(kSetupRefreshPage);
-            QTimer::singleShot(0, this, [this] { RefillNodesPage(NodeGridKind::Pricing); });
+            tables_.DeletePricesOfStyle(id);
+            tables_.DeletePriceStyle(id);
+            tables_.LoadPriceStyles();
+            tables_.LoadPrices();
+            nav_.SetCurrentPage(kSetupRefreshPage);
+            QTimer::singleShot(0, this, [this] { nodes_.RefillNodesPage(); });
             return;
         }
         if (style) {
             PriceStyleRecord changed = *style;
             SetRecordText(changed.name, name);
-            UpdatePriceStyle(changed);
+            tables_.UpdatePriceStyle(changed);
             *style = changed;
-            ShowStyleAsStored(*this, row);
-            SetCurrentPage(kSetupRefreshPage);
+            ShowStyleAsStored(row);
+            nav_.SetCurrentPage(kSetupRefreshPage);
             return;
         }
         if (id != 0)
             return;
         PriceStyleRecord added;
         SetRecordText(added.name, name);
-        const int newId = AddPriceStyle(&added);
-        LoadPriceStyles();
-        LoadPrices();
+        const int newId = tables_.AddPriceStyle(&added);
+        tables_.LoadPriceStyles();
+        tables_.LoadPrices();
         if (newId > 0) {
             styles->SetObjects(colStyleName, row, newId);
-            AddPricesOfStyle(*this, newId);
-            const PriceRecord* own = FindPrice(priceLevelsTag, newId);
+            AddPricesOfStyle(tables_, newId);
+            const PriceRecord* own = tables_.FindPrice(priceLevelsTag, newId);
             styles->SetObjects(colLevel1, row, own ? own->id : 0);
         }
         if (row == styles->RowCount() - 1)
             styles->SetRowCount(styles->RowCount() + 1);
-        SetCurrentPage(kSetupRefreshPage);
+        nav_.SetCurrentPage(kSetupRefreshPage);
         return;
     }
     if (col < colLevel1 || col > colLevel3 || !style)
         return;
     const int32_t levelId = priceLevelsTag;
-    PriceLevelRecord* level = levelId >= 1 && levelId <= priceLevelMaxId ? FindById(priceLevelById, levelId) : nullptr;
+    PriceLevelRecord* level = levelId >= 1 && levelId <= tables_.priceLevelMaxId ? FindById(tables_.priceLevelById, levelId) : nullptr;
     if (!level)
         return;
     const std::optional<double> typed = TypedNumber(value);
@@ -516,51 +547,51 @@ void TMainForm::AdvStringGridSetupPricingPriceStylesCellValidate(int col, int ro
         PriceLevelRecord changed = *level;
         changed.adjustMode[k] = priceAdjustNone;
         changed.adjustValue[k] = 0;
-        UpdatePriceLevel(changed);
-        LoadPriceLevels();
-        LoadPrices();
+        tables_.UpdatePriceLevel(changed);
+        tables_.LoadPriceLevels();
+        tables_.LoadPrices();
     }
     float shown[3];
     for (int c = 0; c < 3; ++c)
         shown[c] = float(ShownNumber(colLevel1 + c == col ? value : styles->Cells(colLevel1 + c, row)));
     const int32_t priceId = styles->Objects(colLevel1, row);
-    PriceRecord* price = priceId >= 1 && priceId <= priceMaxId ? FindById(priceById, priceId) : nullptr;
+    PriceRecord* price = priceId >= 1 && priceId <= tables_.priceMaxId ? FindById(tables_.priceById, priceId) : nullptr;
     if (!price)
-        price = FindPrice(levelId, id);
+        price = tables_.FindPrice(levelId, id);
     PriceRecord changed;
     if (price) {
         changed = *price;
         std::copy(shown, shown + 3, changed.prices);
-        UpdatePrice(changed);
+        tables_.UpdatePrice(changed);
     } else {
         // A level and style without a price record (REGULAR made anew) get one.
         changed.priceStyle = id;
         changed.priceLevel = levelId;
         std::copy(shown, shown + 3, changed.prices);
-        if (AddPrice(&changed) > 0)
+        if (tables_.AddPrice(&changed) > 0)
             styles->SetObjects(colLevel1, row, changed.id);
     }
-    LoadPrices();
-    if (changed.priceLevel == RegularLevelId(*this))
-        FollowRegularPrices(*this, id);
-    ShowStyleAsStored(*this, row);
+    tables_.LoadPrices();
+    if (changed.priceLevel == RegularLevelId(tables_))
+        FollowRegularPrices(tables_, id);
+    ShowStyleAsStored(row);
     // The edited cell shows what was stored, not the text that was typed.
-    if (const PriceRecord* stored = FindPrice(levelId, id))
+    if (const PriceRecord* stored = tables_.FindPrice(levelId, id))
         value = TwoDecimals(stored->prices[k]);
-    SetCurrentPage(kSetupRefreshPage);
+    nav_.SetCurrentPage(kSetupRefreshPage);
 }
 
-void TMainForm::AdvStringGridSetupPricingPriceStylesDblClickCell(int col, int row)
+void PricingPage::AdvStringGridSetupPricingPriceStylesDblClickCell(int col, int row)
 {
     if (col == colStyleName)
         GiveAndMoveOn(AdvStringGridSetupPricingPriceStyles, col, row, AdvStringGridSetupPricingPrices, colStyle,
                       [this] { AssignPriceStyleToButton(); });
 }
 
-void TMainForm::AdvStringGridPriceAutoAdjustCellValidate(int col, int, QString& value, bool& valid)
+void PricingPage::AdvStringGridPriceAutoAdjustCellValidate(int col, int, QString& value, bool& valid)
 {
     const int32_t levelId = priceLevelsTag;
-    PriceLevelRecord* level = levelId >= 1 && levelId <= priceLevelMaxId ? FindById(priceLevelById, levelId) : nullptr;
+    PriceLevelRecord* level = levelId >= 1 && levelId <= tables_.priceLevelMaxId ? FindById(tables_.priceLevelById, levelId) : nullptr;
     if (!level || col < 0 || col > 2)
         return;
     const std::optional<AdjustRule> rule = ParseAdjustRule(value);
@@ -574,66 +605,78 @@ void TMainForm::AdvStringGridPriceAutoAdjustCellValidate(int col, int, QString& 
     PriceLevelRecord changed = *level;
     changed.adjustMode[col] = rule->mode;
     changed.adjustValue[col] = rule->value;
-    UpdatePriceLevel(changed);
-    LoadPriceLevels();
-    LoadPrices();
+    tables_.UpdatePriceLevel(changed);
+    tables_.LoadPriceLevels();
+    tables_.LoadPrices();
     if (rule->mode != priceAdjustNone)
-        ApplyLevelRule(*this, levelId, col);
-    SetCurrentPage(kSetupRefreshPage);
-    QTimer::singleShot(0, this, [this] { RefillNodesPage(NodeGridKind::Pricing); });
+        ApplyLevelRule(tables_, levelId, col);
+    nav_.SetCurrentPage(kSetupRefreshPage);
+    QTimer::singleShot(0, this, [this] { nodes_.RefillNodesPage(); });
 }
 
 // ---- Buttons of the POD -----------------------------------------------------------------------
 
-void TMainForm::AdvStringGridSetupPricingPricesCanEditCell(int, int, bool& canEdit) { canEdit = false; }
+void PricingPage::AdvStringGridSetupPricingPricesCanEditCell(int, int, bool& canEdit) { canEdit = false; }
 
-void TMainForm::AdvStringGridSetupPricingPricesSelectCell(int col, int, bool& canSelect) { canSelect = col == colStyle; }
+void PricingPage::AdvStringGridSetupPricingPricesSelectCell(int col, int, bool& canSelect) { canSelect = col == colStyle; }
 
-int TMainForm::AssignPriceStyleToButton()
+int PricingPage::AssignPriceStyleToButton()
 {
     Grid* styles = AdvStringGridSetupPricingPriceStyles;
     const int styleRow = styles->Row();
     const int32_t id = styleRow >= 1 ? styles->Objects(colStyleName, styleRow) : 0;
-    const PriceStyleRecord* style = id >= 1 && id <= priceStyleMaxId ? FindById(priceStyleById, id) : nullptr;
+    const PriceStyleRecord* style = id >= 1 && id <= tables_.priceStyleMaxId ? FindById(tables_.priceStyleById, id) : nullptr;
     if (!style)
         return 1;
     Grid* prices = AdvStringGridSetupPricingPrices;
     const int row = prices->Row();
-    const int pod = selectedPod;
+    const int pod = model_.selectedPod;
     const int number = row >= 1 ? prices->Objects(colButton, row) : 0;
-    if (!SystemModel::IsWorkingNode(pod) || number < 1 || size_t(number) > buttons[pod].size())
+    if (!SystemModel::IsWorkingNode(pod) || number < 1 || size_t(number) > tables_.buttons[pod].size())
         return 1;
     prices->SetCells(colStyle, row, FromCp1252(RecordText(style->name)));
     prices->SetObjects(colStyle, row, style->id);
-    ButtonRecord& button = buttons[pod][size_t(number) - 1];
+    ButtonRecord& button = tables_.buttons[pod][size_t(number) - 1];
     ButtonRecord changed = button;
     changed.priceStyle = style->id;
-    UpdateButton(currentSystem, pod, changed);
+    tables_.UpdateButton(model_.currentSystem, pod, changed);
     button = changed;
     Grid* levels = AdvStringGridSetupPricingPriceLevels;
     FillPricingRow(button, row, levels->Row() >= 1 ? levels->Objects(0, levels->Row()) : 0);
     return 0;
 }
 
-void TMainForm::AdvStringGridSetupPricingPricesDblClickCell(int col, int row)
+void PricingPage::AdvStringGridSetupPricingPricesDblClickCell(int col, int row)
 {
     if (col == colStyle && row >= 1 && AdvStringGridSetupPricingPriceStyles->Row() >= 1 &&
         AdvStringGridSetupPricingPrices->SetCurrentCell(col, row))
         AssignPriceStyleToButton();
 }
 
-void TMainForm::ButtonSetupPricingPrintClick()
+void PricingPage::ButtonSetupPricingCopyPODClick()
 {
-    setupPrintouts().PrintPriceInformation(AdvStringGridSetupPricingPrices, AdvStringGridSetupPricingPriceLevels,
+    if (TSystemEditForm* f = SystemEditForm) {
+        f->CheckBoxPriceStyles->setChecked(true);
+        for (QCheckBox* box : {f->CheckBoxButtonGroups, f->CheckBoxPLUs, f->CheckBoxPourStyles, f->CheckBoxPumps,
+                               f->CheckBoxSolenoids, f->CheckBoxCocktails, f->CheckBoxConnectedPOP})
+            box->setChecked(false);
+    }
+    nodeEditor_.CopyNode(model_.selectedPod, kNodePod);
+    nodes_.RefillNodesPage();
+}
+
+void PricingPage::ButtonSetupPricingPrintClick()
+{
+    printouts_.PrintPriceInformation(AdvStringGridSetupPricingPrices, AdvStringGridSetupPricingPriceLevels,
                                            pricingView);
 }
 
-void TMainForm::AdvStringGridPricingNodesSelectCell(int, int row, bool& canSelect)
+void PricingPage::AdvStringGridPricingNodesSelectCell(int, int row, bool& canSelect)
 {
-    pricingNodes_->SelectCell(row, canSelect);
+    nodes_.SelectCell(row, canSelect);
 }
-void TMainForm::AdvStringGridPricingNodesGetCellColor(int, int row, Grid::CellColors& colors)
+void PricingPage::AdvStringGridPricingNodesGetCellColor(int, int row, Grid::CellColors& colors)
 {
-    pricingNodes_->GetCellColor(row, colors);
+    nodes_.GetCellColor(row, colors);
 }
-void TMainForm::ComboBoxSetupPricingSystemsChange() { pricingNodes_->PulldownChange(); }
+void PricingPage::ComboBoxSetupPricingSystemsChange() { nodes_.PulldownChange(); }

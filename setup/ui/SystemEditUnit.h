@@ -2,6 +2,7 @@
 // The node dialog: adds, edits, retypes and deletes a POP or POD of the current system, and in
 // its other arrangement lists the target nodes and options of a node copy.
 #include <QDialog>
+#include <QPalette>
 #include <cstdint>
 
 class Grid;
@@ -29,8 +30,9 @@ public:
     // The flag is the layout; ToggleLayout switches both together.
     bool advancedLayout = false;
     void ToggleLayout() { ButtonAdvancedClick(); }
-    static int SimpleHeight();   // trunc(344 x screenScale)
-    static int AdvancedHeight(); // trunc(416 x screenScale)
+    // trunc(344 and 416 x the workspace's screenScale)
+    int SimpleHeight() const;
+    int AdvancedHeight() const;
     // The options panel of `nodeType` shown in the advanced layout, the other hidden, and the
     // height of the layout; what the copy arrangement shows before the dialog is.
     void ShowLayout();
@@ -92,3 +94,7 @@ private:
 };
 
 extern TSystemEditForm* SystemEditForm;
+
+// The edit's background in the application's colour of `role`: Button greys a number the user
+// may not change.
+void SetEditColour(QLineEdit* edit, QPalette::ColorRole role);

@@ -115,7 +115,7 @@ TEST_F(NodeEditor, AddingAPodOffersTheOtherPopsAndSavesTheChoice)
         EXPECT_EQ(f->EditMaxPump->text(), "0");
         EXPECT_EQ(f->LabelMaxPump->text(), "Max # of Btns");
         EXPECT_FALSE(f->ComboBoxConnectedTo->isHidden());
-        EXPECT_EQ(f->height(), TSystemEditForm::SimpleHeight());
+        EXPECT_EQ(f->height(), f->SimpleHeight());
         QComboBox* combo = f->ComboBoxConnectedTo;
         EXPECT_EQ(combo->count(), 2);
         EXPECT_EQ(combo->itemText(0), "POP #1 - PUMPS");
@@ -309,8 +309,8 @@ TEST_F(NodeEditor, LayoutsByHeightAndTheEditorsSimpleOne)
 {
     form->workspace().screenScale = 1.25f;
     TSystemEditForm dialog(form, form->workspace());
-    EXPECT_EQ(TSystemEditForm::SimpleHeight(), 430);
-    EXPECT_EQ(TSystemEditForm::AdvancedHeight(), 520);
+    EXPECT_EQ(dialog.SimpleHeight(), 430);
+    EXPECT_EQ(dialog.AdvancedHeight(), 520);
     EXPECT_EQ(dialog.height(), 430);
     EXPECT_EQ(dialog.ButtonAdvanced->text(), "Advanced >>");
     dialog.nodeType = kNodePop;

@@ -1,16 +1,19 @@
 // The Calibration tab: its one panel, on which the user measures what the buttons of a POD
 // pour, calibrates the POD's pour times over the link and prints the worksheet.
-#include "app/ui/MainUnit.h"
-#include "store/ui/StoreBoxes.h"
-#include "store/ui/SystemPulldown.h"
+#include "setup/ui/CalibrationPage.h"
 
 #include "link/OnlineBulk.h"
+#include "link/ui/RequestGateway.h"
 #include "link/ui/WaitPromptUnit.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/ui/Panel.h"
+#include "platform/ui/Navigator.h"
+#include "platform/ui/WindowServices.h"
 #include "setup/Calibration.h"
 #include "setup/ui/CalibrationWorksheetUnit.h"
 #include "setup/ui/NodeColumn.h"
+#include "store/Workspace.h"
+#include "store/ui/StoreBoxes.h"
+#include "store/ui/SystemPulldown.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -37,16 +40,16 @@ QString CalibrateButtonCaption(int pod)
 // waits for it.
 class CalibrationRun : public ModalOperation {
 public:
-    explicit CalibrationRun(TMainForm* form) : ModalOperation(form), form_(form) { form_->calibrating = true; }
-    ~CalibrationRun() { form_->calibrating = false; }
+    CalibrationRun(Navigator& nav, SystemModel& model) : ModalOperation(&nav), model_(model) { model_.calibrating = true; }
+    ~CalibrationRun() { model_.calibrating = false; }
 
 private:
-    TMainForm* form_;
+    SystemModel& model_;
 };
 
 class MainCalibrationHost : public CalibrationHost {
 public:
-    explicit MainCalibrationHost(TMainForm& form) : form_(form) {}
+    MainCalibrationHost(RequestGateway& gateway, CustomerTables& tables) : gateway_(gateway), tables_(tables) {}
     bool Ask(const QString& text, const QString& caption, bool warning) override
     {
         return ShowMessageBox(text, caption, MessageButtons::YesNo,
@@ -56,37 +59,46 @@ public:
     {
         ShowMessageBox(text, caption, MessageButtons::Ok, error ? MessageIcon::Error : MessageIcon::Warning);
     }
-    void CloseCommLink() override { form_.gateway().CloseCommLink(); }
-    int OpenCommLink(int32_t port, int32_t baudRate) override { return form_.gateway().OpenCommLink(port, baudRate); }
+    void CloseCommLink() override { gateway_.CloseCommLink(); }
+    int OpenCommLink(int32_t port, int32_t baudRate) override { return gateway_.OpenCommLink(port, baudRate); }
     bool LinkUp() override
     {
-        form_.gateway().HideSetupConnectError();
-        return form_.gateway().WaitForLinkReady();
+        gateway_.HideSetupConnectError();
+        return gateway_.WaitForLinkReady();
     }
     void LinkFailed() override
     {
-        form_.gateway().ShowSetupConnectError();
-        form_.gateway().GoToSystemSetup();
+        gateway_.ShowSetupConnectError();
+        gateway_.GoToSystemSetup();
     }
     int32_t RunCommOperation(int32_t system, int32_t node, int32_t first, int32_t count, uint32_t ops,
                              uint8_t wordSelect, const uint8_t* skipMap) override
     {
-        return form_.gateway().RunCommOperation(system, node, first, count, ops, wordSelect, skipMap);
+        return gateway_.RunCommOperation(system, node, first, count, ops, wordSelect, skipMap);
     }
-    void SavePourTimes() override { ::SavePourTimesOnClose(form_.tables()); }
+    void SavePourTimes() override { ::SavePourTimesOnClose(tables_); }
 
 private:
-    TMainForm& form_;
+    RequestGateway& gateway_;
+    CustomerTables& tables_;
 };
 
 } // namespace
 
-void TMainForm::BuildCalibrationTab()
+CalibrationPage::CalibrationPage(QWidget* tab, QBoxLayout* layout, Workspace& workspace, RequestGateway& gateway,
+                                 Navigator& nav, WindowServices& services)
+    : Panel("PanelCalibrateSimple", tab), model_(workspace.model), tables_(workspace.tables), gateway_(gateway), nav_(nav),
+      services_(services)
 {
-    auto* layout = new QVBoxLayout(Calibration);
-    layout->setContentsMargins(0, 0, 0, 0);
-    PanelCalibrateSimple = AddPanel(Calibration, layout, "PanelCalibrateSimple", &TMainForm::PanelCalibrateSimpleEnter);
-    QWidget* panel = PanelCalibrateSimple;
+    hide();
+    onEnter = [this] { PanelCalibrateSimpleEnter(); };
+    layout->addWidget(this);
+    Build();
+}
+
+void CalibrationPage::Build()
+{
+    QWidget* panel = this;
     auto* row = new QHBoxLayout(panel);
     row->setContentsMargins(4, 4, 4, 4);
 
@@ -187,34 +199,34 @@ void TMainForm::BuildCalibrationTab()
 
 // ---- Filling the tab ----------------------------------------------------------------------------
 
-void TMainForm::PanelCalibrateSimpleEnter()
+void CalibrationPage::PanelCalibrateSimpleEnter()
 {
-    if (!EnterPanelPage(kCalibrationPage))
+    if (!nav_.EnterPanelPage(kCalibrationPage))
         return;
-    LoadSystemNodeArrays(currentSystem);
-    FillSystemPulldown(ComboBoxCalibrateSystem, model());
-    if (selectedPop < 0)
-        selectedPop = FindFirstPopNode();
-    if (selectedPod < 0)
-        selectedPod = FindPodOfPop(selectedPop);
+    tables_.LoadSystemNodeArrays(model_.currentSystem);
+    FillSystemPulldown(ComboBoxCalibrateSystem, model_);
+    if (model_.selectedPop < 0)
+        model_.selectedPop = tables_.FindFirstPopNode();
+    if (model_.selectedPod < 0)
+        model_.selectedPod = tables_.FindPodOfPop(model_.selectedPop);
     // Labels and the station image come from the POD's own POP, also on a system of several.
-    if (const int pop = ValidConnectedPop(*this, currentSystem, selectedPod); pop >= 0)
-        selectedPop = pop;
-    FillNodesGrid(AdvStringGridCalibrateNodes, model());
+    if (const int pop = ValidConnectedPop(model_, model_.currentSystem, model_.selectedPod); pop >= 0)
+        model_.selectedPop = pop;
+    FillNodesGrid(AdvStringGridCalibrateNodes, model_);
     // Qt's own move: the row that is current is the POD shown, so that a click on any other
     // POD, the one last clicked included, is a choice.
-    if (selectedPod >= 0)
-        AdvStringGridCalibrateNodes->setCurrentCell(selectedPod, 0);
+    if (model_.selectedPod >= 0)
+        AdvStringGridCalibrateNodes->setCurrentCell(model_.selectedPod, 0);
     FillCalibrateSimpleGrid();
 }
 
-void TMainForm::FillCalibrateSimpleGrid()
+void CalibrationPage::FillCalibrateSimpleGrid()
 {
     Grid* grid = StringGridCalibrateSimple;
     grid->CommitEditor();
     // What was poured and typed stays unless the system, the POD, the pour size or the unit
     // changed: a fill for the same (the tab entered again, a choice made again) keeps it.
-    const std::array<int, 4> shown{currentSystem, selectedPod, ComboBoxCalibratePourSize->currentIndex(),
+    const std::array<int, 4> shown{model_.currentSystem, model_.selectedPod, ComboBoxCalibratePourSize->currentIndex(),
                                    ComboBoxCalibrateMeasure->currentIndex()};
     std::map<int, QString> poured;
     if (shown == calibrateSimpleShown)
@@ -224,12 +236,12 @@ void TMainForm::FillCalibrateSimpleGrid()
     calibrateSimpleShown = shown;
     const Grid::Place place = grid->CurrentPlace();
     grid->SetRowCount(1);
-    const bool ready = selectedPop >= 0 && selectedPod >= 0;
+    const bool ready = model_.selectedPop >= 0 && model_.selectedPod >= 0;
     ButtonCalibrateSimpleCalibratePOD->setEnabled(ready);
     if (!ready)
         return;
-    ButtonCalibrateSimpleCalibratePOD->setText(CalibrateButtonCaption(selectedPod));
-    const std::vector<CalibrationRow> rows = CalibrationRows(*this, *this, ComboBoxCalibratePourSize->currentIndex(),
+    ButtonCalibrateSimpleCalibratePOD->setText(CalibrateButtonCaption(model_.selectedPod));
+    const std::vector<CalibrationRow> rows = CalibrationRows(model_, tables_, ComboBoxCalibratePourSize->currentIndex(),
                                                              ComboBoxCalibrateMeasure->currentIndex() == 1);
     grid->SetRowCount(1 + int(rows.size()));
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -245,51 +257,51 @@ void TMainForm::FillCalibrateSimpleGrid()
         grid->setCurrentCell(1, calibPoured);
 }
 
-void TMainForm::RefillCalibrateSimple()
+void CalibrationPage::RefillCalibrateSimple()
 {
     // A modal box in between may have sent the user to another page.
     if (PanelCalibrateSimple->isHidden())
         return;
-    SetCurrentPage(kCalibrationRefreshPage);
+    nav_.SetCurrentPage(kCalibrationRefreshPage);
     PanelCalibrateSimpleEnter();
 }
 
 // ---- Selections ---------------------------------------------------------------------------------
 
-void TMainForm::ComboBoxCalibrateSystemChange()
+void CalibrationPage::ComboBoxCalibrateSystemChange()
 {
     const int index = ComboBoxCalibrateSystem->currentIndex();
-    if (index < 0 || index >= numberOfCCPs || index >= kMaxSystems)
+    if (index < 0 || index >= model_.numberOfCCPs || index >= kMaxSystems)
         return;
-    currentSystem = index;
-    selectedPop = -1;
-    selectedPod = -1;
+    model_.currentSystem = index;
+    model_.selectedPop = -1;
+    model_.selectedPod = -1;
     RefillCalibrateSimple();
 }
 
-void TMainForm::AdvStringGridCalibrateNodesSelectCell(int, int row, bool& canSelect)
+void CalibrationPage::AdvStringGridCalibrateNodesSelectCell(int, int row, bool& canSelect)
 {
-    canSelect = row >= 0 && row < kNodesPerSystem && activeSystems[currentSystem].nodeSlots[row].type == kNodePod;
-    if (!canSelect || (row == selectedPod && currentPage == kCalibrationPage))
+    canSelect = row >= 0 && row < kNodesPerSystem && model_.activeSystems[model_.currentSystem].nodeSlots[row].type == kNodePod;
+    if (!canSelect || (row == model_.selectedPod && model_.currentPage == kCalibrationPage))
         return;
-    selectedPod = row;
-    if (const int pop = ValidConnectedPop(*this, currentSystem, row); pop >= 0)
-        selectedPop = pop;
+    model_.selectedPod = row;
+    if (const int pop = ValidConnectedPop(model_, model_.currentSystem, row); pop >= 0)
+        model_.selectedPop = pop;
     AdvStringGridCalibrateNodes->viewport()->update();
     // At once, inside the click: keys typed right after it go to this POD's grid, where a
     // refill run later would have dropped them.
     RefillCalibrateSimple();
 }
 
-void TMainForm::AdvStringGridCalibrateNodesGetCellColor(int, int row, Grid::CellColors& colors)
+void CalibrationPage::AdvStringGridCalibrateNodesGetCellColor(int, int row, Grid::CellColors& colors)
 {
-    if (row == selectedPod && activeSystems[currentSystem].nodeSlots[row].type == kNodePod)
+    if (row == model_.selectedPod && model_.activeSystems[model_.currentSystem].nodeSlots[row].type == kNodePod)
         colors.background = kSelectedPodRow;
 }
 
-void TMainForm::ComboBoxCalibratePourSizeChange() { RefillCalibrateSimple(); }
+void CalibrationPage::ComboBoxCalibratePourSizeChange() { RefillCalibrateSimple(); }
 
-void TMainForm::ComboBoxCalibrateMeasureChange()
+void CalibrationPage::ComboBoxCalibrateMeasureChange()
 {
     const bool ounces = ComboBoxCalibrateMeasure->currentIndex() == 1;
     StringGridCalibrateSimple->SetCells(calibSet, 0, ounces ? "Set OZs" : "Set MLs");
@@ -299,17 +311,17 @@ void TMainForm::ComboBoxCalibrateMeasureChange()
 
 // ---- The measuring grid -------------------------------------------------------------------------
 
-void TMainForm::StringGridCalibrateSimpleSelectCell(int col, int row, bool& canSelect)
+void CalibrationPage::StringGridCalibrateSimpleSelectCell(int col, int row, bool& canSelect)
 {
     canSelect = col == calibPoured && row > 0 && StringGridCalibrateSimple->Objects(calibPump, row) > 0;
 }
 
-void TMainForm::StringGridCalibrateSimpleCanEditCell(int col, int row, bool& canEdit)
+void CalibrationPage::StringGridCalibrateSimpleCanEditCell(int col, int row, bool& canEdit)
 {
     StringGridCalibrateSimpleSelectCell(col, row, canEdit);
 }
 
-void TMainForm::StringGridCalibrateSimpleGetCellColor(int col, int row, Grid::CellColors& colors)
+void CalibrationPage::StringGridCalibrateSimpleGetCellColor(int col, int row, Grid::CellColors& colors)
 {
     Grid* grid = StringGridCalibrateSimple;
     if (row < 1)
@@ -322,13 +334,13 @@ void TMainForm::StringGridCalibrateSimpleGetCellColor(int col, int row, Grid::Ce
     }
 }
 
-void TMainForm::ButtonCalibrateSimpleClearDataClick()
+void CalibrationPage::ButtonCalibrateSimpleClearDataClick()
 {
     for (int r = 1; r < StringGridCalibrateSimple->RowCount(); ++r)
         StringGridCalibrateSimple->SetCells(calibPoured, r, QString());
 }
 
-void TMainForm::ButtonCalibrateSimpleAutoFillClick()
+void CalibrationPage::ButtonCalibrateSimpleAutoFillClick()
 {
     const QString value = EditCalibrateSimpleAutoFill->text();
     for (int r = 1; r < StringGridCalibrateSimple->RowCount(); ++r)
@@ -336,7 +348,7 @@ void TMainForm::ButtonCalibrateSimpleAutoFillClick()
             StringGridCalibrateSimple->SetCells(calibPoured, r, value);
 }
 
-void TMainForm::EditCalibrateSimpleAutoFillChange()
+void CalibrationPage::EditCalibrateSimpleAutoFillChange()
 {
     const QString text = EditCalibrateSimpleAutoFill->text();
     QString kept;
@@ -352,7 +364,7 @@ void TMainForm::EditCalibrateSimpleAutoFillChange()
 
 // ---- The worksheet and the calibration ----------------------------------------------------------
 
-void TMainForm::ButtonSimplePrintWorksheetClick()
+void CalibrationPage::ButtonSimplePrintWorksheetClick()
 {
     TCalibrationWorksheetForm* sheet = CalibrationWorksheetForm;
     if (!sheet)
@@ -370,11 +382,11 @@ void TMainForm::ButtonSimplePrintWorksheetClick()
     services_.PrintPreparedDocument(doc, "Print Worksheet");
 }
 
-void TMainForm::ButtonCalibrateSimpleCalibratePODClick()
+void CalibrationPage::ButtonCalibrateSimpleCalibratePODClick()
 {
-    if (calibrating)
+    if (model_.calibrating)
         return;
-    CalibrationRun run(this);
+    CalibrationRun run(nav_, model_);
     Grid* grid = StringGridCalibrateSimple;
     grid->CommitEditor();
     CalibrationInput input;
@@ -383,19 +395,19 @@ void TMainForm::ButtonCalibrateSimpleCalibratePODClick()
     input.readFirst = CheckBoxReadFirst->isChecked();
     for (int r = 1; r < grid->RowCount(); ++r)
         input.rows.push_back({grid->Objects(calibButton, r), grid->Objects(calibPump, r), grid->Cells(calibPoured, r)});
-    MainCalibrationHost host(*this);
-    const int pod = selectedPod;
-    const CalibrationFactors measured = CalibrationFactorsFor(*this, pod, input.pourSize, input.useOunces,
-                                                              measurementSystem, input.rows);
-    if (RunCalibration(*this, *this, host, input) != CalibrationEnd::done)
+    MainCalibrationHost host(gateway_, tables_);
+    const int pod = model_.selectedPod;
+    const CalibrationFactors measured = CalibrationFactorsFor(tables_, pod, input.pourSize, input.useOunces,
+                                                              model_.measurementSystem, input.rows);
+    if (RunCalibration(model_, tables_, host, input) != CalibrationEnd::done)
         return;
     ButtonCalibrateSimpleClearDataClick();
-    lastCalibrated = NowDateTime();
-    ShowDataFileInformation();
+    model_.lastCalibrated = NowDateTime();
+    nav_.ShowDataFileInformation();
     // The amounts typed are cleared: the status bar says that they were taken.
     const auto buttons =
         std::count_if(std::begin(measured.factor), std::end(measured.factor), [](float f) { return f > 0; });
-    TellOperationDone(QStringLiteral("POD #%1 calibrated: new pour times for %2 button%3.")
+    nav_.TellOperationDone(QStringLiteral("POD #%1 calibrated: new pour times for %2 button%3.")
                           .arg(pod + 1)
                           .arg(buttons)
                           .arg(buttons == 1 ? "" : "s"));

@@ -1,11 +1,13 @@
 // The CCP / System panel: the systems in use, their controllers, ports and baud rates, the
 // Black Box, and the unit of measurement. Nothing is stored until the panel is left.
-#include "app/ui/MainUnit.h"
+#include "setup/ui/SystemsPage.h"
 
+#include "link/ui/RequestGateway.h"
 #include "platform/Cp1252.h"
 #include "platform/ui/AlertText.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/ui/Panel.h"
+#include "platform/ui/Navigator.h"
+#include "store/Workspace.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,7 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
-#include <QTabWidget>
+#include <QStringList>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -27,9 +29,20 @@ const QStringList kBaudRates = {"2400", "4800", "115200"};
 
 } // namespace
 
-void TMainForm::BuildSystemsPanel()
+SystemsPage::SystemsPage(QWidget* tab, QBoxLayout* pages, Workspace& workspace, RequestGateway& gateway, Navigator& nav)
+    : Panel("PanelSetupCCPSystem", tab), workspace_(workspace), model_(workspace.model), tables_(workspace.tables),
+      gateway_(gateway), nav_(nav)
 {
-    QWidget* panel = PanelSetupCCPSystem;
+    hide();
+    onEnter = [this] { PanelSetupCCPSystemEnter(); };
+    onExit = [this] { PanelSetupCCPSystemExit(); };
+    pages->addWidget(this);
+    Build();
+}
+
+void SystemsPage::Build()
+{
+    QWidget* panel = this;
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(8, 4, 8, 4);
 
@@ -109,15 +122,15 @@ void TMainForm::BuildSystemsPanel()
         "Please make sure the unit is connected and you have selected the correct CCP Baud Rate and Serial Port above.");
     layout->addWidget(StaticTextSetupErrorMessage);
     for (QLabel* text : {StaticTextSetupErrorMessageTitle, StaticTextSetupErrorMessage}) {
-        text->setVisible(gateway().SetupConnectErrorShown());
-        connect(&gateway(), &RequestGateway::setupConnectErrorChanged, text, &QWidget::setVisible);
+        text->setVisible(gateway_.SetupConnectErrorShown());
+        connect(&gateway_, &RequestGateway::setupConnectErrorChanged, text, &QWidget::setVisible);
     }
 }
 
-void TMainForm::PanelSetupCCPSystemEnter()
+void SystemsPage::PanelSetupCCPSystemEnter()
 {
-    goToSystemSetup = false;
-    if (!EnterPanelPage(90))
+    model_.goToSystemSetup = false;
+    if (!nav_.EnterPanelPage(90))
         return;
     FillComPortPresence(comPortPresent, workspace_.iniFileName());
     StaticTextSetupPortHelp->setText(
@@ -126,18 +139,18 @@ void TMainForm::PanelSetupCCPSystemEnter()
                        "computer. To use a port, your user must be in the device's group (usually dialout).")
             .arg(workspace_.iniFileName()));
 
-    NumberOfCCPsEdit->setText(QString::number(numberOfCCPs));
+    NumberOfCCPsEdit->setText(QString::number(model_.numberOfCCPs));
     {
         const QSignalBlocker a(MeasurementComboBox), b(MeasurementSystemComboBox);
-        MeasurementComboBox->setCurrentIndex(measurement < MeasurementComboBox->count() ? measurement : -1);
+        MeasurementComboBox->setCurrentIndex(model_.measurement < MeasurementComboBox->count() ? model_.measurement : -1);
         MeasurementSystemComboBox->setCurrentIndex(
-            measurementSystem < MeasurementSystemComboBox->count() ? measurementSystem : -1);
+            model_.measurementSystem < MeasurementSystemComboBox->count() ? model_.measurementSystem : -1);
     }
 
     Grid* grid = AdvStringGridSetupSystems;
     for (int r = 1; r < grid->RowCount(); ++r)
         grid->RemoveCheckBox(colBlackBox, r);
-    const int count = std::clamp(numberOfCCPs, 1, kMaxSystems);
+    const int count = std::clamp(model_.numberOfCCPs, 1, kMaxSystems);
     grid->SetRowCount(count + 1);
     for (int r = 1; r <= count; ++r)
         FillSystemsGridRow(r);
@@ -145,11 +158,11 @@ void TMainForm::PanelSetupCCPSystemEnter()
     grid->viewport()->update();
 }
 
-void TMainForm::FillSystemsGridRow(int row)
+void SystemsPage::FillSystemsGridRow(int row)
 {
     Grid* grid = AdvStringGridSetupSystems;
     const int s = row - 1;
-    const SystemsGridRow data = SystemRowFromModel(systems[s]);
+    const SystemsGridRow data = SystemRowFromModel(model_.systems[s]);
     grid->SetCells(colSystem, row, SystemRowLabel(s));
     grid->SetCells(colName, row, data.name);
     grid->SetCells(colCcpNode, row, data.ccpNode);
@@ -162,7 +175,7 @@ void TMainForm::FillSystemsGridRow(int row)
         grid->RemoveCheckBox(colBlackBox, row);
 }
 
-SystemsGridRow TMainForm::SystemsGridRowAt(int row) const
+SystemsGridRow SystemsPage::SystemsGridRowAt(int row) const
 {
     const Grid* grid = AdvStringGridSetupSystems;
     SystemsGridRow data;
@@ -174,7 +187,7 @@ SystemsGridRow TMainForm::SystemsGridRowAt(int row) const
     return data;
 }
 
-void TMainForm::NumberOfCCPsEditChange()
+void SystemsPage::NumberOfCCPsEditChange()
 {
     int count = CellNumber(NumberOfCCPsEdit->text(), 1);
     if (count < 2) {
@@ -188,31 +201,31 @@ void TMainForm::NumberOfCCPsEditChange()
     grid->SetRowCount(count + 1);
     for (int r = had; r <= count; ++r)
         FillSystemsGridRow(r);
-    if (currentSystem >= count)
-        currentSystem = count - 1;
+    if (model_.currentSystem >= count)
+        model_.currentSystem = count - 1;
 }
 
-void TMainForm::NumberOfCCPsEditExit()
+void SystemsPage::NumberOfCCPsEditExit()
 {
     int count = CellNumber(NumberOfCCPsEdit->text(), 1);
     if (count > kMaxSystems) {
         NumberOfCCPsEdit->setText(QString::number(kMaxSystems));
         count = kMaxSystems;
     }
-    numberOfCCPs = std::max(count, 1);
+    model_.numberOfCCPs = std::max(count, 1);
 }
 
-void TMainForm::AdvStringGridSetupSystemsCanEditCell(int col, int row, bool& canEdit)
+void SystemsPage::AdvStringGridSetupSystemsCanEditCell(int col, int row, bool& canEdit)
 {
     canEdit = row > 0 && col > colSystem && (col != colBlackBox || AdvStringGridSetupSystems->HasCheckBox(col, row));
 }
 
-void TMainForm::AdvStringGridSetupSystemsSelectCell(int col, int row, bool& canSelect)
+void SystemsPage::AdvStringGridSetupSystemsSelectCell(int col, int row, bool& canSelect)
 {
     AdvStringGridSetupSystemsCanEditCell(col, row, canSelect);
 }
 
-void TMainForm::AdvStringGridSetupSystemsGetEditorType(int col, int, Grid::EditorType& type)
+void SystemsPage::AdvStringGridSetupSystemsGetEditorType(int col, int, Grid::EditorType& type)
 {
     Grid* grid = AdvStringGridSetupSystems;
     switch (col) {
@@ -238,13 +251,13 @@ void TMainForm::AdvStringGridSetupSystemsGetEditorType(int col, int, Grid::Edito
     }
 }
 
-void TMainForm::AdvStringGridSetupSystemsComboObjectChange(int col, int row, int index)
+void SystemsPage::AdvStringGridSetupSystemsComboObjectChange(int col, int row, int index)
 {
     if (col == colPort && index >= 0 && size_t(index) < systemsPortChoices.size())
         AdvStringGridSetupSystems->SetObjects(colPort, row, systemsPortChoices[size_t(index)].port);
 }
 
-void TMainForm::AdvStringGridSetupSystemsCellValidate(int col, int, QString& value, bool& valid)
+void SystemsPage::AdvStringGridSetupSystemsCellValidate(int col, int, QString& value, bool& valid)
 {
     systemsGridChanged = 1;
     if (col == colName) {
@@ -262,7 +275,7 @@ void TMainForm::AdvStringGridSetupSystemsCellValidate(int col, int, QString& val
     }
 }
 
-void TMainForm::AdvStringGridSetupSystemsGetCellColor(int col, int row, Grid::CellColors& colors)
+void SystemsPage::AdvStringGridSetupSystemsGetCellColor(int col, int row, Grid::CellColors& colors)
 {
     if (col != colPort || row < 1)
         return;
@@ -271,7 +284,7 @@ void TMainForm::AdvStringGridSetupSystemsGetCellColor(int col, int row, Grid::Ce
         colors.background = Qt::red;
 }
 
-void TMainForm::AdvStringGridSetupSystemsCheckBoxClick(int col, int row, bool)
+void SystemsPage::AdvStringGridSetupSystemsCheckBoxClick(int col, int row, bool)
 {
     Grid* grid = AdvStringGridSetupSystems;
     if (col != colBlackBox || !grid->HasCheckBox(col, row))
@@ -285,7 +298,7 @@ void TMainForm::AdvStringGridSetupSystemsCheckBoxClick(int col, int row, bool)
     grid->viewport()->update();
 }
 
-void TMainForm::PanelSetupCCPSystemExit()
+void SystemsPage::PanelSetupCCPSystemExit()
 {
     Grid* grid = AdvStringGridSetupSystems;
     grid->CommitEditor();
@@ -293,23 +306,23 @@ void TMainForm::PanelSetupCCPSystemExit()
     NumberOfCCPsEditExit();
 
     const int count = std::clamp(CellNumber(NumberOfCCPsEdit->text(), 1), 1, kMaxSystems);
-    const int unit = MeasurementComboBox->currentIndex() >= 0 ? MeasurementComboBox->currentIndex() : measurement;
+    const int unit = MeasurementComboBox->currentIndex() >= 0 ? MeasurementComboBox->currentIndex() : model_.measurement;
     const int unitSystem =
-        MeasurementSystemComboBox->currentIndex() >= 0 ? MeasurementSystemComboBox->currentIndex() : measurementSystem;
-    if (count != numberOfCCPs || unit != measurement || unitSystem != measurementSystem) {
-        numberOfCCPs = count;
-        measurement = uint8_t(unit);
-        measurementSystem = uint8_t(unitSystem);
+        MeasurementSystemComboBox->currentIndex() >= 0 ? MeasurementSystemComboBox->currentIndex() : model_.measurementSystem;
+    if (count != model_.numberOfCCPs || unit != model_.measurement || unitSystem != model_.measurementSystem) {
+        model_.numberOfCCPs = count;
+        model_.measurement = uint8_t(unit);
+        model_.measurementSystem = uint8_t(unitSystem);
         systemsGridChanged = 1;
     }
     const int rows = std::min(grid->RowCount() - 1, kMaxSystems);
-    for (int r = 1; !systemsGridChanged && r <= rows && r - 1 < numberOfCCPs; ++r)
-        if (SystemRowDiffers(SystemsGridRowAt(r), systems[r - 1], r - 1))
+    for (int r = 1; !systemsGridChanged && r <= rows && r - 1 < model_.numberOfCCPs; ++r)
+        if (SystemRowDiffers(SystemsGridRowAt(r), model_.systems[r - 1], r - 1))
             systemsGridChanged = 1;
     if (systemsGridChanged) {
         for (int r = 1; r <= rows; ++r)
-            StoreSystemRow(SystemsGridRowAt(r), systems[r - 1], r - 1);
-        if (SaveSystems() == 0) {
+            StoreSystemRow(SystemsGridRowAt(r), model_.systems[r - 1], r - 1);
+        if (tables_.SaveSystems() == 0) {
             systemsGridChanged = 0;
         } else {
             // The rows stay marked, so that leaving the panel again tries the save again.
@@ -319,24 +332,18 @@ void TMainForm::PanelSetupCCPSystemExit()
     }
 
     // Only a failed online switch leaves the program online here; the window's close only commits.
-    if (offlineMode || committingPendingEdit)
+    if (model_.offlineMode || nav_.CommittingPendingEdit())
         return;
-    gateway().CloseCommLink();
-    const SystemRecord& system = systems[IsValidSystem(currentSystem) ? currentSystem : 0];
-    if (gateway().OpenCommLink(system.comPort, system.baudRate) != 0) {
-        gateway().CloseCommLink();
-        gateway().ShowSetupConnectError();
+    gateway_.CloseCommLink();
+    const SystemRecord& system = model_.systems[SystemModel::IsValidSystem(model_.currentSystem) ? model_.currentSystem : 0];
+    if (gateway_.OpenCommLink(system.comPort, system.baudRate) != 0) {
+        gateway_.CloseCommLink();
+        gateway_.ShowSetupConnectError();
         // The navigation under way is abandoned: the panel keeps the focus, and its tab comes
         // back once the navigation has unwound.
-        panelExitRefused = true;
-        QTimer::singleShot(0, this, [this] {
-            {
-                const QSignalBlocker block(PageControl1);
-                PageControl1->setCurrentWidget(Setup);
-            }
-            PageControl1Change();
-        });
+        nav_.RefusePanelExit();
+        QTimer::singleShot(0, this, [this] { nav_.SwitchToTab(MainTab::Setup); });
         return;
     }
-    gateway().HideSetupConnectError();
+    gateway_.HideSetupConnectError();
 }
