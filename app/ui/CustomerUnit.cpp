@@ -165,8 +165,9 @@ void TCustomerForm::FormShow()
         grid->SetObjects(0, row, index);
     }
 
-    const bool shownAnew = owner_->currentPage != kDialogShownPage;
-    if (shownAnew && owner_->currentPage != kCustomerAddedPage)
+    const int page = owner_->model().currentPage;
+    const bool shownAnew = page != kDialogShownPage;
+    if (shownAnew && page != kCustomerAddedPage)
         dataDirShown_ = owner_->workspace().dataDir;
     if (customerFolders.isEmpty()) {
         // Only the default customer is left to choose.

@@ -47,7 +47,7 @@
 
 TMainForm* MainForm = nullptr;
 
-TMainForm::TMainForm() : QMainWindow(nullptr), CustomerTables(static_cast<SystemModel&>(*this))
+TMainForm::TMainForm() : QMainWindow(nullptr)
 {
     gateway_ = new RequestGateway(workspace_, *this, this);
     setObjectName("MainForm");
@@ -106,7 +106,7 @@ TMainForm::TMainForm() : QMainWindow(nullptr), CustomerTables(static_cast<System
     BuildToolsPagesAtStart();
     BuildNavigation();
 
-    // The model was zeroed by SystemModel; the link starts closed and offline.
+    // The model starts zeroed; the link starts closed and offline.
     gateway().SetOfflineMode(1);
     KeepReadingOrder(this);
     ReturnPressesButtons(this);
@@ -134,9 +134,9 @@ void TMainForm::FormCreate()
     if (!ini.ValueExists("System", "TasksFolder"))
         PrepareTasksFolder(workspace_.tasksFolder);
 
-    RegisterTables();
-    onRecordWritten = [this] { ShowDataFileInformation(); };
-    onUnreadableFile = [](const std::string& path) { TellUnreadableFile(path); };
+    workspace_.tables.RegisterTables();
+    workspace_.tables.onRecordWritten = [this] { ShowDataFileInformation(); };
+    workspace_.tables.onUnreadableFile = [](const std::string& path) { TellUnreadableFile(path); };
 
     PageControl1->setCurrentWidget(Reports);
 }

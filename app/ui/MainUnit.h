@@ -85,9 +85,7 @@ namespace report {
 class ReportPreview;
 }
 
-// The navigator and the table block come before the model: the model is some 29 MiB, and a
-// polymorphic base that far into the object defeats the sanitizers' type checks.
-class TMainForm : public QMainWindow, public Navigator, public CustomerTables, public SystemModel {
+class TMainForm : public QMainWindow, public Navigator {
     Q_OBJECT
 public:
     TMainForm();
@@ -115,12 +113,11 @@ public:
     void EndModalOperation() override;
     QWidget* Window() override { return this; }
 
-    // The data the pages work on. It lends the window's own model and tables until no page needs
-    // them as members of the window any more.
-    Workspace workspace_{*this, *this};
+    // The data the pages work on: the window owns it and lends it to them.
+    Workspace workspace_;
     Workspace& workspace() { return workspace_; }
-    SystemModel& model() { return *this; }
-    CustomerTables& tables() { return *this; }
+    SystemModel& model() { return workspace_.model; }
+    CustomerTables& tables() { return workspace_.tables; }
     // The dialogs and the printer step that the tests answer.
     WindowServices services_{this};
     WindowServices& services() { return services_; }
@@ -271,9 +268,7 @@ public:
     void LoadCustomer();
     void ShowDataFileInformation() override;
 
-    // Tables of the current customer (store/): the table block is CustomerTables.
     void CloseDataStore();
-    std::string TableDataDir() const override;
 
     // ---- Setup and calibration (setup/) -----------------------------------------------------
 

@@ -81,11 +81,12 @@ Panel* TMainForm::AddPanel(QWidget* parent, QLayout* layout, const QString& name
 
 void TMainForm::SetCurrentPage(int id)
 {
-    if (id == currentPage)
+    SystemModel& m = workspace_.model;
+    if (id == m.currentPage)
         return;
-    int previous = currentPage;
-    currentPage = id;
-    int offline = OnlineRangeLinkSwitch(previous, id, viewType);
+    int previous = m.currentPage;
+    m.currentPage = id;
+    int offline = OnlineRangeLinkSwitch(previous, id, m.viewType);
     if (offline < 0)
         return;
     if (offlineModeSwitch)
@@ -96,7 +97,7 @@ void TMainForm::SetCurrentPage(int id)
 
 bool TMainForm::EnterPanelPage(int id)
 {
-    if (currentPage == id)
+    if (workspace_.model.currentPage == id)
         return false;
     SetCurrentPage(id);
     return true;
@@ -223,13 +224,13 @@ void TMainForm::PageControl1Change()
     } else if (tab == Online) {
         onlinePage().BuildStationImage();
         onlinePage().DisableOnlineControls();
-        onlinePage().LabelOnlineCustomerSupportMode->setVisible(viewType == viewTypeCustomerSupport);
+        onlinePage().LabelOnlineCustomerSupportMode->setVisible(workspace_.model.viewType == viewTypeCustomerSupport);
         onlinePage().ButtonOnlineSystemStatusClick();
         SetCurrentPage(61);
         onlinePage().ComboBoxOnlineSystemChange();
     } else if (tab == Setup) {
-        if (goToSystemSetup || gateway().SetupConnectErrorShown()) {
-            goToSystemSetup = false;
+        if (workspace_.model.goToSystemSetup || gateway().SetupConnectErrorShown()) {
+            workspace_.model.goToSystemSetup = false;
             setupTab().ButtonSetupCCPSystemClick();
         } else {
             setupTab().ButtonSetupPumpRoomClick();

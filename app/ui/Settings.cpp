@@ -66,29 +66,30 @@ void TMainForm::SaveDataDirSetting()
 
 void TMainForm::LoadSettings()
 {
+    SystemModel& m = workspace_.model;
     IniFile ini(workspace_.settingsFileName());
     if (!ini.Load())
         Complain("cannot read", workspace_.settingsFileName());
-    comPort = ini.ReadInteger("System", "ComPort", 1);
-    baudRate = ini.ReadInteger("System", "BaudRate", 2400);
+    m.comPort = ini.ReadInteger("System", "ComPort", 1);
+    m.baudRate = ini.ReadInteger("System", "BaudRate", 2400);
     // Both index the 26-entry systems arrays: a value out of range must not reach them.
-    numberOfCCPs = std::clamp(ini.ReadInteger("System", "NumberOfCCPs", 1), 1, kMaxSystems);
-    blackBox = ini.ReadBool("System", "BlackBox", false);
-    measurement = static_cast<uint8_t>(ini.ReadInteger("System", "Measurement", 0));
-    measurementSystem = static_cast<uint8_t>(ini.ReadInteger("System", "MeasurementSystem", 0));
-    currentSystem = std::clamp(ini.ReadInteger("System", "CurrentSystem", 0), 0, numberOfCCPs - 1);
-    autoHelper = false;
-    wizards = ini.ReadBool("Help", "Wizards", true);
-    viewType = ini.ReadInteger("Layout", "ViewType", 0);
-    TDateTime* stamps[4] = {&lastCalibrated, &lastSetupChange, &lastOnlineWrite, &lastReadingTaken};
+    m.numberOfCCPs = std::clamp(ini.ReadInteger("System", "NumberOfCCPs", 1), 1, kMaxSystems);
+    m.blackBox = ini.ReadBool("System", "BlackBox", false);
+    m.measurement = static_cast<uint8_t>(ini.ReadInteger("System", "Measurement", 0));
+    m.measurementSystem = static_cast<uint8_t>(ini.ReadInteger("System", "MeasurementSystem", 0));
+    m.currentSystem = std::clamp(ini.ReadInteger("System", "CurrentSystem", 0), 0, m.numberOfCCPs - 1);
+    m.autoHelper = false;
+    m.wizards = ini.ReadBool("Help", "Wizards", true);
+    m.viewType = ini.ReadInteger("Layout", "ViewType", 0);
+    TDateTime* stamps[4] = {&m.lastCalibrated, &m.lastSetupChange, &m.lastOnlineWrite, &m.lastReadingTaken};
     for (int i = 0; i < 4; ++i)
         *stamps[i] = ReadStamp(ini, kStampKeys[i]);
 
     toolsPage().ShowViewType();
     if (SystemEditForm) {
-        if (viewType == viewTypeSimple && SystemEditForm->advancedLayout)
+        if (m.viewType == viewTypeSimple && SystemEditForm->advancedLayout)
             SystemEditForm->ToggleLayout();
-        else if (viewType == viewTypeTechnician && !SystemEditForm->advancedLayout)
+        else if (m.viewType == viewTypeTechnician && !SystemEditForm->advancedLayout)
             SystemEditForm->ToggleLayout();
     }
     ShowDataFileInformation();
@@ -96,19 +97,20 @@ void TMainForm::LoadSettings()
 
 void TMainForm::SaveSettings()
 {
+    const SystemModel& m = workspace_.model;
     IniFile ini(workspace_.settingsFileName());
     ini.Load();
-    ini.WriteInteger("System", "ComPort", comPort);
-    ini.WriteInteger("System", "BaudRate", baudRate);
-    ini.WriteInteger("System", "NumberOfCCPs", numberOfCCPs);
-    ini.WriteBool("System", "BlackBox", blackBox);
-    ini.WriteInteger("System", "Measurement", measurement);
-    ini.WriteInteger("System", "MeasurementSystem", measurementSystem);
-    ini.WriteInteger("System", "CurrentSystem", currentSystem);
-    ini.WriteBool("Help", "AutoHelper", autoHelper);
-    ini.WriteBool("Help", "Wizards", wizards);
-    ini.WriteInteger("Layout", "ViewType", viewType);
-    const TDateTime stamps[4] = {lastCalibrated, lastSetupChange, lastOnlineWrite, lastReadingTaken};
+    ini.WriteInteger("System", "ComPort", m.comPort);
+    ini.WriteInteger("System", "BaudRate", m.baudRate);
+    ini.WriteInteger("System", "NumberOfCCPs", m.numberOfCCPs);
+    ini.WriteBool("System", "BlackBox", m.blackBox);
+    ini.WriteInteger("System", "Measurement", m.measurement);
+    ini.WriteInteger("System", "MeasurementSystem", m.measurementSystem);
+    ini.WriteInteger("System", "CurrentSystem", m.currentSystem);
+    ini.WriteBool("Help", "AutoHelper", m.autoHelper);
+    ini.WriteBool("Help", "Wizards", m.wizards);
+    ini.WriteInteger("Layout", "ViewType", m.viewType);
+    const TDateTime stamps[4] = {m.lastCalibrated, m.lastSetupChange, m.lastOnlineWrite, m.lastReadingTaken};
     for (int i = 0; i < 4; ++i)
         ini.WriteString("Info", kStampKeys[i], StampText(stamps[i]));
     if (!ini.Save())
@@ -117,10 +119,11 @@ void TMainForm::SaveSettings()
 
 void TMainForm::ShowDataFileInformation()
 {
-    const QString calibrated = ShownStamp(lastCalibrated);
-    const QString setupChange = ShownStamp(lastSetupChange);
-    const QString onlineWrite = ShownStamp(lastOnlineWrite);
-    const QString readingTaken = ShownStamp(lastReadingTaken);
+    const SystemModel& m = workspace_.model;
+    const QString calibrated = ShownStamp(m.lastCalibrated);
+    const QString setupChange = ShownStamp(m.lastSetupChange);
+    const QString onlineWrite = ShownStamp(m.lastOnlineWrite);
+    const QString readingTaken = ShownStamp(m.lastReadingTaken);
     // Harmless while the window is still being built: the Tools tab comes late in its constructor.
     if (toolsPage_)
         toolsPage_->ShowStamps(calibrated, setupChange, onlineWrite, readingTaken);
@@ -132,35 +135,34 @@ void TMainForm::ShowDataFileInformation()
 
 void TMainForm::LoadCustomer()
 {
-    customerName.clear();
+    workspace_.model.customerName.clear();
     const QString customerIni = workspace_.dataDir + "/customer.ini";
     if (QFileInfo::exists(customerIni)) {
         IniFile ini(customerIni);
         if (!ini.Load())
             Complain("cannot read", customerIni);
-        customerName = ini.ReadString("Info", "Name", QString());
+        workspace_.model.customerName = ini.ReadString("Info", "Name", QString());
     }
-    StaticTextCustomerName->setText(customerName);
+    StaticTextCustomerName->setText(workspace_.model.customerName);
     StaticTextVersion->setText("Corvane v" + workspace_.versionText + " (build " + workspace_.buildText + ")");
 
-    LoadBrandList();
-    ReloadTables("all", offlineMode);
-    LoadPourTimes();
+    workspace_.tables.LoadBrandList();
+    workspace_.tables.ReloadTables("all", workspace_.model.offlineMode);
+    workspace_.tables.LoadPourTimes();
     reportsState().LoadReportGroups();
-    LoadButtonGroups();
-    LoadPriceLevels();
-    LoadPriceStyles();
-    LoadPrices();
-    LoadPourStyles();
-    LoadSizes();
-    readingsListChanged = true;
+    workspace_.tables.LoadButtonGroups();
+    workspace_.tables.LoadPriceLevels();
+    workspace_.tables.LoadPriceStyles();
+    workspace_.tables.LoadPrices();
+    workspace_.tables.LoadPourStyles();
+    workspace_.tables.LoadSizes();
+    workspace_.model.readingsListChanged = true;
 }
 
-std::string TMainForm::TableDataDir() const { return workspace_.TablesDataDir(); }
 
 void TMainForm::CloseDataStore()
 {
     gateway().CloseCommLink();
-    UnloadTables();
-    FreeTableRegistry();
+    workspace_.tables.UnloadTables();
+    workspace_.tables.FreeTableRegistry();
 }

@@ -501,7 +501,7 @@ TEST_F(LiveEditsAndImports, AFailurePartWayKeepsThatPodsSetupWhole)
     StartOnline();
     form->onlinePage().ButtonOnlineReadFromPODsClick();
     // Another opening holds the second POD's recipes: its new tables cannot be put in place.
-    CustomerTables other(static_cast<SystemModel&>(*form));
+    CustomerTables other(form->model());
     other.RegisterTables();
     other.SetDataDir(data.toStdString());
     TableFile held = other.OpenTableFile(other.DataFilePath(RecipesFileName(0, kPatio + 1)), 'w', kTableRecipes);

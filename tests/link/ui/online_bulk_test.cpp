@@ -178,7 +178,7 @@ protected:
         const uint32_t ops = commOpSwitchSystem | commOpReadPourTimes | commOpReadValveConnects | commOpReadPLUs;
         EXPECT_EQ(form->gateway().RunCommOperation(s, pod, 0, buttons, ops, 0, nullptr), 0);
         for (int view : {kOnlinePLUs, kOnlinePourTimes, kOnlineValveConnects}) {
-            const QString text = VerifyOnlineDataText(*form, *form, 0, buttons, view);
+            const QString text = VerifyOnlineDataText(form->model(), form->tables(), 0, buttons, view);
             if (!text.isEmpty())
                 mismatches << text;
         }

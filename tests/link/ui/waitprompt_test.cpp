@@ -36,7 +36,7 @@ protected:
     void StartThread()
     {
         // The link owns its worker: CloseCommLink ends and deletes it.
-        thread = new TCommThread(link, clock, *form, MainCommRelay(),
+        thread = new TCommThread(link, clock, form->model(), MainCommRelay(),
                                  CommThreadShared{form->gateway().commThreadFinished, form->gateway().onlineWriteValue});
         form->gateway().commThread = thread;
         thread->Start();
@@ -137,7 +137,7 @@ TEST_F(WaitPrompt, AReopenedLinkNeverAnswersForTheThreadTheWorkWentTo)
     form->model().systems[0].nodes[0].outputCount = 200;
     SlowLine();
     StartThread();
-    TCommThread idle(link, clock, *form, MainCommRelay(),
+    TCommThread idle(link, clock, form->model(), MainCommRelay(),
                      CommThreadShared{form->gateway().commThreadFinished, form->gateway().onlineWriteValue});
     onPrompt = [&] {
         QTimer::singleShot(250, WaitPromptForm, [&] { form->gateway().commThread = &idle; });

@@ -415,7 +415,7 @@ TEST_F(ReadingSetupPage, PriceLevelIdsFromTheFileNeverDriveTheList)
     }
     f.close();
     form->tables().LoadPriceLevels();
-    ASSERT_EQ(form->priceLevelMaxId, 2147483647);
+    ASSERT_EQ(form->tables().priceLevelMaxId, 2147483647);
     Enter();
     QComboBox* shift = form->readingSetupPage().ComboBoxReportsAdvancedReadingPriceShift;
     ASSERT_EQ(shift->count(), 2);

@@ -451,8 +451,8 @@ TEST_F(CostPricing, DeletingALevelRemovesAllItsPrices)
     ASSERT_EQ(form->tables().AddPriceLevel(&late), 2);
     form->tables().LoadPriceLevels();
     form->tables().LoadPrices();
-    ASSERT_EQ(AddPricesOfLevel(*form, 1), 0);
-    ASSERT_EQ(AddPricesOfLevel(*form, 2), 0);
+    ASSERT_EQ(AddPricesOfLevel(form->tables(), 1), 0);
+    ASSERT_EQ(AddPricesOfLevel(form->tables(), 2), 0);
     ASSERT_EQ(form->tables().priceCount, 6);
     EnterPricing();
     Grid* levels = form->pricingPage().AdvStringGridSetupPricingPriceLevels;
@@ -474,7 +474,7 @@ TEST_F(CostPricing, DeletingALevelRemovesAllItsPrices)
     ChooseLevel("REGULAR");
     Grid* styles = form->pricingPage().AdvStringGridSetupPricingPriceStyles;
     Type(styles, 5, 2, "6.5");
-    const int32_t regular = RegularLevelId(*form);
+    const int32_t regular = RegularLevelId(form->tables());
     const PriceRecord* call = form->tables().FindPrice(regular, 2);
     ASSERT_NE(call, nullptr);
     EXPECT_FLOAT_EQ(call->prices[1], 6.5f);

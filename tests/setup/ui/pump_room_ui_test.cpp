@@ -73,9 +73,9 @@ protected:
     }
     PumpRecord FilePump(int number)
     {
-        CustomerTables reader(static_cast<SystemModel&>(*form));
+        CustomerTables reader(form->model());
         reader.RegisterTables();
-        reader.SetDataDir(form->TableDataDir());
+        reader.SetDataDir(form->tables().TableDataDir());
         reader.LoadPumps(0, 0, 128);
         reader.LoadNullPumps(0, 0);
         bool nullPump = false;
@@ -303,9 +303,9 @@ TEST_F(PumpRoomPage, DeleteClearsTheBrandOfThePumpOrTheBrandWithoutPump)
 
 TEST_F(PumpRoomPage, AFailedBrandAddWarnsAndKeepsThePumpsBrand)
 {
-    CustomerTables other(static_cast<SystemModel&>(*form));
+    CustomerTables other(form->model());
     other.RegisterTables();
-    other.SetDataDir(form->TableDataDir());
+    other.SetDataDir(form->tables().TableDataDir());
     TableFile held = other.OpenTableFile(form->tables().DataFilePath(kBrandsFile), 'w', kTableBrandList);
     ASSERT_TRUE(held);
     QComboBox* box = OpenEditor(1);

@@ -190,7 +190,7 @@ TEST_F(SystemsPanel, EditsReachSystemsDbOnlyWhenThePanelIsLeft)
     EXPECT_EQ(form->model().systems[0].blackBoxAddress, 1);
 
     int written = 0;
-    form->onRecordWritten = [&] { ++written; };
+    form->tables().onRecordWritten = [&] { ++written; };
     form->setupTab().ButtonSetupCCPSystemClick();
     form->setupTab().ButtonSetupPumpRoomClick();
     EXPECT_EQ(written, 0);
