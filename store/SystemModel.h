@@ -91,7 +91,7 @@ constexpr int32_t viewTypeCustomerSupport = 1;
 constexpr int32_t viewTypeTechnician = 2;
 
 // The model and the members that every subsystem shares. It is about 29 MiB: always on the
-// heap (the main window derives from it and is created with new), never copied.
+// heap (the workspace makes it with new), never copied.
 struct SystemModel {
     SystemModel();
     SystemModel(const SystemModel&) = delete;

@@ -17,8 +17,6 @@ Workspace::Workspace()
 {
 }
 
-Workspace::Workspace(SystemModel& model, CustomerTables& tables) : model(model), tables(tables) {}
-
 Workspace::~Workspace() = default;
 
 std::string Workspace::TablesDataDir() const { return QFile::encodeName(dataDir).toStdString(); }

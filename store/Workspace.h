@@ -11,10 +11,8 @@
 
 class Workspace {
 public:
-    // A zeroed model of its own and tables over it, whose files lie under dataDir.
+    // A zeroed model and tables over it, whose files lie under dataDir.
     Workspace();
-    // Works on another's model and tables, which must outlive it.
-    Workspace(SystemModel& model, CustomerTables& tables);
     ~Workspace();
     Workspace(const Workspace&) = delete;
     Workspace& operator=(const Workspace&) = delete;

@@ -1,23 +1,9 @@
 # Dependencies point down: no file of the subsystems below the application includes a header of
-# app/. The files that still do are listed in include_scan_exceptions.txt; the list may only
-# shrink, so a listed file that no longer includes app/ fails the scan too.
-# cmake -DSOURCE_DIR=<repository> [-DEXCEPTIONS=<list file>] -P include_scan.cmake
+# app/.
+# cmake -DSOURCE_DIR=<repository> -P include_scan.cmake
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "include_scan: SOURCE_DIR is not set")
 endif()
-if(NOT EXCEPTIONS)
-  set(EXCEPTIONS ${SOURCE_DIR}/tests/include_scan_exceptions.txt)
-endif()
-
-set(listed)
-file(STRINGS ${EXCEPTIONS} lines)
-foreach(line IN LISTS lines)
-  string(STRIP "${line}" line)
-  if(line STREQUAL "" OR line MATCHES "^#")
-    continue()
-  endif()
-  list(APPEND listed ${line})
-endforeach()
 
 set(files)
 foreach(dir link setup reports store platform)
@@ -29,18 +15,10 @@ list(SORT files)
 set(failures)
 foreach(file IN LISTS files)
   file(STRINGS ${SOURCE_DIR}/${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]app/")
-  list(FIND listed ${file} at)
-  if(includes AND at EQUAL -1)
+  if(includes)
     list(GET includes 0 first)
     string(STRIP "${first}" first)
     list(APPEND failures "${file} includes a header of app/ (${first})")
-  elseif(NOT includes AND NOT at EQUAL -1)
-    list(APPEND failures "${file} no longer includes app/: take it off ${EXCEPTIONS}")
-  endif()
-endforeach()
-foreach(file IN LISTS listed)
-  if(NOT EXISTS ${SOURCE_DIR}/${file})
-    list(APPEND failures "${file} is listed but does not exist: take it off ${EXCEPTIONS}")
   endif()
 endforeach()
 
@@ -48,5 +26,5 @@ if(failures)
   list(JOIN failures "\n  " text)
   message(FATAL_ERROR "include scan:\n  ${text}")
 endif()
-list(LENGTH listed count)
-message(STATUS "include scan: no new include of app/ (${count} files still listed)")
+list(LENGTH files count)
+message(STATUS "include scan: none of ${count} files below app/ includes app/")

@@ -8,9 +8,6 @@
 #include "reports/ui/SchedulePage.h"
 #include "reports/ui/TakeReadingPage.h"
 
-// Every reading panel is built when first shown.
-void TMainForm::BuildReadingPagesAtStart() {}
-
 TakeReadingPage& TMainForm::takeReadingPage()
 {
     if (!takeReadingPage_)

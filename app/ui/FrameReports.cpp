@@ -4,9 +4,6 @@
 #include "reports/ui/CreateReportPage.h"
 #include "reports/ui/ReportSetupPage.h"
 
-// Both report panels are built when first shown.
-void TMainForm::BuildReportsPagesAtStart() {}
-
 CreateReportPage& TMainForm::createReportPage()
 {
     if (!createReportPage_)

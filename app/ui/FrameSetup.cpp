@@ -1,11 +1,7 @@
-// The frame's side of the setup pages and the calibration tab: how they are built at start and
-// reached.
+// The frame's side of the setup pages and the calibration tab: each built when first used.
 #include "app/ui/MainUnit.h"
 
 #include <QVBoxLayout>
-
-// The systems, Cost and Pricing pages are built when first shown.
-void TMainForm::BuildSetupPagesAtStart() {}
 
 // The tab's one panel is built when first shown; the place it takes is the tab's from the start.
 void TMainForm::BuildCalibrationPageAtStart()

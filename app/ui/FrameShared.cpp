@@ -28,8 +28,7 @@ NodeColumnHooks TMainForm::NodeColumnLink()
 
 void TMainForm::BuildSetupTab()
 {
-    setupTab_ = new SetupTab(Setup, *this, *setupPages_);
-    BuildSetupPagesAtStart();
+    setupTab_ = new SetupTab(Setup, *this, setupPages_);
 }
 
 Panel& TMainForm::FrameSetupPages::SetupPagePanel(SetupPage page)

@@ -164,12 +164,12 @@ void TMainForm::FormShow()
 
 void TMainForm::closeEvent(QCloseEvent* event)
 {
-    if (modalOperationDepth > 0) {
-        closeDeferred = true;
+    if (modalOperationDepth_ > 0) {
+        closeDeferred_ = true;
         event->ignore();
         return;
     }
-    closeDeferred = false;
+    closeDeferred_ = false;
     FormClose();
     // The link is closed here, before any destructor runs: closing it pumps events until the
     // worker thread has finished, which must not happen inside a widget destructor.
@@ -193,9 +193,9 @@ void TMainForm::FormClose()
 
 void TMainForm::EndModalOperation()
 {
-    if (--modalOperationDepth == 0 && closeDeferred)
+    if (--modalOperationDepth_ == 0 && closeDeferred_)
         QTimer::singleShot(0, this, [this] {
-            if (closeDeferred && modalOperationDepth == 0)
+            if (closeDeferred_ && modalOperationDepth_ == 0)
                 close();
         });
 }
@@ -209,7 +209,7 @@ void TMainForm::RemoteClose(std::function<void()> answer)
 void TMainForm::TryRemoteClose()
 {
     bool closedNow = closed_;
-    if (!closedNow && modalOperationDepth == 0 && !QApplication::activeModalWidget()) {
+    if (!closedNow && modalOperationDepth_ == 0 && !QApplication::activeModalWidget()) {
         std::fprintf(stderr, "corvane: closing at the request of a newly started instance; "
                              "questions are answered No.\n");
         remoteClose = true;

@@ -69,16 +69,6 @@ void TMainForm::BuildNavigation()
     }
 }
 
-Panel* TMainForm::AddPanel(QWidget* parent, QLayout* layout, const QString& name, void (TMainForm::*enter)())
-{
-    auto* panel = new Panel(name, parent);
-    panel->hide();
-    if (enter)
-        panel->onEnter = [this, enter] { (this->*enter)(); };
-    layout->addWidget(panel);
-    return panel;
-}
-
 void TMainForm::SetCurrentPage(int id)
 {
     SystemModel& m = workspace_.model;
@@ -158,32 +148,32 @@ bool TMainForm::ShowReportsPanel(ReportsPanel panel)
 
 bool TMainForm::LeaveFocusedPanel()
 {
-    Panel* left = focusedPanel;
-    focusedPanel = nullptr;
-    panelExitRefused = false;
+    Panel* left = focusedPanel_;
+    focusedPanel_ = nullptr;
+    panelExitRefused_ = false;
     if (left)
         left->Exit();
-    const bool refused = panelExitRefused;
-    panelExitRefused = false;
+    const bool refused = panelExitRefused_;
+    panelExitRefused_ = false;
     if (refused)
-        focusedPanel = left;
+        focusedPanel_ = left;
     return !refused;
 }
 
 void TMainForm::CommitPendingEdit()
 {
-    committingPendingEdit = true;
+    committingPendingEdit_ = true;
     LeaveFocusedPanel();
-    committingPendingEdit = false;
+    committingPendingEdit_ = false;
 }
 
 void TMainForm::FocusPanel(Panel* panel)
 {
-    if (panel == focusedPanel)
+    if (panel == focusedPanel_)
         return;
     if (!LeaveFocusedPanel())
         return;
-    focusedPanel = panel;
+    focusedPanel_ = panel;
     if (panel)
         panel->Enter();
 }
@@ -303,7 +293,8 @@ void TMainForm::StatusBarDrawPanel(QPainter& painter, int panel, const QRect& re
         painter.drawText(rect.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop, text);
 }
 
-// The panels of the Reports tab: the two side buttons and the five side pages.
+// The Reports tab: the two side buttons and the place of its five panels, each built when first
+// shown.
 void TMainForm::BuildReportsTab()
 {
     auto* layout = new QHBoxLayout(Reports);
@@ -324,7 +315,4 @@ void TMainForm::BuildReportsTab()
     auto* pages = new QVBoxLayout;
     layout->addLayout(pages, 1);
     ReportsPages = pages;
-
-    BuildReportsPagesAtStart();
-    BuildReadingPagesAtStart();
 }

@@ -45,17 +45,3 @@ TEST(Workspace, OwnModelAndTablesFollowTheDataDirectory)
     w.exeDir = temp.path() + "/";
     EXPECT_EQ(w.iniFileName(), temp.path() + "/corvane.ini");
 }
-
-// The borrowing workspace is a view of another's model and tables: it leaves their data
-// directory to them.
-TEST(Workspace, BorrowedModelAndTablesAreTheLendersOwn)
-{
-    auto model = std::make_unique<SystemModel>();
-    CustomerTables tables(*model);
-    tables.SetDataDir("/lender");
-    Workspace w(*model, tables);
-    EXPECT_EQ(&w.model, model.get());
-    EXPECT_EQ(&w.tables, &tables);
-    w.dataDir = "/elsewhere";
-    EXPECT_EQ(w.tables.TableDataDir(), "/lender");
-}

@@ -253,8 +253,10 @@ TEST_F(Navigation, StatusBarShowsTheLinkStateInItsColours)
 TEST_F(Navigation, StatusBarWidgetPaintsThroughTheDrawHandler)
 {
     form->SetStatusPanelText(0, "OFFLINE");
-    form->statusPanels[0]->resize(100, 22);
-    QImage image = form->statusPanels[0]->grab().toImage();
+    auto* panel = form->StatusBar->findChild<QWidget*>("StatusBarPanel0");
+    ASSERT_NE(panel, nullptr);
+    panel->resize(100, 22);
+    QImage image = panel->grab().toImage();
     EXPECT_EQ(image.pixelColor(2, image.height() / 2), QColor(255, 0, 0));
 }
 

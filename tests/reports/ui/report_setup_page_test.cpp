@@ -1,5 +1,6 @@
 #include "app/ui/MainUnit.h"
 #include "platform/ui/Dialogs.h"
+#include "reports/ui/GroupsToIncludeGrid.h"
 #include "reports/ui/SaveDialogUnit.h"
 #include "tests/reports/TempFiles.h"
 #include "tests/reports/ui/FakeReportTables.h"

@@ -44,7 +44,7 @@ protected:
         Pump();
         EXPECT_EQ(form->PageControl1->currentWidget(), form->Setup);
         EXPECT_EQ(ShownPanels(), std::vector<Panel*>{form->systemsPage().PanelSetupCCPSystem});
-        EXPECT_EQ(form->focusedPanel, form->systemsPage().PanelSetupCCPSystem);
+        EXPECT_EQ(form->FocusedPanel(), form->systemsPage().PanelSetupCCPSystem);
         EXPECT_FALSE(form->systemsPage().StaticTextSetupErrorMessageTitle->isHidden());
         EXPECT_FALSE(form->systemsPage().StaticTextSetupErrorMessage->isHidden());
         EXPECT_EQ(form->gateway().commThread, nullptr);
