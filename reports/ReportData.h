@@ -100,7 +100,7 @@ private:
     size_t lineCount_ = 0;
 };
 
-// The main window's state that a build and its sections read.
+// The reports' state that a build and its sections read.
 struct ReportSources {
     ReportNameList buttonGroupNames;  // the configuration's button groups, in list order
     ReportNameList reportGroupNames;  // the configuration's report groups, in list order

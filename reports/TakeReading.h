@@ -1,7 +1,7 @@
 #pragma once
 // Taking a reading without a window: the reading file, its log, the tallies of every included
 // POD and the reset pass. What needs the link, a message box or the report step is asked of a
-// ReadingHost, which the main window implements and the tests replace.
+// ReadingHost, which the reading runner implements and the tests replace.
 #include "reports/ReadingFiles.h"
 #include "store/CustomerTables.h"
 #include "store/SystemModel.h"

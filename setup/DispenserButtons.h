@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-// The sub-pages beside the buttons grid, as TMainForm::dispensersSubPage numbers them.
+// The sub-pages beside the buttons grid, as SystemModel::dispensersSubPage numbers them.
 enum DispensersSubPage : int32_t {
     subPageBrands = 1,
     subPageSolenoids = 2,

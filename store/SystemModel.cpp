@@ -7,7 +7,7 @@
 
 namespace {
 // The block the last SystemModel::operator new of this thread handed out, zeroed; the model
-// being constructed in it (alone or as a base of the main window) need not zero itself.
+// being constructed in it need not zero itself.
 thread_local std::uintptr_t zeroedBegin = 0;
 thread_local std::uintptr_t zeroedEnd = 0;
 } // namespace

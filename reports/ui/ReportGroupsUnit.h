@@ -30,7 +30,7 @@ class TReportGroupsForm : public QDialog {
 public:
     explicit TReportGroupsForm(QWidget* parent = nullptr);
 
-    // What the editor edits and reads; the main window sets them before it opens the editor.
+    // What the editor edits and reads; the page that opens the editor sets them first.
     ReportGroups* groups = nullptr;
     ReportTables* tables = nullptr;
     const SystemModel* model = nullptr;

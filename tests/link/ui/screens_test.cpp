@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMessageBox>
 #include <QPointer>
@@ -30,7 +31,15 @@
 
 namespace {
 
-void Pump() { PumpFor(30); }
+// Rounds as well as time: on a loaded machine 30 ms can end before a chain of deferred layouts
+// (a column fit, then the scroll bar it brings) has run, and the check would see a page half laid out.
+void Pump()
+{
+    QElapsedTimer t;
+    t.start();
+    for (int round = 0; round < 10 || t.elapsed() < 30; ++round)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
 
 // The answer that changes nothing: No or Cancel where the box has it.
 int SafeAnswer(MessageButtons buttons)
