@@ -380,7 +380,8 @@ int TableStore::SaveTableFiles(const std::vector<TableFileSave>& saves)
                             } unlinkAtEnd{this, tmp};
                             save.writeRecords(tmp);
                             return !Entry(tmp)->writeFailed;
-                        }});
+                        },
+                        {}});
     }
     const bool outer = !savingTable_;
     savingTable_ = true;

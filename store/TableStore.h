@@ -241,7 +241,7 @@ private:
     int SaveHeldFiles(const std::vector<HeldFileSave>& saves);
     int SaveHeldFile(const std::string& path, bool keepTail, const std::function<bool(int fd)>& write)
     {
-        return SaveHeldFiles({{path, keepTail, write}});
+        return SaveHeldFiles({{path, keepTail, write, {}}});
     }
     static size_t ReadUpTo(int fd, uint8_t* buffer, size_t size);
     // At most `limit` bytes from where the file stands, in one pass; `size` gets what was read,

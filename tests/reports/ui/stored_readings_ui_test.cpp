@@ -143,7 +143,8 @@ TEST_F(StoredReadingsPage, CtrlAAndCtrlDWorkOnTheList)
     form->createReportPage().PanelCreateReport->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     form->activateWindow();
-    QTest::qWaitForWindowActive(form.get());
+    // The offscreen platform may never report the window active; the keys go to the list anyway.
+    (void)QTest::qWaitForWindowActive(form.get());
     List()->setFocus();
     QTest::keyClick(List(), Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(Rows().filter("[x]").size(), 2);

@@ -626,8 +626,9 @@ TEST_F(DispensersPage, AssignToRangeTakesTheRangeTypedAtTheKeyboard)
         EXPECT_EQ(QApplication::activeWindow(), d);
         QLineEdit* first = qobject_cast<QLineEdit*>(QApplication::focusWidget());
         EXPECT_EQ(first, d->EditStartButton);
-        if (first)
+        if (first) {
             EXPECT_EQ(first->selectedText(), first->text());
+        }
         QTest::keyClicks(QApplication::focusWidget(), start);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QTest::keyClicks(QApplication::focusWidget(), end);
