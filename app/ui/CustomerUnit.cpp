@@ -18,7 +18,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TCustomerForm* CustomerForm = nullptr;
+LazyDialog<TCustomerForm> CustomerForm;
 
 namespace {
 constexpr int kDialogShownPage = 121;

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/ui/LazyDialog.h"
+
 #include <QDialog>
 #include <QStringList>
 #include <cstdint>
@@ -65,4 +67,4 @@ private:
     QString dataDirShown_;  // dataDir when the dialog was shown anew
 };
 
-extern TCustomerForm* CustomerForm;
+extern LazyDialog<TCustomerForm> CustomerForm;

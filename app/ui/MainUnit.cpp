@@ -36,6 +36,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStatusBar>
@@ -259,27 +260,29 @@ void CreateMainWindowAndDialogs()
 
 void CreateDialogs(TMainForm* owner)
 {
+    // The costliest dialogs to build are made when first opened, and only while their window lasts.
+    const QPointer<TMainForm> window(owner);
     AboutForm = new TAboutForm(owner);
     WaitPromptForm = new TWaitPromptForm(owner);
     WaitPromptForm->link = &owner->gateway();
     SaveDialogForm = new TSaveDialogForm(owner);
     CalibrationWorksheetForm = new TCalibrationWorksheetForm(owner);
-    SystemEditForm = new TSystemEditForm(owner, owner->workspace());
+    SystemEditForm.SetMaker([window] { return window ? new TSystemEditForm(window, window->workspace()) : nullptr; });
     POPInfoReportForm = new TPOPInfoReportForm(owner);
     StartButtonForm = new TStartButtonForm(owner);
     ButtonRangeForm = new TButtonRangeForm(owner);
     UsernamePasswordForm = new TUsernamePasswordForm(owner);
-    SynchronizeForm = new TSynchronizeForm(owner);
+    SynchronizeForm.SetMaker([window] { return window ? new TSynchronizeForm(window) : nullptr; });
     CommErrorForm = new TCommErrorForm(owner);
     ReportsForm = new TReportsForm(owner);
     ViewSavedReportsForm = new TViewSavedReportsForm(owner);
     CopySystemForm = new TCopySystemForm(owner);
-    CustomerForm = new TCustomerForm(owner);
+    CustomerForm.SetMaker([window] { return window ? new TCustomerForm(window) : nullptr; });
     CustomerAddCopyForm = new TCustomerAddCopyForm(owner);
     SelectNodesForm = new TSelectNodesForm(owner, owner->workspace());
     SelectRangeForm = new TSelectRangeForm(owner);
     LogViewerForm = new TLogViewerForm(owner);
-    ReportGroupsForm = new TReportGroupsForm(owner);
+    ReportGroupsForm.SetMaker([window] { return window ? new TReportGroupsForm(window) : nullptr; });
 }
 
 void ForgetDialogs()

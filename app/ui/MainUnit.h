@@ -244,7 +244,8 @@ private:
 
 extern TMainForm* MainForm;
 
-// Creates the main window and every dialog, in the order the program has always used.
+// Creates the main window and the program's dialogs, in the order the program has always used
+// (the costliest dialogs are made when first opened).
 void CreateMainWindowAndDialogs();
 // The program's dialogs, owned by `owner` (the tests' windows get them too).
 void CreateDialogs(TMainForm* owner);

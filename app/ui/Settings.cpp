@@ -86,7 +86,8 @@ void TMainForm::LoadSettings()
         *stamps[i] = ReadStamp(ini, kStampKeys[i]);
 
     toolsPage().ShowViewType();
-    if (SystemEditForm) {
+    // A dialog not made yet starts in the simple layout: only the technician's view needs it now.
+    if (SystemEditForm.IfMade() || m.viewType == viewTypeTechnician) {
         if (m.viewType == viewTypeSimple && SystemEditForm->advancedLayout)
             SystemEditForm->ToggleLayout();
         else if (m.viewType == viewTypeTechnician && !SystemEditForm->advancedLayout)

@@ -6,7 +6,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-TSynchronizeForm* SynchronizeForm = nullptr;
+LazyDialog<TSynchronizeForm> SynchronizeForm;
 
 TSynchronizeForm::TSynchronizeForm(QWidget* parent) : QDialog(parent)
 {

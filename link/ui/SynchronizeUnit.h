@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/ui/LazyDialog.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -18,4 +20,4 @@ public:
     QPushButton* BitmapButtonCancel = nullptr;
 };
 
-extern TSynchronizeForm* SynchronizeForm;
+extern LazyDialog<TSynchronizeForm> SynchronizeForm;

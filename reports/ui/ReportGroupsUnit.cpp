@@ -22,7 +22,7 @@
 #include <climits>
 #include <optional>
 
-TReportGroupsForm* ReportGroupsForm = nullptr;
+LazyDialog<TReportGroupsForm> ReportGroupsForm;
 
 namespace {
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/ui/LazyDialog.h"
 #include "reports/ReportGroups.h"
 
 #include <QDialog>
@@ -82,4 +83,4 @@ private:
     bool filling_ = false;
 };
 
-extern TReportGroupsForm* ReportGroupsForm;
+extern LazyDialog<TReportGroupsForm> ReportGroupsForm;

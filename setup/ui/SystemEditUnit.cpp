@@ -24,7 +24,7 @@
 #include <algorithm>
 #include <cmath>
 
-TSystemEditForm* SystemEditForm = nullptr;
+LazyDialog<TSystemEditForm> SystemEditForm;
 
 namespace {
 

@@ -1,6 +1,8 @@
 #pragma once
 // The node dialog: adds, edits, retypes and deletes a POP or POD of the current system, and in
 // its other arrangement lists the target nodes and options of a node copy.
+#include "platform/ui/LazyDialog.h"
+
 #include <QDialog>
 #include <QPalette>
 #include <cstdint>
@@ -93,7 +95,7 @@ private:
     const Workspace& workspace_;
 };
 
-extern TSystemEditForm* SystemEditForm;
+extern LazyDialog<TSystemEditForm> SystemEditForm;
 
 // The edit's background in the application's colour of `role`: Button greys a number the user
 // may not change.

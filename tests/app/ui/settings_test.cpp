@@ -128,6 +128,23 @@ TEST_F(Settings, ViewTypeSelectsTheComboAndTheNodeDialogLayout)
     EXPECT_FALSE(dialog.advancedLayout);
     SystemEditForm = nullptr;
 
+    // A dialog made on first use: the simple and Customer Support views leave it unmade, as its
+    // first layout is theirs; the technician's view makes it in the advanced layout.
+    int made = 0;
+    SystemEditForm.SetMaker([&] {
+        ++made;
+        return new TSystemEditForm(form.get(), form->workspace());
+    });
+    LoadFrom("[Layout]\r\nViewType=0\r\n");
+    LoadFrom("[Layout]\r\nViewType=1\r\n");
+    EXPECT_EQ(made, 0);
+    LoadFrom("[Layout]\r\nViewType=2\r\n");
+    ASSERT_EQ(made, 1);
+    EXPECT_TRUE(SystemEditForm->advancedLayout);
+    LoadFrom("[Layout]\r\nViewType=1\r\n");
+    EXPECT_TRUE(SystemEditForm->advancedLayout);
+    SystemEditForm = nullptr;
+
     form->toolsPage().ComboBoxViewType->setCurrentIndex(1);
     form->toolsPage().ComboBoxViewTypeChange();
     EXPECT_EQ(form->model().viewType, viewTypeCustomerSupport);
