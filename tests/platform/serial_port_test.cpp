@@ -44,8 +44,10 @@ int64_t Ms()
 struct OpenFailureCase {
     const char* what;
     int error;                   // what OpenError() gives
-    std::vector<std::string> cause; // what the cause of COM3 holds, "%p" for the path, "%g" its group
+    std::vector<std::string> cause; // what the cause of COM3 holds: "%p" the path, "%g" its group, "%ini"
 };
+
+void PrintTo(const OpenFailureCase& c, std::ostream* os) { *os << c.what; }
 
 class SerialPortOpenFailure : public ::testing::TestWithParam<OpenFailureCase> {};
 
