@@ -25,8 +25,24 @@ int main(int argc, char** argv)
     // The command line is read before Qt sees it, so that Qt takes none of its words.
     commandLine = JoinCommandLine(argc, argv);
     commandLineRun = !commandLine.isEmpty();
-    if (commandLineRun || (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")))
+    // Each of these ends before the lock: a window nobody can see would hold it and swallow the
+    // user's next start.
+    switch (ChooseStartKind(commandLine)) {
+    case StartKind::Help:
+        std::fputs(qPrintable(UsageText(ExecutablePath(argv[0]))), stdout);
+        return 0;
+    case StartKind::Version:
+        std::printf("%s\n", qPrintable(VersionText()));
+        return 0;
+    case StartKind::NoDisplay:
+        std::fprintf(stderr, "%s\n", kNoDisplayText);
+        return 1;
+    case StartKind::Unattended:
         qputenv("QT_QPA_PLATFORM", "offscreen");
+        break;
+    case StartKind::Window:
+        break;
+    }
 
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};

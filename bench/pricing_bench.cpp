@@ -231,7 +231,7 @@ struct Edit {
 
 int LevelRow(TMainForm& f, const QString& name)
 {
-    Grid* levels = f.AdvStringGridSetupPricingPriceLevels;
+    Grid* levels = f.pricingPage().AdvStringGridSetupPricingPriceLevels;
     for (int r = 1; r < levels->RowCount(); ++r)
         if (levels->Cells(0, r) == name)
             return r;
@@ -246,30 +246,30 @@ std::vector<Edit> Edits()
              const int row = LevelRow(f, "REGULAR");
              if (row < 1)
                  return false;
-             ClickCell(f.AdvStringGridSetupPricingPriceLevels, 0, row);
-             Grid* styles = f.AdvStringGridSetupPricingPriceStyles;
+             ClickCell(f.pricingPage().AdvStringGridSetupPricingPriceLevels, 0, row);
+             Grid* styles = f.pricingPage().AdvStringGridSetupPricingPriceStyles;
              return TypeInto(styles, 4, styles->RowCount() - 2, QString::number(5 + run) + ".55");
          },
-         [](TMainForm& f) { return f.AdvStringGridSetupPricingPriceStyles; }},
+         [](TMainForm& f) { return f.pricingPage().AdvStringGridSetupPricingPriceStyles; }},
         {"auto-adjust rule typed on the last level",
          [](TMainForm& f, int run) {
-             Grid* levels = f.AdvStringGridSetupPricingPriceLevels;
+             Grid* levels = f.pricingPage().AdvStringGridSetupPricingPriceLevels;
              ClickCell(levels, 0, levels->RowCount() - 2);
-             return TypeInto(f.AdvStringGridPriceAutoAdjust, 0, 0, QString::number(105 + run) + "%");
+             return TypeInto(f.pricingPage().AdvStringGridPriceAutoAdjust, 0, 0, QString::number(105 + run) + "%");
          },
-         [](TMainForm& f) { return f.AdvStringGridPriceAutoAdjust; }},
+         [](TMainForm& f) { return f.pricingPage().AdvStringGridPriceAutoAdjust; }},
         {"price style added",
          [](TMainForm& f, int run) {
-             Grid* styles = f.AdvStringGridSetupPricingPriceStyles;
+             Grid* styles = f.pricingPage().AdvStringGridSetupPricingPriceStyles;
              return TypeInto(styles, 0, styles->RowCount() - 1, "ADDED STYLE " + QString::number(run + 1));
          },
-         [](TMainForm& f) { return f.AdvStringGridSetupPricingPriceStyles; }},
+         [](TMainForm& f) { return f.pricingPage().AdvStringGridSetupPricingPriceStyles; }},
         {"price level added",
          [](TMainForm& f, int run) {
-             Grid* levels = f.AdvStringGridSetupPricingPriceLevels;
+             Grid* levels = f.pricingPage().AdvStringGridSetupPricingPriceLevels;
              return TypeInto(levels, 0, levels->RowCount() - 1, "ADDED LEVEL " + QString::number(run + 1));
          },
-         [](TMainForm& f) { return f.AdvStringGridSetupPricingPriceLevels; }},
+         [](TMainForm& f) { return f.pricingPage().AdvStringGridSetupPricingPriceLevels; }},
     };
 }
 
@@ -296,17 +296,17 @@ std::vector<Result> TimeInstallation(const QString& root, const Installation& in
     auto* form = new TMainForm;
     MainForm = form;
     form->FormCreate();
-    form->exeDir = root + "/";
-    form->defaultDataDir = dataDir;
-    form->customersDir = root + "/customers";
-    form->tasksFolder = root + "/tasks";
-    QFile(form->iniFileName()).open(QIODevice::WriteOnly);
+    form->workspace().exeDir = root + "/";
+    form->workspace().defaultDataDir = dataDir;
+    form->workspace().customersDir = root + "/customers";
+    form->workspace().tasksFolder = root + "/tasks";
+    QFile(form->workspace().iniFileName()).open(QIODevice::WriteOnly);
     form->resize(1024, 768);
     form->show();
     Pump(100);
     form->PageControl1->setCurrentWidget(form->Setup);
     Pump();
-    form->ButtonPricingSetupClick();
+    form->setupTab().ButtonPricingSetupClick();
     Pump(100);
     std::vector<Result> results;
     for (const Edit& edit : Edits()) {
@@ -326,8 +326,8 @@ std::vector<Result> TimeInstallation(const QString& root, const Installation& in
                     r.worstFreeze);
         results.push_back(r);
     }
-    std::printf("  prices now %d (%d levels x %d styles)\n", form->priceCount, form->priceLevelCount,
-                form->priceStyleCount);
+    std::printf("  prices now %d (%d levels x %d styles)\n", form->tables().priceCount, form->tables().priceLevelCount,
+                form->tables().priceStyleCount);
     form->close();
     delete form;
     MainForm = nullptr;

@@ -26,18 +26,17 @@ int64_t MonotonicMs()
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-std::string AccessAdvice(const std::string& path)
+std::string DeviceGroup(const std::string& path)
 {
     struct stat st {};
-    std::string advice = "permission denied";
-    if (stat(path.c_str(), &st) == 0) {
-        if (group* g = getgrgid(st.st_gid))
-            advice += std::string(": the device belongs to group '") + g->gr_name
-                      + "' and this user is not allowed to use it (add the user to that group, "
-                        "usually 'dialout', and log in again)";
-    }
-    return advice;
+    if (::stat(path.c_str(), &st) != 0)
+        return {};
+    if (const group* g = ::getgrgid(st.st_gid))
+        return g->gr_name;
+    return std::to_string(st.st_gid);
 }
+
+bool NoSuchDevice(int error) { return error == ENOENT || error == ENODEV || error == ENXIO || error == EIO; }
 
 speed_t SpeedFor(int baud)
 {
@@ -66,40 +65,30 @@ SerialPort::~SerialPort()
 bool SerialPort::Open(const std::string& path, std::string& error)
 {
     Close();
+    openError_ = 0;
     // Never O_CREAT: a mistyped path must not turn into a file that commands are written to.
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        const int e = errno;
-        if (e == EACCES || e == EPERM)
-            error = path + ": " + AccessAdvice(path);
-        else if (e == ENOENT)
-            error = path + ": no such device";
-        else if (e == EBUSY)
-            error = path + ": in use by another program";
-        else
-            error = path + ": " + std::strerror(e);
+    auto failed = [&](int why) {
+        openError_ = why;
+        error = DeviceOpenCause(path, why);
         return false;
-    }
+    };
+    if (fd < 0)
+        return failed(errno);
     if (!isatty(fd)) {
         ::close(fd);
-        error = path + ": not a serial device (not a terminal)";
-        return false;
+        return failed(ENOTTY);
     }
+    // Another program's flock, or its TIOCEXCL (which refuses our open with EBUSY): in use either way.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
-        error = path + ": in use by another program";
-        return false;
+        return failed(EBUSY);
     }
-    if (::ioctl(fd, TIOCEXCL) != 0) {
-        ::close(fd);
-        error = path + ": cannot be taken for exclusive use: " + std::strerror(errno);
-        return false;
-    }
-    if (tcgetattr(fd, &saved_) != 0) {
+    if (::ioctl(fd, TIOCEXCL) != 0 || tcgetattr(fd, &saved_) != 0) {
+        const int why = errno;
         ::ioctl(fd, TIOCNXCL);
         ::close(fd);
-        error = path + ": not a serial device: " + std::strerror(errno);
-        return false;
+        return failed(why);
     }
     termios raw = saved_;
     cfmakeraw(&raw);
@@ -114,6 +103,26 @@ bool SerialPort::Open(const std::string& path, std::string& error)
     fd_ = fd;
     path_ = path;
     return true;
+}
+
+std::string DeviceOpenCause(const std::string& device, int error)
+{
+    if (error == EACCES || error == EPERM) {
+        const std::string group = DeviceGroup(device);
+        if (group.empty())
+            return "This user may not use " + device + ".";
+        return "This user may not use " + device + ", which belongs to the group " + group + ". Add your user to the group "
+               + group + " and log in again.";
+    }
+    if (error == ENOENT)
+        return device + " does not exist.";
+    if (NoSuchDevice(error))
+        return device + " has no serial port behind it.";
+    if (error == EBUSY)
+        return device + " is held by another program: end that program, or choose another port.";
+    if (error == ENOTTY)
+        return device + " is not a serial device.";
+    return device + ": " + std::strerror(error) + ".";
 }
 
 bool BuildLineSettings(termios& t, int baud, int dataBits, char parity, int stopBits)
@@ -242,6 +251,17 @@ constexpr int kListedPorts = 128;
 constexpr int kHighestPortName = 999; // "COM999" fills the caller's seven characters
 
 } // namespace
+
+QString ComPortOpenCause(int port, const std::string& device, int error, const QString& iniFile)
+{
+    QString cause = QString::fromStdString(DeviceOpenCause(device, error));
+    if (NoSuchDevice(error))
+        cause += QStringLiteral(" To use another device as COM%1, put a line COM%1=<device> (for instance COM%1=/dev/ttyUSB0) "
+                                "in section [Ports] of %2.")
+                     .arg(port)
+                     .arg(iniFile);
+    return cause;
+}
 
 QString ComPortDevice(int port, const QString& iniFile)
 {

@@ -17,8 +17,10 @@ public:
     SerialPort& operator=(const SerialPort&) = delete;
 
     // Opens the device for reading and writing, raw, exclusively. On failure `error` says which
-    // device and why, in words a technician can act on.
+    // device and why, in words a user can act on (DeviceOpenCause), and OpenError() gives the
+    // errno: ENOTTY for what is not a terminal, EBUSY for a device another program holds.
     bool Open(const std::string& path, std::string& error);
+    int OpenError() const { return openError_; }
     // baud as a number (2400, 4800, 115200, ...), dataBits 7 or 8, parity 'N', 'O' or 'E'.
     bool SetLine(int baud, int dataBits, char parity, int stopBits);
     // Restores the settings found at open and releases the device; harmless when closed.
@@ -35,7 +37,15 @@ private:
     int fd_ = -1;
     std::string path_;
     termios saved_{};
+    int openError_ = 0;
 };
+
+// Why `device` could not be opened (errno `error`): the device and, when it was refused, its
+// group and the way into it.
+std::string DeviceOpenCause(const std::string& device, int error);
+// The same for COM n, which for a device that is not there names the [Ports] mapping of the
+// program ini file too.
+QString ComPortOpenCause(int port, const std::string& device, int error, const QString& iniFile);
 
 // Speed, character size, parity and stop bits into t; false for a speed the port has not got.
 bool BuildLineSettings(termios& t, int baud, int dataBits, char parity, int stopBits);

@@ -9,6 +9,25 @@ extern bool commandLineRun;   // set when the command line is not empty: an unat
 // The arguments after the program name, joined by single blanks.
 QString JoinCommandLine(int argc, char** argv);
 
+// What a start does, decided before Qt is started: a command line of "--help" or "--version"
+// alone answers it; any other one is the name of a reading setup to take unattended; an empty one
+// opens the window, when there is a display to open it on.
+enum class StartKind { Window, Unattended, Help, Version, NoDisplay };
+StartKind ChooseStartKind(const QString& commandLine);
+
+// A display to show the window on: DISPLAY or WAYLAND_DISPLAY, or a QT_QPA_PLATFORM set by the
+// caller that needs neither (offscreen, vnc, ...).
+bool DisplayChosen();
+
+// What --help and --version print, and what an interactive start without a display says.
+// `programPath` is the executable's full path: the program's folder holds its data.
+QString UsageText(const QString& programPath);
+// The executable's full path without Qt (which is not started for --help): /proc/self/exe, else
+// argv[0] as given.
+QString ExecutablePath(const char* argv0);
+QString VersionText();
+extern const char kNoDisplayText[];
+
 // Splits a file version such as "1.7.0.9" into version "1.7" and build "9"; without a '.' the
 // version is the whole text and the build "???"; an empty text leaves both empty.
 void ParseVersionText(const QString& fileVersion, QString& versionText, QString& buildText);

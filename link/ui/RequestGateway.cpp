@@ -58,6 +58,7 @@ int RequestGateway::OpenCommLink(int port, int baud)
         for (NodeSlotRecord& slot : model_.liveSystems[model_.currentSystem].nodeSlots)
             slot = NodeSlotRecord{0, {0, 0}, 0};
     }
+    portOpenCause_.clear();
     if (port < 1)
         return -1;
     if (linkClosing || commThread || comPortHandle)
@@ -67,10 +68,11 @@ int RequestGateway::OpenCommLink(int port, int baud)
     auto* serial = new SerialPort;
     std::string why;
     if (!serial->Open(device.toStdString(), why)) {
+        portOpenCause_ = ComPortOpenCause(port, device.toStdString(), serial->OpenError(), workspace_.iniFileName());
         delete serial;
-        LinkLog(QString("COM%1: cannot open %2").arg(port).arg(QString::fromStdString(why)));
+        LinkLog(QString("COM%1: %2").arg(port).arg(portOpenCause_));
         nav_.SetStatusPanelText(0, "OFFLINE");
-        nav_.SetStatusPanelText(1, "Error: Could not open com port!");
+        nav_.SetStatusPanelText(1, "Error: Could not open com port! " + portOpenCause_);
         return 1;
     }
     linkBaudRate = baud;

@@ -3,6 +3,7 @@
 // link check, and RunCommOperation, the one way the user-interface thread asks the link's worker
 // for device work. The window owns one and lends it to its pages.
 #include <QObject>
+#include <QString>
 #include <atomic>
 #include <cstdint>
 
@@ -40,6 +41,9 @@ public:
     void ShowSetupConnectError();
     void HideSetupConnectError();
     bool SetupConnectErrorShown() const { return setupConnectErrorShown_; }
+    // Why the last link could not be opened when its port could not: what the systems panel's
+    // error text adds. Empty after any other outcome.
+    const QString& PortOpenCause() const { return portOpenCause_; }
     // goToSystemSetup, then the Setup tab on the systems panel unless a batch runs.
     void GoToSystemSetup();
     void TimerCheckCommThreadTimer();
@@ -76,6 +80,7 @@ private:
     Navigator& nav_;
     int batchDepth_ = 0;
     bool setupConnectErrorShown_ = false;
+    QString portOpenCause_;
 };
 
 // The type of a node of the current system as the window shows it. While an order is out the

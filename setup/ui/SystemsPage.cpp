@@ -26,6 +26,8 @@ namespace {
 enum SystemsColumn { colSystem, colName, colCcpNode, colPort, colBaud, colBlackBox, systemsColumns };
 
 const QStringList kBaudRates = {"2400", "4800", "115200"};
+const char kSetupErrorMessage[] =
+    "Please make sure the unit is connected and you have selected the correct CCP Baud Rate and Serial Port above.";
 
 } // namespace
 
@@ -117,14 +119,21 @@ void SystemsPage::Build()
     StaticTextSetupPortHelp->setTextFormat(Qt::PlainText);
     layout->addWidget(StaticTextSetupPortHelp);
 
-    StaticTextSetupErrorMessage = MakeAlertText(
-        panel, "StaticTextSetupErrorMessage",
-        "Please make sure the unit is connected and you have selected the correct CCP Baud Rate and Serial Port above.");
+    StaticTextSetupErrorMessage = MakeAlertText(panel, "StaticTextSetupErrorMessage", kSetupErrorMessage);
+    // The cause names a device path and "<device>", which must not be read as markup.
+    StaticTextSetupErrorMessage->setTextFormat(Qt::PlainText);
     layout->addWidget(StaticTextSetupErrorMessage);
-    for (QLabel* text : {StaticTextSetupErrorMessageTitle, StaticTextSetupErrorMessage}) {
-        text->setVisible(gateway_.SetupConnectErrorShown());
-        connect(&gateway_, &RequestGateway::setupConnectErrorChanged, text, &QWidget::setVisible);
-    }
+    connect(&gateway_, &RequestGateway::setupConnectErrorChanged, this, [this](bool shown) { ShowConnectError(shown); });
+    ShowConnectError(gateway_.SetupConnectErrorShown());
+}
+
+void SystemsPage::ShowConnectError(bool shown)
+{
+    const QString& cause = gateway_.PortOpenCause();
+    StaticTextSetupErrorMessage->setText(cause.isEmpty() ? QString(kSetupErrorMessage)
+                                                         : QString(kSetupErrorMessage) + "\n" + cause);
+    StaticTextSetupErrorMessageTitle->setVisible(shown);
+    StaticTextSetupErrorMessage->setVisible(shown);
 }
 
 void SystemsPage::PanelSetupCCPSystemEnter()

@@ -53,6 +53,8 @@ public:
 
 private:
     void Build();
+    // The two error texts, the second with the port's cause when its port could not be opened.
+    void ShowConnectError(bool shown);
     void FillSystemsGridRow(int row);
     SystemsGridRow SystemsGridRowAt(int row) const;
 

@@ -3,7 +3,12 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cctype>
+#include <cerrno>
 #include <chrono>
+#include <grp.h>
+#include <optional>
+#include <sys/stat.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <gtest/gtest.h>
@@ -34,25 +39,102 @@ int64_t Ms()
 
 } // namespace
 
-TEST(SerialPort, OpensOnlyExistingTerminals)
-{
-    QTemporaryDir dir;
-    SerialPort port;
-    std::string error;
-    const std::string missing = (dir.path() + "/ttyNone").toStdString();
-    EXPECT_FALSE(port.Open(missing, error));
-    EXPECT_NE(error.find("no such device"), std::string::npos) << error;
-    EXPECT_FALSE(QFile::exists(QString::fromStdString(missing)));
+// Each way an open fails, on a stand-in for the device, with the words the window shows: what
+// the device is and what to do about it. Nothing is ever created or written at the path.
+struct OpenFailureCase {
+    const char* what;
+    int error;                   // what OpenError() gives
+    std::vector<std::string> cause; // what the cause of COM3 holds: "%p" the path, "%g" its group, "%ini"
+};
 
-    const QString file = dir.path() + "/plain";
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.close();
-    EXPECT_FALSE(port.Open(file.toStdString(), error));
-    EXPECT_NE(error.find("not a terminal"), std::string::npos) << error;
-    EXPECT_EQ(QFileInfo(file).size(), 0);
+void PrintTo(const OpenFailureCase& c, std::ostream* os) { *os << c.what; }
+
+class SerialPortOpenFailure : public ::testing::TestWithParam<OpenFailureCase> {};
+
+TEST_P(SerialPortOpenFailure, SaysWhyAndTouchesNothing)
+{
+    const OpenFailureCase& c = GetParam();
+    QTemporaryDir dir;
+    const QString ini = dir.path() + "/corvane.ini";
+    std::string path = (dir.path() + "/ttyFake").toStdString();
+    std::optional<Pty> pty;
+    SerialPort holder;
+    std::string error;
+    switch (c.error) {
+    case ENOENT:
+        break;
+    case ENOTTY:
+        QFile(QString::fromStdString(path)).open(QIODevice::WriteOnly);
+        break;
+    case EACCES:
+        // A file this user may not read stands in for the device of a group the user is not in.
+        QFile(QString::fromStdString(path)).open(QIODevice::WriteOnly);
+        ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+        if (::access(path.c_str(), R_OK | W_OK) == 0)
+            GTEST_SKIP() << "this user (root) is never refused a file: run the tests as an ordinary user to see this case";
+        break;
+    case EBUSY:
+        pty.emplace();
+        path = pty->slave;
+        ASSERT_TRUE(holder.Open(path, error)) << error;
+        break;
+    case EIO: {
+        // A pseudo-terminal not yet unlocked has nothing behind it, as a ttyS name without a UART.
+        const int master = posix_openpt(O_RDWR | O_NOCTTY);
+        ASSERT_GE(master, 0);
+        grantpt(master);
+        path = ptsname(master);
+        pty.emplace();
+        ::close(pty->master);
+        pty->master = master;
+        break;
+    }
+    }
+    struct stat before {};
+    const bool existed = ::stat(path.c_str(), &before) == 0;
+
+    SerialPort port;
+    EXPECT_FALSE(port.Open(path, error));
     EXPECT_FALSE(port.IsOpen());
+    EXPECT_EQ(port.OpenError(), c.error) << std::strerror(port.OpenError());
+    const QString cause = ComPortOpenCause(3, path, port.OpenError(), ini);
+    EXPECT_EQ(error, DeviceOpenCause(path, port.OpenError()));
+    EXPECT_TRUE(cause.startsWith(QString::fromStdString(error))) << cause.toStdString();
+    struct stat st {};
+    const std::string group = ::stat(path.c_str(), &st) == 0 && getgrgid(st.st_gid) ? getgrgid(st.st_gid)->gr_name : "";
+    for (std::string part : c.cause) {
+        if (const size_t at = part.find("%p"); at != std::string::npos)
+            part.replace(at, 2, path);
+        while (part.find("%g") != std::string::npos)
+            part.replace(part.find("%g"), 2, group);
+        if (part == "%ini")
+            part = ini.toStdString();
+        EXPECT_TRUE(cause.contains(QString::fromStdString(part))) << part << "\nin: " << cause.toStdString();
+    }
+    EXPECT_EQ(::stat(path.c_str(), &st) == 0, existed) << "the open made a file";
+    if (existed) {
+        EXPECT_EQ(st.st_size, before.st_size);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, SerialPortOpenFailure,
+    ::testing::Values(
+        OpenFailureCase{"missing", ENOENT,
+                        {"%p does not exist.", "COM3=<device> (for instance COM3=/dev/ttyUSB0)", "[Ports]", "%ini"}},
+        OpenFailureCase{"nothing behind it", EIO, {"%p has no serial port behind it.", "[Ports]", "%ini"}},
+        OpenFailureCase{"not a terminal", ENOTTY, {"%p is not a serial device."}},
+        OpenFailureCase{"held by another program", EBUSY, {"%p is held by another program"}},
+        OpenFailureCase{"refused", EACCES,
+                        {"This user may not use %p, which belongs to the group %g.",
+                         "Add your user to the group %g and log in again."}}),
+    [](const ::testing::TestParamInfo<OpenFailureCase>& info) {
+        std::string name;
+        for (const char* c = info.param.what; *c; ++c)
+            if (std::isalnum(static_cast<unsigned char>(*c)))
+                name += *c;
+        return name;
+    });
 
 TEST(SerialPort, ExclusiveLineSettingsTimeoutsAndRestore)
 {
@@ -81,7 +163,7 @@ TEST(SerialPort, ExclusiveLineSettingsTimeoutsAndRestore)
     }
     SerialPort second;
     EXPECT_FALSE(second.Open(pty.slave, error));
-    EXPECT_NE(error.find("in use"), std::string::npos) << error;
+    EXPECT_EQ(second.OpenError(), EBUSY) << error;
 
     // A pseudo-terminal keeps the speed but always reports 8 bits without parity, so the
     // character format is checked on the settings built.

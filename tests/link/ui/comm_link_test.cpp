@@ -83,9 +83,13 @@ TEST_F(CommLinkWindow, NoControllerPortZeroAndMissingPort)
     EXPECT_EQ(form->model().liveSystems[0].nodeSlots[0].type, 0);
     EXPECT_EQ(form->StatusPanelText(1), "earlier");
 
+    // The status bar says why, and how COM4 is given a device that is there.
     EXPECT_EQ(form->gateway().OpenCommLink(4, 2400), 1);
     EXPECT_EQ(form->StatusPanelText(0), "OFFLINE");
-    EXPECT_EQ(form->StatusPanelText(1), "Error: Could not open com port!");
+    const QString missing = emu.dir.path() + "/none";
+    EXPECT_EQ(form->StatusPanelText(1), "Error: Could not open com port! " + missing + " does not exist. To use "
+              "another device as COM4, put a line COM4=<device> (for instance COM4=/dev/ttyUSB0) in section [Ports] of "
+              + form->workspace().iniFileName() + ".");
 
     EXPECT_EQ(form->gateway().OpenCommLink(3, 115200), 20);
     EXPECT_EQ(form->StatusPanelText(1), "Error: No system found!");
@@ -115,6 +119,9 @@ TEST_F(CommLinkWindow, FailedOnlineSwitchAndRetry)
     EXPECT_FALSE(form->systemsPage().StaticTextSetupErrorMessageTitle->isHidden());
     EXPECT_FALSE(form->systemsPage().StaticTextSetupErrorMessage->isHidden());
     EXPECT_EQ(form->StatusPanelText(1), "Error: No system found!");
+    // The port opened: the panel's text has no cause to add.
+    EXPECT_EQ(form->systemsPage().StaticTextSetupErrorMessage->text(),
+              "Please make sure the unit is connected and you have selected the correct CCP Baud Rate and Serial Port above.");
 
     // Entering the Online pages again tries the link again; at 2400 it opens.
     form->model().systems[0].baudRate = 2400;

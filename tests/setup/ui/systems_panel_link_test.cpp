@@ -38,6 +38,13 @@ protected:
         ASSERT_EQ(ShownPanels(), std::vector<Panel*>{form->systemsPage().PanelSetupCCPSystem});
         ASSERT_FALSE(form->model().offlineMode);
         ASSERT_FALSE(form->systemsPage().StaticTextSetupErrorMessageTitle->isHidden());
+        // The panel's own words, then why COM4 could not be opened.
+        const QString missing = dir.path() + "/none4";
+        EXPECT_EQ(form->systemsPage().StaticTextSetupErrorMessage->text(),
+                  "Please make sure the unit is connected and you have selected the correct CCP Baud Rate and Serial "
+                  "Port above.\n" + missing + " does not exist. To use another device as COM4, put a line COM4=<device> "
+                  "(for instance COM4=/dev/ttyUSB0) in section [Ports] of " + form->workspace().iniFileName() + ".");
+        EXPECT_EQ(form->systemsPage().StaticTextSetupErrorMessage->textFormat(), Qt::PlainText);
     }
     void ExpectStillOnThePanel()
     {
