@@ -8,7 +8,6 @@
 #include "link/ui/ButtonRangeUnit.h"
 #include "link/ui/CommErrorUnit.h"
 #include "link/ui/SelectNodesUnit.h"
-#include "link/ui/SynchronizeUnit.h"
 #include "platform/ui/Panel.h"
 
 #include <QCheckBox>
@@ -56,22 +55,12 @@ protected:
     void SetUp() override
     {
         MainWindowOnEmulator::SetUp();
-        ButtonRangeForm = new TButtonRangeForm(form);
-        SynchronizeForm = new TSynchronizeForm(form);
-        SelectNodesForm = new TSelectNodesForm(form, form->workspace());
         answerDialog = [this](QDialog* d) {
             if (d == SelectNodesForm)
                 return AnswerSelectNodesAsUser(tick, prompt, listed);
             return int(d == ButtonRangeForm ? QDialog::Accepted : QDialog::Rejected);
         };
         SetUpSystem();
-    }
-    void TearDown() override
-    {
-        MainWindowOnEmulator::TearDown();
-        ButtonRangeForm = nullptr;
-        SynchronizeForm = nullptr;
-        SelectNodesForm = nullptr;
     }
 
     void Pod(int node, const char* name, int buttons)
