@@ -14,6 +14,8 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QTimer>
+#include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -366,7 +368,12 @@ TEST_F(LiveEditsOnAFaultyLine, AnOffsetThatCannotBeSentIsToldInABox)
     EXPECT_EQ(DialogSeam::Shown()[1].text,
               "A change made in Live Data Mode could not be sent to POD #3 of System A before the link was closed: "
               "the POD keeps its old value.\r\n\r\nError: Failed while writing PLU offset for node #3. (1)");
-    PumpFor(600);
+    // Until the link check has had a turn since the box (or is stopped): its handler runs before
+    // the spy counts the tick, so a report of its own is in by then.
+    QTimer* check = form->gateway().TimerCheckCommThread;
+    QSignalSpy ticks(check, &QTimer::timeout);
+    PumpUntil([&] { return !check->isActive() || ticks.count() > 0; });
+    ASSERT_TRUE(!check->isActive() || ticks.count() > 0);
     EXPECT_EQ(commErrorsShown, 0) << "one report, not a second from the link check";
 }
 
