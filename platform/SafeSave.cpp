@@ -11,6 +11,7 @@
 namespace {
 
 std::atomic<SafeSaveHook> stepHook{nullptr};
+std::atomic<SafeSaveSync> syncSeam{nullptr};
 // The temporary file being filled on this thread, whose writes are steps of its save.
 thread_local int savingFd = -1;
 
@@ -20,9 +21,16 @@ void Step(SafeSaveStep step)
         hook(step);
 }
 
+int SyncTemporary(int fd)
+{
+    const SafeSaveSync sync = syncSeam.load(std::memory_order_acquire);
+    return sync ? sync(fd) : ::fsync(fd);
+}
+
 } // namespace
 
 void SetSafeSaveHook(SafeSaveHook hook) { stepHook.store(hook, std::memory_order_release); }
+void SetSafeSaveSync(SafeSaveSync sync) { syncSeam.store(sync, std::memory_order_release); }
 
 namespace {
 
@@ -101,7 +109,7 @@ bool SaveFilesAtomically(const std::vector<AtomicFileSave>& files)
         mode_t mode = (::stat(file.target.c_str(), &st) == 0) ? (st.st_mode & 07777) : 0644;
         ::fchmod(fd, mode);
         savingFd = fd;
-        bool written = file.write(fd) && ::fsync(fd) == 0;
+        bool written = file.write(fd) && SyncTemporary(fd) == 0;
         savingFd = -1;
         written = (::close(fd) == 0) && written;
         if (!written) {

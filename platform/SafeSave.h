@@ -36,6 +36,11 @@ using SafeSaveHook = void (*)(SafeSaveStep step);
 void SetSafeSaveHook(SafeSaveHook hook);
 constexpr size_t kSafeSavePieceBytes = 512;
 
+// Test seam for the sync of each temporary file before its rename, which no stopped save can
+// show: when set, it is called in place of fsync. Never set in the program.
+using SafeSaveSync = int (*)(int fd);
+void SetSafeSaveSync(SafeSaveSync sync);
+
 // Writes the whole buffer, retrying on EINTR and partial writes. False on failure.
 bool WriteAll(int fd, const void* data, size_t size);
 

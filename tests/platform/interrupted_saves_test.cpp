@@ -1,10 +1,12 @@
 // Saves of the platform layer stopped dead at any step: the ini files, the saved reports and
-// several files saved as one are each left whole, old or new.
+// several files saved as one are each left whole, old or new. And what no stop shows: each file
+// is synced whole before any is renamed, and keeps its mode.
 #include "platform/IniFile.h"
 #include "platform/PreparedReportFile.h"
 #include "tests/platform/InterruptedSave.h"
 
 #include <QFile>
+#include <sys/stat.h>
 
 namespace {
 
@@ -33,6 +35,27 @@ report::PreparedDocument Document(int pages)
         doc.pages.push_back(page);
     }
     return doc;
+}
+
+// What the sync seam saw at each sync of a save: the size of the file synced, and whether every
+// target still held its old bytes.
+struct SyncSeen {
+    off_t size;
+    bool targetsOld;
+};
+std::vector<SyncSeen> syncsSeen;
+std::vector<std::filesystem::path> syncTargets;
+std::string targetsHeld;
+
+int CountingSync(int fd)
+{
+    struct stat st{};
+    ::fstat(fd, &st);
+    bool old = true;
+    for (const auto& target : syncTargets)
+        old = old && interrupted::FileBytes(target) == targetsHeld;
+    syncsSeen.push_back({st.st_size, old});
+    return ::fsync(fd);
 }
 
 } // namespace
@@ -90,4 +113,36 @@ TEST(InterruptedSaves, FilesSavedAsOneAreEachLeftOldOrNew)
         24);
     // Per file made, its pieces of 512 bytes (4, 5, 5) and flushed; then the three renames.
     EXPECT_EQ(steps, (1 + 4 + 1) + (1 + 5 + 1) + (1 + 5 + 1) + 3);
+}
+
+TEST(InterruptedSaves, EachFileIsSyncedWholeBeforeAnyRenameAndKeepsItsMode)
+{
+    interrupted::Folder folder;
+    const std::filesystem::path a = folder.path / "a.db", b = folder.path / "b.db";
+    targetsHeld = "old";
+    syncTargets = {a, b};
+    for (const auto& [file, mode] : {std::pair{a, 0664}, std::pair{b, 0640}}) {
+        WriteBytes(file, targetsHeld);
+        ASSERT_EQ(::chmod(file.c_str(), mode_t(mode)), 0);
+    }
+    std::vector<AtomicFileSave> saves;
+    for (const auto& [file, size] : {std::pair{a, size_t(2000)}, std::pair{b, size_t(3000)}})
+        saves.push_back({file, [size](int fd) {
+                             const std::string content(size, 'n');
+                             return WriteAll(fd, content.data(), content.size());
+                         }});
+    SetSafeSaveSync(CountingSync);
+    const bool saved = SaveFilesAtomically(saves);
+    SetSafeSaveSync(nullptr);
+    EXPECT_TRUE(saved);
+    ASSERT_EQ(syncsSeen.size(), 2u) << "one sync for each file";
+    EXPECT_EQ(syncsSeen[0].size, 2000);
+    EXPECT_EQ(syncsSeen[1].size, 3000);
+    EXPECT_TRUE(syncsSeen[0].targetsOld && syncsSeen[1].targetsOld) << "a file was renamed before every file was synced";
+    struct stat st{};
+    ASSERT_EQ(::stat(a.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0664u);
+    ASSERT_EQ(::stat(b.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(interrupted::FileBytes(b), std::string(3000, 'n'));
 }

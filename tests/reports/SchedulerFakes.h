@@ -28,22 +28,24 @@ inline QString ReadText(const QString& path)
 
 // Speaks as Debian's crontab does: "-l" prints the crontab or "no crontab for <user>" (status
 // 1), "-" installs standard input. Every install is counted; while `refuse` exists every call
-// fails as for a user not allowed to use cron.
+// fails as for a user not allowed to use cron, and while `unreadable` exists "-l" alone fails
+// with the message the file holds.
 struct FakeCrontab {
-    QString program, file, installs, refuse;
+    QString program, file, installs, refuse, unreadable;
 
     explicit FakeCrontab(const QString& dir)
         : program(dir + "/crontab"), file(dir + "/crontab.txt"), installs(dir + "/crontab.installs"),
-          refuse(dir + "/crontab.refuse")
+          refuse(dir + "/crontab.refuse"), unreadable(dir + "/crontab.unreadable")
     {
-        WriteScript(program, QString("f='%1'; n='%2'; r='%3'\n"
+        WriteScript(program, QString("f='%1'; n='%2'; r='%3'; u='%4'\n"
                                      "if [ -e \"$r\" ]; then echo \"You are not allowed to use this program (crontab)\" >&2; exit 1; fi\n"
                                      "case \"$1\" in\n"
-                                     "  -l) if [ -f \"$f\" ]; then cat \"$f\"; else echo \"no crontab for $(id -un)\" >&2; exit 1; fi ;;\n"
+                                     "  -l) if [ -e \"$u\" ]; then cat \"$u\" >&2; exit 1; fi\n"
+                                     "      if [ -f \"$f\" ]; then cat \"$f\"; else echo \"no crontab for $(id -un)\" >&2; exit 1; fi ;;\n"
                                      "  -) cat > \"$f\"; echo x >> \"$n\" ;;\n"
                                      "  *) echo \"usage: crontab [-l] [-]\" >&2; exit 2 ;;\n"
                                      "esac\n")
-                                 .arg(file, installs, refuse));
+                                 .arg(file, installs, refuse, unreadable));
     }
     QString Text() const { return ReadText(file); }
     QByteArray Bytes() const
@@ -72,6 +74,17 @@ struct FakeCrontab {
         } else {
             QFile::remove(refuse);
         }
+    }
+    // "-l" fails with `message` (none: it reads again).
+    void FailListing(const QString& message) const
+    {
+        if (message.isEmpty()) {
+            QFile::remove(unreadable);
+            return;
+        }
+        QFile f(unreadable);
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write((message + "\n").toUtf8());
     }
 };
 

@@ -269,7 +269,14 @@ TEST_F(TakeReadingTest, ReadsBothPodsWritesTheirRecordsAndResetsWhatWasRead)
     recipe.ingredientButtons[2] = 3;  // pours nothing: no record to point at
     recipe.amounts[1][0] = 15;
     ASSERT_EQ(tables->SaveRecipes(0, 1, &recipe, 1), 0);
-    SetButtons(2, {Brand(1, 2), Brand(2, 1)});
+    // POD 3: two brands and a cocktail of both, whose records follow POD 2's in the file.
+    SetButtons(2, {Brand(1, 2), Brand(2, 1), Cocktail(3, 1)});
+    RecipeRecord collins;
+    collins.id = 1;
+    SetRecordText(collins.name, "Collins");
+    collins.ingredientButtons[0] = 2;
+    collins.ingredientButtons[1] = 1;
+    ASSERT_EQ(tables->SaveRecipes(0, 2, &collins, 1), 0);
     WriteSetup(SetupOf({2, 3}, true));
 
     EXPECT_EQ(Take(), readingComplete);
@@ -281,7 +288,7 @@ TEST_F(TakeReadingTest, ReadsBothPodsWritesTheirRecordsAndResetsWhatWasRead)
     EXPECT_EQ(header.readingTime, host->now);
     EXPECT_EQ(header.SetupName(), "Nightly");
     EXPECT_EQ(header.setup.resetTallies, 1);
-    ASSERT_EQ(records.size(), 9u); // 6 brands and a cocktail on POD 2, 2 brands on POD 3
+    ASSERT_EQ(records.size(), 10u); // 6 brands and a cocktail on POD 2, 2 brands and a cocktail on POD 3
     const ReadingButtonRecord& first = records[0];
     EXPECT_EQ(first.ItemName(), "Gin");
     EXPECT_EQ(first.ButtonGroupName(), "Well");
@@ -305,10 +312,13 @@ TEST_F(TakeReadingTest, ReadsBothPodsWritesTheirRecordsAndResetsWhatWasRead)
     EXPECT_EQ(cocktail.costPerUnit, 0);
     EXPECT_EQ(records[7].pod, 3);
     EXPECT_EQ(records[8].pours[0], 3020);
+    EXPECT_EQ(records[9].ItemName(), "Collins");
+    EXPECT_EQ(records[9].ingredientRecords[0], 9) << "POD 3's button 2, after POD 2's seven records";
+    EXPECT_EQ(records[9].ingredientRecords[1], 8);
 
     // The reading is on the disk before the first tally is cleared.
-    EXPECT_EQ(host->ops, (std::vector<std::string>{"status 0", "tallies 0:2 10", "tallies 0:3 2", "sync", "status 0",
-                                                   "clear 0:2 10", "clear 0:3 2"}));
+    EXPECT_EQ(host->ops, (std::vector<std::string>{"status 0", "tallies 0:2 10", "tallies 0:3 3", "sync", "status 0",
+                                                   "clear 0:2 10", "clear 0:3 3"}));
     const QStringList expected = {
         "Data directory: " + dir.path(),
         "Reading Configuration: Nightly",

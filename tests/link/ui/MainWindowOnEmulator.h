@@ -16,8 +16,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 
-// The main window with its link dialogs; the wait prompt runs for real, every other dialog
-// answers through the seam.
+// The main window with the program's dialogs, made as the program makes them; the wait prompt
+// runs for real, every other dialog answers through the seam.
 class MainWindowWithLinkDialogs : public ::testing::Test {
 protected:
     TMainForm* form = nullptr;
@@ -29,9 +29,7 @@ protected:
     {
         form = new TMainForm;
         MainForm = form;
-        WaitPromptForm = new TWaitPromptForm(form);
-        WaitPromptForm->link = &form->gateway();
-        CommErrorForm = new TCommErrorForm(form);
+        CreateDialogs(form);
         DialogSeam::Activate();
         DialogSeam::SetDialogHandler([this](QDialog* d) {
             if (d == WaitPromptForm) {
@@ -50,9 +48,8 @@ protected:
         commandLine.clear();
         DialogSeam::Deactivate();
         delete form;
+        ForgetDialogs();
         MainForm = nullptr;
-        WaitPromptForm = nullptr;
-        CommErrorForm = nullptr;
     }
 };
 

@@ -40,7 +40,6 @@ protected:
     void SetUp() override
     {
         MainWindowOnEmulator::SetUp();
-        CreateDialogs(form);
         SaveOnePopOnePod();
         SaveBrandedButtons({"VODKA", "GIN", "RUM", "TEQUILA"}, "SHOT", "PREMIUM");
         SizeRecord fifth;

@@ -8,13 +8,14 @@
 #include "link/ui/ButtonRangeUnit.h"
 #include "link/ui/CommErrorUnit.h"
 #include "link/ui/SelectNodesUnit.h"
-#include "link/ui/SynchronizeUnit.h"
 #include "platform/ui/Panel.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QTimer>
+#include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -56,22 +57,12 @@ protected:
     void SetUp() override
     {
         MainWindowOnEmulator::SetUp();
-        ButtonRangeForm = new TButtonRangeForm(form);
-        SynchronizeForm = new TSynchronizeForm(form);
-        SelectNodesForm = new TSelectNodesForm(form, form->workspace());
         answerDialog = [this](QDialog* d) {
             if (d == SelectNodesForm)
                 return AnswerSelectNodesAsUser(tick, prompt, listed);
             return int(d == ButtonRangeForm ? QDialog::Accepted : QDialog::Rejected);
         };
         SetUpSystem();
-    }
-    void TearDown() override
-    {
-        MainWindowOnEmulator::TearDown();
-        ButtonRangeForm = nullptr;
-        SynchronizeForm = nullptr;
-        SelectNodesForm = nullptr;
     }
 
     void Pod(int node, const char* name, int buttons)
@@ -377,7 +368,12 @@ TEST_F(LiveEditsOnAFaultyLine, AnOffsetThatCannotBeSentIsToldInABox)
     EXPECT_EQ(DialogSeam::Shown()[1].text,
               "A change made in Live Data Mode could not be sent to POD #3 of System A before the link was closed: "
               "the POD keeps its old value.\r\n\r\nError: Failed while writing PLU offset for node #3. (1)");
-    PumpFor(600);
+    // Until the link check has had a turn since the box (or is stopped): its handler runs before
+    // the spy counts the tick, so a report of its own is in by then.
+    QTimer* check = form->gateway().TimerCheckCommThread;
+    QSignalSpy ticks(check, &QTimer::timeout);
+    PumpUntil([&] { return !check->isActive() || ticks.count() > 0; });
+    ASSERT_TRUE(!check->isActive() || ticks.count() > 0);
     EXPECT_EQ(commErrorsShown, 0) << "one report, not a second from the link check";
 }
 

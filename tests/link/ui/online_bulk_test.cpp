@@ -55,9 +55,6 @@ protected:
     void SetUp() override
     {
         MainWindowOnEmulator::SetUp();
-        ButtonRangeForm = new TButtonRangeForm(form);
-        SynchronizeForm = new TSynchronizeForm(form);
-        SelectNodesForm = new TSelectNodesForm(form, form->workspace());
         onPrompt = [this] {
             if (!cancelPromptWith.isEmpty() && WaitPromptForm->LabelMessage->text() == cancelPromptWith) {
                 cancelPromptWith.clear();
@@ -73,13 +70,6 @@ protected:
                 return AnswerSelectNodes();
             return int(d == ButtonRangeForm ? QDialog::Accepted : QDialog::Rejected);
         };
-    }
-    void TearDown() override
-    {
-        MainWindowOnEmulator::TearDown();
-        ButtonRangeForm = nullptr;
-        SynchronizeForm = nullptr;
-        SelectNodesForm = nullptr;
     }
 
     int AnswerSelectNodes() { return AnswerSelectNodesAsUser(tick, prompt, listed); }

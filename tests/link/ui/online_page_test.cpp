@@ -46,8 +46,6 @@ protected:
     void SetUp() override
     {
         MainWindowOnEmulator::SetUp();
-        ButtonRangeForm = new TButtonRangeForm(form);
-        SynchronizeForm = new TSynchronizeForm(form);
         onPrompt = [this] {
             if (cancelNextPrompt) {
                 cancelNextPrompt = false;
@@ -67,12 +65,6 @@ protected:
             }
             return int(QDialog::Rejected);
         };
-    }
-    void TearDown() override
-    {
-        MainWindowOnEmulator::TearDown();
-        ButtonRangeForm = nullptr;
-        SynchronizeForm = nullptr;
     }
 
     // System A: a POP of 4 pumps, a POD of `buttons` buttons on it, and a second POD.

@@ -80,7 +80,6 @@ protected:
     void SetUp() override
     {
         MainWindowOnEmulator::SetUp();
-        CreateDialogs(form);
         // The About box writes its shortcut beside the program: here, into the test's folder.
         AboutForm->exePath = emu.dir.path() + "/corvane";
         SaveOnePopOnePod();
@@ -131,7 +130,6 @@ protected:
     {
         SetDesktopOpenHandler(nullptr);
         MainWindowOnEmulator::TearDown();
-        ForgetDialogs();
     }
 
     void Shoot(QWidget* w, const QString& what)

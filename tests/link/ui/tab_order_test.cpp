@@ -156,7 +156,6 @@ protected:
     void SetUp() override
     {
         MainWindowOnEmulator::SetUp();
-        CreateDialogs(form);
         // The About box writes its shortcut beside the program: here, into the test's folder.
         AboutForm->exePath = emu.dir.path() + "/corvane";
         StartOnePopOnePod();
@@ -169,11 +168,6 @@ protected:
         };
         ShowAt1024x768();
         form->model().viewType = viewTypeTechnician;
-    }
-    void TearDown() override
-    {
-        MainWindowOnEmulator::TearDown();
-        ForgetDialogs();
     }
 
     void WalkDialog(QDialog* d)

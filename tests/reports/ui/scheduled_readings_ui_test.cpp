@@ -162,6 +162,24 @@ TEST_F(ScheduledReadingsPage, AScheduleThatFailsIsToldAndTheSetupSavedOff)
     EXPECT_TRUE(ListJobFiles(form->workspace().tasksFolder).isEmpty());
 }
 
+// A crontab that cannot be listed is not taken for none: writing ours alone would drop the user's.
+TEST_F(ScheduledReadingsPage, ACrontabThatCannotBeReadIsLeftAsItWas)
+{
+    crontab->SetText("0 1 * * * backup\n");
+    crontab->FailListing("crontab: /var/spool/cron/crontabs/alice: Input/output error");
+    form->takeReadingPage().ButtonReadingSetupPageClick();
+    form->readingSetupPage().StringGridCheckSortReportsAdvancedReadingSetupDays->SetCheckBoxState(0, 1, true);
+    SaveWithAutomatic("Nightly", true);
+    crontab->FailListing({});
+    EXPECT_EQ(crontab->Text(), "0 1 * * * backup\n");
+    EXPECT_EQ(crontab->Installs(), 0);
+    EXPECT_FALSE(QFileInfo::exists(JobPath("Nightly")));
+    EXPECT_EQ(ReadSetup("Nightly").automatic, 0);
+    ASSERT_EQ(Captions(), (std::vector<QString>{"Overwrite?", "Error scheduling task!"}));
+    EXPECT_TRUE(DialogSeam::Shown()[1].text.contains("Input/output error")) << qPrintable(DialogSeam::Shown()[1].text);
+    EXPECT_TRUE(DialogSeam::Shown()[1].text.contains("Error code: 1 [crontab failed]"));
+}
+
 TEST_F(ScheduledReadingsPage, AResaveThatFailsRemovesTheOldJobAndSaysTheSetupIsNoLongerScheduled)
 {
     form->takeReadingPage().ButtonReadingSetupPageClick();

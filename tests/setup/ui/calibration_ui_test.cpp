@@ -7,7 +7,6 @@
 #include "platform/ui/Panel.h"
 #include "platform/ui/ReportPainter.h"
 #include "setup/Calibration.h"
-#include "setup/ui/CalibrationWorksheetUnit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -31,17 +30,6 @@ const char* const kLine = "node 1 pop outputs=4\n"
 
 class CalibrationTab : public MainWindowOnEmulator {
 protected:
-    void SetUp() override
-    {
-        MainWindowOnEmulator::SetUp();
-        CalibrationWorksheetForm = new TCalibrationWorksheetForm(form);
-    }
-    void TearDown() override
-    {
-        MainWindowOnEmulator::TearDown();
-        CalibrationWorksheetForm = nullptr;
-    }
-
     static ButtonRecord Brand(int number, int pump, int pourStyle)
     {
         ButtonRecord b;

@@ -4,7 +4,6 @@
 #include "SetupWindow.h"
 
 #include "store/Customers.h"
-#include "reports/ui/ReportsUnit.h"
 #include "store/Pricing.h"
 #include "tests/store/TableBytes.h"
 
@@ -513,7 +512,6 @@ TEST_F(CostPricing, PricesCostsAndCostPercentsOfBrandsAndCocktails)
 
 TEST_F(CostPricing, PrintButtonsPrintThePagesAsShown)
 {
-    ReportsForm = new TReportsForm(form);
     std::vector<QString> printed;
     form->services().printReport = [&](const report::PreparedDocument& doc, bool interactive, QString*) {
         EXPECT_TRUE(interactive);
@@ -541,7 +539,6 @@ TEST_F(CostPricing, PrintButtonsPrintThePagesAsShown)
                                     "Btn | Name | Price Style | PS1 Cost % | PS2 Cost % | PS3 Cost %\n----\n"
                                     "1 | VODKA | WELL | 22.18 | 0.00 | 22.18\n"))
         << printed[1].toStdString();
-    ReportsForm = nullptr;
 }
 
 TEST_F(CostPricing, APriceStyleIsAssignedToButtonsByDoubleClick)

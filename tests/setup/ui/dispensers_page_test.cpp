@@ -5,7 +5,6 @@
 
 #include "platform/Cp1252.h"
 #include "platform/ui/ColorButton.h"
-#include "reports/ui/ReportsUnit.h"
 #include "setup/ui/StartButtonUnit.h"
 #include "setup/ui/SystemEditUnit.h"
 
@@ -32,7 +31,6 @@ protected:
     {
         SetupWindow::SetUp();
         Open(dir.path() + "/none3");
-        StartButtonForm = new TStartButtonForm(form);
         dialogHandler = [this](QDialog* d) {
             if (d != StartButtonForm || !rangeAnswer)
                 return int(QDialog::Rejected);
@@ -58,12 +56,6 @@ protected:
         form->tables().LoadSystemNodeArrays(0);
         SelectTab(form->Setup);
         EnterPage();
-    }
-    void TearDown() override
-    {
-        SetupWindow::TearDown();
-        StartButtonForm = nullptr;
-        SystemEditForm = nullptr;
     }
     void Node(int slot, char type, const char* name, int pop, int outputs)
     {
@@ -181,7 +173,6 @@ TEST_F(DispensersPage, ShowsTheButtonsTheListsAndTheirColours)
     EXPECT_TRUE(form->dispensersPage().ButtonSetupDispensersCopyPOD[0]->isEnabled());
     EXPECT_TRUE(form->dispensersPage().ButtonSetupDispensersCopyPOD[1]->isEnabled());
     // Both "Print POD Information" buttons print the selected POD's buttons.
-    ReportsForm = new TReportsForm(form);
     std::vector<QString> printed;
     form->services().printReport = [&](const report::PreparedDocument& doc, bool, QString*) {
         printed.push_back(doc.pageText(0));
@@ -194,7 +185,6 @@ TEST_F(DispensersPage, ShowsTheButtonsTheListsAndTheirColours)
     ASSERT_EQ(printed.size(), 2u);
     EXPECT_TRUE(printed[0].contains("POD 2: WELL")) << printed[0].toStdString();
     EXPECT_TRUE(printed[0].contains("\n10 | - | - | 0 | 0 | - | -\n")) << printed[0].toStdString();
-    ReportsForm = nullptr;
 
     Grid* brands = form->dispensersPage().StringGridDispensersBrands;
     ASSERT_EQ(brands->RowCount(), 5);
@@ -680,7 +670,6 @@ TEST_F(DispensersPage, AfterTheNodeEditorEveryListShowsTheSelectedPod)
         ASSERT_EQ(form->tables().AddRecipe(0, pod, &recipe), 1);
         form->tables().LoadRecipes(0, pod);
     }
-    SystemEditForm = new TSystemEditForm(form, form->workspace());
     dialogHandler = [](QDialog* d) {
         if (d != SystemEditForm)
             return int(QDialog::Rejected);

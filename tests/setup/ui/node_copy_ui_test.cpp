@@ -22,8 +22,6 @@ protected:
     {
         SetupWindow::SetUp();
         Open(dir.path() + "/none3");
-        SystemEditForm = new TSystemEditForm(form, form->workspace());
-        CopySystemForm = new TCopySystemForm(form);
         dialogHandler = [this](QDialog* d) {
             ++showings;
             return answer ? answer(d) : int(QDialog::Rejected);
@@ -51,12 +49,6 @@ protected:
         WriteData("0pumps_node1.db", 10 * 20, 8);
         SelectTab(form->Setup);
         DialogSeam::ClearShown();
-    }
-    void TearDown() override
-    {
-        SetupWindow::TearDown();
-        SystemEditForm = nullptr;
-        CopySystemForm = nullptr;
     }
     void Node(int system, int slot, char type, const char* name, int pop, int count)
     {

@@ -22,7 +22,6 @@ protected:
     {
         SetupWindow::SetUp();
         Open(dir.path() + "/none3");
-        SystemEditForm = new TSystemEditForm(form, form->workspace());
         dialogHandler = [this](QDialog* d) {
             if (d != SystemEditForm || steps.empty())
                 return int(QDialog::Rejected);
@@ -44,11 +43,6 @@ protected:
         form->tables().LoadSystemNodeArrays(0);
         form->setupTab().ButtonSetupCCPSystemClick();
         DialogSeam::ClearShown();
-    }
-    void TearDown() override
-    {
-        SetupWindow::TearDown();
-        SystemEditForm = nullptr;
     }
     void Node(int system, int slot, char type, const char* name, int pop, int count)
     {

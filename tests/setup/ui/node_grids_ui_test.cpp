@@ -23,7 +23,6 @@ protected:
     {
         SetupWindow::SetUp();
         Open(dir.path() + "/none3");
-        SystemEditForm = new TSystemEditForm(form, form->workspace());
         dialogHandler = [this](QDialog* d) {
             if (d == SystemEditForm)
                 editorKinds.push_back(SystemEditForm->nodeType);
@@ -41,11 +40,6 @@ protected:
             ASSERT_EQ(form->tables().SaveNodeStatus(s), 0);
         ASSERT_EQ(form->tables().SaveSystems(), 0);
         SelectTab(form->Setup);
-    }
-    void TearDown() override
-    {
-        SetupWindow::TearDown();
-        SystemEditForm = nullptr;
     }
     void Node(int system, int slot, char type, const char* name, int pop)
     {

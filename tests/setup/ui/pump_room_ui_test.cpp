@@ -4,9 +4,7 @@
 #include "SetupWindow.h"
 
 #include "platform/ui/ColorButton.h"
-#include "reports/ui/POPInfoReportUnit.h"
 #include "setup/ui/StartButtonUnit.h"
-#include "setup/ui/SystemEditUnit.h"
 #include "tests/link/ui/BulkDialogs.h"
 
 #include <QAction>
@@ -31,8 +29,6 @@ protected:
     {
         SetupWindow::SetUp();
         Open(dir.path() + "/none3");
-        SystemEditForm = new TSystemEditForm(form, form->workspace());
-        StartButtonForm = new TStartButtonForm(form);
         form->model().numberOfCCPs = 2;
         SystemRecord& a = form->model().systems[0];
         a.nodeSlots[0].type = kNodePop;
@@ -54,12 +50,6 @@ protected:
         ASSERT_EQ(form->tables().SaveNullPumps(0, 0, nulls.data(), 128), 0);
         SelectTab(form->Setup);
         pumpsGrid = form->pumpRoomPage().StringGridPumpRoomPumps;
-    }
-    void TearDown() override
-    {
-        SetupWindow::TearDown();
-        SystemEditForm = nullptr;
-        StartButtonForm = nullptr;
     }
     void SaveBrands(const std::vector<std::pair<int32_t, const char*>>& list)
     {
@@ -157,7 +147,6 @@ TEST_F(PumpRoomPage, TheCheckBoxesListThePumpsAndTheBrandsWithoutPumpsInTheirCol
 
     EXPECT_TRUE(form->pumpRoomPage().ButtonPumpRoomCopyPOP->isEnabled());
     // The printout shows the pumps as listed.
-    POPInfoReportForm = new TPOPInfoReportForm(form);
     std::vector<QString> printed;
     form->services().printReport = [&](const report::PreparedDocument& doc, bool, QString*) {
         printed.push_back(doc.pageText(0));
@@ -167,7 +156,6 @@ TEST_F(PumpRoomPage, TheCheckBoxesListThePumpsAndTheBrandsWithoutPumpsInTheirCol
     ASSERT_EQ(printed.size(), 1u);
     EXPECT_TRUE(printed[0].contains("POP Information\nPOP 1: PUMPS\nPump | Brand\n----\n129 | GIN\n----"))
         << printed[0].toStdString();
-    POPInfoReportForm = nullptr;
     Pump();
     ExpectFits(form->pumpRoomPage().PanelSetupPumpRoom);
 
