@@ -127,6 +127,7 @@ PodImportOutcome StorePodImport(SystemModel& model, CustomerTables& tables, int 
     SystemRecord& setup = model.systems[system];
     ClearImportedNode(setup.nodes[pod], count, import.popFound ? import.connectedPop : setup.nodes[pod].connectedPop);
     setup.nodeSlots[pod].type = kNodePod;
+    model.RenewNode(system, pod);
     const bool statusSaved = tables.SaveNodeStatus(system) == 0;
 
     // A systems file that cannot be opened, or that lacks this system, is left as it is.

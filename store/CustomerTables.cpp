@@ -692,6 +692,8 @@ int CustomerTables::ReloadTables(std::string_view selector, bool offline)
 
 void CustomerTables::UnloadTables()
 {
+    // What is loaded next (another customer, an import) is other nodes, whatever slots they take.
+    model_.RenewAllNodes();
     Clear(BrandTable());
     FreeNodeTables();
     Clear(ButtonGroupTable());

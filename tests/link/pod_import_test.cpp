@@ -175,7 +175,10 @@ protected:
 
 TEST_F(PodImportStore, ReplacesTheTablesStatusAndSystemsRecord)
 {
+    const uint32_t before = model->NodeIdentity(0, kPod);
     EXPECT_EQ(StorePodImport(*model, *tables, 0, kPod, 6, SixButtonsOnPop2()), PodImportOutcome::imported);
+    EXPECT_NE(model->NodeIdentity(0, kPod), before) << "another POD in the slot";
+    EXPECT_EQ(model->NodeIdentity(0, kPop), 0u);
 
     const std::string bytes = Bytes("0buttons_node3.db");
     ASSERT_EQ(bytes.size(), 6 * ButtonRecord::kSize);
@@ -237,6 +240,7 @@ TEST_F(PodImportStore, ATableThatCannotBeWrittenLeavesThePodWhole)
     ASSERT_TRUE(held);
     EXPECT_EQ(StorePodImport(*model, *tables, 0, kPod, 6, SixButtonsOnPop2()), PodImportOutcome::tablesNotWritten);
     other.CloseTableFile(held);
+    EXPECT_EQ(model->NodeIdentity(0, kPod), 0u) << "the POD is the one it was";
 
     EXPECT_EQ(Bytes("0buttons_node3.db"), buttons);
     EXPECT_EQ(Bytes("0recipes_node3.db"), recipes);
