@@ -108,6 +108,33 @@ TEST(PodImportBuild, TheConnectedPopIsTheFirstItemInUse)
     for (int l = 0; l < 5; ++l)
         EXPECT_EQ(first.recipes[0].ingredientButtons[l], ingredients[l]) << "item " << l;
     EXPECT_EQ(BuildPodImport(node(2), 0, false, 0).buttons.size(), 0u);
+    EXPECT_EQ(first.unusedButtons, std::vector<int>{1}) << "the cocktail is in use";
+}
+
+TEST(PodImportBuild, ButtonsReadAsUnusedOnThePopAtNode1AreNamed)
+{
+    PodImport import;
+    const struct {
+        std::vector<int> unused;
+        int32_t pop;
+        const char* remark;
+    } cases[] = {
+        {{2, 9}, 1,
+         "buttons 2, 9 read as unused; on the POP at node 1 a button on pump 1 and solenoid 1 looks the same. Check "
+         "them on the Dispensers page."},
+        {{4}, 1,
+         "button 4 reads as unused; on the POP at node 1 a button on pump 1 and solenoid 1 looks the same. Check it "
+         "on the Dispensers page."},
+        {{1, 2, 3, 4, 7, 8, 10, 11, 12}, 1,
+         "buttons 1-4, 7, 8, 10-12 read as unused; on the POP at node 1 a button on pump 1 and solenoid 1 looks the "
+         "same. Check them on the Dispensers page."},
+        {{2, 9}, 2, ""}, // elsewhere an all-zero button is an unused one
+        {{}, 1, ""},
+    };
+    for (const auto& c : cases) {
+        import.unusedButtons = c.unused;
+        EXPECT_EQ(UnusedButtonsRemark(import, c.pop), c.remark) << c.pop;
+    }
 }
 
 TEST(PodImportBuild, PourTimesBecomeTheCalibrationBase)
