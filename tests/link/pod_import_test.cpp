@@ -82,11 +82,17 @@ TEST(PodImportBuild, TheConnectedPopIsTheFirstItemInUse)
     Valve(node(2), 2, 0, -1, 0, 4);
     Valve(node(2), 3, 0, 3, 0, 2); // a cocktail of button 2 and button 3
     Valve(node(2), 3, 1, -1, 0, 4);
+    // A POP byte of 15 is the controller's slot, no working node; the next item names node 4.
+    Valve(node(4), 0, 0, 1, 15, 1);
+    Valve(node(4), 1, 0, 1, 3, 1);
+    // Two buttons in use on different POPs: the first one's counts.
+    Valve(node(5), 1, 0, 1, 1, 1);
+    Valve(node(5), 2, 0, 1, 4, 2);
     const struct {
         int node;
         bool found;
         int32_t pop;
-    } cases[] = {{0, true, 4}, {1, true, 7}, {2, true, 1}, {3, false, 0}};
+    } cases[] = {{0, true, 4}, {1, true, 7}, {2, true, 1}, {3, false, 0}, {4, true, 4}, {5, true, 2}};
     for (const auto& c : cases) {
         const PodImport i = BuildPodImport(node(c.node), 4, false, 0);
         EXPECT_EQ(i.popFound, c.found) << "node " << c.node;
