@@ -1,5 +1,6 @@
 #include "link/PodImport.h"
 
+#include <QStringList>
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -11,6 +12,31 @@ QString PopKeptRemark(int32_t connectedPop)
     return QStringLiteral("imported; no valve connect is in use, so it keeps the connected POP of the setup "
                           "(node %1).")
         .arg(connectedPop);
+}
+
+QString UnusedButtonsRemark(const PodImport& import, int32_t connectedPop)
+{
+    const std::vector<int>& b = import.unusedButtons;
+    if (connectedPop != 1 || b.empty())
+        return QString();
+    // Runs of three or more as a range, so that a POD of many unused buttons stays readable.
+    QStringList parts;
+    for (size_t i = 0; i < b.size();) {
+        size_t j = i;
+        while (j + 1 < b.size() && b[j + 1] == b[j] + 1)
+            ++j;
+        if (j - i >= 2) {
+            parts << QStringLiteral("%1-%2").arg(b[i]).arg(b[j]);
+        } else {
+            for (size_t k = i; k <= j; ++k)
+                parts << QString::number(b[k]);
+        }
+        i = j + 1;
+    }
+    const bool one = b.size() == 1;
+    return QStringLiteral("%1 %2 %3 as unused; on the POP at node 1 a button on pump 1 and solenoid 1 looks the "
+                          "same. Check %4 on the Dispensers page.")
+        .arg(one ? "button" : "buttons", parts.join(", "), one ? "reads" : "read", one ? "it" : "them");
 }
 
 void TakeImportedPourTimes(SystemModel& model, int system, int pod, int count)
@@ -65,12 +91,16 @@ PodImport BuildPodImport(const NodeRecord& live, int count, bool withPlus, int32
         ButtonRecord& B = out.buttons[size_t(b)];
         B.number = b + 1;
         const ValveConnectRecord& a = live.valveConnects[b][0];
-        if (!IsCocktail(live.valveConnects[b]) && ValveItemInUse(a)) {
-            B.pump = a.airValve + 1;
-            B.solenoid = a.liquidValve + 1;
-            if ((B.pump == 0 || B.pump > kImportHighestPump) && B.solenoid > 0) {
-                B.nullPump = 1;
-                B.pump = ++out.nullPumpCounter;
+        if (!IsCocktail(live.valveConnects[b])) {
+            if (ValveItemInUse(a)) {
+                B.pump = a.airValve + 1;
+                B.solenoid = a.liquidValve + 1;
+                if ((B.pump == 0 || B.pump > kImportHighestPump) && B.solenoid > 0) {
+                    B.nullPump = 1;
+                    B.pump = ++out.nullPumpCounter;
+                }
+            } else {
+                out.unusedButtons.push_back(b + 1);
             }
         }
         if (withPlus) {
@@ -127,6 +157,7 @@ PodImportOutcome StorePodImport(SystemModel& model, CustomerTables& tables, int 
     SystemRecord& setup = model.systems[system];
     ClearImportedNode(setup.nodes[pod], count, import.popFound ? import.connectedPop : setup.nodes[pod].connectedPop);
     setup.nodeSlots[pod].type = kNodePod;
+    model.RenewNode(system, pod);
     const bool statusSaved = tables.SaveNodeStatus(system) == 0;
 
     // A systems file that cannot be opened, or that lacks this system, is left as it is.

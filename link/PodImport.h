@@ -26,6 +26,7 @@ struct PodImport {
     int32_t connectedPop = 0;          // node number of its POP, 0 when no item in use names one
     bool popFound = false;             // the first item in use named its POP
     int32_t nullPumpCounter = 0;       // the run's counter after this POD
+    std::vector<int> unusedButtons;    // numbers of the buttons imported empty: no item in use
 };
 
 // An item of a valve connect in use: one of its fields is not 0. The image writes an item that
@@ -54,3 +55,7 @@ PodImportOutcome StorePodImport(SystemModel& model, CustomerTables& tables, int 
 
 // The summary's remark on a POD imported without an item in use.
 QString PopKeptRemark(int32_t connectedPop);
+// The summary's remark on the buttons imported empty of a POD on the POP at node 1, where a
+// button on pump 1 and solenoid 1 is all zeros as well; empty for a POD on another POP, or
+// with no such button.
+QString UnusedButtonsRemark(const PodImport& import, int32_t connectedPop);

@@ -152,6 +152,19 @@ private:
             host_.ShowBox(text, caption, warning);
     }
     void ReloadCurrentSystem() { tables_.LoadSystemNodeArrays(model_.currentSystem); }
+    // An unattended run has no one to show a box: what the loaders repaired, at the start or
+    // for this reading, goes into its log.
+    void LogRepairedFiles()
+    {
+        if (silent_)
+            for (const TableStore::RepairedFile& file : tables_.TakeRepairedFiles())
+                Log("WARNING: " + RepairedFileText(file));
+    }
+    void LoadSystemForReading(int s)
+    {
+        tables_.LoadSystemNodeArrays(s);
+        LogRepairedFiles();
+    }
     bool WriteHeader();
     bool Included(int s) const { return setup_.systems[s] != 0 || setup_.allSystems != 0; }
     // Closes the link and both files after a file error; the result is the error.
@@ -217,6 +230,7 @@ int ReadingRun::Run()
     log_.open(QIODevice::WriteOnly | QIODevice::Append);
     Log("Data directory: " + dataDir_);
     Log("Reading Configuration: " + name_);
+    LogRepairedFiles();
 
     QFile red(PathByExtension(dataDir_, name_, "red"));
     if (red.open(QIODevice::ReadOnly)) {
@@ -326,7 +340,7 @@ bool ReadingRun::ReadSystem(int s)
         Log("System " + X + "... not included in reading -- skipped.");
         return true;
     }
-    tables_.LoadSystemNodeArrays(s);
+    LoadSystemForReading(s);
     host_.CloseCommLink();
     const SystemRecord& sys = model_.systems[s];
     if (host_.OpenCommLink(sys.comPort, sys.baudRate) != 0) {
@@ -406,7 +420,7 @@ bool ReadingRun::ReadSystem(int s)
 void ReadingRun::ResetSystem(int s)
 {
     const QString X = Letter(s);
-    tables_.LoadSystemNodeArrays(s);
+    LoadSystemForReading(s);
     host_.CloseCommLink();
     const SystemRecord& sys = model_.systems[s];
     if (host_.OpenCommLink(sys.comPort, sys.baudRate) != 0) {

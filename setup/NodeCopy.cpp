@@ -36,6 +36,7 @@ void CopyNodeOnto(CustomerTables& t, SystemModel& model, int a, char kind, int s
     t.SaveNodeStatus(s);
     t.WriteSystemsRecordInPlace(record);
     t.LoadSystems();
+    model.RenewNode(s, k);
 
     using FileName = std::string (*)(int system, int node);
     auto copyWhole = [&](FileName name) {

@@ -48,6 +48,7 @@ int CopySystem(TableStore& store, SystemModel& model, int source, int destinatio
         model.systems[source].blackBoxAddress != 0 && destination < kBlackBoxSystems ? uint8_t(destination + 1) : 0;
     store.SaveSystems();
     store.LoadSystems();
+    model.RenewSystemNodes(destination);
 
     const std::string status = store.DataFilePath(NodeStatusFileName(source));
     if (Exists(status))

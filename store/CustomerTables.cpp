@@ -79,9 +79,11 @@ int32_t CustomerTables::LowestFreeId(const TableRef<R>& table)
 
 template <class R>
 int CustomerTables::LoadIndexedTable(TableRef<R> t, const std::string& fileName, std::string_view tableName,
-                                     bool keepWithoutIds)
+                                     bool keepWithoutIds, bool* damaged)
 {
     Clear(t);
+    if (damaged)
+        *damaged = false;
     const std::string path = DataFilePath(fileName);
     TableFile f = OpenTableFile(path, 'r', tableName);
     if (!f) {
@@ -91,10 +93,13 @@ int CustomerTables::LoadIndexedTable(TableRef<R> t, const std::string& fileName,
         return -1;
     }
     try {
-        int64_t inFile = std::max<int64_t>(TableFileSize(f), 0) / int64_t(R::kSize);
+        const int64_t size = std::max<int64_t>(TableFileSize(f), 0);
+        int64_t inFile = size / int64_t(R::kSize);
         t.records.resize(size_t(inFile));
         const size_t read = size_t(std::max<int64_t>(ReadTableRecords(f, t.records.data(), inFile), 0));
         t.records.resize(read);
+        if (damaged)
+            *damaged = size % int64_t(R::kSize) != 0 || int64_t(read) < inFile;
         int32_t maxId = 0;
         for (const R& r : t.records)
             maxId = std::max(maxId, KeyOf(r));
@@ -133,7 +138,8 @@ int CustomerTables::LoadSizes() { return LoadIndexedTable(SizeTable(), kSizesFil
 
 int CustomerTables::LoadPriceLevels(bool reloadAfterAdd)
 {
-    int result = LoadIndexedTable(PriceLevelTable(), kPriceLevelsFile, kTablePriceLevels, false);
+    bool damaged = false;
+    int result = LoadIndexedTable(PriceLevelTable(), kPriceLevelsFile, kTablePriceLevels, false, &damaged);
     if (result != 0 || reloadAfterAdd)
         return result;
     for (const PriceLevelRecord& level : priceLevels)
@@ -141,10 +147,8 @@ int CustomerTables::LoadPriceLevels(bool reloadAfterAdd)
             return 0;
     PriceLevelRecord regular;
     SetRecordText(regular.name, "REGULAR");
-    {
-        UnstampedWrites completing(*this);
-        AddPriceLevel(&regular);
-    }
+    // The level goes where the last whole record ends, over a cut one.
+    RewriteLoadedFile(DataFilePath(kPriceLevelsFile), damaged, [&] { return AddPriceLevel(&regular) > 0 ? 0 : -2; });
     return LoadPriceLevels(true);
 }
 
@@ -204,10 +208,12 @@ int CustomerTables::LoadRecipes(int system, int node)
 
 template <class R>
 int CustomerTables::LoadNumberedTable(std::vector<R>& records, int32_t& count, int wanted,
-                                      const std::string& fileName, std::string_view tableName, bool countIsRead)
+                                      const std::string& fileName, std::string_view tableName, bool countIsRead,
+                                      bool& damaged)
 {
     std::vector<R>().swap(records);
     count = 0;
+    damaged = false;
     if (wanted <= 0)
         return 0;
     const std::string path = DataFilePath(fileName);
@@ -227,7 +233,8 @@ int CustomerTables::LoadNumberedTable(std::vector<R>& records, int32_t& count, i
     int64_t inFile = 0;
     bool renumbered = false;
     if (f) {
-        inFile = std::max<int64_t>(TableFileSize(f), 0) / int64_t(R::kSize);
+        const int64_t size = std::max<int64_t>(TableFileSize(f), 0);
+        inFile = size / int64_t(R::kSize);
         int64_t toRead = std::min<int64_t>(inFile, wanted);
         int64_t read = std::max<int64_t>(ReadTableRecords(f, records.data(), toRead), 0);
         CloseTableFile(f);
@@ -252,6 +259,9 @@ int CustomerTables::LoadNumberedTable(std::vector<R>& records, int32_t& count, i
             std::fprintf(stderr, "corvane: table %s could not be read whole; it is left as it is\n", path.c_str());
             return 2;
         }
+        // Grown or cut to the node's count the file loses nothing of worth; a cut record or
+        // records out of their places are what the rewrite would take away.
+        damaged = renumbered || size % int64_t(R::kSize) != 0;
     }
     return inFile != int64_t(count) || renumbered ? 1 : 0;
 }
@@ -274,14 +284,15 @@ int CustomerTables::LoadPumps(int system, int node, int count)
         return 0;
     pumpMaxBrand[node] = 0;
     std::vector<PumpRecord*>().swap(pumpByBrand[node]);
-    int r = LoadNumberedTable(pumps[node], pumpCount[node], count, PumpsFileName(system, node + 1), kTablePumps, false);
+    bool damaged = false;
+    int r = LoadNumberedTable(pumps[node], pumpCount[node], count, PumpsFileName(system, node + 1), kTablePumps, false,
+                              damaged);
     if (r < 0)
         return r;
     BuildPumpIndex(pumps[node], pumpMaxBrand[node], pumpByBrand[node]);
-    if (r == 1) {
-        UnstampedWrites resizing(*this);
-        SavePumps(system, node, pumps[node].data(), pumpCount[node]);
-    }
+    if (r == 1)
+        RewriteLoadedFile(DataFilePath(PumpsFileName(system, node + 1)), damaged,
+                          [&] { return SavePumps(system, node, pumps[node].data(), pumpCount[node]); });
     return 0;
 }
 
@@ -291,15 +302,15 @@ int CustomerTables::LoadNullPumps(int system, int node)
         return 0;
     nullPumpMaxBrand[node] = 0;
     std::vector<PumpRecord*>().swap(nullPumpByBrand[node]);
+    bool damaged = false;
     int r = LoadNumberedTable(nullPumps[node], nullPumpCount[node], kMaxOutputs - pumpCount[node],
-                              NullPumpsFileName(system, node + 1), kTablePumps, true);
+                              NullPumpsFileName(system, node + 1), kTablePumps, true, damaged);
     if (r < 0)
         return r;
     BuildPumpIndex(nullPumps[node], nullPumpMaxBrand[node], nullPumpByBrand[node]);
-    if (r == 1) {
-        UnstampedWrites resizing(*this);
-        SaveNullPumps(system, node, nullPumps[node].data(), nullPumpCount[node]);
-    }
+    if (r == 1)
+        RewriteLoadedFile(DataFilePath(NullPumpsFileName(system, node + 1)), damaged,
+                          [&] { return SaveNullPumps(system, node, nullPumps[node].data(), nullPumpCount[node]); });
     return 0;
 }
 
@@ -308,18 +319,18 @@ int CustomerTables::LoadButtons(int system, int node, int count)
     if (!NodeTableIndex(system, node))
         return 0;
     std::vector<ButtonRecord*>().swap(buttonBySolenoid[node]);
+    bool damaged = false;
     int r = LoadNumberedTable(buttons[node], buttonCount[node], count, ButtonsFileName(system, node + 1),
-                              kTableButtons, false);
+                              kTableButtons, false, damaged);
     if (r < 0)
         return r;
     buttonBySolenoid[node].assign(size_t(buttonCount[node]), nullptr);
     for (ButtonRecord& b : buttons[node])
         if (b.solenoid >= 1 && b.solenoid <= buttonCount[node])
             buttonBySolenoid[node][size_t(b.solenoid) - 1] = &b;
-    if (r == 1) {
-        UnstampedWrites resizing(*this);
-        SaveButtons(system, node, buttons[node].data(), buttonCount[node]);
-    }
+    if (r == 1)
+        RewriteLoadedFile(DataFilePath(ButtonsFileName(system, node + 1)), damaged,
+                          [&] { return SaveButtons(system, node, buttons[node].data(), buttonCount[node]); });
     return 0;
 }
 
@@ -681,6 +692,8 @@ int CustomerTables::ReloadTables(std::string_view selector, bool offline)
 
 void CustomerTables::UnloadTables()
 {
+    // What is loaded next (another customer, an import) is other nodes, whatever slots they take.
+    model_.RenewAllNodes();
     Clear(BrandTable());
     FreeNodeTables();
     Clear(ButtonGroupTable());

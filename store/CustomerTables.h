@@ -205,10 +205,11 @@ public:
 private:
     template <class R>
     int LoadIndexedTable(TableRef<R> table, const std::string& fileName, std::string_view tableName,
-                         bool keepWithoutIds);
+                         bool keepWithoutIds, bool* damaged = nullptr);
+    // `damaged` tells whether a rewrite to the table loaded would lose what the file held.
     template <class R>
     int LoadNumberedTable(std::vector<R>& records, int32_t& count, int wanted, const std::string& fileName,
-                          std::string_view tableName, bool countIsRead);
+                          std::string_view tableName, bool countIsRead, bool& damaged);
     template <class R>
     int SaveRecords(const std::string& fileName, std::string_view tableName, TableSave how, const R* records,
                     int count);

@@ -62,6 +62,8 @@ int SaveNodeEdit(CustomerTables& t, SystemModel& model, const NodeEditEntry& e)
     const NodeRecord keptNode = node;
     if (t.WriteSystemsRecordInPlace(record) != 0)
         return -1;
+    // Another node in the slot from here on: a deleted one, or one of another type or new there.
+    const bool replaced = e.deleteNode || keptSlot.type != e.kind;
 
     const bool pod = e.kind == kNodePod;
     if (e.deleteNode) {
@@ -88,6 +90,8 @@ int SaveNodeEdit(CustomerTables& t, SystemModel& model, const NodeEditEntry& e)
         for (const std::string& f : files)
             std::remove(t.DataFilePath(f).c_str());
     }
+    if (replaced)
+        model.RenewNode(s, n);
     t.LoadSystems();
     if (e.kind == kNodePop)
         ReloadPopTables(t, model, n);

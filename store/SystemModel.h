@@ -137,6 +137,31 @@ struct SystemModel {
     QString customerName;
     bool readingsListChanged = false;
 
+    // Renewed whenever a node slot of the setup copy may hold another node than before: another
+    // customer or an import loaded, the node deleted or given another type, a node or system
+    // copied over it, a POD imported into it. What a page keeps for a node between its fills
+    // (the measurements typed on the Calibration tab) belongs to one identity.
+    uint32_t nodeIdentity[kMaxSystems][kNodesPerSystem] = {};
+    uint32_t NodeIdentity(int system, int node) const
+    {
+        return IsValidSystem(system) && node >= 0 && node < kNodesPerSystem ? nodeIdentity[system][node] : 0;
+    }
+    void RenewNode(int system, int node)
+    {
+        if (IsValidSystem(system) && node >= 0 && node < kNodesPerSystem)
+            ++nodeIdentity[system][node];
+    }
+    void RenewSystemNodes(int system)
+    {
+        for (int node = 0; node < kNodesPerSystem; ++node)
+            RenewNode(system, node);
+    }
+    void RenewAllNodes()
+    {
+        for (int system = 0; system < kMaxSystems; ++system)
+            RenewSystemNodes(system);
+    }
+
     // The per-node tables are usable for slot indices 0..14; slot 15 is the controller.
     static bool IsWorkingNode(int node) { return node >= 0 && node < kWorkingNodes; }
     static bool IsValidSystem(int system) { return system >= 0 && system < kMaxSystems; }

@@ -103,6 +103,7 @@ int TableStore::LoadSystems()
 {
     const std::string path = DataFilePath(kSystemsFile);
     int count = 0;
+    bool damaged = false;
     TableFile file = OpenTableFile(path, 'r', kTableSystems);
     if (!file) {
         // A file that is there but cannot be read must not be replaced by defaults.
@@ -112,10 +113,17 @@ int TableStore::LoadSystems()
         }
     } else {
         std::vector<SystemsDbRecord> records(kMaxSystems);
+        const int64_t size = TableFileSize(file);
         const int64_t read = ReadTableRecords(file, records.data(), kMaxSystems);
+        // What the rewrite below would lose: a cut record, records not read, and systems that
+        // the defaults take the place of because they do not stand in their own.
+        damaged = size % int64_t(SystemsDbRecord::kSize) != 0 ||
+                  read < std::min<int64_t>(size / int64_t(SystemsDbRecord::kSize), kMaxSystems);
         for (; count < read; ++count) {
             const SystemsDbRecord& r = records[size_t(count)];
             const int n = r.systemIndex;
+            if (n != count)
+                damaged = true;
             if (n < 0 || n >= kMaxSystems)
                 continue;
             SystemRecord& system = model_.systems[n];
@@ -142,8 +150,8 @@ int TableStore::LoadSystems()
     }
     for (int n = count; n < kMaxSystems; ++n)
         SetDefaultSystem(model_.systems[n], n);
-    UnstampedWrites completing(*this);
-    SaveSystems();
+    if (RewriteLoadedFile(path, damaged, [this] { return SaveSystems(); }) == -3)
+        NoteUnreadable(path); // not rebuilt, and nothing is saved over it later either
     return 0;
 }
 
@@ -240,7 +248,7 @@ int TableStore::LoadPourTimes()
     // Blocks after a short one, or after a failed read, are not calibrated.
     std::vector<uint8_t> bytes;
     size_t got = 0;
-    ReadBytes(fd, bytes, got, kPourTimesFileSize);
+    ReadBytes(path, fd, bytes, got, kPourTimesFileSize);
     for (int s = 0; s < kMaxSystems; ++s) {
         for (int n = 0; n < kNodesPerSystem; ++n) {
             const size_t at = (size_t(s) * kNodesPerSystem + size_t(n)) * kPourTimesBlockSize;

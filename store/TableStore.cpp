@@ -4,7 +4,11 @@
 #include "platform/SafeSave.h"
 #include "store/TableLock.h"
 
+#include <QFile>
+
 #include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -233,7 +237,7 @@ int64_t TableStore::FindKeyedRecord(TableFile file, size_t recordSize, int32_t k
         return -1;
     std::vector<uint8_t> bytes;
     size_t got = 0;
-    ReadBytes(e->handle, bytes, got, SIZE_MAX);
+    ReadBytes(e->fileName, e->handle, bytes, got, SIZE_MAX);
     const size_t needed = whole ? recordSize : 4;
     for (size_t at = 0; at + needed <= got; at += recordSize)
         if (GetLeInt32(bytes.data() + at) == key)
@@ -241,23 +245,29 @@ int64_t TableStore::FindKeyedRecord(TableFile file, size_t recordSize, int32_t k
     return -1;
 }
 
-size_t TableStore::ReadUpTo(int fd, uint8_t* buffer, size_t size)
+bool TableStore::ReadBytes(const std::string& path, int fd, std::vector<uint8_t>& bytes, size_t& size, size_t limit)
 {
-    size_t got = 0;
-    while (got < size) {
-        ssize_t n = ::read(fd, buffer + got, size - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        got += size_t(n);
+    size = 0;
+    if (const auto failing = failingReads_.find(path); failing != failingReads_.end()) {
+        const int64_t from = failing->second;
+        struct stat st{};
+        const off_t at = ::lseek(fd, 0, SEEK_CUR);
+        if (at >= 0 && ::fstat(fd, &st) == 0 && int64_t(st.st_size) > from &&
+            (at >= from || limit > size_t(from - at))) {
+            ReadAll(fd, bytes, size, at >= from ? 0 : size_t(from - at));
+            errno = EIO;
+            return false;
+        }
     }
-    return got;
+    return ReadAll(fd, bytes, size, limit);
 }
 
-bool TableStore::ReadBytes(int fd, std::vector<uint8_t>& bytes, size_t& size, size_t limit)
+void TableStore::FailReadsFrom(const std::string& path, int64_t offset)
 {
-    return ReadAll(fd, bytes, size, limit);
+    if (offset < 0)
+        failingReads_.erase(path);
+    else
+        failingReads_[path] = offset;
 }
 
 bool TableStore::WriteBytes(DB_INFO& entry, const uint8_t* bytes, size_t size)
@@ -289,6 +299,77 @@ void TableStore::NoteUnreadable(const std::string& path)
 {
     if (unreadable_.insert(path).second && onUnreadableFile)
         onUnreadableFile(path);
+}
+
+std::vector<TableStore::RepairedFile> TableStore::TakeRepairedFiles()
+{
+    std::vector<RepairedFile> taken;
+    taken.swap(repaired_);
+    return taken;
+}
+
+QString RepairedFileText(const TableStore::RepairedFile& file)
+{
+    // Wording ours: which file was rebuilt, and where what it held before is.
+    return "The file " + QFile::decodeName(file.path.c_str()) +
+           " was damaged and has been repaired. The file as it was found is kept as " +
+           QFile::decodeName(file.keptCopy.c_str()) + ".";
+}
+
+std::string TableStore::KeepDamagedCopy(const std::string& path)
+{
+    // Read past the store's own reads: the copy is of the file as it lies on the disk.
+    const int source = OpenTableFd(path, TableOpen::Read);
+    if (source < 0)
+        return {};
+    std::vector<uint8_t> bytes;
+    size_t size = 0;
+    struct stat st{};
+    const bool read = ReadAll(source, bytes, size) && ::fstat(source, &st) == 0;
+    ::close(source);
+    if (!read)
+        return {};
+    const std::string stem =
+        path + ".damaged-" + FormatDateTime("yyyy-mm-dd_hhnn", currentTime ? currentTime() : NowDateTime()).toStdString();
+    // A copy made earlier in the same minute is never written over.
+    for (int n = 1; n <= 99; ++n) {
+        const std::string copy = n == 1 ? stem : stem + "-" + std::to_string(n);
+        const int fd = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 0777);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return {};
+        }
+        const std::filesystem::path folder = std::filesystem::path(copy).parent_path();
+        const bool kept = WriteAll(fd, bytes.data(), size) && SyncToDisk(fd, folder.empty() ? "." : folder);
+        if (::close(fd) == 0 && kept)
+            return copy;
+        ::unlink(copy.c_str());
+        return {};
+    }
+    return {};
+}
+
+int TableStore::RewriteLoadedFile(const std::string& path, bool damaged, const std::function<int()>& rewrite)
+{
+    UnstampedWrites completing(*this);
+    if (!damaged)
+        return rewrite();
+    const std::string copy = KeepDamagedCopy(path);
+    if (copy.empty()) {
+        std::fprintf(stderr, "corvane: table %s is damaged and no copy of it could be kept; it is left as it is\n",
+                     path.c_str());
+        return -3;
+    }
+    const int rc = rewrite();
+    if (rc != 0) {
+        ::unlink(copy.c_str());
+        return rc;
+    }
+    repaired_.push_back({path, copy});
+    if (onFileRepaired)
+        onFileRepaired();
+    return 0;
 }
 
 namespace {
@@ -406,7 +487,7 @@ int TableStore::RewriteTableFile(const std::string& path, std::string_view table
     HeldFileSave save{path, false, [&](int fd) { return WriteAll(fd, bytes.data(), bytes.size()); },
                       [&](int heldFd) {
                           size_t size = 0;
-                          if (!ReadBytes(heldFd, bytes, size, SIZE_MAX))
+                          if (!ReadBytes(path, heldFd, bytes, size, SIZE_MAX))
                               return false;
                           bytes.resize(size);
                           changed = change(bytes);

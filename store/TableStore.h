@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
@@ -74,6 +75,24 @@ public:
     // nothing is saved over that file for the rest of the run.
     std::function<void(const std::string& path)> onUnreadableFile;
     bool SaveRefused(const std::string& path) const { return unreadable_.count(path) != 0; }
+
+    // A table file that a loader found damaged (its size not a whole number of records, a record
+    // that could not be read, a record whose number is not its place) and rebuilt. The file as it
+    // was found is kept beside it, so that whatever it still held can be saved by hand.
+    struct RepairedFile {
+        std::string path;     // the file rebuilt
+        std::string keptCopy; // "<path>.damaged-<yyyy-mm-dd_hhnn>"
+    };
+    // The files repaired since the last call, in the order met. The store has no window: its
+    // caller tells the user, in a box or in a reading's log.
+    std::vector<RepairedFile> TakeRepairedFiles();
+    // Called after a repair has been recorded, so that a window can come back for the list.
+    std::function<void()> onFileRepaired;
+
+    // Test seam: reads of the file at `path` fail once they reach byte `offset` of it, as on a
+    // disk that cannot read a sector; the bytes before it are read. A negative offset ends it.
+    // Never set in the program.
+    void FailReadsFrom(const std::string& path, int64_t offset);
 
     // While one of these lives, successful writes stamp nothing: a load that creates or resizes
     // a table has changed no setup.
@@ -221,6 +240,13 @@ public:
 protected:
     SystemModel& model_;
 
+    // Rewrites a file as its loader made it, stamping no setup change. A file the loader found
+    // `damaged` is first copied beside it, and `rewrite` (0 when the file was replaced) runs only
+    // when that copy was made; a rewrite that fails takes its copy away again, as the file is
+    // then as it was found. The rewrite's result, or -3 when no copy could be made (nothing was
+    // rewritten).
+    int RewriteLoadedFile(const std::string& path, bool damaged, const std::function<int()>& rewrite);
+
 private:
     DB_INFO* Entry(TableFile file) const;
     DB_HEADER* FindTableEntry(std::string_view name) const;
@@ -243,10 +269,11 @@ private:
     {
         return SaveHeldFiles({{path, keepTail, write, {}}});
     }
-    static size_t ReadUpTo(int fd, uint8_t* buffer, size_t size);
-    // At most `limit` bytes from where the file stands, in one pass; `size` gets what was read,
-    // also before a failed read.
-    static bool ReadBytes(int fd, std::vector<uint8_t>& bytes, size_t& size, size_t limit);
+    // The one place table files are read: at most `limit` bytes of the file at `path`, open as
+    // `fd`, from where it stands, in one pass; `size` gets what was read, also before a failed
+    // read.
+    bool ReadBytes(const std::string& path, int fd, std::vector<uint8_t>& bytes, size_t& size, size_t limit);
+    std::string KeepDamagedCopy(const std::string& path);
     bool WriteBytes(DB_INFO& entry, const uint8_t* bytes, size_t size);
 
     std::string dataDirectory_;
@@ -255,12 +282,17 @@ private:
     bool savingTable_ = false; // a whole-table save stamps once, when it has replaced the table
     bool stampDue_ = false;
     std::set<std::string> unreadable_;
+    std::vector<RepairedFile> repaired_;
+    std::map<std::string, int64_t> failingReads_;
 };
 
 // The systems record of system `index` as SaveSystems writes it, built from the model. A node
 // type byte of 0 is set to '0' in the model first. The node editor and the copies write single
 // records built here.
 SystemsDbRecord BuildSystemsDbRecord(SystemRecord& system, int index);
+
+// What the user is told of a repaired file, in a box or in a reading's log.
+QString RepairedFileText(const TableStore::RepairedFile& file);
 
 // The node status record of node index `node` (0..15), built in a zeroed record.
 NodeStatusRecord BuildNodeStatusRecord(const NodeRecord& node, int nodeIndex);
@@ -273,7 +305,11 @@ int TableStore::ReadTableRecord(TableFile file, R& record)
         return -1;
     uint8_t buffer[R::kSize];
     EncodeRecord(record, buffer);
-    size_t got = ReadUpTo(e->handle, buffer, R::kSize);
+    std::vector<uint8_t> bytes;
+    size_t got = 0;
+    ReadBytes(e->fileName, e->handle, bytes, got, R::kSize);
+    if (got > 0)
+        std::memcpy(buffer, bytes.data(), got);
     DecodeRecord(buffer, record);
     return got == R::kSize ? 0 : 1;
 }
@@ -288,7 +324,7 @@ int64_t TableStore::ReadTableRecords(TableFile file, R* records, int64_t count)
         return 0;
     std::vector<uint8_t> bytes;
     size_t got = 0;
-    ReadBytes(e->handle, bytes, got, size_t(count) * R::kSize);
+    ReadBytes(e->fileName, e->handle, bytes, got, size_t(count) * R::kSize);
     const size_t whole = got / R::kSize;
     for (size_t i = 0; i < whole; ++i)
         DecodeRecord(bytes.data() + i * R::kSize, records[i]);

@@ -138,6 +138,17 @@ void TMainForm::FormCreate()
     workspace_.tables.RegisterTables();
     workspace_.tables.onRecordWritten = [this] { ShowDataFileInformation(); };
     workspace_.tables.onUnreadableFile = [](const std::string& path) { TellUnreadableFile(path); };
+    // Told once the load that repaired has finished, in one box for all it repaired; an
+    // unattended run leaves them to the reading, which writes them in its log.
+    workspace_.tables.onFileRepaired = [this] {
+        if (commandLineRun || repairBoxDue_)
+            return;
+        repairBoxDue_ = true;
+        QTimer::singleShot(0, this, [this] {
+            repairBoxDue_ = false;
+            TellRepairedFiles(tables());
+        });
+    };
 
     PageControl1->setCurrentWidget(Reports);
 }

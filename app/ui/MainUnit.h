@@ -238,6 +238,7 @@ private:
     bool closeDeferred_ = false;
     bool shown_ = false;
     bool closed_ = false;
+    bool repairBoxDue_ = false; // the box of the files the loaders repaired is on its way
     std::vector<std::function<void()>> remoteCloseAnswers_;
     QTimer* remoteCloseRetry_ = nullptr;
 };

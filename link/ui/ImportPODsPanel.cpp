@@ -157,8 +157,13 @@ void ImportPODsPanel::ButtonReadValveConnectsFromPODClick()
         case PodImportOutcome::imported:
             break;
         }
-        if (!import.popFound && note.skipped.isEmpty())
-            note.remark = PopKeptRemark(keptPop);
+        if (note.skipped.isEmpty()) {
+            // The memory cannot tell these buttons from unused ones: the user is told which to check.
+            const QString unused = UnusedButtonsRemark(import, model_.systems[s].nodes[pod].connectedPop);
+            note.remark = import.popFound ? unused : PopKeptRemark(keptPop);
+            if (!import.popFound && !unused.isEmpty())
+                note.remark += " " + unused.left(1).toUpper() + unused.mid(1);
+        }
         nullPumps = import.nullPumpCounter;
         imported.push_back({s, pod});
         return 0;

@@ -225,9 +225,11 @@ void CalibrationPage::FillCalibrateSimpleGrid()
     Grid* grid = StringGridCalibrateSimple;
     grid->CommitEditor();
     // What was poured and typed stays unless the system, the POD, the pour size or the unit
-    // changed: a fill for the same (the tab entered again, a choice made again) keeps it.
-    const std::array<int, 4> shown{model_.currentSystem, model_.selectedPod, ComboBoxCalibratePourSize->currentIndex(),
-                                   ComboBoxCalibrateMeasure->currentIndex()};
+    // changed, or the POD is another one in the same slot (another customer's, one imported or
+    // copied over it): a fill for the same (the tab entered again, a choice made again) keeps it.
+    const std::array<int64_t, 5> shown{model_.currentSystem, model_.selectedPod,
+                                       ComboBoxCalibratePourSize->currentIndex(), ComboBoxCalibrateMeasure->currentIndex(),
+                                       model_.NodeIdentity(model_.currentSystem, model_.selectedPod)};
     std::map<int, QString> poured;
     if (shown == calibrateSimpleShown)
         for (int r = 1; r < grid->RowCount(); ++r)

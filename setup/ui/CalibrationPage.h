@@ -5,6 +5,7 @@
 #include "platform/ui/Panel.h"
 
 #include <array>
+#include <cstdint>
 
 class CustomerTables;
 class Navigator;
@@ -65,6 +66,7 @@ private:
     RequestGateway& gateway_;
     Navigator& nav_;
     WindowServices& services_;
-    // What the measuring grid was last filled for: system, POD, pour size and unit.
-    std::array<int, 4> calibrateSimpleShown{-1, -1, -1, -1};
+    // What the measuring grid was last filled for: system, POD, pour size, unit and the POD's
+    // identity.
+    std::array<int64_t, 5> calibrateSimpleShown{-1, -1, -1, -1, -1};
 };

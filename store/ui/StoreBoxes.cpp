@@ -18,6 +18,15 @@ void TellUnreadableFile(const std::string& path)
                    "Error reading file!", MessageButtons::Ok, MessageIcon::Error);
 }
 
+void TellRepairedFiles(CustomerTables& tables)
+{
+    QString text;
+    for (const TableStore::RepairedFile& file : tables.TakeRepairedFiles())
+        text += (text.isEmpty() ? "" : "\r\n\r\n") + RepairedFileText(file);
+    if (!text.isEmpty())
+        ShowMessageBox(text, "Damaged file repaired!", MessageButtons::Ok, MessageIcon::Warning);
+}
+
 void SavePourTimesOnClose(CustomerTables& tables)
 {
     if (tables.SavePourTimes() == 0)

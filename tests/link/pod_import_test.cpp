@@ -82,11 +82,17 @@ TEST(PodImportBuild, TheConnectedPopIsTheFirstItemInUse)
     Valve(node(2), 2, 0, -1, 0, 4);
     Valve(node(2), 3, 0, 3, 0, 2); // a cocktail of button 2 and button 3
     Valve(node(2), 3, 1, -1, 0, 4);
+    // A POP byte of 15 is the controller's slot, no working node; the next item names node 4.
+    Valve(node(4), 0, 0, 1, 15, 1);
+    Valve(node(4), 1, 0, 1, 3, 1);
+    // Two buttons in use on different POPs: the first one's counts.
+    Valve(node(5), 1, 0, 1, 1, 1);
+    Valve(node(5), 2, 0, 1, 4, 2);
     const struct {
         int node;
         bool found;
         int32_t pop;
-    } cases[] = {{0, true, 4}, {1, true, 7}, {2, true, 1}, {3, false, 0}};
+    } cases[] = {{0, true, 4}, {1, true, 7}, {2, true, 1}, {3, false, 0}, {4, true, 4}, {5, true, 2}};
     for (const auto& c : cases) {
         const PodImport i = BuildPodImport(node(c.node), 4, false, 0);
         EXPECT_EQ(i.popFound, c.found) << "node " << c.node;
@@ -108,6 +114,33 @@ TEST(PodImportBuild, TheConnectedPopIsTheFirstItemInUse)
     for (int l = 0; l < 5; ++l)
         EXPECT_EQ(first.recipes[0].ingredientButtons[l], ingredients[l]) << "item " << l;
     EXPECT_EQ(BuildPodImport(node(2), 0, false, 0).buttons.size(), 0u);
+    EXPECT_EQ(first.unusedButtons, std::vector<int>{1}) << "the cocktail is in use";
+}
+
+TEST(PodImportBuild, ButtonsReadAsUnusedOnThePopAtNode1AreNamed)
+{
+    PodImport import;
+    const struct {
+        std::vector<int> unused;
+        int32_t pop;
+        const char* remark;
+    } cases[] = {
+        {{2, 9}, 1,
+         "buttons 2, 9 read as unused; on the POP at node 1 a button on pump 1 and solenoid 1 looks the same. Check "
+         "them on the Dispensers page."},
+        {{4}, 1,
+         "button 4 reads as unused; on the POP at node 1 a button on pump 1 and solenoid 1 looks the same. Check it "
+         "on the Dispensers page."},
+        {{1, 2, 3, 4, 7, 8, 10, 11, 12}, 1,
+         "buttons 1-4, 7, 8, 10-12 read as unused; on the POP at node 1 a button on pump 1 and solenoid 1 looks the "
+         "same. Check them on the Dispensers page."},
+        {{2, 9}, 2, ""}, // elsewhere an all-zero button is an unused one
+        {{}, 1, ""},
+    };
+    for (const auto& c : cases) {
+        import.unusedButtons = c.unused;
+        EXPECT_EQ(UnusedButtonsRemark(import, c.pop), c.remark) << c.pop;
+    }
 }
 
 TEST(PodImportBuild, PourTimesBecomeTheCalibrationBase)
@@ -175,7 +208,10 @@ protected:
 
 TEST_F(PodImportStore, ReplacesTheTablesStatusAndSystemsRecord)
 {
+    const uint32_t before = model->NodeIdentity(0, kPod);
     EXPECT_EQ(StorePodImport(*model, *tables, 0, kPod, 6, SixButtonsOnPop2()), PodImportOutcome::imported);
+    EXPECT_NE(model->NodeIdentity(0, kPod), before) << "another POD in the slot";
+    EXPECT_EQ(model->NodeIdentity(0, kPop), 0u);
 
     const std::string bytes = Bytes("0buttons_node3.db");
     ASSERT_EQ(bytes.size(), 6 * ButtonRecord::kSize);
@@ -237,6 +273,7 @@ TEST_F(PodImportStore, ATableThatCannotBeWrittenLeavesThePodWhole)
     ASSERT_TRUE(held);
     EXPECT_EQ(StorePodImport(*model, *tables, 0, kPod, 6, SixButtonsOnPop2()), PodImportOutcome::tablesNotWritten);
     other.CloseTableFile(held);
+    EXPECT_EQ(model->NodeIdentity(0, kPod), 0u) << "the POD is the one it was";
 
     EXPECT_EQ(Bytes("0buttons_node3.db"), buttons);
     EXPECT_EQ(Bytes("0recipes_node3.db"), recipes);

@@ -578,6 +578,33 @@ TEST_F(TakeReadingTest, ResetWithNothingReadSaysSo)
     EXPECT_EQ(LogLines().last(), "'Reset tallies' was selected, however due to errors, no tallies were reset!");
 }
 
+TEST_F(TakeReadingTest, AnUnattendedReadingLogsTheFilesThatWereRepaired)
+{
+    for (const bool silent : {true, false}) {
+        SCOPED_TRACE(silent ? "unattended" : "interactive");
+        StartAfresh();
+        tables->currentTime = [] { return 46000.25; };
+        // systems.db cut inside system Z's record, repaired as the program started; POD 2's
+        // second button numbered 5, repaired as the reading loads system A.
+        ASSERT_EQ(tables->SaveSystems(), 0);
+        const QString systems = dir.filePath("systems.db");
+        ASSERT_TRUE(QFile::resize(systems, 25 * SystemsDbRecord::kSize + 100));
+        ASSERT_EQ(tables->LoadSystems(), 0);
+        SetButtons(1, {Brand(1, 1), Brand(5, 2)});
+        WriteSetup(SetupOf({2}));
+        EXPECT_EQ(Take(silent), readingComplete);
+
+        const QString buttons = dir.filePath("0buttons_node2.db");
+        const QString text = "WARNING: The file %1 was damaged and has been repaired. The file as it was found is "
+                             "kept as %1.damaged-2025-12-09_0600.";
+        const QStringList lines = LogLines();
+        EXPECT_EQ(lines.contains(text.arg(systems)), silent) << lines.join("\n").toStdString();
+        EXPECT_EQ(lines.contains(text.arg(buttons)), silent);
+        // An interactive run leaves them to the window's box.
+        EXPECT_EQ(tables->TakeRepairedFiles().size(), silent ? 0u : 2u);
+    }
+}
+
 TEST_F(TakeReadingTest, ANameThatCouldLeaveTheDataDirectoryTouchesNothing)
 {
     for (const QString& name : {QString("../Nightly"), QString("a/b"), QString(".."), QString("x\ny")}) {

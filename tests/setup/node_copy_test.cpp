@@ -161,6 +161,8 @@ TEST_F(NodeCopy, APodOntoEmptySlotsAndANodeAsksOnceAndNamesOnlyTheNewNodes)
     EXPECT_EQ(b.blackBoxAddress, 2);
     EXPECT_STREQ(model->systems[kA].nodes[2].name, "WELL") << "the setup copy is reloaded from the file";
     EXPECT_STREQ(model->systems[kA].nodes[kOldPod].name, "OLD");
+    EXPECT_NE(model->NodeIdentity(kA, kOldPod), 0u) << "another node in the slot: what a page kept for it goes";
+    EXPECT_EQ(model->NodeIdentity(kA, kOldPod + 1), 0u);
 
     // Every option: the buttons and recipes files whole, the calibration base, the connection
     // and PLU offsets.

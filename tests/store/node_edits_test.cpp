@@ -141,6 +141,35 @@ TEST_F(NodeEdits, CountsAreLimitedByKind)
     EXPECT_EQ(NodeCountFromText("-5"), -5);
 }
 
+TEST_F(NodeEdits, AnotherNodeInTheSlotIsAnotherIdentity)
+{
+    // Node 3 of system B added as a POD, edited, made a POP and deleted; node 4 is left alone.
+    const auto identity = [this] { return model->NodeIdentity(1, 2); };
+    const struct {
+        const char* what;
+        NodeEditEntry entry;
+        bool renewed;
+    } steps[] = {
+        {"a POD added to an empty slot", Entry(2, kNodePod, "Well", 8, 1), true},
+        {"its name and count edited", Entry(2, kNodePod, "Well Left", 12, 1), false},
+        {"its POP changed", Entry(2, kNodePod, "Well Left", 12, 2), false},
+        {"made a POP", Entry(2, kNodePop, "Pumps", 4), true},
+        {"deleted", Deletion(2, kNodePop), true},
+    };
+    for (const auto& step : steps) {
+        const uint32_t before = identity();
+        ASSERT_EQ(Save(step.entry), 0) << step.what;
+        EXPECT_EQ(identity() != before, step.renewed) << step.what;
+    }
+    EXPECT_EQ(model->NodeIdentity(1, 3), 0u);
+
+    // The tables unloaded for another customer or an import: every slot holds another node.
+    const uint32_t before = model->NodeIdentity(25, 15);
+    tables->UnloadTables();
+    EXPECT_NE(model->NodeIdentity(1, 3), 0u);
+    EXPECT_NE(model->NodeIdentity(25, 15), before);
+}
+
 TEST_F(NodeEdits, AddingAPopWritesItsRecordAndCreatesItsPumpTables)
 {
     Save(Entry(2, kNodePop, "Cellar pumps with a name that is too long", 200));

@@ -461,6 +461,7 @@ TEST_F(LiveEditsAndImports, ImportedPodsHangOnThePopTheirValveConnectsName)
 {
     // A POD on the POP at node 1 (its valve connects name POP 0), and one whose first button
     // is unassigned, its second on the POP at node 2. The setup has them the other way round.
+    // On node 1's POP an all-zero button may be one on pump 1 and solenoid 1: the summary says so.
     SystemRecord& a = form->model().systems[0];
     a.nodeSlots[0].type = kNodePop;
     a.nodes[0].outputCount = 4;
@@ -475,8 +476,14 @@ TEST_F(LiveEditsAndImports, ImportedPodsHangOnThePopTheirValveConnectsName)
     ASSERT_NE(form->gateway().commThread, nullptr);
     form->onlinePage().ButtonOnlineReadFromPODsClick();
     tick = {{0, kPod}, {0, kPatio}};
+    DialogSeam::QueueAnswer(mrOk);
     form->importPODsPanel().ButtonReadValveConnectsFromPOD->click();
-    EXPECT_TRUE(DialogSeam::Shown().empty()) << DialogSeam::Shown()[0].text.toStdString();
+    ASSERT_EQ(DialogSeam::Shown().size(), 1u);
+    EXPECT_EQ(DialogSeam::Shown()[0].caption, "Import Valve Connects");
+    EXPECT_EQ(DialogSeam::Shown()[0].text, "System A, POD #3: button 1 reads as unused; on the POP at node 1 a button "
+                                           "on pump 1 and solenoid 1 looks the same. Check it on the Dispensers page.");
+    EXPECT_EQ(form->StatusPanelText(1), "Valve connects imported from 2 PODs.");
+    EXPECT_EQ(form->tables().buttons[kPod][0].pump, 0) << "still read as unused: the memory cannot tell more";
 
     EXPECT_EQ(form->model().systems[0].nodes[kPod].connectedPop, 1);
     ASSERT_EQ(form->tables().buttonCount[kPod], 3);

@@ -7,11 +7,14 @@
 #include "platform/ui/Panel.h"
 #include "platform/ui/ReportPainter.h"
 #include "setup/Calibration.h"
+#include "app/ui/CustomerUnit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -355,6 +358,53 @@ TEST_F(CalibrationTab, ATypedValueStaysUntilWhatClearsIt)
     type(1, "30");
     form->calibrationPage().ButtonCalibrateSimpleClearData->click();
     EXPECT_EQ(Sheet()->Cells(calibPoured, 1), "");
+}
+
+TEST_F(CalibrationTab, AnotherCustomersPodInTheSameSlotHasNothingTyped)
+{
+    form->workspace().customersDir = emu.dir.path() + "/customers";
+    ShowAt1024x768();
+    SetUpSystem();
+    // Customer "Other" has a POD 3 on POP 1 as well.
+    const QString other = form->workspace().customersDir + "/Other";
+    ASSERT_TRUE(QDir().mkpath(other));
+    for (const QString& file : QDir(data).entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(data + "/" + file, other + "/" + file));
+    QFile ini(other + "/customer.ini");
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Info]\r\nName=Other\r\n");
+    ini.close();
+
+    OpenCalibrationTab();
+    Sheet()->setFocus();
+    ASSERT_TRUE(Sheet()->SetCurrentCell(calibPoured, 1));
+    Sheet()->EditCell(calibPoured, 1);
+    auto* line = qobject_cast<QLineEdit*>(Sheet()->indexWidget(Sheet()->model()->index(1, calibPoured)));
+    ASSERT_NE(line, nullptr);
+    QTest::keyClicks(line, "25");
+    QTest::keyClick(line, Qt::Key_Return);
+    PumpFor(50);
+    ASSERT_EQ(Sheet()->Cells(calibPoured, 1), "25");
+
+    // Tools > Customer Management, "Other" chosen and selected.
+    answerDialog = [](QDialog* d) {
+        TCustomerForm* customers = CustomerForm.IfMade();
+        if (d != customers)
+            return int(QDialog::Rejected);
+        for (int r = 1; r < customers->AdvStringGridCustomerList->RowCount(); ++r)
+            if (customers->AdvStringGridCustomerList->Cells(0, r) == "Other")
+                customers->SelectRow(r);
+        customers->ButtonSelect->click();
+        return int(QDialog::Accepted);
+    };
+    form->PageControl1->setCurrentWidget(form->Tools);
+    form->toolsPage().ButtonCustsomerManagement->click();
+    ASSERT_EQ(form->workspace().dataDir, other);
+
+    OpenCalibrationTab();
+    EXPECT_EQ(form->model().selectedPod, kPod);
+    EXPECT_EQ(Sheet()->Objects(calibButton, 1), 1);
+    EXPECT_EQ(Sheet()->Cells(calibPoured, 1), "") << "a pour measured on the other customer's POD";
 }
 
 TEST_F(CalibrationTab, TheWorksheetAsAPdf)

@@ -3,6 +3,7 @@
 #include "platform/ui/Dialogs.h"
 #include "store/TableLock.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -80,4 +81,42 @@ TEST(MainFormStore, UnreadableSystemsAndPourTimesAreToldAndNotSavedOver)
     };
     EXPECT_EQ(bytesOf(systems), systemsBytes);
     EXPECT_EQ(bytesOf(pourTimes), pourTimesBytes);
+}
+
+// A start on a systems.db cut to 100 bytes: it is rebuilt, the file as found is kept beside it,
+// and a box says which file was repaired and where its copy is.
+TEST(MainFormStore, AStartOnACutSystemsFileKeepsItAndSaysSo)
+{
+    QTemporaryDir dir;
+    auto form = std::make_unique<TMainForm>();
+    form->FormCreate();
+    form->workspace().exeDir = dir.path() + "/";
+    form->workspace().defaultDataDir = dir.path() + "/data";
+    form->workspace().customersDir = dir.path() + "/customers";
+    form->workspace().tasksFolder = dir.path() + "/tasks";
+    form->tables().currentTime = [] { return 46000.5; };
+    ASSERT_TRUE(QDir().mkpath(dir.path() + "/data"));
+    const std::string systems = (dir.path() + "/data/systems.db").toStdString();
+    const std::string cut(100, '\x41');
+    std::ofstream(systems, std::ios::binary) << cut;
+
+    DialogSeam::Activate();
+    DialogSeam::QueueAnswer(mrOk);
+    form->resize(1024, 768);
+    form->show();
+    for (int i = 0; i < 20 && DialogSeam::Shown().empty(); ++i)
+        QCoreApplication::processEvents();
+    const std::vector<DialogSeam::ShownBox> shown = DialogSeam::Shown();
+    DialogSeam::Deactivate();
+    ASSERT_EQ(shown.size(), 1u);
+    const DialogSeam::ShownBox& box = shown[0];
+    EXPECT_EQ(box.caption, "Damaged file repaired!");
+    EXPECT_EQ(box.icon, MessageIcon::Warning);
+    EXPECT_EQ(box.text, "The file " + QString::fromStdString(systems) +
+                            " was damaged and has been repaired. The file as it was found is kept as " +
+                            QString::fromStdString(systems) + ".damaged-2025-12-09_1200.");
+    std::ifstream copy(systems + ".damaged-2025-12-09_1200", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copy), {}), cut);
+    EXPECT_EQ(std::filesystem::file_size(systems), 26u * 553);
+    EXPECT_STREQ(form->model().systems[0].nodes[15].name, "System A");
 }
