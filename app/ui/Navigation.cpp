@@ -273,7 +273,7 @@ void TMainForm::StatusBarDrawPanel(QPainter& painter, int panel, const QRect& re
         return;
     const QString& text = statusPanelTexts[panel];
     QColor background = StatusBar->palette().color(QPalette::Button);
-    QColor foreground = StatusBar->palette().color(QPalette::WindowText);
+    QColor foreground = StatusBar->palette().color(QPalette::ButtonText);
     if (text == "OFFLINE") {
         background = Qt::red;
         foreground = Qt::white;

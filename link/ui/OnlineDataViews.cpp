@@ -11,6 +11,7 @@
 #include "link/ui/WriteToPODsPanel.h"
 #include "platform/ui/AlertText.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Grid.h"
 #include "platform/ui/Navigator.h"
 #include "platform/ui/Panel.h"
 #include "store/Workspace.h"
@@ -36,9 +37,7 @@ QLineEdit* MakePLUEdit(QWidget* parent, const QString& name)
     e->setObjectName(name);
     e->setReadOnly(true);
     e->setMaximumWidth(90);
-    QPalette p = e->palette();
-    p.setColor(QPalette::Base, p.color(QPalette::Button));
-    e->setPalette(p);
+    SetFieldColours(e, e->palette(), QPalette::Button);
     return e;
 }
 
@@ -212,9 +211,7 @@ void OnlineDataViews::SetPLUEditsWritable()
     for (QLineEdit* e :
          {EditOnlinePLUPS1Offset, EditOnlinePLUPS2Offset, EditOnlinePLUPS3Offset, EditOnlinePLUECRDump}) {
         e->setReadOnly(false);
-        QPalette p = e->palette();
-        p.setColor(QPalette::Base, nav_.Window()->palette().color(QPalette::Base));
-        e->setPalette(p);
+        SetFieldColours(e, nav_.Window()->palette(), QPalette::Base);
     }
 }
 
@@ -223,9 +220,7 @@ void OnlineDataViews::SetPLUEditsReadOnly()
     for (QLineEdit* e :
          {EditOnlinePLUPS1Offset, EditOnlinePLUPS2Offset, EditOnlinePLUPS3Offset, EditOnlinePLUECRDump}) {
         e->setReadOnly(true);
-        QPalette p = e->palette();
-        p.setColor(QPalette::Base, nav_.Window()->palette().color(QPalette::Button));
-        e->setPalette(p);
+        SetFieldColours(e, nav_.Window()->palette(), QPalette::Button);
     }
 }
 

@@ -142,6 +142,8 @@ void OnlinePage::BuildNodeColumn()
     AdvStringGridOnlineNodes->editingEnabled = false;
     // The selected POP and POD rows carry their own colours, which a selection would cover.
     AdvStringGridOnlineNodes->setSelectionMode(QAbstractItemView::NoSelection);
+    // The arrow keys pass the empty slots, as in the setup pages' node columns.
+    AdvStringGridOnlineNodes->cursorPassesRefusals = true;
     AdvStringGridOnlineNodes->horizontalHeader()->hide();
     AdvStringGridOnlineNodes->verticalHeader()->hide();
     const int rowHeight = AdvStringGridOnlineNodes->fontMetrics().height() + 4;
@@ -633,7 +635,10 @@ int32_t OnlinePage::ReadSystemStatusView(uint8_t withSystemRead)
     }
     dataViews().VerifyOnlineData(0, 0, kOnlineSystemStatus);
 
-    const int nodeRow = model_.selectedPop >= 0 ? model_.selectedPop : model_.selectedPod >= 0 ? model_.selectedPod : 0;
+    // The cursor stays on the node the user chose, so that the keys go on from there.
+    int nodeRow = AdvStringGridOnlineNodes->currentRow();
+    if (nodeRow < 0 || (nodeRow != model_.selectedPop && nodeRow != model_.selectedPod))
+        nodeRow = model_.selectedPop >= 0 ? model_.selectedPop : model_.selectedPod >= 0 ? model_.selectedPod : 0;
     AdvStringGridOnlineNodes->setCurrentCell(nodeRow, 0);
 
     statusPanel().StringGridCCPStatus->SetRowCount(2);

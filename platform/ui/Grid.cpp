@@ -2,6 +2,7 @@
 
 #include "platform/Cp1252.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -13,6 +14,7 @@
 #include <QSpinBox>
 #include <QStyle>
 #include <QStyledItemDelegate>
+#include <QTimerEvent>
 #include <QTimer>
 #include <algorithm>
 #include <utility>
@@ -343,7 +345,25 @@ Grid::CellColors Grid::ColorsOf(int col, int row) const
     }
     if (onGetCellColor)
         onGetCellColor(col, row, c);
+    // A background of the program's own takes a text that reads on it, not the palette's.
+    if (c.background.isValid() && !c.text.isValid())
+        c.text = ReadableTextOn(c.background);
     return c;
+}
+
+QColor ReadableTextOn(const QColor& background)
+{
+    const QColor rgb = background.toRgb();
+    const int luma = (299 * rgb.red() + 587 * rgb.green() + 114 * rgb.blue()) / 1000;
+    return luma >= 128 ? QColor(Qt::black) : QColor(Qt::white);
+}
+
+void SetFieldColours(QWidget* field, const QPalette& source, QPalette::ColorRole background)
+{
+    QPalette p = field->palette();
+    p.setColor(QPalette::Base, source.color(background));
+    p.setColor(QPalette::Text, source.color(background == QPalette::Button ? QPalette::ButtonText : QPalette::Text));
+    field->setPalette(p);
 }
 
 bool Grid::CanMoveTo(const QModelIndex& index)
@@ -427,6 +447,13 @@ bool Grid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
     if (!index.isValid() || IsFixedCell(index.column(), index.row()))
         return false;
     int col = index.column(), row = index.row();
+    if (trigger == SelectedClicked && (editTriggers() & SelectedClicked) && !HasCheckBox(col, row)) {
+        // Qt's own wait for a double click drops the keys typed meanwhile; the grid waits itself,
+        // and a key, a press or a move ends the wait, so that every key reaches the cell.
+        clickEdit_ = index;
+        clickEditTimer_.start(QApplication::doubleClickInterval(), this);
+        return true;
+    }
     bool opens = trigger == AllEditTriggers || (trigger & editTriggers());
     if (opens) {
         // Only what would open an editor asks the page; check-box clicks pass below.
@@ -458,8 +485,57 @@ QModelIndex Grid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifier
     return currentIndex();
 }
 
+void Grid::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() != clickEditTimer_.timerId()) {
+        QTableWidget::timerEvent(event);
+        return;
+    }
+    clickEditTimer_.stop();
+    const QModelIndex index = std::exchange(clickEdit_, QPersistentModelIndex());
+    if (index.isValid() && index == currentIndex() && state() != EditingState)
+        QAbstractItemView::edit(index);
+}
+
+void Grid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    clickEditTimer_.stop();
+    QTableWidget::currentChanged(current, previous);
+}
+
+void Grid::focusInEvent(QFocusEvent* event)
+{
+    QTableWidget::focusInEvent(event);
+    // A click makes its own cell current; the keyboard needs one to act on.
+    if (event->reason() == Qt::MouseFocusReason)
+        return;
+    const QModelIndex at = currentIndex();
+    if (at.isValid() && !IsFixedCell(at.column(), at.row()) && !isRowHidden(at.row()) && !isColumnHidden(at.column()))
+        return;
+    int col = fixedCols_;
+    while (col < columnCount() && isColumnHidden(col))
+        ++col;
+    auto usable = [this](int r) { return r >= fixedRows_ && r < rowCount() && !isRowHidden(r); };
+    int row = currentValueRow ? currentValueRow() : -1;
+    if (!usable(row))
+        for (row = fixedRows_; row < rowCount() && !usable(row); ++row) {
+        }
+    // As a fill's own move: the focus alone chooses nothing for the page.
+    if (col < columnCount() && usable(row))
+        setCurrentCell(row, col);
+}
+
+void Grid::focusOutEvent(QFocusEvent* event)
+{
+    // The user went elsewhere: the click's edit is not wanted any more.
+    clickEditTimer_.stop();
+    QTableWidget::focusOutEvent(event);
+}
+
 void Grid::keyPressEvent(QKeyEvent* event)
 {
+    // A key ends the wait of a click's edit: the key opens the editor itself, as its first key.
+    clickEditTimer_.stop();
     const QModelIndex at = currentIndex();
     const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
     if (state() != EditingState && plain && at.isValid() && !IsFixedCell(at.column(), at.row())) {
@@ -515,6 +591,7 @@ void Grid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 
 void Grid::mousePressEvent(QMouseEvent* event)
 {
+    clickEditTimer_.stop(); // another press: a double click, or a click elsewhere
     releaseEndsDoubleClick_ = false; // a double click whose release went elsewhere (a dialog it opened)
     QModelIndex index = indexAt(event->position().toPoint());
     if (index.isValid() && onClickCell)

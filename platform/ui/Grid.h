@@ -1,5 +1,7 @@
 #pragma once
+#include <QBasicTimer>
 #include <QColor>
+#include <QPersistentModelIndex>
 #include <QStringList>
 #include <QTableWidget>
 #include <functional>
@@ -116,6 +118,9 @@ public:
     // The keyboard's cursor may rest on a cell onSelectCell refuses (it is asked all the same),
     // so that keys reach every row; a click still obeys the refusal.
     bool cursorPassesRefusals = false;
+    // The row of what the grid stands for now (-1: none), where the cursor goes when the grid
+    // takes the focus without a current cell; the first row otherwise.
+    std::function<int()> currentValueRow;
 
 protected:
     bool event(QEvent* e) override;
@@ -129,6 +134,10 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
     friend class GridDelegate;
@@ -144,7 +153,17 @@ private:
     int spinMax_ = 999999;
     bool lastEditRefused_ = false;
     bool releaseEndsDoubleClick_ = false;
+    // A click on the current cell opens its editor once no double click follows (clickEditTimer_).
+    QBasicTimer clickEditTimer_;
+    QPersistentModelIndex clickEdit_;
 };
+
+// A text colour that reads on `background`, whatever the desktop's palette: black on a light
+// colour, white on a dark one.
+QColor ReadableTextOn(const QColor& background);
+// Gives an edit or a grid the `background` colour of `source` (its Base or its Button) with the
+// text colour that goes with it there.
+void SetFieldColours(QWidget* field, const QPalette& source, QPalette::ColorRole background);
 
 // Keeps the columns of `view` as wide as their widest text from now on: the header's and every
 // row's but the hidden ones, check boxes counted. The width the view has beyond that goes to the

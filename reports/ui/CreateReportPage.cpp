@@ -82,9 +82,13 @@ CreateReportPage::CreateReportPage(QWidget* tab, QBoxLayout* pages, Workspace& w
     auto* note = new QLabel("Use this page to create reports from existing Corvane readings.  To view or change "
                             "report settings click on ADVANCED.",
                             panel);
+    note->setObjectName("LabelCreateReportHint");
     note->setWordWrap(true);
     note->setAutoFillBackground(true);
-    note->setStyleSheet("background: #ffffe1;");
+    QPalette hint = note->palette();
+    hint.setColor(QPalette::Window, kInfoBackground);
+    hint.setColor(QPalette::WindowText, ReadableTextOn(kInfoBackground));
+    note->setPalette(hint);
     outer->addWidget(note);
 
     auto* body = new QHBoxLayout;
@@ -268,10 +272,12 @@ void CreateReportPage::PaintReadingsToInclude()
     for (int r = 0; r < grid->rowCount(); ++r) {
         const QTableWidgetItem* check = grid->item(r, 0);
         const bool failed = check && check->data(kStatusRole).toInt() != 0;
-        const QBrush brush = failed ? QBrush(Qt::red) : IsTickedRow(grid, r) ? QBrush(kInfoBackground) : QBrush();
+        const QColor background = failed ? QColor(Qt::red) : IsTickedRow(grid, r) ? kInfoBackground : QColor();
         for (int c = 0; c < grid->columnCount(); ++c)
-            if (QTableWidgetItem* item = grid->item(r, c))
-                item->setBackground(brush);
+            if (QTableWidgetItem* item = grid->item(r, c)) {
+                item->setBackground(background.isValid() ? QBrush(background) : QBrush());
+                item->setForeground(background.isValid() ? QBrush(ReadableTextOn(background)) : QBrush());
+            }
     }
 }
 

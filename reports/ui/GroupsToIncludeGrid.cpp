@@ -110,6 +110,7 @@ void PaintCheckGrid(QTableWidget* grid)
                 item->setBackground(ticked ? QBrush(kInfoBackground) : QBrush());
                 item->setForeground(kind == kKindReportGroup ? QBrush(kFuchsia)
                                     : kind == kKindButtonGroup ? QBrush(kBlue)
+                                    : ticked                   ? QBrush(ReadableTextOn(kInfoBackground))
                                                                : QBrush());
             }
     }

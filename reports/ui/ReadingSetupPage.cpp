@@ -393,9 +393,7 @@ void ReadingSetupPage::CheckBoxAllSystemsClick()
     const bool all = CheckBoxAllSystems->isChecked();
     for (Grid* g : {StringGridCheckSortReportsAdvancedReadingSetupSystems, StringGridCheckSortReportsAdvancedReadingSetupPODs}) {
         g->setEnabled(!all);
-        QPalette p = g->palette();
-        p.setColor(QPalette::Base, window()->palette().color(all ? QPalette::Button : QPalette::Base));
-        g->setPalette(p);
+        SetFieldColours(g, window()->palette(), all ? QPalette::Button : QPalette::Base);
     }
 }
 

@@ -75,10 +75,7 @@ std::vector<BoxField> BoxFields(ReportSetupPage& f)
 void SetEditEnabled(QLineEdit* edit, bool enabled)
 {
     edit->setEnabled(enabled);
-    QPalette pal = edit->palette();
-    pal.setColor(QPalette::Base, enabled ? QApplication::palette().color(QPalette::Base)
-                                         : QApplication::palette().color(QPalette::Button));
-    edit->setPalette(pal);
+    SetFieldColours(edit, QApplication::palette(), enabled ? QPalette::Base : QPalette::Button);
 }
 
 QStringList ConfigurationNames(const QString& dataDir) { return ListNamesByExtension(dataDir, "rep"); }

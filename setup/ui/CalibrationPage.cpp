@@ -333,6 +333,7 @@ void CalibrationPage::StringGridCalibrateSimpleGetCellColor(int col, int row, Gr
         colors.background = grid->palette().color(QPalette::Button);
     } else if (col == grid->Col() && row == grid->Row() && col == calibPoured) {
         colors.background = grid->palette().color(QPalette::ToolTipBase);
+        colors.text = grid->palette().color(QPalette::ToolTipText);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "setup/ui/DispensersPage.h"
 
 #include "platform/Cp1252.h"
+#include "platform/ui/Grid.h"
 #include "platform/ui/Navigator.h"
 #include "platform/ui/Panel.h"
 #include "setup/ui/CostPricingParts.h"
@@ -174,9 +175,7 @@ void DispensersPage::FillCocktailIngredientsGrid(int row)
             grid->SetObjects(c, r, 0);
         }
     const RecipeRecord* recipe = row >= 1 ? SelectedDispensersCocktail() : nullptr;
-    QPalette palette = grid->palette();
-    palette.setColor(QPalette::Base, recipe ? this->palette().color(QPalette::Base) : this->palette().color(QPalette::Button));
-    grid->setPalette(palette);
+    SetFieldColours(grid, palette(), recipe ? QPalette::Base : QPalette::Button);
     grid->setEnabled(recipe != nullptr);
     if (!recipe)
         return;

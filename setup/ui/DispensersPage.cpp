@@ -528,8 +528,7 @@ void DispensersPage::ColorButtonDispensersSystemClick()
         PanelDispensersSystemPullDown->show();
         ColorButtonDispensersSystem->setText("Hide System Info");
         ColorButtonDispensersSystem->setToolTip("Hide System Details");
-        if (model_.selectedPop >= 0)
-            AdvStringGridSetupDispensersNodes->setCurrentCell(model_.selectedPop, 0);
+        nodes_.ShowSelectedNode();
         ButtonSetupCopySystem->setVisible(model_.viewType == viewTypeTechnician);
     } else {
         PanelDispensersSystemPullDown->hide();

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -147,10 +148,23 @@ bool NodeColumn::EnterNodesPage()
     FillSystemPulldown(pulldown, model_);
     EstablishNodeSelection(model_, tables_, page.dropsNonPop);
     FillNodesGrid(grid, model_);
-    // Qt's own move: the grid's select handler is for the user's choices.
-    if (model_.selectedPop >= 0)
-        grid->setCurrentCell(model_.selectedPop, 0);
+    ShowSelectedNode();
     return true;
+}
+
+void NodeColumn::ShowSelectedNode()
+{
+    // The keys go on from where the user is: a choice that the refill took another node for
+    // (a POD whose POP is the controller) keeps its row, or Down would come back to it for ever.
+    int row = grid->currentRow();
+    const bool chosen = row >= 0 && row == std::exchange(movedTo_, -1);
+    const bool podShown = kind == NodeGridKind::Pricing || kind == NodeGridKind::Dispensers;
+    const bool onSelected = row >= 0 && (row == model_.selectedPop || (podShown && row == model_.selectedPod));
+    if (!chosen && !onSelected)
+        row = model_.selectedPop >= 0 ? model_.selectedPop : model_.selectedPod;
+    // Qt's own move: the grid's select handler is for the user's choices.
+    if (row >= 0 && row != grid->currentRow())
+        grid->setCurrentCell(row, 0);
 }
 
 void NodeColumn::RefillNodesPage()
@@ -178,8 +192,10 @@ void NodeColumn::SelectCell(int row, bool& canSelect)
         nodeName->setText(name(shown));
     }
     // Out of the grid's own event: the refill moves the grid, and a box is a modal loop.
-    if (choice.refill)
+    if (choice.refill) {
+        movedTo_ = row;
         QTimer::singleShot(0, panel, [this] { RefillNodesPage(); });
+    }
     else if (choice.noPodForPop)
         QTimer::singleShot(0, panel, [this] { hooks_.noPodForPop(); });
     else if (choice.noPopForPod)

@@ -43,11 +43,16 @@ public:
 
     // The node-grid part of a page's entry: false when the page id is current already; else
     // the id is set, the current system's per-node tables loaded, the pulldown filled, the
-    // selection established and the grid filled with the selected POP's row current.
+    // selection established and the grid filled with the selected node's row current: the row
+    // the user's own choice moved to, else the current row while it is the selected POP (or the
+    // selected POD of the Pricing and Dispensers pages), else the selected POP's row (the POD's
+    // when there is no POP).
     bool EnterNodesPage();
     // Sets the refresh id and runs the page's enter handler, while the page is shown.
     void RefillNodesPage();
     void SelectCell(int row, bool& canSelect);
+    // The grid's cursor to the selected node's row (see EnterNodesPage), by Qt's own move.
+    void ShowSelectedNode();
     void GetCellColor(int row, Grid::CellColors& colors);
     void PulldownChange();
 
@@ -66,4 +71,5 @@ private:
     CustomerTables& tables_;
     Navigator& nav_;
     NodeColumnHooks hooks_;
+    int movedTo_ = -1; // the row a user's choice moved the cursor to, until its refill
 };

@@ -166,6 +166,15 @@ void PricingPage::Build()
         AdvStringGridSetupPricingPriceStylesCellValidate(c, r, v, ok);
     };
     styles->onDblClickCell = [this](int c, int r) { AdvStringGridSetupPricingPriceStylesDblClickCell(c, r); };
+    // The keyboard comes to the style the current button has.
+    styles->currentValueRow = [this, styles] {
+        Grid* prices = AdvStringGridSetupPricingPrices;
+        const int style = prices->Row() >= 1 ? prices->Objects(colStyle, prices->Row()) : 0;
+        for (int r = 1; style != 0 && r < styles->RowCount(); ++r)
+            if (styles->Objects(colStyleName, r) == style)
+                return r;
+        return -1;
+    };
     stylesColumn->addWidget(styles, 1);
     top->addLayout(stylesColumn);
     top->addStretch(1);

@@ -55,9 +55,7 @@ QGridLayout* OptionsGrid(QWidget* panel)
 
 void SetEditColour(QLineEdit* edit, QPalette::ColorRole role)
 {
-    QPalette p = edit->palette();
-    p.setColor(QPalette::Base, QApplication::palette().color(role));
-    edit->setPalette(p);
+    SetFieldColours(edit, QApplication::palette(), role);
 }
 
 TSystemEditForm::TSystemEditForm(QWidget* parent, const Workspace& workspace)

@@ -284,4 +284,64 @@ TEST_F(Keyboard, TheFocusComesBackAfterAWaitPrompt)
     EXPECT_EQ(QApplication::focusWidget(), form->onlinePage().ButtonOnlineRead);
 }
 
+// A grid that takes the focus from the keyboard has a current cell at once, so that its first key
+// acts: Return on a price style, Space on a day, a system and a POD of the reading setup.
+TEST_F(Keyboard, AGridTakingTheFocusHasACurrentCellForItsFirstKey)
+{
+    SetupPage([this] { form->setupTab().ButtonPricingSetupClick(); });
+    Focus(form->pricingPage().AdvStringGridSetupPricingPriceLevels);
+    form->pricingPage().AdvStringGridSetupPricingPriceLevels->setCurrentCell(1, 0);
+    Key(Qt::Key_Return); // REGULAR chosen
+    form->pricingPage().AdvStringGridSetupPricingPrices->SetCurrentCell(2, 1);
+    Grid* styles = form->pricingPage().AdvStringGridSetupPricingPriceStyles;
+    Focus(styles);
+    EXPECT_EQ(styles->Row(), 1);
+    Key(Qt::Key_Return);
+    EXPECT_EQ(StoredButton(1).priceStyle, 1);
+    EXPECT_EQ(form->pricingPage().AdvStringGridSetupPricingPrices->Row(), 2);
+
+    form->ButtonReadingsClick();
+    form->takeReadingPage().ButtonReadingSetupPageClick();
+    Pump();
+    form->readingSetupPage().CheckBoxAllSystems->setChecked(false);
+    Grid* days = form->readingSetupPage().StringGridCheckSortReportsAdvancedReadingSetupDays;
+    Grid* systems = form->readingSetupPage().StringGridCheckSortReportsAdvancedReadingSetupSystems;
+    Grid* pods = form->readingSetupPage().StringGridCheckSortReportsAdvancedReadingSetupPODs;
+    form->readingSetupPage().StringGridReportsAdvancedReadingSetupNamesComboChange(0); // "Enabled" chosen
+    Pump();
+    Focus(days);
+    Key(Qt::Key_Space);
+    EXPECT_TRUE(days->CheckBoxState(0, 1)) << "Monday ticked";
+    Key(Qt::Key_Down);
+    Key(Qt::Key_Space);
+    EXPECT_TRUE(days->CheckBoxState(0, 2)) << "Tuesday ticked";
+    Focus(systems);
+    Key(Qt::Key_Space);
+    EXPECT_TRUE(systems->CheckBoxState(0, 1));
+    ASSERT_EQ(pods->RowCount(), 2);
+    const bool ticked = pods->CheckBoxState(0, 1);
+    Focus(pods);
+    Key(Qt::Key_Space);
+    EXPECT_NE(pods->CheckBoxState(0, 1), ticked);
+}
+
+// The Online node list: the arrow keys pass the empty slot to the POD, which they select.
+TEST_F(Keyboard, TheOnlineNodeListMovesOverEmptySlots)
+{
+    form->PageControl1->setCurrentWidget(form->Online);
+    Pump();
+    Grid* nodes = form->onlinePage().AdvStringGridOnlineNodes;
+    Focus(nodes);
+    ASSERT_EQ(nodes->Row(), kPop);
+    Key(Qt::Key_Down);
+    EXPECT_EQ(nodes->Row(), 1);
+    Key(Qt::Key_Down);
+    EXPECT_EQ(nodes->Row(), kPod);
+    EXPECT_EQ(form->model().selectedPod, kPod);
+    Key(Qt::Key_Up);
+    Key(Qt::Key_Up);
+    EXPECT_EQ(nodes->Row(), kPop);
+    EXPECT_EQ(form->model().selectedPop, kPop);
+}
+
 } // namespace

@@ -26,13 +26,26 @@ namespace {
 
 void Pump() { PumpFor(30); }
 
+// A radio button of a group whose choice lies on another of its buttons: Tab enters a group at
+// its checked button and the arrow keys move within it, as Qt does once the window is active.
+bool UncheckedInChosenGroup(QWidget* w)
+{
+    auto* radio = qobject_cast<QAbstractButton*>(w);
+    if (!radio || !radio->autoExclusive() || !radio->isCheckable() || radio->isChecked())
+        return false;
+    for (QAbstractButton* other : radio->parentWidget()->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly))
+        if (other != radio && other->autoExclusive() && other->isChecked())
+            return true;
+    return false;
+}
+
 // What Tab can land on: a shown, enabled control that takes the focus itself.
 std::set<QWidget*> Stops(QWidget* top)
 {
     std::set<QWidget*> stops;
     for (QWidget* w : top->findChildren<QWidget*>())
         if (w->window() == top && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy() && w->isVisible() &&
-            w->isEnabled())
+            w->isEnabled() && !UncheckedInChosenGroup(w))
             stops.insert(w);
     return stops;
 }

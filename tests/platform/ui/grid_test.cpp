@@ -9,6 +9,7 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 #include <utility>
 #include <vector>
@@ -296,7 +297,7 @@ TEST_F(GridFixture, ColoursAndSpans)
             c = {Qt::red, Qt::white};
     };
     EXPECT_EQ(grid.ColorsOf(1, 1).background, QColor(0xAC, 0xF1, 0xA5));
-    EXPECT_FALSE(grid.ColorsOf(1, 1).text.isValid());
+    EXPECT_EQ(grid.ColorsOf(1, 1).text, QColor(Qt::black)) << "a text that reads on the cell's own colour";
     EXPECT_EQ(grid.ColorsOf(2, 2).background, QColor(Qt::red));
     EXPECT_EQ(grid.ColorsOf(2, 2).text, QColor(Qt::white));
     EXPECT_EQ(grid.ColorsOf(3, 0).background, grid.palette().color(QPalette::Button));
@@ -414,4 +415,54 @@ TEST_F(GridFixture, ReturnAndSpaceActOnTheCurrentCell)
     Press(Qt::Key_Space);
     EXPECT_EQ(clicks, std::vector<QPoint>{QPoint(1, 5)}) << "the click on its box";
     EXPECT_FALSE(grid.CheckBoxState(1, 5));
+}
+
+// The window system's events as they queue up when the user types at once after a click: all
+// posted to the window before any is handled, so that nothing the grid defers runs in between.
+TEST_F(GridFixture, KeysTypedAtOnceAfterAClickGoToTheCellClicked)
+{
+    grid.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&grid));
+    QWindow* window = grid.window()->windowHandle();
+    auto click = [&](int row) {
+        const QPoint at = grid.viewport()->mapTo(grid.window(), CellCentre(1, row));
+        const QPoint global = grid.window()->mapToGlobal(at);
+        QCoreApplication::postEvent(window, new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton,
+                                                            Qt::LeftButton, Qt::NoModifier));
+        QCoreApplication::postEvent(window, new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton,
+                                                            Qt::NoButton, Qt::NoModifier));
+    };
+    auto key = [&](int code, const QString& text) {
+        QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyPress, code, Qt::NoModifier, text));
+        QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyRelease, code, Qt::NoModifier, text));
+    };
+    auto type = [&](const QString& text) {
+        for (QChar c : text)
+            key(c == '.' ? Qt::Key_Period : c.isDigit() ? Qt::Key_0 + c.digitValue() : Qt::Key_A + c.toUpper().unicode() - 'A',
+                QString(c));
+    };
+    struct Case {
+        const char* what;
+        std::vector<int> clicks; // rows of column 1, the current cell being row 3
+        const char* typed;
+    } cases[] = {
+        {"the current cell", {3}, "main"},
+        {"another cell", {5}, "1.9"},
+        {"the current cell, then another", {3, 5}, "1.9"},
+    };
+    for (const Case& c : cases) {
+        for (int r = 1; r < 6; ++r)
+            grid.SetCells(1, r, QString("old %1").arg(r));
+        ASSERT_TRUE(grid.SetCurrentCell(1, 3));
+        for (int row : c.clicks)
+            click(row);
+        type(c.typed);
+        QTest::qWait(2 * QApplication::doubleClickInterval()); // anything the grid waited for
+        key(Qt::Key_Return, "\r");
+        QTest::qWait(20);
+        const int clicked = c.clicks.back();
+        EXPECT_EQ(grid.Row(), clicked) << c.what;
+        for (int r = 1; r < 6; ++r)
+            EXPECT_EQ(grid.Cells(1, r), r == clicked ? QString(c.typed) : QString("old %1").arg(r)) << c.what;
+    }
 }

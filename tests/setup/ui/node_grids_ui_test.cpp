@@ -3,15 +3,21 @@
 #include "SetupWindow.h"
 
 #include "platform/ui/ColorButton.h"
+#include "setup/ui/CalibrationPage.h"
 #include "setup/ui/SystemEditUnit.h"
 
+#include <QApplication>
+#include <QImage>
+#include <QPixmap>
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
 #include <QTest>
+#include <algorithm>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -24,17 +30,21 @@ protected:
         SetupWindow::SetUp();
         Open(dir.path() + "/none3");
         dialogHandler = [this](QDialog* d) {
-            if (d == SystemEditForm)
+            if (d == SystemEditForm) {
                 editorKinds.push_back(SystemEditForm->nodeType);
+                editorTitles.push_back(SystemEditForm->windowTitle());
+            }
             return int(QDialog::Rejected);
         };
-        // System A: 1 POP, 2 POD on it, 3 POD on the controller's slot, 5 POP without PODs.
-        // System B: 3 POP.
+        // System A: 1 POP, 2 POD on it, 3 POD on the controller's slot, 5 POP without PODs,
+        // 8 and 9 PODs on POP 1. System B: 3 POP.
         form->model().numberOfCCPs = 2;
         Node(0, 0, kNodePop, "PUMPS", 0);
         Node(0, 1, kNodePod, "WELL", 1);
         Node(0, 2, kNodePod, "PATIO", 16);
         Node(0, 4, kNodePop, "BACK", 0);
+        Node(0, 7, kNodePod, "BAR", 1);
+        Node(0, 8, kNodePod, "DECK", 1);
         Node(1, 2, kNodePop, "B POP", 0);
         for (int s = 0; s < 2; ++s)
             ASSERT_EQ(form->tables().SaveNodeStatus(s), 0);
@@ -60,6 +70,7 @@ protected:
         Pump();
     }
     std::vector<int32_t> editorKinds;
+    std::vector<QString> editorTitles;
 };
 
 TEST_F(NodeGridsPage, PumpRoomShowsTheSlotsAndMovesThePopWithTheMouse)
@@ -229,6 +240,103 @@ TEST_F(NodeGridsPage, DoubleClickOpensTheNodeEditorAndRefillsThePage)
     form->setupTab().ButtonSetupPumpRoomClick();
     DoubleClick(grid, 15);
     EXPECT_EQ(editorKinds.size(), 2u);
+}
+
+// Every node column with the keyboard: a click on a row, then Down, Down, Up and Return. The
+// cursor goes on from the row clicked, one row at a time, also over the slots that cannot be
+// chosen, and what Return opens (or what the page shows) is the node the cursor is on.
+TEST_F(NodeGridsPage, TheKeysGoOnFromTheRowClickedInEveryNodeColumn)
+{
+    struct Case {
+        const char* page;
+        std::function<Grid*()> open;
+        int clicked;
+        int cursor;        // the row the arrow keys end on
+        int pop, pod;      // the selection then
+        QString editor;    // the node editor's title after Return, if Return opens it
+    };
+    auto dispensers = [this] {
+        form->setupTab().ButtonSetupDispensersClick();
+        Pump();
+        if (form->dispensersPage().PanelDispensersSystemPullDown->isHidden())
+            form->dispensersPage().ColorButtonDispensersSystemClick();
+        return form->dispensersPage().AdvStringGridSetupDispensersNodes;
+    };
+    const Case cases[] = {
+        {"Pump Room", [this] { form->setupTab().ButtonSetupPumpRoomClick(); return form->pumpRoomPage().AdvStringGridSetupPumpRoomNodes; },
+         4, 5, 4, -1, "Adding POP node 6..."},
+        {"Cost", [this] { form->setupTab().ShowSetupPage(SetupPage::Cost); return form->costPage().AdvStringGridCostNodes; },
+         4, 5, 4, -1, ""},
+        {"Pricing", [this] { form->setupTab().ButtonPricingSetupClick(); return form->pricingPage().AdvStringGridPricingNodes; },
+         7, 8, 0, 8, ""},
+        {"Dispensers", dispensers, 7, 8, 0, 8, "Editing node 9..."},
+        {"Calibration", [this] {
+             SelectTab(form->Calibration);
+             Pump();
+             return form->calibrationPage().AdvStringGridCalibrateNodes;
+         },
+         7, 8, 0, 8, ""},
+    };
+    for (const Case& c : cases) {
+        SelectTab(form->Setup);
+        form->model().selectedPop = 0;
+        form->model().selectedPod = 1;
+        Grid* grid = c.open();
+        Pump();
+        editorTitles.clear();
+        Click(grid, c.clicked);
+        ASSERT_EQ(QApplication::focusWidget(), grid) << c.page;
+        for (Qt::Key key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Up}) {
+            QTest::keyClick(grid, key);
+            Pump();
+        }
+        EXPECT_EQ(grid->Row(), c.cursor) << c.page;
+        QTest::keyClick(grid, Qt::Key_Return);
+        Pump();
+        EXPECT_EQ(form->model().selectedPop, c.pop) << c.page;
+        if (c.pod >= 0) {
+            EXPECT_EQ(form->model().selectedPod, c.pod) << c.page;
+        }
+        EXPECT_EQ(editorTitles, c.editor.isEmpty() ? std::vector<QString>{} : std::vector<QString>{c.editor}) << c.page;
+        EXPECT_TRUE(DialogSeam::Shown().empty()) << c.page << ": " << DialogSeam::Shown()[0].caption.toStdString();
+        DialogSeam::ClearShown();
+    }
+    EXPECT_EQ(form->pricingPage().LabelSetupPricingPODNumber->text(), "9");
+    EXPECT_EQ(form->pricingPage().LabelSetupPricingPODName->text(), "DECK");
+}
+
+// On a dark desktop palette the program's own pale colours keep a dark text: the Create Report
+// page's hint line as drawn, and a node column's marked rows.
+TEST_F(NodeGridsPage, TextReadsOnTheProgramsOwnColoursWithADarkPalette)
+{
+    const QPalette before = QApplication::palette();
+    QPalette dark = before;
+    for (auto [role, colour] : {std::pair{QPalette::Window, QColor(45, 45, 45)}, {QPalette::WindowText, QColor(240, 240, 240)},
+                                {QPalette::Base, QColor(30, 30, 30)}, {QPalette::Text, QColor(240, 240, 240)},
+                                {QPalette::Button, QColor(60, 60, 60)}, {QPalette::ButtonText, QColor(240, 240, 240)}})
+        dark.setColor(role, colour);
+    QApplication::setPalette(dark);
+    form->ButtonReportsClick();
+    Pump();
+    auto* hint = form->findChild<QLabel*>("LabelCreateReportHint");
+    ASSERT_NE(hint, nullptr);
+    const QImage shot = hint->grab().toImage();
+    auto luma = [](QRgb c) { return (299 * qRed(c) + 587 * qGreen(c) + 114 * qBlue(c)) / 1000; };
+    const QRgb background = shot.pixel(1, 1);
+    int darkest = 255;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            darkest = std::min(darkest, luma(shot.pixel(x, y)));
+    EXPECT_EQ(QColor(background), QColor(255, 255, 225)) << "the hint keeps its pale yellow";
+    EXPECT_LT(darkest, 80) << "and its text is dark on it";
+
+    Grid* nodes = form->pumpRoomPage().AdvStringGridSetupPumpRoomNodes;
+    for (int row : {0, 1}) {
+        const Grid::CellColors colours = nodes->ColorsOf(0, row);
+        EXPECT_TRUE(colours.background == kPopRow || colours.background == kConnectedRow) << row;
+        EXPECT_EQ(colours.text, QColor(Qt::black)) << row;
+    }
+    QApplication::setPalette(before);
 }
 
 } // namespace
