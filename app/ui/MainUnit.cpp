@@ -187,7 +187,7 @@ void TMainForm::FormClose()
     SaveDataDirSetting();
     SaveSettings();
     if (!commandLineRun) {
-        SavePourTimesOnClose(tables());
+        SavePourTimesOrTell(tables());
         reportsState().SaveReportGroupsOnClose();
     }
 }

@@ -6,5 +6,8 @@ class CustomerTables;
 
 // A table file that is there but cannot be read: this run works without its contents.
 void TellUnreadableFile(const std::string& path);
-// Saves the pour times as the window closes, with a box when that fails or was refused.
-void SavePourTimesOnClose(CustomerTables& tables);
+// Saves the pour times, with a box when that fails or was refused.
+void SavePourTimesOrTell(CustomerTables& tables);
+// True for a table write's result of 0; otherwise the box that says the change was not saved,
+// and false.
+bool TableWriteSucceeded(int result);
