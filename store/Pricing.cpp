@@ -1,8 +1,12 @@
 #include "store/Pricing.h"
 
 #include "platform/Cp1252.h"
+#include "platform/DecimalText.h"
 #include "store/VolumeConversions.h"
 
+#include <algorithm>
+#include <cfloat>
+#include <climits>
 #include <cmath>
 
 const SizeRecord* MatchingSizeDefinition(const CustomerTables& tables, float bottleSize)
@@ -163,16 +167,20 @@ std::optional<AdjustRule> ParseAdjustRule(const QString& text)
     AdjustRule rule;
     if (t.compare("NO", Qt::CaseInsensitive) == 0)
         return rule;
-    bool ok = false;
-    if (t.endsWith('%')) {
+    const bool percent = t.endsWith('%');
+    const std::optional<double> number = ParsePlainDecimal(percent ? t.chopped(1) : t);
+    if (!number)
+        return std::nullopt;
+    if (percent) {
+        // A percentage is kept as a whole number.
+        if (std::trunc(*number) != *number || std::fabs(*number) > INT32_MAX)
+            return std::nullopt;
         rule.mode = priceAdjustPercent;
-        const int whole = t.chopped(1).toInt(&ok);
-        rule.value = ok ? float(whole) : 100.0f;
+        rule.value = float(*number);
         return rule;
     }
     rule.mode = priceAdjustAmount;
-    const double amount = t.toDouble(&ok);
-    rule.value = ok && std::isfinite(amount) ? float(amount) : 0.0f;
+    rule.value = float(std::clamp(*number, -double(FLT_MAX), double(FLT_MAX)));
     return rule;
 }
 

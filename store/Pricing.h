@@ -52,8 +52,8 @@ struct AdjustRule {
     int32_t mode = priceAdjustNone;
     float value = 0;
 };
-// "NO", "<whole number>%" (100 when it is none) or an amount (0 when it is no number);
-// nothing for an empty text.
+// "NO", "<whole number>%" or an amount, the numbers as ParsePlainDecimal reads them; nothing for
+// any other text (an empty one, "12,50", "12.5%").
 std::optional<AdjustRule> ParseAdjustRule(const QString& text);
 // What the auto-adjust grid shows; empty for a mode it does not know.
 QString AdjustRuleText(int32_t mode, float value);

@@ -3,6 +3,7 @@
 #include "setup/ui/CostPage.h"
 
 #include "platform/Cp1252.h"
+#include "platform/DecimalText.h"
 #include "platform/ui/Navigator.h"
 #include "reports/ui/SetupPrintouts.h"
 #include "setup/ui/CostPricingParts.h"
@@ -391,10 +392,10 @@ void CostPage::AdvStringGridSetupCostSizeDefinitionsSetEditText(int col, int row
                 grid->SetCells(c, row, QString());
         return;
     }
-    bool ok = false;
-    const double x = t.toDouble(&ok);
-    if (!ok)
-        return; // a lone sign or point while it is typed
+    const std::optional<double> typed = ParsePlainDecimal(t);
+    if (!typed)
+        return; // a lone sign or point while it is typed, or no number the cell would store
+    const double x = *typed;
     const uint8_t m = model_.measurementSystem;
     double ml = x, oz = x, gal = x;
     if (col == colMl) {
@@ -423,7 +424,10 @@ void CostPage::AdvStringGridSetupCostSizeDefinitionsCellValidate(int col, int ro
     for (int c = colMl; c <= colGal; ++c) {
         const std::optional<double> v = TypedNumber(text(c), 0.0);
         if (!v) {
+            // The other units were converted from the text as it was typed: the row shows what
+            // is stored again.
             valid = false;
+            QTimer::singleShot(0, this, [this] { nodes_.RefillNodesPage(); });
             return;
         }
         values[c - colMl] = *v;
@@ -431,6 +435,8 @@ void CostPage::AdvStringGridSetupCostSizeDefinitionsCellValidate(int col, int ro
     const std::string name = UpperCp1252(ToCp1252(text(colName)));
     if (col == colName)
         value = FromCp1252(name);
+    else if (!value.trimmed().isEmpty())
+        value = OneDecimal(values[col - colMl]); // as the grid shows every size
     const int32_t id = grid->Objects(colName, row);
     SizeRecord* existing = id >= 1 && id <= tables_.sizeMaxId ? FindById(tables_.sizeById, id) : nullptr;
     if (name.empty() && values[0] == 0 && values[1] == 0 && values[2] == 0) {

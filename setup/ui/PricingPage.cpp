@@ -4,7 +4,6 @@
 #include "setup/ui/PricingPage.h"
 
 #include "platform/Cp1252.h"
-#include "platform/ui/Dialogs.h"
 #include "platform/ui/Navigator.h"
 #include "reports/ui/SetupPrintouts.h"
 #include "setup/ui/CostPricingParts.h"
@@ -601,8 +600,7 @@ void PricingPage::AdvStringGridPriceAutoAdjustCellValidate(int col, int, QString
         return;
     const std::optional<AdjustRule> rule = ParseAdjustRule(value);
     if (!rule) {
-        ShowMessageBox("The value entered is not a valid number.", "Invalid entry", MessageButtons::Ok,
-                       MessageIcon::Warning);
+        TellInvalidNumber();
         valid = false;
         return;
     }

@@ -141,11 +141,15 @@ TEST_F(Pricing, AdjustRulesAreReadAndShown)
         {"NO", true, priceAdjustNone, 0, "NO"},
         {"  no ", true, priceAdjustNone, 0, "NO"},
         {"110%", true, priceAdjustPercent, 110, "110%"},
-        {"12.5%", true, priceAdjustPercent, 100, "100%"},
-        {"abc%", true, priceAdjustPercent, 100, "100%"},
         {"-5", true, priceAdjustAmount, -5, "-5.00"},
         {"2.5", true, priceAdjustAmount, 2.5f, "2.50"},
-        {"letters", true, priceAdjustAmount, 0, "0.00"},
+        {" .75 ", true, priceAdjustAmount, 0.75f, "0.75"},
+        // What no number the rule could hold reads as: nothing is stored for it.
+        {"12.5%", false, 0, 0, ""},
+        {"abc%", false, 0, 0, ""},
+        {"letters", false, 0, 0, ""},
+        {"2,50", false, 0, 0, ""},
+        {"1e3", false, 0, 0, ""},
         {"", false, 0, 0, ""},
         {"   ", false, 0, 0, ""},
     };

@@ -963,4 +963,78 @@ TEST_F(CostPricingEdits, AWriteThatFailsIsToldAndThePageShowsWhatTheFileHolds)
     DialogSeam::SetBoxHandler(nullptr);
 }
 
+
+TEST_F(CostPricingEdits, ANumberIsStoredAsTypedOrNotAtAll)
+{
+    form->model().measurement = measurementMillilitres;
+    CostPage& cost = form->costPage();
+    PricingPage& pricing = form->pricingPage();
+    DispensersPage& dispensers = form->dispensersPage();
+    auto enterPricingAt = [&](const char* level) {
+        EnterPricing();
+        if (pricing.LabelCurrentPriceLevel->text() != level)
+            ChooseLevel(level);
+    };
+    auto asFloat = [](double typed) { return float(typed); };
+    auto wholeMl = [](double typed) { return float(std::trunc(typed)); };
+    auto twoDecimals = [](float stored) { return QString::asprintf("%.2f", double(stored)); };
+    auto oneDecimal = [](float stored) { return QString::asprintf("%.1f", double(stored)); };
+    auto whole = [](float stored) { return QString::number(int(stored)); };
+    struct Cell {
+        const char* name;
+        std::function<void()> page;
+        Grid* grid;
+        int col, row;
+        std::function<float()> stored;
+        std::function<float(double)> storing;
+        std::function<QString(float)> shown;
+    } cells[] = {
+        {"cost", [&] { EnterCost(); }, cost.AdvStringGridSetupCost, 3, 2, [&] { return StoredPump(2, false).bottleCost; },
+         asFloat, twoDecimals},
+        {"price", [&] { enterPricingAt("REGULAR"); }, pricing.AdvStringGridSetupPricingPriceStyles, 4, 1,
+         [&] { return Stored<PriceRecord>(kPricesFile)[0].prices[0]; }, asFloat, twoDecimals},
+        {"auto-adjust rule", [&] { enterPricingAt("HAPPY"); }, pricing.AdvStringGridPriceAutoAdjust, 1, 0,
+         [&] { return Stored<PriceLevelRecord>(kPriceLevelsFile)[1].adjustValue[1]; }, asFloat, twoDecimals},
+        {"size", [&] { EnterCost(); }, cost.AdvStringGridSetupCostSizeDefinitions, 1, 1,
+         [&] { return Stored<SizeRecord>(kSizesFile)[0].size; }, asFloat, oneDecimal},
+        {"pour amount",
+         [&] { EnterDispensersList(dispensers.ButtonDispensersPourStyles); }, dispensers.StringGridDispensersPourStyles, 1,
+         1, [&] { return Stored<PourStyleRecord>(kPourStylesFile)[0].amounts[0]; }, wholeMl, whole},
+        {"cocktail amount", [&] { EnterDispensersList(dispensers.ButtonDispensersCocktails); },
+         dispensers.StringGridDispensersCocktailIngredients, 1, 1,
+         [&] { return Stored<RecipeRecord>(RecipesFileName(0, 2).c_str())[0].amounts[0][0]; }, wholeMl, whole},
+    };
+    const struct {
+        const char* typed;
+        std::optional<double> number; // none: refused, nothing stored
+    } texts[] = {
+        {"12.50", 12.5}, {" 7 ", 7.0}, {".5", 0.5}, {"3.", 3.0},
+        // A comma reads as a decimal comma and as a thousands comma alike.
+        {"12,50", {}}, {"1,250", {}}, {"1e3", {}}, {"1.2.3", {}}, {"$12.50", {}}, {"4.75%", {}},
+    };
+    DialogSeam::SetBoxHandler([](const DialogSeam::ShownBox&) { return int(mrOk); });
+    for (const Cell& cell : cells) {
+        cell.page();
+        for (const auto& text : texts) {
+            SCOPED_TRACE(std::string(cell.name) + " \"" + text.typed + "\"");
+            const float before = cell.stored();
+            const QString shownBefore = cell.grid->Cells(cell.col, cell.row);
+            DialogSeam::ClearShown();
+            Type(cell.grid, cell.col, cell.row, text.typed);
+            if (text.number) {
+                EXPECT_TRUE(DialogSeam::Shown().empty());
+                EXPECT_EQ(cell.stored(), cell.storing(*text.number));
+                EXPECT_EQ(cell.grid->Cells(cell.col, cell.row), cell.shown(cell.stored()));
+                continue;
+            }
+            ASSERT_EQ(DialogSeam::Shown().size(), 1u);
+            EXPECT_EQ(DialogSeam::Shown()[0].text, "The value entered is not a valid number.");
+            EXPECT_EQ(DialogSeam::Shown()[0].caption, "Invalid entry");
+            EXPECT_EQ(cell.stored(), before);
+            EXPECT_EQ(cell.grid->Cells(cell.col, cell.row), shownBefore);
+        }
+    }
+    DialogSeam::SetBoxHandler(nullptr);
+}
+
 } // namespace
