@@ -1,6 +1,7 @@
 #include "setup/DispenserButtons.h"
 
 #include "platform/Cp1252.h"
+#include "platform/DecimalText.h"
 #include "store/VolumeConversions.h"
 
 #include <algorithm>
@@ -301,10 +302,10 @@ QString DetailAmountText(double ml, uint8_t measurement, uint8_t system)
 
 float AmountFromText(const QString& text, uint8_t measurement, uint8_t system)
 {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value))
+    const std::optional<double> typed = ParsePlainDecimal(text);
+    if (!typed)
         return 0;
+    const double value = *typed;
     const double ml = measurement == measurementMillilitres ? std::trunc(value) : OuncesToMillilitres(value, system);
     // A float field: a typed number beyond its range is kept at its bound.
     return float(std::clamp(ml, -double(FLT_MAX), double(FLT_MAX)));

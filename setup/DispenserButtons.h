@@ -99,7 +99,8 @@ std::vector<const RecipeRecord*> CocktailListOrder(CustomerTables& tables, int p
 QString ListAmountText(double millilitres, uint8_t measurement, uint8_t measurementSystem);
 // Millilitres as stored, or ounces, with two decimals: the detail grid.
 QString DetailAmountText(double millilitres, uint8_t measurement, uint8_t measurementSystem);
-// What a typed amount stores: millilitres truncated to a whole number, or the ounces converted.
+// What a typed amount stores: millilitres truncated to a whole number, or the ounces converted;
+// 0 for a text that is no number (ParsePlainDecimal).
 float AmountFromText(const QString& text, uint8_t measurement, uint8_t measurementSystem);
 
 // A name as stored: CP1252 bytes cut to `width` after converting.

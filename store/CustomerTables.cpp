@@ -411,6 +411,15 @@ int CustomerTables::SaveButtonsAndRecipes(int s, int n, const ButtonRecord* b, i
                                        r ? recipeRecordCount : 0)});
 }
 
+int CustomerTables::SavePumpsAndNullPumps(int s, int n)
+{
+    if (!NodeTableIndex(s, n))
+        return 0;
+    return SaveTableFiles(
+        {RecordsSave(PumpsFileName(s, n + 1), kTablePumps, TableSave::Replace, pumps[n].data(), pumpCount[n]),
+         RecordsSave(NullPumpsFileName(s, n + 1), kTablePumps, TableSave::Replace, nullPumps[n].data(), nullPumpCount[n])});
+}
+
 // ---- Single records -------------------------------------------------------------------------------
 
 template <class R>
@@ -476,29 +485,62 @@ int CustomerTables::UpdateRecord(const std::string& fileName, std::string_view t
     return result;
 }
 
+namespace {
+// The first whole record of each key gets its new bytes, as a scan from the start finds it;
+// updates do not change keys, so one pass finds them all. True when a record was there.
+template <class R>
+bool UpdateInBytes(std::vector<uint8_t>& bytes, const std::vector<R>& records)
+{
+    std::unordered_map<int32_t, int64_t> place;
+    for (const R& r : records)
+        place.emplace(KeyOf(r), -1);
+    for (size_t at = 0; at + R::kSize <= bytes.size(); at += R::kSize)
+        if (auto it = place.find(GetLeInt32(bytes.data() + at)); it != place.end() && it->second < 0)
+            it->second = int64_t(at);
+    bool changed = false;
+    for (const R& r : records) {
+        if (const int64_t at = place[KeyOf(r)]; at >= 0) {
+            EncodeRecord(r, bytes.data() + at);
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+// The records appended where the next whole record starts (a shorter tail was never one). With
+// `newIds` each first takes the lowest id that neither the file nor the records before it hold.
+template <class R>
+void AppendToBytes(std::vector<uint8_t>& bytes, std::vector<R>& records, bool newIds)
+{
+    if (records.empty())
+        return;
+    const size_t whole = bytes.size() / R::kSize;
+    bytes.resize(whole * R::kSize);
+    std::vector<bool> used(whole + records.size() + 1, false);
+    for (size_t at = 0; at < bytes.size(); at += R::kSize)
+        if (const int32_t id = GetLeInt32(bytes.data() + at); id >= 1 && size_t(id) <= used.size())
+            used[size_t(id) - 1] = true;
+    size_t next = 0;
+    for (R& r : records) {
+        if (newIds) {
+            while (used[next])
+                ++next;
+            used[next] = true;
+            KeyOf(r) = int32_t(next + 1);
+        }
+        bytes.resize(bytes.size() + R::kSize);
+        EncodeRecord(r, bytes.data() + bytes.size() - R::kSize);
+    }
+}
+} // namespace
+
 template <class R>
 int CustomerTables::UpdateRecords(const std::string& fileName, std::string_view tableName, const std::vector<R>& records)
 {
     if (records.empty())
         return 0;
-    return RewriteTableFile(DataFilePath(fileName), tableName, [&](std::vector<uint8_t>& bytes) {
-        // The first whole record of each key, as a scan from the start finds it; updates do not
-        // change keys, so one pass finds them all.
-        std::unordered_map<int32_t, int64_t> place;
-        for (const R& r : records)
-            place.emplace(KeyOf(r), -1);
-        for (size_t at = 0; at + R::kSize <= bytes.size(); at += R::kSize)
-            if (auto it = place.find(GetLeInt32(bytes.data() + at)); it != place.end() && it->second < 0)
-                it->second = int64_t(at);
-        bool changed = false;
-        for (const R& r : records) {
-            if (const int64_t at = place[KeyOf(r)]; at >= 0) {
-                EncodeRecord(r, bytes.data() + at);
-                changed = true;
-            }
-        }
-        return changed;
-    });
+    return RewriteTableFile(DataFilePath(fileName), tableName,
+                            [&](std::vector<uint8_t>& bytes) { return UpdateInBytes(bytes, records); });
 }
 
 template <class R>
@@ -507,25 +549,32 @@ int CustomerTables::AddRecords(const std::string& fileName, std::string_view tab
     if (records.empty())
         return 0;
     return RewriteTableFile(DataFilePath(fileName), tableName, [&](std::vector<uint8_t>& bytes) {
-        // A tail shorter than a record was never one; the records go where the next whole one
-        // starts, each with the lowest id that neither the file nor the records before it hold.
-        const size_t whole = bytes.size() / R::kSize;
-        bytes.resize(whole * R::kSize);
-        std::vector<bool> used(whole + records.size() + 1, false);
-        for (size_t at = 0; at < bytes.size(); at += R::kSize)
-            if (const int32_t id = GetLeInt32(bytes.data() + at); id >= 1 && size_t(id) <= used.size())
-                used[size_t(id) - 1] = true;
-        size_t next = 0;
-        for (R& r : records) {
-            while (used[next])
-                ++next;
-            used[next] = true;
-            KeyOf(r) = int32_t(next + 1);
-            bytes.resize(bytes.size() + R::kSize);
-            EncodeRecord(r, bytes.data() + bytes.size() - R::kSize);
-        }
+        AppendToBytes(bytes, records, true);
         return true;
     });
+}
+
+int CustomerTables::SavePriceTablesEdit(PriceTablesEdit& edit)
+{
+    std::vector<TableFileRewrite> rewrites;
+    if (!edit.levelUpdates.empty() || !edit.levelAdds.empty())
+        rewrites.push_back({DataFilePath(kPriceLevelsFile), kTablePriceLevels, [&](std::vector<uint8_t>& bytes) {
+                                const bool updated = UpdateInBytes(bytes, edit.levelUpdates);
+                                AppendToBytes(bytes, edit.levelAdds, false);
+                                return updated || !edit.levelAdds.empty();
+                            }});
+    if (!edit.styleAdds.empty())
+        rewrites.push_back({DataFilePath(kPriceStylesFile), kTablePriceStyles, [&](std::vector<uint8_t>& bytes) {
+                                AppendToBytes(bytes, edit.styleAdds, false);
+                                return true;
+                            }});
+    if (!edit.priceUpdates.empty() || !edit.priceAdds.empty())
+        rewrites.push_back({DataFilePath(kPricesFile), kTablePrices, [&](std::vector<uint8_t>& bytes) {
+                                const bool updated = UpdateInBytes(bytes, edit.priceUpdates);
+                                AppendToBytes(bytes, edit.priceAdds, true);
+                                return updated || !edit.priceAdds.empty();
+                            }});
+    return rewrites.empty() ? 0 : RewriteTableFiles(rewrites);
 }
 
 int CustomerTables::UpdateButtonGroup(const ButtonGroupRecord& r)
@@ -563,14 +612,22 @@ int CustomerTables::UpdatePump(int s, int n, const PumpRecord& r, bool nullPump)
     return UpdateRecord(nullPump ? NullPumpsFileName(s, n + 1) : PumpsFileName(s, n + 1), kTablePumps, r.number, r);
 }
 
+template <class R>
+TableStore::TableFileSave CustomerTables::DropSave(TableRef<R> table, const std::string& fileName,
+                                                   std::string_view tableName, std::function<bool(const R&)> drop)
+{
+    return {DataFilePath(fileName), tableName, TableSave::Replace,
+            [this, &records = table.records, drop = std::move(drop)](TableFile f) {
+                for (const R& r : records)
+                    if (!drop(r) && WriteTableRecord(f, r) != 0)
+                        return;
+            }};
+}
+
 template <class R, class Drop>
 int CustomerTables::DropRecords(TableRef<R> table, const std::string& fileName, std::string_view tableName, Drop drop)
 {
-    return SaveTableFile(DataFilePath(fileName), tableName, TableSave::Replace, [&](TableFile f) {
-        for (const R& r : table.records)
-            if (!drop(r) && WriteTableRecord(f, r) != 0)
-                return;
-    });
+    return SaveTableFiles({DropSave<R>(table, fileName, tableName, drop)});
 }
 
 template <class R>
@@ -592,14 +649,51 @@ int CustomerTables::DeletePriceLevel(int32_t id)
     return DeleteRecord(PriceLevelTable(), kPriceLevelsFile, kTablePriceLevels, id);
 }
 int CustomerTables::DeletePrice(int32_t id) { return DeleteRecord(PriceTable(), kPricesFile, kTablePrices, id); }
-int CustomerTables::DeletePricesOfLevel(int32_t level)
+int CustomerTables::DeletePriceLevelAndPrices(int32_t id)
 {
-    return DropRecords(PriceTable(), kPricesFile, kTablePrices, [level](const PriceRecord& r) { return r.priceLevel == level; });
+    return SaveTableFiles({DropSave<PriceRecord>(PriceTable(), kPricesFile, kTablePrices,
+                                                 [id](const PriceRecord& r) { return r.priceLevel == id; }),
+                           DropSave<PriceLevelRecord>(PriceLevelTable(), kPriceLevelsFile, kTablePriceLevels,
+                                                      [id](const PriceLevelRecord& r) { return r.id == id; })});
 }
-int CustomerTables::DeletePricesOfStyle(int32_t style)
+int CustomerTables::DeletePriceStyleAndPrices(int32_t id)
 {
-    return DropRecords(PriceTable(), kPricesFile, kTablePrices, [style](const PriceRecord& r) { return r.priceStyle == style; });
+    return SaveTableFiles({DropSave<PriceRecord>(PriceTable(), kPricesFile, kTablePrices,
+                                                 [id](const PriceRecord& r) { return r.priceStyle == id; }),
+                           DropSave<PriceStyleRecord>(PriceStyleTable(), kPriceStylesFile, kTablePriceStyles,
+                                                      [id](const PriceStyleRecord& r) { return r.id == id; })});
 }
+
+template <class R>
+int CustomerTables::DeleteFromButtons(int system, int node, int32_t ButtonRecord::*field, TableRef<R> table,
+                                      const std::string& fileName, std::string_view tableName, int32_t id)
+{
+    std::vector<TableFileSave> saves;
+    std::vector<ButtonRecord> changed;
+    if (NodeTableIndex(system, node) && std::any_of(buttons[node].begin(), buttons[node].end(),
+                                                    [&](const ButtonRecord& b) { return b.*field == id; })) {
+        changed = buttons[node];
+        for (ButtonRecord& b : changed)
+            if (b.*field == id)
+                b.*field = 0;
+        saves.push_back(RecordsSave(ButtonsFileName(system, node + 1), kTableButtons, TableSave::Replace,
+                                    changed.data(), int(changed.size())));
+    }
+    saves.push_back(DropSave<R>(table, fileName, tableName, [id](const R& r) { return KeyOf(r) == id; }));
+    return SaveTableFiles(saves);
+}
+
+int CustomerTables::DeletePourStyleOfButtons(int system, int node, int32_t id)
+{
+    return DeleteFromButtons(system, node, &ButtonRecord::pourStyle, PourStyleTable(), kPourStylesFile,
+                             kTablePourStyles, id);
+}
+int CustomerTables::DeleteButtonGroupOfButtons(int system, int node, int32_t id)
+{
+    return DeleteFromButtons(system, node, &ButtonRecord::buttonGroup, ButtonGroupTable(), kButtonGroupsFile,
+                             kTableButtonGroups, id);
+}
+
 int CustomerTables::DeletePourStyle(int32_t id)
 {
     return DeleteRecord(PourStyleTable(), kPourStylesFile, kTablePourStyles, id);

@@ -12,6 +12,7 @@
 #include <QString>
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -129,6 +130,8 @@ public:
     int SaveNullPumps(int system, int node, const PumpRecord* records, int count);
     int SaveButtons(int system, int node, const ButtonRecord* records, int count);
     int SaveRecipes(int system, int node, const RecipeRecord* records, int count);
+    // A POP's pumps and NULL pumps, as the tables in memory hold them, replaced as one.
+    int SavePumpsAndNullPumps(int system, int node);
     // Both tables of a POD replaced as one: neither file changes unless both were written.
     int SaveButtonsAndRecipes(int system, int node, const ButtonRecord* buttonRecords, int buttonRecordCount,
                               const RecipeRecord* recipeRecords, int recipeRecordCount);
@@ -162,6 +165,16 @@ public:
     // could not be read or written (the file is then as it was).
     int UpdatePrices(const std::vector<PriceRecord>& records);
     int AddPrices(std::vector<PriceRecord>& records);
+    // One edit of the price levels, price styles and prices: each file it changes is rewritten
+    // as UpdatePrices and AddPrices rewrite prices.db, and none is replaced unless all were
+    // written. Updates as UpdatePrices; level and style additions keep the ids they carry;
+    // price additions get ids as AddPrices gives them. Results as UpdatePrices.
+    struct PriceTablesEdit {
+        std::vector<PriceLevelRecord> levelUpdates, levelAdds;
+        std::vector<PriceStyleRecord> styleAdds;
+        std::vector<PriceRecord> priceUpdates, priceAdds;
+    };
+    int SavePriceTablesEdit(PriceTablesEdit& edit);
     // Delete: the file becomes the table in memory without the records of `id`. Results as
     // the whole-table savers.
     int DeleteButtonGroup(int32_t id);
@@ -171,10 +184,15 @@ public:
     int DeletePourStyle(int32_t id);
     int DeleteSize(int32_t id);
     int DeleteRecipe(int system, int node, int32_t id);
-    // Every price of one level, or of one style, dropped in one rewrite of prices.db from the
-    // table in memory. Results as the whole-table savers.
-    int DeletePricesOfLevel(int32_t priceLevel);
-    int DeletePricesOfStyle(int32_t priceStyle);
+    // A level, or a style, deleted with every price of it: prices.db and its own file are
+    // written from the tables in memory as the deletes above write them, and neither is
+    // replaced unless both were. Results as the whole-table savers.
+    int DeletePriceLevelAndPrices(int32_t id);
+    int DeletePriceStyleAndPrices(int32_t id);
+    // A pour style, or a button group, deleted and taken from every button of one POD that has
+    // it, as one: the buttons file (when a button changes) replaced from the table in memory.
+    int DeletePourStyleOfButtons(int system, int node, int32_t id);
+    int DeleteButtonGroupOfButtons(int system, int node, int32_t id);
     // sizes.db replaced through the whole-table save by the records of a starter file, then
     // loaded again. 0; 1 when the starter cannot be read (nothing changed); else as the savers.
     int RevertSizes(const std::string& starterPath);
@@ -226,8 +244,14 @@ private:
     int AddRecords(const std::string& fileName, std::string_view tableName, std::vector<R>& records);
     template <class R>
     int DeleteRecord(TableRef<R> table, const std::string& fileName, std::string_view tableName, int32_t id);
+    template <class R>
+    TableFileSave DropSave(TableRef<R> table, const std::string& fileName, std::string_view tableName,
+                           std::function<bool(const R&)> drop);
     template <class R, class Drop>
     int DropRecords(TableRef<R> table, const std::string& fileName, std::string_view tableName, Drop drop);
+    template <class R>
+    int DeleteFromButtons(int system, int node, int32_t ButtonRecord::*field, TableRef<R> table,
+                          const std::string& fileName, std::string_view tableName, int32_t id);
     void BuildPumpIndex(const std::vector<PumpRecord>& records, int32_t& maxBrand, std::vector<PumpRecord*>& index);
     void BuildPriceGrid();
     static bool NodeTableIndex(int system, int node);

@@ -1,8 +1,12 @@
 #include "store/Pricing.h"
 
 #include "platform/Cp1252.h"
+#include "platform/DecimalText.h"
 #include "store/VolumeConversions.h"
 
+#include <algorithm>
+#include <cfloat>
+#include <climits>
 #include <cmath>
 
 const SizeRecord* MatchingSizeDefinition(const CustomerTables& tables, float bottleSize)
@@ -163,16 +167,20 @@ std::optional<AdjustRule> ParseAdjustRule(const QString& text)
     AdjustRule rule;
     if (t.compare("NO", Qt::CaseInsensitive) == 0)
         return rule;
-    bool ok = false;
-    if (t.endsWith('%')) {
+    const bool percent = t.endsWith('%');
+    const std::optional<double> number = ParsePlainDecimal(percent ? t.chopped(1) : t);
+    if (!number)
+        return std::nullopt;
+    if (percent) {
+        // A percentage is kept as a whole number.
+        if (std::trunc(*number) != *number || std::fabs(*number) > INT32_MAX)
+            return std::nullopt;
         rule.mode = priceAdjustPercent;
-        const int whole = t.chopped(1).toInt(&ok);
-        rule.value = ok ? float(whole) : 100.0f;
+        rule.value = float(*number);
         return rule;
     }
     rule.mode = priceAdjustAmount;
-    const double amount = t.toDouble(&ok);
-    rule.value = ok && std::isfinite(amount) ? float(amount) : 0.0f;
+    rule.value = float(std::clamp(*number, -double(FLT_MAX), double(FLT_MAX)));
     return rule;
 }
 
@@ -198,37 +206,12 @@ std::optional<float> FollowRegular(int32_t mode, float value, float regularPrice
     return price < 0 ? 0.0f : price;
 }
 
-int ApplyLevelRule(CustomerTables& tables, int32_t priceLevel, int size)
-{
-    const PriceLevelRecord* level = FindById(tables.priceLevelById, priceLevel);
-    const int32_t regular = RegularLevelId(tables);
-    if (!level || regular == 0 || size < 0 || size > 2)
-        return 0;
-    std::vector<PriceRecord> changes;
-    for (const PriceRecord& p : tables.prices) {
-        if (p.priceLevel != priceLevel)
-            continue;
-        const PriceRecord* base = tables.FindPrice(regular, p.priceStyle);
-        if (!base)
-            continue;
-        const std::optional<float> price =
-            FollowRegular(level->adjustMode[size], level->adjustValue[size], base->prices[size]);
-        if (!price)
-            continue;
-        PriceRecord& changed = changes.emplace_back(p);
-        changed.prices[size] = *price;
-    }
-    const int result = tables.UpdatePrices(changes);
-    tables.LoadPrices();
-    return result;
-}
+namespace {
 
-int FollowRegularPrices(CustomerTables& tables, int32_t priceStyle)
+// Every other level's price of `priceStyle` as it follows REGULAR prices `base` by its rules.
+std::vector<PriceRecord> FollowersOfRegular(const CustomerTables& tables, int32_t priceStyle, int32_t regular,
+                                            const float (&base)[3])
 {
-    const int32_t regular = RegularLevelId(tables);
-    const PriceRecord* base = tables.FindPrice(regular, priceStyle);
-    if (!base)
-        return 0;
     std::vector<PriceRecord> changes;
     for (const PriceRecord& p : tables.prices) {
         if (p.priceStyle != priceStyle || p.priceLevel == regular)
@@ -238,40 +221,113 @@ int FollowRegularPrices(CustomerTables& tables, int32_t priceStyle)
             continue;
         PriceRecord& changed = changes.emplace_back(p);
         for (int k = 0; k < 3; ++k)
-            if (const std::optional<float> price = FollowRegular(level->adjustMode[k], level->adjustValue[k], base->prices[k]))
+            if (const std::optional<float> price = FollowRegular(level->adjustMode[k], level->adjustValue[k], base[k]))
                 changed.prices[k] = *price;
     }
-    const int result = tables.UpdatePrices(changes);
+    return changes;
+}
+
+// The edit saved, and the tables it names loaded again whether it was saved or not.
+int SaveAndReload(CustomerTables& tables, CustomerTables::PriceTablesEdit& edit)
+{
+    const int result = tables.SavePriceTablesEdit(edit);
+    if (!edit.levelUpdates.empty() || !edit.levelAdds.empty())
+        tables.LoadPriceLevels();
+    if (!edit.styleAdds.empty())
+        tables.LoadPriceStyles();
     tables.LoadPrices();
     return result;
 }
 
-namespace {
-// One record per entry of `others`, in id order, each with its own lowest free id.
+// The edit saved with a price of 0 for each entry of `others`, in id order: `fixed` (the level
+// or the style) is `fixedId`, the other the entry's id.
 template <class R>
-int AddZeroPrices(CustomerTables& tables, TableRef<R> others, int32_t PriceRecord::*fixed, int32_t fixedId,
-                  int32_t PriceRecord::*each)
+int AddZeroPrices(CustomerTables& tables, CustomerTables::PriceTablesEdit& edit, TableRef<R> others,
+                  int32_t PriceRecord::*fixed, int32_t fixedId)
 {
-    std::vector<PriceRecord> added;
+    int32_t PriceRecord::*each = fixed == &PriceRecord::priceLevel ? &PriceRecord::priceStyle : &PriceRecord::priceLevel;
     for (const R* other : CustomerTables::RecordsInIdOrder(others)) {
-        PriceRecord& price = added.emplace_back();
+        PriceRecord& price = edit.priceAdds.emplace_back();
         price.*fixed = fixedId;
         price.*each = other->id;
     }
-    if (added.empty())
+    return SaveAndReload(tables, edit);
+}
+
+// A new level or style, with the lowest id free in `own`, and a price of 0 for each of `others`.
+template <class R, class O>
+int AddWithZeroPrices(CustomerTables& tables, R& record, TableRef<R> own,
+                      std::vector<R> CustomerTables::PriceTablesEdit::*adds, TableRef<O> others,
+                      int32_t PriceRecord::*fixed)
+{
+    record.id = CustomerTables::LowestFreeId(own);
+    CustomerTables::PriceTablesEdit edit;
+    (edit.*adds).push_back(record);
+    const int result = AddZeroPrices(tables, edit, others, fixed, record.id);
+    return result == 0 ? record.id : result;
+}
+
+} // namespace
+
+int ApplyLevelRule(CustomerTables& tables, const PriceLevelRecord& level, int size)
+{
+    if (size < 0 || size > 2)
         return 0;
-    const int result = tables.AddPrices(added);
-    tables.LoadPrices();
+    CustomerTables::PriceTablesEdit edit;
+    edit.levelUpdates.push_back(level);
+    const int32_t regular = RegularLevelId(tables);
+    for (const PriceRecord& p : tables.prices) {
+        if (regular == 0 || p.priceLevel != level.id)
+            continue;
+        const PriceRecord* base = tables.FindPrice(regular, p.priceStyle);
+        if (!base)
+            continue;
+        const std::optional<float> price =
+            FollowRegular(level.adjustMode[size], level.adjustValue[size], base->prices[size]);
+        if (!price)
+            continue;
+        PriceRecord& changed = edit.priceUpdates.emplace_back(p);
+        changed.prices[size] = *price;
+    }
+    return SaveAndReload(tables, edit);
+}
+
+int StorePrice(CustomerTables& tables, PriceRecord& price, const PriceLevelRecord* level)
+{
+    CustomerTables::PriceTablesEdit edit;
+    if (level)
+        edit.levelUpdates.push_back(*level);
+    (price.id > 0 ? edit.priceUpdates : edit.priceAdds).push_back(price);
+    const int32_t regular = RegularLevelId(tables);
+    if (regular != 0 && price.priceLevel == regular)
+        for (const PriceRecord& follower : FollowersOfRegular(tables, price.priceStyle, regular, price.prices))
+            edit.priceUpdates.push_back(follower);
+    const int result = SaveAndReload(tables, edit);
+    if (result == 0 && !edit.priceAdds.empty())
+        price.id = edit.priceAdds.front().id;
     return result;
 }
-} // namespace
+
+int AddLevelWithPrices(CustomerTables& tables, PriceLevelRecord& level)
+{
+    return AddWithZeroPrices(tables, level, tables.PriceLevelTable(), &CustomerTables::PriceTablesEdit::levelAdds,
+                             tables.PriceStyleTable(), &PriceRecord::priceLevel);
+}
+
+int AddStyleWithPrices(CustomerTables& tables, PriceStyleRecord& style)
+{
+    return AddWithZeroPrices(tables, style, tables.PriceStyleTable(), &CustomerTables::PriceTablesEdit::styleAdds,
+                             tables.PriceLevelTable(), &PriceRecord::priceStyle);
+}
 
 int AddPricesOfLevel(CustomerTables& tables, int32_t priceLevel)
 {
-    return AddZeroPrices(tables, tables.PriceStyleTable(), &PriceRecord::priceLevel, priceLevel, &PriceRecord::priceStyle);
+    CustomerTables::PriceTablesEdit edit;
+    return AddZeroPrices(tables, edit, tables.PriceStyleTable(), &PriceRecord::priceLevel, priceLevel);
 }
 
 int AddPricesOfStyle(CustomerTables& tables, int32_t priceStyle)
 {
-    return AddZeroPrices(tables, tables.PriceLevelTable(), &PriceRecord::priceStyle, priceStyle, &PriceRecord::priceLevel);
+    CustomerTables::PriceTablesEdit edit;
+    return AddZeroPrices(tables, edit, tables.PriceLevelTable(), &PriceRecord::priceStyle, priceStyle);
 }

@@ -52,21 +52,28 @@ struct AdjustRule {
     int32_t mode = priceAdjustNone;
     float value = 0;
 };
-// "NO", "<whole number>%" (100 when it is none) or an amount (0 when it is no number);
-// nothing for an empty text.
+// "NO", "<whole number>%" or an amount, the numbers as ParsePlainDecimal reads them; nothing for
+// any other text (an empty one, "12,50", "12.5%").
 std::optional<AdjustRule> ParseAdjustRule(const QString& text);
 // What the auto-adjust grid shows; empty for a mode it does not know.
 QString AdjustRuleText(int32_t mode, float value);
 // A price that follows the REGULAR price by a rule, never below 0; nothing for no rule.
 std::optional<float> FollowRegular(int32_t mode, float value, float regularPrice);
 
-// Each writes the price records it changes in one rewrite of prices.db, whole or not at all,
-// and loads the prices again; 0, or the rewrite's failure (CustomerTables::UpdatePrices).
-// Pour size `size` of every price of `priceLevel` whose style has a REGULAR price, by the
-// level's rule for that size.
-int ApplyLevelRule(CustomerTables& tables, int32_t priceLevel, int size);
-// Every other level's price of `priceStyle` recomputed from its REGULAR price by the levels' rules.
-int FollowRegularPrices(CustomerTables& tables, int32_t priceStyle);
-// A price record of 0 for every style (of a new level), or for every level (of a new style).
+// Each edit below is one rewrite of the files it changes (CustomerTables::SavePriceTablesEdit),
+// whole or not at all, after which the tables it changed are loaded again, so that they hold what
+// the files hold either way; 0, or the rewrite's failure.
+// `level` written with its rule for pour size `size`, and that size of every price of the level
+// whose style has a REGULAR price set by the rule.
+int ApplyLevelRule(CustomerTables& tables, const PriceLevelRecord& level, int size);
+// A price typed: `price` updated, or added when it has no id (it then gets one); `level`, when
+// given, written too (a rule that the typed price ends). A REGULAR price moves every other
+// level's price of its style by that level's rules.
+int StorePrice(CustomerTables& tables, PriceRecord& price, const PriceLevelRecord* level);
+// A new level with a price of 0 for every style, or a new style with one for every level; the
+// record takes the lowest free id. The id, or the rewrite's failure.
+int AddLevelWithPrices(CustomerTables& tables, PriceLevelRecord& level);
+int AddStyleWithPrices(CustomerTables& tables, PriceStyleRecord& style);
+// A price record of 0 for every style (of a level), or for every level (of a style).
 int AddPricesOfLevel(CustomerTables& tables, int32_t priceLevel);
 int AddPricesOfStyle(CustomerTables& tables, int32_t priceStyle);

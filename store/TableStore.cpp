@@ -480,20 +480,30 @@ int TableStore::SaveTableFiles(const std::vector<TableFileSave>& saves)
 int TableStore::RewriteTableFile(const std::string& path, std::string_view tableName,
                                  const std::function<bool(std::vector<uint8_t>& bytes)>& change)
 {
-    if (!FindTableEntry(tableName))
-        return -1;
-    std::vector<uint8_t> bytes;
+    return RewriteTableFiles({{path, tableName, change}});
+}
+
+int TableStore::RewriteTableFiles(const std::vector<TableFileRewrite>& rewrites)
+{
+    for (const TableFileRewrite& rewrite : rewrites)
+        if (!FindTableEntry(rewrite.tableName))
+            return -1;
+    std::vector<std::vector<uint8_t>> bytes(rewrites.size());
     bool changed = false;
-    HeldFileSave save{path, false, [&](int fd) { return WriteAll(fd, bytes.data(), bytes.size()); },
-                      [&](int heldFd) {
-                          size_t size = 0;
-                          if (!ReadBytes(path, heldFd, bytes, size, SIZE_MAX))
-                              return false;
-                          bytes.resize(size);
-                          changed = change(bytes);
-                          return true;
-                      }};
-    const int rc = SaveHeldFiles({save});
+    std::vector<HeldFileSave> saves;
+    for (size_t i = 0; i < rewrites.size(); ++i)
+        saves.push_back({rewrites[i].path, false,
+                         [&bytes, i](int fd) { return WriteAll(fd, bytes[i].data(), bytes[i].size()); },
+                         [&, i](int heldFd) {
+                             size_t size = 0;
+                             if (!ReadBytes(rewrites[i].path, heldFd, bytes[i], size, SIZE_MAX))
+                                 return false;
+                             bytes[i].resize(size);
+                             if (rewrites[i].change(bytes[i]))
+                                 changed = true;
+                             return true;
+                         }});
+    const int rc = SaveHeldFiles(saves);
     if (rc == 0 && changed)
         RecordWritten();
     return rc;

@@ -196,6 +196,15 @@ public:
     // could not be read or written (the old file is whole).
     int RewriteTableFile(const std::string& path, std::string_view tableName,
                          const std::function<bool(std::vector<uint8_t>& bytes)>& change);
+    // Tables rewritten as one edit: each is held and read whole as above, the changes are made
+    // in the order given, and no table is replaced unless every one was written. Results as
+    // RewriteTableFile.
+    struct TableFileRewrite {
+        std::string path;
+        std::string_view tableName;
+        std::function<bool(std::vector<uint8_t>& bytes)> change;
+    };
+    int RewriteTableFiles(const std::vector<TableFileRewrite>& rewrites);
 
     // ---- Systems file, node status files, calibration base ----------------------------------
     // 0; -1 when systems.db exists but cannot be opened (the model is then not changed, and the

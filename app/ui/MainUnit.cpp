@@ -198,7 +198,7 @@ void TMainForm::FormClose()
     SaveDataDirSetting();
     SaveSettings();
     if (!commandLineRun) {
-        SavePourTimesOnClose(tables());
+        SavePourTimesOrTell(tables());
         reportsState().SaveReportGroupsOnClose();
     }
 }

@@ -13,6 +13,7 @@
 #include "link/ui/WaitPromptUnit.h"
 #include "platform/Cp1252.h"
 #include "platform/ui/Panel.h"
+#include "store/ui/StoreBoxes.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -119,7 +120,7 @@ void ImportPODsPanel::ButtonReadPourTimesFromPODClick()
     options.requireValidPop = false;
     options.stopOnPodFailure = true;
     const BulkLoopReport report = page_.bulkRunner().RunOnlineBulkLoop(
-        chosen, options, perPod, [this] { tables_.SavePourTimes(); }, "Import Pour Times",
+        chosen, options, perPod, [this] { SavePourTimesOrTell(tables_); }, "Import Pour Times",
         "The pour times were not imported from these PODs:");
     nav_.TellOperationDone(BulkLoopDoneText(report, "Pour times imported from %1."));
 }

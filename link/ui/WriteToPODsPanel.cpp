@@ -17,6 +17,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/Panel.h"
+#include "store/ui/StoreBoxes.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -263,7 +264,7 @@ void WriteToPODsPanel::ButtonOnlineWritePatternClick()
         [this] {
             page_.EmptyOnlineGrids(
                 {page_.dataViews().AdvStringGridOnlinePourTimes1, page_.dataViews().AdvStringGridOnlinePourTimes2});
-            tables_.SavePourTimes();
+            SavePourTimesOrTell(tables_);
         },
         "Write Pattern", "The pattern was not written to these PODs:");
     nav_.TellOperationDone(BulkLoopDoneText(report, "Pour time pattern written to %1."));
@@ -316,7 +317,7 @@ void WriteToPODsPanel::ButtonOnlineWriteStationInfoClick()
         page_.bulkRunner().RunOnlineBulkLoop(chosen, BulkLoopOptions{}, perPod,
                           [this, times] {
                               if (times)
-                                  tables_.SavePourTimes();
+                                  SavePourTimesOrTell(tables_);
                           },
                           "Write Station Information", "The station information was not written to these PODs:");
     nav_.TellOperationDone(BulkLoopDoneText(report, "Station information written to %1."));

@@ -84,11 +84,9 @@ protected:
             spin->setRange(grid_->spinMin_, grid_->spinMax_);
             return spin;
         }
-        case Grid::EditorType::Numeric:
-        case Grid::EditorType::Decimal: {
+        case Grid::EditorType::Numeric: {
             auto* line = NewLineEditor(parent, index);
-            const char* pattern = grid_->openEditor_ == Grid::EditorType::Numeric ? "-?[0-9]*" : "-?[0-9]*\\.?[0-9]*";
-            line->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), line));
+            line->setValidator(new QRegularExpressionValidator(QRegularExpression("-?[0-9]*"), line));
             return line;
         }
         case Grid::EditorType::UpperCase: {

@@ -14,7 +14,8 @@
 class Grid : public QTableWidget {
     Q_OBJECT
 public:
-    // Numeric takes digits and a leading minus only; Decimal also one decimal point;
+    // Numeric takes digits and a leading minus only; Decimal takes every key, and the page reads
+    // the number when the edit is committed (a dropped key would change the number typed);
     // UpperCase upper-cases what is typed, and UpperCaseCombo is a Combo that does so.
     enum class EditorType { Edit, Combo, ComboList, Spin, None, Numeric, UpperCase, UpperCaseCombo, Decimal };
 

@@ -76,7 +76,7 @@ public:
     {
         return gateway_.RunCommOperation(system, node, first, count, ops, wordSelect, skipMap);
     }
-    void SavePourTimes() override { ::SavePourTimesOnClose(tables_); }
+    void SavePourTimes() override { ::SavePourTimesOrTell(tables_); }
 
 private:
     RequestGateway& gateway_;

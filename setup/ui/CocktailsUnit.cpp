@@ -10,6 +10,7 @@
 #include "setup/ui/CostPricingParts.h"
 #include "setup/ui/DispensersWidgets.h"
 #include "store/Workspace.h"
+#include "store/ui/StoreBoxes.h"
 
 #include <QAbstractItemView>
 #include <QHeaderView>
@@ -106,6 +107,18 @@ void DispensersPage::ConnectDispensersLists()
     ValidateChanges(groups, [this](int c, int r, QString& v, bool& ok) { StringGridDispensersButtonGroupsCellValidate(c, r, v, ok); });
     groups->onDblClickCell = [this](int c, int r) { StringGridDispensersButtonGroupsDblClickCell(c, r); };
     OnDeleteKey(groups, [this](int key) { StringGridDispensersButtonGroupsKeyDown(key); });
+}
+
+bool DispensersPage::DispensersListWritten(int result, bool& valid, int (CustomerTables::*reload)())
+{
+    if (TableWriteSucceeded(result))
+        return true;
+    // The customer's table as its file holds it; the page entry reloads the POD's own tables.
+    if (reload)
+        (tables_.*reload)();
+    valid = false;
+    QueueDispensersListRefill();
+    return false;
 }
 
 void DispensersPage::QueueDispensersListRefill()
@@ -217,13 +230,15 @@ void DispensersPage::StringGridDispensersCocktailNamesCellValidate(int, int row,
     if (value.isEmpty()) {
         if (id < 1)
             return; // the empty row: nothing to delete
-        tables_.DeleteRecipe(model_.currentSystem, pod, id);
+        if (!DispensersListWritten(tables_.DeleteRecipe(model_.currentSystem, pod, id), valid))
+            return;
         tables_.LoadRecipes(model_.currentSystem, pod);
     } else if (id > 0) {
         if (RecipeRecord* stored = FindById(tables_.recipeById[pod], id)) {
             RecipeRecord record = *stored;
             SetRecordText(record.name, StoredName(value, kCocktailNameWidth));
-            tables_.UpdateRecipe(model_.currentSystem, pod, record);
+            if (!DispensersListWritten(tables_.UpdateRecipe(model_.currentSystem, pod, record), valid))
+                return;
             *stored = record;
         }
         dispensersCocktailId = id;
@@ -231,10 +246,8 @@ void DispensersPage::StringGridDispensersCocktailNamesCellValidate(int, int row,
         RecipeRecord record;
         SetRecordText(record.name, StoredName(value, kCocktailNameWidth));
         const int newId = tables_.AddRecipe(model_.currentSystem, pod, &record);
-        if (!DispensersWriteSucceeded(newId < 0 ? newId : 0)) {
-            valid = false;
+        if (!DispensersListWritten(newId < 0 ? newId : 0, valid))
             return;
-        }
         grid->SetObjects(0, row, newId);
         dispensersCocktailId = newId;
         tables_.LoadRecipes(model_.currentSystem, pod);
@@ -290,7 +303,8 @@ void DispensersPage::StringGridDispensersCocktailIngredientsCellValidate(int col
         record.amounts[i][col - 1] = AmountFromText(value, model_.measurement, model_.measurementSystem);
         value = ListAmountText(record.amounts[i][col - 1], model_.measurement, model_.measurementSystem);
     }
-    tables_.UpdateRecipe(model_.currentSystem, model_.selectedPod, record);
+    if (!DispensersListWritten(tables_.UpdateRecipe(model_.currentSystem, model_.selectedPod, record), valid))
+        return;
     *stored = record;
 }
 
@@ -303,7 +317,9 @@ void DispensersPage::StringGridDispensersCocktailIngredientsKeyDown(int key)
         return;
     RecipeRecord record = *stored;
     RemoveIngredient(record, row - 1);
-    tables_.UpdateRecipe(model_.currentSystem, model_.selectedPod, record);
+    bool valid = true;
+    if (!DispensersListWritten(tables_.UpdateRecipe(model_.currentSystem, model_.selectedPod, record), valid))
+        return;
     *stored = record;
     FillCocktailIngredientsGrid(RowOfId(StringGridDispensersCocktailNames, dispensersCocktailId, 0));
 }
@@ -343,23 +359,6 @@ void DispensersPage::StringGridDispensersPourStylesGetEditorType(int col, int, G
     type = col == 0 ? Grid::EditorType::UpperCase : Grid::EditorType::Decimal;
 }
 
-void DispensersPage::DetachFromDispensersButtons(int col, int32_t id)
-{
-    Grid* main = StringGridDispensersMain;
-    dispensersWriteFailed = false;
-    for (int r = 1; r < main->RowCount() && model_.selectedPod >= 0 && r <= tables_.buttonCount[model_.selectedPod]; ++r) {
-        if (main->Objects(col, r) != id)
-            continue;
-        ButtonRecord record = tables_.buttons[model_.selectedPod][size_t(r) - 1];
-        (col == 6 ? record.pourStyle : record.buttonGroup) = 0;
-        if (!WriteDispensersButton(record)) {
-            dispensersWriteFailed = true;
-            return;
-        }
-        FillDispensersButtonRow(r);
-    }
-}
-
 void DispensersPage::StringGridDispensersPourStylesCellValidate(int col, int row, QString& value, bool& valid)
 {
     Grid* grid = StringGridDispensersPourStyles;
@@ -384,20 +383,19 @@ void DispensersPage::StringGridDispensersPourStylesCellValidate(int col, int row
     if (name.isEmpty() && allZero) {
         if (id < 1)
             return; // the empty row: nothing to delete
-        // Only this POD's buttons let go of it; a button whose write failed keeps it, so it stays.
-        DetachFromDispensersButtons(6, id);
-        if (dispensersWriteFailed) {
-            valid = false;
+        // Only this POD's buttons let go of it, in the same save as the style goes.
+        if (!DispensersListWritten(tables_.DeletePourStyleOfButtons(model_.currentSystem, model_.selectedPod, id),
+                                   valid, &CustomerTables::LoadPourStyles))
             return;
-        }
-        tables_.DeletePourStyle(id);
         tables_.LoadPourStyles();
+        ReloadDispensersButtons();
     } else if (id > 0) {
         if (PourStyleRecord* stored = FindById(tables_.pourStyleById, id)) {
             PourStyleRecord record = *stored;
             SetRecordText(record.name, StoredName(name, kPourStyleNameWidth));
             std::copy(amounts, amounts + 3, record.amounts);
-            tables_.UpdatePourStyle(record);
+            if (!DispensersListWritten(tables_.UpdatePourStyle(record), valid, &CustomerTables::LoadPourStyles))
+                return;
             *stored = record;
         }
         dispensersPourStyleId = id;
@@ -406,10 +404,8 @@ void DispensersPage::StringGridDispensersPourStylesCellValidate(int col, int row
         SetRecordText(record.name, StoredName(name, kPourStyleNameWidth));
         std::copy(amounts, amounts + 3, record.amounts);
         const int newId = tables_.AddPourStyle(&record);
-        if (!DispensersWriteSucceeded(newId < 0 ? newId : 0)) {
-            valid = false;
+        if (!DispensersListWritten(newId < 0 ? newId : 0, valid, &CustomerTables::LoadPourStyles))
             return;
-        }
         grid->SetObjects(0, row, newId);
         dispensersPourStyleId = newId;
         tables_.LoadPourStyles();
@@ -465,18 +461,17 @@ void DispensersPage::StringGridDispensersButtonGroupsCellValidate(int, int row, 
     if (value.isEmpty()) {
         if (id < 1)
             return;
-        DetachFromDispensersButtons(7, id);
-        if (dispensersWriteFailed) {
-            valid = false;
+        if (!DispensersListWritten(tables_.DeleteButtonGroupOfButtons(model_.currentSystem, model_.selectedPod, id),
+                                   valid, &CustomerTables::LoadButtonGroups))
             return;
-        }
-        tables_.DeleteButtonGroup(id);
         tables_.LoadButtonGroups();
+        ReloadDispensersButtons();
     } else if (id > 0) {
         if (ButtonGroupRecord* stored = FindById(tables_.buttonGroupById, id)) {
             ButtonGroupRecord record = *stored;
             SetRecordText(record.name, StoredName(value, kGroupNameWidth));
-            tables_.UpdateButtonGroup(record);
+            if (!DispensersListWritten(tables_.UpdateButtonGroup(record), valid, &CustomerTables::LoadButtonGroups))
+                return;
             *stored = record;
         }
         dispensersButtonGroupId = id;
@@ -484,10 +479,8 @@ void DispensersPage::StringGridDispensersButtonGroupsCellValidate(int, int row, 
         ButtonGroupRecord record;
         SetRecordText(record.name, StoredName(value, kGroupNameWidth));
         const int newId = tables_.AddButtonGroup(&record);
-        if (!DispensersWriteSucceeded(newId < 0 ? newId : 0)) {
-            valid = false;
+        if (!DispensersListWritten(newId < 0 ? newId : 0, valid, &CustomerTables::LoadButtonGroups))
             return;
-        }
         grid->SetObjects(0, row, newId);
         dispensersButtonGroupId = newId;
         tables_.LoadButtonGroups();

@@ -3,6 +3,7 @@
 #include "setup/ui/CostPage.h"
 
 #include "platform/Cp1252.h"
+#include "platform/DecimalText.h"
 #include "platform/ui/Navigator.h"
 #include "reports/ui/SetupPrintouts.h"
 #include "setup/ui/CostPricingParts.h"
@@ -13,6 +14,7 @@
 #include "store/Pricing.h"
 #include "store/VolumeConversions.h"
 #include "store/Workspace.h"
+#include "store/ui/StoreBoxes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -230,6 +232,25 @@ PumpRecord* CostPage::CostRowPump(int row, bool& nullPump)
     return number >= 1 && size_t(number) <= table.size() ? &table[size_t(number) - 1] : nullptr;
 }
 
+bool CostPage::CostWriteSucceeded(int result)
+{
+    if (TableWriteSucceeded(result))
+        return true;
+    // The page entry loads the POP's pumps again from their files and fills the grid from them.
+    QTimer::singleShot(0, this, [this] { nodes_.RefillNodesPage(); });
+    return false;
+}
+
+bool CostPage::SizeWriteSucceeded(int result, bool& valid)
+{
+    if (TableWriteSucceeded(result))
+        return true;
+    tables_.LoadSizes();
+    valid = false;
+    QTimer::singleShot(0, this, [this] { nodes_.RefillNodesPage(); });
+    return false;
+}
+
 void CostPage::AdvStringGridSetupCostCanEditCell(int col, int, bool& canEdit) { canEdit = col == colCost; }
 
 void CostPage::AdvStringGridSetupCostGetEditorType(int, int, Grid::EditorType& type) { type = Grid::EditorType::Decimal; }
@@ -267,7 +288,10 @@ void CostPage::AdvStringGridSetupCostCellValidate(int col, int row, QString& val
     if (const SizeRecord* size = def <= tables_.sizeMaxId ? FindById(tables_.sizeById, def) : nullptr)
         changed.bottleSize = size->size;
     changed.bottleCost = float(*cost);
-    tables_.UpdatePump(model_.currentSystem, model_.selectedPop, changed, nullPump);
+    if (!CostWriteSucceeded(tables_.UpdatePump(model_.currentSystem, model_.selectedPop, changed, nullPump))) {
+        valid = false;
+        return;
+    }
     *pump = changed;
     value = TwoDecimals(changed.bottleCost);
     AdvStringGridSetupCost->SetCells(colCostPerOunce, row, TwoDecimals(CostPerOunce(changed, model_.measurementSystem)));
@@ -291,12 +315,13 @@ int CostPage::AssignSizeToPump()
     PumpRecord* pump = CostRowPump(row, nullPump);
     if (!pump)
         return 1;
-    grid->SetCells(colSize, row, FromCp1252(RecordText(def->name)));
-    grid->SetObjects(colSize, row, def->id);
     PumpRecord changed = *pump;
     changed.bottleSize = def->size; // the stored cost stays as it is
-    tables_.UpdatePump(model_.currentSystem, model_.selectedPop, changed, nullPump);
+    if (!CostWriteSucceeded(tables_.UpdatePump(model_.currentSystem, model_.selectedPop, changed, nullPump)))
+        return 3;
     *pump = changed;
+    grid->SetCells(colSize, row, FromCp1252(RecordText(def->name)));
+    grid->SetObjects(colSize, row, def->id);
     grid->SetCells(colCostPerOunce, row, TwoDecimals(CostPerOunce(changed, model_.measurementSystem)));
     costGridTag = row;
     return 0;
@@ -329,8 +354,8 @@ void CostPage::ButtonSetupCostAssignClick()
         p.bottleSize = def->size;
     for (PumpRecord& p : tables_.nullPumps[pop])
         p.bottleSize = def->size;
-    tables_.SavePumps(model_.currentSystem, pop, tables_.pumps[pop].data(), tables_.pumpCount[pop]);
-    tables_.SaveNullPumps(model_.currentSystem, pop, tables_.nullPumps[pop].data(), tables_.nullPumpCount[pop]);
+    // Both files or neither; either way the tables are loaded again from them.
+    TableWriteSucceeded(tables_.SavePumpsAndNullPumps(model_.currentSystem, pop));
     const int count = tables_.pumpCount[pop];
     if (tables_.LoadPumps(model_.currentSystem, pop, count) == 0)
         tables_.LoadNullPumps(model_.currentSystem, pop);
@@ -339,8 +364,11 @@ void CostPage::ButtonSetupCostAssignClick()
 
 void CostPage::ButtonStandardAmountsClick()
 {
-    if (tables_.RevertSizes(QFile::encodeName(workspace_.exeDir + kStarterSizes).toStdString()) == 1)
+    // RevertSizes loads the sizes again from the file, saved or not.
+    const int result = tables_.RevertSizes(QFile::encodeName(workspace_.exeDir + kStarterSizes).toStdString());
+    if (result == 1)
         return;
+    TableWriteSucceeded(result);
     nodes_.RefillNodesPage();
 }
 
@@ -364,10 +392,10 @@ void CostPage::AdvStringGridSetupCostSizeDefinitionsSetEditText(int col, int row
                 grid->SetCells(c, row, QString());
         return;
     }
-    bool ok = false;
-    const double x = t.toDouble(&ok);
-    if (!ok)
-        return; // a lone sign or point while it is typed
+    const std::optional<double> typed = ParsePlainDecimal(t);
+    if (!typed)
+        return; // a lone sign or point while it is typed, or no number the cell would store
+    const double x = *typed;
     const uint8_t m = model_.measurementSystem;
     double ml = x, oz = x, gal = x;
     if (col == colMl) {
@@ -396,7 +424,10 @@ void CostPage::AdvStringGridSetupCostSizeDefinitionsCellValidate(int col, int ro
     for (int c = colMl; c <= colGal; ++c) {
         const std::optional<double> v = TypedNumber(text(c), 0.0);
         if (!v) {
+            // The other units were converted from the text as it was typed: the row shows what
+            // is stored again.
             valid = false;
+            QTimer::singleShot(0, this, [this] { nodes_.RefillNodesPage(); });
             return;
         }
         values[c - colMl] = *v;
@@ -404,12 +435,15 @@ void CostPage::AdvStringGridSetupCostSizeDefinitionsCellValidate(int col, int ro
     const std::string name = UpperCp1252(ToCp1252(text(colName)));
     if (col == colName)
         value = FromCp1252(name);
+    else if (!value.trimmed().isEmpty())
+        value = OneDecimal(values[col - colMl]); // as the grid shows every size
     const int32_t id = grid->Objects(colName, row);
     SizeRecord* existing = id >= 1 && id <= tables_.sizeMaxId ? FindById(tables_.sizeById, id) : nullptr;
     if (name.empty() && values[0] == 0 && values[1] == 0 && values[2] == 0) {
         if (id == 0)
             return;
-        tables_.DeleteSize(id);
+        if (!SizeWriteSucceeded(tables_.DeleteSize(id), valid))
+            return;
         tables_.LoadSizes();
         nav_.SetCurrentPage(kSetupRefreshPage);
         // No row may keep the id of the definition that is gone.
@@ -420,7 +454,8 @@ void CostPage::AdvStringGridSetupCostSizeDefinitionsCellValidate(int col, int ro
         SizeRecord changed = *existing;
         SetRecordText(changed.name, name);
         changed.size = float(values[0]);
-        tables_.UpdateSize(changed);
+        if (!SizeWriteSucceeded(tables_.UpdateSize(changed), valid))
+            return;
         *existing = changed;
         sizeDefinitionsTag = id;
         nav_.SetCurrentPage(kSetupRefreshPage);
@@ -432,8 +467,9 @@ void CostPage::AdvStringGridSetupCostSizeDefinitionsCellValidate(int col, int ro
     SetRecordText(added.name, name);
     added.size = float(values[0]);
     const int newId = tables_.AddSize(&added);
-    if (newId > 0)
-        grid->SetObjects(colName, row, newId);
+    if (!SizeWriteSucceeded(newId < 0 ? newId : 0, valid))
+        return;
+    grid->SetObjects(colName, row, newId);
     tables_.LoadSizes();
     if (row == grid->RowCount() - 1)
         grid->SetRowCount(grid->RowCount() + 1);

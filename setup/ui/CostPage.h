@@ -40,7 +40,7 @@ public:
     void AdvStringGridSetupCostSizeDefinitionsCellValidate(int col, int row, QString& value, bool& valid);
     void AdvStringGridSetupCostSizeDefinitionsSelectCell(int col, int row, bool& canSelect);
     void AdvStringGridSetupCostSizeDefinitionsDblClickCell(int col, int row);
-    // 0 done, 1 no definition selected, 2 no POP selected.
+    // 0 done, 1 no definition selected, 2 no POP selected, 3 the write failed (told in a box).
     int AssignSizeToPump();
     void ButtonSetupCostAssignClick();
     void ButtonStandardAmountsClick();
@@ -69,6 +69,10 @@ private:
     void FillSizeDefinitionsGrid();
     // The pump record of a cost-grid row (pump numbers past the pump count are NULL pumps).
     PumpRecord* CostRowPump(int row, bool& nullPump);
+    // A write's result: true when it succeeded; else the box, and the page filled again from
+    // what the files hold (the size definitions loaded again first, the edit refused).
+    bool CostWriteSucceeded(int result);
+    bool SizeWriteSucceeded(int result, bool& valid);
 
     Workspace& workspace_;
     SystemModel& model_;

@@ -1,5 +1,6 @@
 #include "setup/ui/CostPricingParts.h"
 
+#include "platform/DecimalText.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Panel.h"
 
@@ -60,15 +61,17 @@ QPushButton* MakeUnavailableButton(const char* name, const QString& caption, QWi
 
 std::optional<double> TypedNumber(const QString& text, std::optional<double> empty)
 {
-    const QString t = text.trimmed();
-    if (t.isEmpty() && empty)
+    if (text.trimmed().isEmpty() && empty)
         return empty;
-    bool ok = false;
-    const double value = t.toDouble(&ok);
-    if (ok && std::isfinite(value))
+    if (const std::optional<double> value = ParsePlainDecimal(text))
         return value;
-    ShowMessageBox("The value entered is not a valid number.", "Invalid entry", MessageButtons::Ok, MessageIcon::Warning);
+    TellInvalidNumber();
     return std::nullopt;
+}
+
+void TellInvalidNumber()
+{
+    ShowMessageBox("The value entered is not a valid number.", "Invalid entry", MessageButtons::Ok, MessageIcon::Warning);
 }
 
 double ShownNumber(const QString& text)

@@ -24,9 +24,10 @@ Grid* MakeHeaderGrid(QWidget* parent, const char* name, std::initializer_list<co
 QPushButton* MakePageButton(const char* name, const QString& caption, QWidget* parent);
 // A button whose work another part of the program does: shown, but disabled.
 QPushButton* MakeUnavailableButton(const char* name, const QString& caption, QWidget* parent);
-// The number typed into a cell; an empty text is `empty` when one is given. Anything else
-// that is no number is told in the invalid-entry box and gives nothing.
+// The number typed into a cell (ParsePlainDecimal); an empty text is `empty` when one is given.
+// Anything else is told in the invalid-entry box and gives nothing.
 std::optional<double> TypedNumber(const QString& text, std::optional<double> empty = std::nullopt);
+void TellInvalidNumber();
 // A cell's own text as a number, 0 when it is none (the cells the page wrote itself).
 double ShownNumber(const QString& text);
 QString TwoDecimals(double value);

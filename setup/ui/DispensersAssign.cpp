@@ -5,6 +5,7 @@
 #include "platform/ui/Dialogs.h"
 #include "setup/ui/StartButtonUnit.h"
 #include "store/Workspace.h"
+#include "store/ui/StoreBoxes.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -18,7 +19,7 @@ bool DispensersPage::WriteDispensersButton(const ButtonRecord& record)
     const int pod = model_.selectedPod;
     if (pod < 0 || record.number < 1 || record.number > tables_.buttonCount[pod])
         return false;
-    if (!DispensersWriteSucceeded(tables_.UpdateButton(model_.currentSystem, pod, record)))
+    if (!TableWriteSucceeded(tables_.UpdateButton(model_.currentSystem, pod, record)))
         return false;
     tables_.buttons[pod][size_t(record.number) - 1] = record;
     return true;

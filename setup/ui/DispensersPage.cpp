@@ -9,6 +9,7 @@
 #include "setup/ui/NodeEditor.h"
 #include "setup/ui/SetupTab.h"
 #include "store/Workspace.h"
+#include "store/ui/StoreBoxes.h"
 #include "platform/ui/ColorButton.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Panel.h"
@@ -933,7 +934,7 @@ void DispensersPage::DispensersPluSettingExit(QLineEdit* edit, int32_t PluOffset
         return;
     const int32_t old = stored;
     stored = value;
-    if (!DispensersWriteSucceeded(tables_.SaveNodeStatus(model_.currentSystem))) {
+    if (!TableWriteSucceeded(tables_.SaveNodeStatus(model_.currentSystem))) {
         stored = old;
         edit->setText(QString::number(old));
     }
@@ -945,16 +946,6 @@ void DispensersPage::EditDispensersPLUPS3Exit() { DispensersPluSettingExit(EditD
 void DispensersPage::EditDispensersPLUECRDumpExit()
 {
     DispensersPluSettingExit(EditDispensersPLUECRDump, &PluOffsetsRecord::ecrDump);
-}
-
-bool DispensersPage::DispensersWriteSucceeded(int result)
-{
-    if (result == 0)
-        return true;
-    ShowMessageBox("The change could not be saved!\r\n\r\nYour computer is either out of disk space or you do not have "
-                   "proper permissions.",
-                   "Error saving file!", MessageButtons::Ok, MessageIcon::Warning);
-    return false;
 }
 
 void DispensersPage::ButtonSetupDispensersPrintPODClick() { printouts_.PrintDispenserInformation(); }

@@ -194,8 +194,6 @@ private:
     void DispensersPluSettingExit(QLineEdit* edit, int32_t PluOffsetsRecord::*member);
     void FillDispensersSolenoids(); // whatever the page id; the selection back on the remembered solenoid
     void FillDispensersDetailGrid(int row);
-    // The box of a table write that failed; false then.
-    bool DispensersWriteSucceeded(int result);
     // Writes a changed record of the selected POD and takes it into memory; false (after the
     // box) when the write failed, the record in memory then unchanged.
     bool WriteDispensersButton(const ButtonRecord& record);
@@ -208,7 +206,9 @@ private:
     void FillDispensersButtonGroups();
     // After a list edit, once it is committed: the page entry again, the list refilled.
     void QueueDispensersListRefill();
-    void DetachFromDispensersButtons(int col, int32_t id);
+    // A list edit's write: true when it succeeded; else the box, the customer's table `reload`
+    // names loaded again, the edit refused and the page filled again from what the files hold.
+    bool DispensersListWritten(int result, bool& valid, int (CustomerTables::*reload)() = nullptr);
     RecipeRecord* SelectedDispensersCocktail();
 
     SystemModel& model_;

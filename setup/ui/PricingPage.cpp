@@ -4,7 +4,6 @@
 #include "setup/ui/PricingPage.h"
 
 #include "platform/Cp1252.h"
-#include "platform/ui/Dialogs.h"
 #include "platform/ui/Navigator.h"
 #include "reports/ui/SetupPrintouts.h"
 #include "setup/ui/CostPricingParts.h"
@@ -13,6 +12,7 @@
 #include "setup/ui/SystemEditUnit.h"
 #include "store/Pricing.h"
 #include "store/Workspace.h"
+#include "store/ui/StoreBoxes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -406,7 +406,21 @@ void PricingPage::AdvStringGridSetupPricingPriceLevelsSelectCell(int, int row, b
     QTimer::singleShot(0, this, [this] { nodes_.RefillNodesPage(); });
 }
 
-void PricingPage::AdvStringGridSetupPricingPriceLevelsCellValidate(int, int row, QString& value, bool&)
+bool PricingPage::PricingWritten(int result, bool& valid)
+{
+    if (TableWriteSucceeded(result))
+        return true;
+    // The tables as their files hold them, and the page filled again from them.
+    tables_.LoadPriceLevels();
+    tables_.LoadPriceStyles();
+    tables_.LoadPrices();
+    valid = false;
+    nav_.SetCurrentPage(kSetupRefreshPage);
+    QTimer::singleShot(0, this, [this] { nodes_.RefillNodesPage(); });
+    return false;
+}
+
+void PricingPage::AdvStringGridSetupPricingPriceLevelsCellValidate(int, int row, QString& value, bool& valid)
 {
     if (row < 1)
         return;
@@ -419,9 +433,9 @@ void PricingPage::AdvStringGridSetupPricingPriceLevelsCellValidate(int, int row,
     if (name.empty()) {
         if (!level)
             return;
-        // One rewrite drops every price of the level, so that none is left to a later level.
-        tables_.DeletePricesOfLevel(id);
-        tables_.DeletePriceLevel(id);
+        // One save drops the level with every price of it, so that none is left to a later level.
+        if (!PricingWritten(tables_.DeletePriceLevelAndPrices(id), valid))
+            return;
         tables_.LoadPriceLevels();
         tables_.LoadPrices();
         nav_.SetCurrentPage(kSetupRefreshPage);
@@ -431,7 +445,8 @@ void PricingPage::AdvStringGridSetupPricingPriceLevelsCellValidate(int, int row,
     if (level) {
         PriceLevelRecord changed = *level;
         SetRecordText(changed.name, name);
-        tables_.UpdatePriceLevel(changed);
+        if (!PricingWritten(tables_.UpdatePriceLevel(changed), valid))
+            return;
         *level = changed;
         priceLevelsTag = id;
         nav_.SetCurrentPage(kSetupRefreshPage);
@@ -442,14 +457,10 @@ void PricingPage::AdvStringGridSetupPricingPriceLevelsCellValidate(int, int row,
         return;
     PriceLevelRecord added;
     SetRecordText(added.name, name);
-    const int newId = tables_.AddPriceLevel(&added);
-    tables_.LoadPriceLevels();
-    // The price grid takes its size from the levels; the new level's prices load once added.
-    tables_.LoadPrices();
-    if (newId > 0) {
-        levels->SetObjects(0, row, newId);
-        AddPricesOfLevel(tables_, newId);
-    }
+    const int newId = AddLevelWithPrices(tables_, added);
+    if (!PricingWritten(newId < 0 ? newId : 0, valid))
+        return;
+    levels->SetObjects(0, row, newId);
     if (row == levels->RowCount() - 1)
         levels->SetRowCount(levels->RowCount() + 1);
     nav_.SetCurrentPage(kSetupRefreshPage);
@@ -502,8 +513,8 @@ void PricingPage::AdvStringGridSetupPricingPriceStylesCellValidate(int col, int 
         if (name.empty()) {
             if (!style)
                 return;
-            tables_.DeletePricesOfStyle(id);
-            tables_.DeletePriceStyle(id);
+            if (!PricingWritten(tables_.DeletePriceStyleAndPrices(id), valid))
+                return;
             tables_.LoadPriceStyles();
             tables_.LoadPrices();
             nav_.SetCurrentPage(kSetupRefreshPage);
@@ -513,7 +524,8 @@ void PricingPage::AdvStringGridSetupPricingPriceStylesCellValidate(int col, int 
         if (style) {
             PriceStyleRecord changed = *style;
             SetRecordText(changed.name, name);
-            tables_.UpdatePriceStyle(changed);
+            if (!PricingWritten(tables_.UpdatePriceStyle(changed), valid))
+                return;
             *style = changed;
             ShowStyleAsStored(row);
             nav_.SetCurrentPage(kSetupRefreshPage);
@@ -523,15 +535,12 @@ void PricingPage::AdvStringGridSetupPricingPriceStylesCellValidate(int col, int 
             return;
         PriceStyleRecord added;
         SetRecordText(added.name, name);
-        const int newId = tables_.AddPriceStyle(&added);
-        tables_.LoadPriceStyles();
-        tables_.LoadPrices();
-        if (newId > 0) {
-            styles->SetObjects(colStyleName, row, newId);
-            AddPricesOfStyle(tables_, newId);
-            const PriceRecord* own = tables_.FindPrice(priceLevelsTag, newId);
-            styles->SetObjects(colLevel1, row, own ? own->id : 0);
-        }
+        const int newId = AddStyleWithPrices(tables_, added);
+        if (!PricingWritten(newId < 0 ? newId : 0, valid))
+            return;
+        styles->SetObjects(colStyleName, row, newId);
+        const PriceRecord* own = tables_.FindPrice(priceLevelsTag, newId);
+        styles->SetObjects(colLevel1, row, own ? own->id : 0);
         if (row == styles->RowCount() - 1)
             styles->SetRowCount(styles->RowCount() + 1);
         nav_.SetCurrentPage(kSetupRefreshPage);
@@ -550,16 +559,11 @@ void PricingPage::AdvStringGridSetupPricingPriceStylesCellValidate(int col, int 
     }
     value = TwoDecimals(*typed);
     const int k = col - colLevel1;
-    // A price typed by hand no longer follows REGULAR.
-    if (AdvStringGridPriceAutoAdjust->Cells(k, 0) != "NO") {
-        AdvStringGridPriceAutoAdjust->SetCells(k, 0, "NO");
-        PriceLevelRecord changed = *level;
-        changed.adjustMode[k] = priceAdjustNone;
-        changed.adjustValue[k] = 0;
-        tables_.UpdatePriceLevel(changed);
-        tables_.LoadPriceLevels();
-        tables_.LoadPrices();
-    }
+    // A price typed by hand no longer follows REGULAR: the rule ends in the same save.
+    const bool endsRule = AdvStringGridPriceAutoAdjust->Cells(k, 0) != "NO";
+    PriceLevelRecord ruleEnded = *level;
+    ruleEnded.adjustMode[k] = priceAdjustNone;
+    ruleEnded.adjustValue[k] = 0;
     float shown[3];
     for (int c = 0; c < 3; ++c)
         shown[c] = float(ShownNumber(colLevel1 + c == col ? value : styles->Cells(colLevel1 + c, row)));
@@ -567,22 +571,22 @@ void PricingPage::AdvStringGridSetupPricingPriceStylesCellValidate(int col, int 
     PriceRecord* price = priceId >= 1 && priceId <= tables_.priceMaxId ? FindById(tables_.priceById, priceId) : nullptr;
     if (!price)
         price = tables_.FindPrice(levelId, id);
+    const bool hadPrice = price != nullptr;
     PriceRecord changed;
-    if (price) {
+    if (hadPrice) {
         changed = *price;
-        std::copy(shown, shown + 3, changed.prices);
-        tables_.UpdatePrice(changed);
     } else {
         // A level and style without a price record (REGULAR made anew) get one.
         changed.priceStyle = id;
         changed.priceLevel = levelId;
-        std::copy(shown, shown + 3, changed.prices);
-        if (tables_.AddPrice(&changed) > 0)
-            styles->SetObjects(colLevel1, row, changed.id);
     }
-    tables_.LoadPrices();
-    if (changed.priceLevel == RegularLevelId(tables_))
-        FollowRegularPrices(tables_, id);
+    std::copy(shown, shown + 3, changed.prices);
+    if (!PricingWritten(StorePrice(tables_, changed, endsRule ? &ruleEnded : nullptr), valid))
+        return;
+    if (endsRule)
+        AdvStringGridPriceAutoAdjust->SetCells(k, 0, "NO");
+    if (!hadPrice)
+        styles->SetObjects(colLevel1, row, changed.id);
     ShowStyleAsStored(row);
     // The edited cell shows what was stored, not the text that was typed.
     if (const PriceRecord* stored = tables_.FindPrice(levelId, id))
@@ -605,8 +609,7 @@ void PricingPage::AdvStringGridPriceAutoAdjustCellValidate(int col, int, QString
         return;
     const std::optional<AdjustRule> rule = ParseAdjustRule(value);
     if (!rule) {
-        ShowMessageBox("The value entered is not a valid number.", "Invalid entry", MessageButtons::Ok,
-                       MessageIcon::Warning);
+        TellInvalidNumber();
         valid = false;
         return;
     }
@@ -614,11 +617,9 @@ void PricingPage::AdvStringGridPriceAutoAdjustCellValidate(int col, int, QString
     PriceLevelRecord changed = *level;
     changed.adjustMode[col] = rule->mode;
     changed.adjustValue[col] = rule->value;
-    tables_.UpdatePriceLevel(changed);
-    tables_.LoadPriceLevels();
-    tables_.LoadPrices();
-    if (rule->mode != priceAdjustNone)
-        ApplyLevelRule(tables_, levelId, col);
+    // The level with its prices that follow the rule, in one save.
+    if (!PricingWritten(ApplyLevelRule(tables_, changed, col), valid))
+        return;
     nav_.SetCurrentPage(kSetupRefreshPage);
     QTimer::singleShot(0, this, [this] { nodes_.RefillNodesPage(); });
 }
@@ -643,13 +644,17 @@ int PricingPage::AssignPriceStyleToButton()
     const int number = row >= 1 ? prices->Objects(colButton, row) : 0;
     if (!SystemModel::IsWorkingNode(pod) || number < 1 || size_t(number) > tables_.buttons[pod].size())
         return 1;
-    prices->SetCells(colStyle, row, FromCp1252(RecordText(style->name)));
-    prices->SetObjects(colStyle, row, style->id);
     ButtonRecord& button = tables_.buttons[pod][size_t(number) - 1];
     ButtonRecord changed = button;
     changed.priceStyle = style->id;
-    tables_.UpdateButton(model_.currentSystem, pod, changed);
+    if (!TableWriteSucceeded(tables_.UpdateButton(model_.currentSystem, pod, changed))) {
+        // The page entry loads the POD's buttons again from their file.
+        QTimer::singleShot(0, this, [this] { nodes_.RefillNodesPage(); });
+        return 2;
+    }
     button = changed;
+    prices->SetCells(colStyle, row, FromCp1252(RecordText(style->name)));
+    prices->SetObjects(colStyle, row, style->id);
     Grid* levels = AdvStringGridSetupPricingPriceLevels;
     FillPricingRow(button, row, levels->Row() >= 1 ? levels->Objects(0, levels->Row()) : 0);
     return 0;

@@ -31,7 +31,7 @@ public:
     Panel* const PanelSetupPricing = this;
     void PanelSetupPricingEnter();
     void ButtonSetupPricingGotoCostClick();
-    // 0 done, 1 no style selected.
+    // 0 done, 1 no style selected, 2 the write failed (told in a box).
     int AssignPriceStyleToButton();
     void ButtonSetupPricingViewPricesClick();
     void ButtonSetupPricingViewCostClick();
@@ -81,6 +81,9 @@ private:
     // What the files now hold for the style of `styleRow`, shown wherever the page shows it: its
     // REGULAR and level prices, and the name and figures of the buttons that have it.
     void ShowStyleAsStored(int styleRow);
+    // A write's result: true when it succeeded; else the box, the pricing tables loaded again,
+    // the edit refused and the page filled again from what the files hold.
+    bool PricingWritten(int result, bool& valid);
 
     SystemModel& model_;
     CustomerTables& tables_;

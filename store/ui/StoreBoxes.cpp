@@ -27,7 +27,7 @@ void TellRepairedFiles(CustomerTables& tables)
         ShowMessageBox(text, "Damaged file repaired!", MessageButtons::Ok, MessageIcon::Warning);
 }
 
-void SavePourTimesOnClose(CustomerTables& tables)
+void SavePourTimesOrTell(CustomerTables& tables)
 {
     if (tables.SavePourTimes() == 0)
         return;
@@ -41,4 +41,14 @@ void SavePourTimesOnClose(CustomerTables& tables)
     // A failed save leaves the old file whole.
     ShowMessageBox("The pour times could not be saved to " + ShownPath(path) + ". The file was left as it was.",
                    "Error writing file!", MessageButtons::Ok, MessageIcon::Error);
+}
+
+bool TableWriteSucceeded(int result)
+{
+    if (result == 0)
+        return true;
+    ShowMessageBox("The change could not be saved!\r\n\r\nYour computer is either out of disk space or you do not have "
+                   "proper permissions.",
+                   "Error saving file!", MessageButtons::Ok, MessageIcon::Warning);
+    return false;
 }

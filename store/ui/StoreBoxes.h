@@ -8,5 +8,8 @@ class CustomerTables;
 void TellUnreadableFile(const std::string& path);
 // The files the loaders repaired since the last box, in one box; none when there are none.
 void TellRepairedFiles(CustomerTables& tables);
-// Saves the pour times as the window closes, with a box when that fails or was refused.
-void SavePourTimesOnClose(CustomerTables& tables);
+// Saves the pour times, with a box when that fails or was refused.
+void SavePourTimesOrTell(CustomerTables& tables);
+// True for a table write's result of 0; otherwise the box that says the change was not saved,
+// and false.
+bool TableWriteSucceeded(int result);

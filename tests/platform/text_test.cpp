@@ -1,4 +1,5 @@
 #include "platform/Cp1252.h"
+#include "platform/DecimalText.h"
 #include "platform/Names.h"
 
 #include <gtest/gtest.h>
@@ -48,4 +49,20 @@ TEST(Names, FileNameCheck)
     EXPECT_FALSE(IsStorableName("a/b"));
     EXPECT_EQ(UnstorableNameMessage("a/b"), UnsafeNameMessage("a/b"));
     EXPECT_TRUE(UnstorableNameMessage(QString::fromUtf8("Bar \u0141\u00f3d\u017a")).contains(QString::fromUtf8("\"\u0141\u017a\"")));
+}
+
+TEST(DecimalText, APlainDecimalNumberOrNothing)
+{
+    const struct {
+        const char* text;
+        std::optional<double> number;
+    } cases[] = {
+        {"12.50", 12.5}, {" 12.5 ", 12.5}, {"-4", -4.0}, {".5", 0.5}, {"5.", 5.0}, {"-.25", -0.25}, {"007", 7.0},
+        {"12,50", {}}, {"1,250", {}}, {"1e3", {}}, {"1.2.3", {}}, {"$12.50", {}}, {"+5", {}}, {"1 000", {}},
+        {"", {}}, {"  ", {}}, {".", {}}, {"-", {}}, {"-.", {}}, {"--1", {}}, {"inf", {}}, {"nan", {}}, {"0x10", {}},
+        {"\u0661\u0662", {}}, // digits of another script
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ParsePlainDecimal(QString::fromUtf8(c.text)), c.number) << c.text;
+    EXPECT_FALSE(ParsePlainDecimal("1" + QString(400, '0'))); // beyond a double
 }

@@ -89,7 +89,8 @@ TEST(DispenserButtons, AmountsInTheDisplayUnit)
     EXPECT_EQ(AmountFromText("44.9", measurementMillilitres, measurementSystemUS), 44.0f);
     EXPECT_EQ(AmountFromText("junk", measurementMillilitres, measurementSystemUS), 0.0f);
     EXPECT_NEAR(AmountFromText("1.5", measurementOunces, measurementSystemUS), 44.36, 0.01);
-    EXPECT_EQ(AmountFromText("1e300", measurementMillilitres, measurementSystemUS), FLT_MAX);
+    EXPECT_EQ(AmountFromText("1" + QString(300, '0'), measurementMillilitres, measurementSystemUS), FLT_MAX);
+    EXPECT_EQ(AmountFromText("1e3", measurementMillilitres, measurementSystemUS), 0.0f);
     EXPECT_EQ(ListAmountText(44.36, measurementOunces, measurementSystemUS), "1.50");
     EXPECT_EQ(ListAmountText(44.9, measurementMillilitres, measurementSystemUS), "44");
     EXPECT_EQ(DetailAmountText(44.9, measurementMillilitres, measurementSystemUS), "44.90");

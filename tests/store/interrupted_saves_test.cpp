@@ -207,12 +207,31 @@ TEST_F(InterruptedTableSaves, PriceEditsLeavePricesOldOrNew)
             change(*s.tables);
         };
     };
-    ExpectWholeOldOrNew({"every level following a REGULAR price", prepare,
-                         edit([](CustomerTables& t) { FollowRegularPrices(t, 1); }), {dir / kPricesFile}});
-    ExpectWholeOldOrNew({"a level's rule applied to every style", prepare,
-                         edit([](CustomerTables& t) { ApplyLevelRule(t, 24, 0); }), {dir / kPricesFile}});
-    ExpectWholeOldOrNew({"the prices of a new style", prepare,
-                         edit([](CustomerTables& t) { AddPricesOfStyle(t, 17); }), {dir / kPricesFile}});
-    ExpectWholeOldOrNew({"the prices of a new level", prepare,
-                         edit([](CustomerTables& t) { AddPricesOfLevel(t, 25); }), {dir / kPricesFile}});
+    ExpectWholeOldOrNew({"every level following a REGULAR price", prepare, edit([](CustomerTables& t) {
+                             PriceRecord regular = *t.FindPrice(1, 1);
+                             regular.prices[0] = 7;
+                             StorePrice(t, regular, nullptr);
+                         }),
+                         {dir / kPricesFile}});
+    ExpectWholeOldOrNew({"a level's rule applied to every style", prepare, edit([](CustomerTables& t) {
+                             PriceLevelRecord level = *FindById(t.priceLevelById, 24);
+                             level.adjustValue[0] = 120;
+                             ApplyLevelRule(t, level, 0);
+                         }),
+                         {dir / kPricesFile, dir / kPriceLevelsFile}});
+    ExpectWholeOldOrNew({"a new style with its prices", prepare, edit([](CustomerTables& t) {
+                             PriceStyleRecord style;
+                             SetRecordText(style.name, "NEW");
+                             AddStyleWithPrices(t, style);
+                         }),
+                         {dir / kPricesFile, dir / kPriceStylesFile}});
+    ExpectWholeOldOrNew({"a new level with its prices", prepare, edit([](CustomerTables& t) {
+                             PriceLevelRecord level;
+                             SetRecordText(level.name, "NEW");
+                             AddLevelWithPrices(t, level);
+                         }),
+                         {dir / kPricesFile, dir / kPriceLevelsFile}});
+    ExpectWholeOldOrNew({"a level deleted with its prices", prepare,
+                         edit([](CustomerTables& t) { t.DeletePriceLevelAndPrices(24); }),
+                         {dir / kPricesFile, dir / kPriceLevelsFile}});
 }

@@ -118,49 +118,31 @@ protected:
         PriceRecord changed;
         if (const PriceRecord* price = tables->FindPrice(regular, style)) {
             changed = *price;
-            std::copy(shown.begin(), shown.end(), changed.prices);
-            ASSERT_EQ(tables->UpdatePrice(changed), 0);
         } else {
             changed.priceStyle = style;
             changed.priceLevel = regular;
-            std::copy(shown.begin(), shown.end(), changed.prices);
-            ASSERT_GT(tables->AddPrice(&changed), 0);
         }
-        tables->LoadPrices();
-        ASSERT_EQ(FollowRegularPrices(*tables, style), 0);
+        std::copy(shown.begin(), shown.end(), changed.prices);
+        ASSERT_EQ(StorePrice(*tables, changed, nullptr), 0);
     }
     void TypeRule(int32_t levelId, int size, int32_t mode, float value)
     {
         PriceLevelRecord changed = *FindById(tables->priceLevelById, levelId);
         changed.adjustMode[size] = mode;
         changed.adjustValue[size] = value;
-        ASSERT_EQ(tables->UpdatePriceLevel(changed), 0);
-        tables->LoadPriceLevels();
-        tables->LoadPrices();
-        if (mode != priceAdjustNone) {
-            ASSERT_EQ(ApplyLevelRule(*tables, levelId, size), 0);
-        }
+        ASSERT_EQ(ApplyLevelRule(*tables, changed, size), 0);
     }
     void AddStyle(const char* name)
     {
         PriceStyleRecord added;
         SetRecordText(added.name, name);
-        const int id = tables->AddPriceStyle(&added);
-        ASSERT_GT(id, 0);
-        tables->LoadPriceStyles();
-        tables->LoadPrices();
-        ASSERT_EQ(AddPricesOfStyle(*tables, id), 0);
+        ASSERT_GT(AddStyleWithPrices(*tables, added), 0);
     }
     void AddLevel(const char* name)
     {
         PriceLevelRecord added;
         SetRecordText(added.name, name);
-        const int id = tables->AddPriceLevel(&added);
-        ASSERT_GT(id, 0);
-        tables->LoadPriceLevels();
-        tables->LoadPrices();
-        ASSERT_EQ(AddPricesOfLevel(*tables, id), 0);
-        tables->LoadPrices();
+        ASSERT_GT(AddLevelWithPrices(*tables, added), 0);
     }
 };
 

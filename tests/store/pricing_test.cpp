@@ -70,7 +70,7 @@ protected:
     }
 };
 
-TEST_F(Pricing, DeletingALevelOrAStyleDropsAllItsPricesInOneRewrite)
+TEST_F(Pricing, DeletingALevelOrAStyleDropsAllItsPricesInOneSave)
 {
     WriteData("pricelevels.db", std::vector{Level(1, "REGULAR"), Level(2, "HAPPY HOUR")});
     WriteData("pricestyles.db", std::vector{Style(1, "WELL"), Style(2, "CALL"), Style(3, "PREMIUM")});
@@ -78,18 +78,20 @@ TEST_F(Pricing, DeletingALevelOrAStyleDropsAllItsPricesInOneRewrite)
     WriteData("prices.db", std::vector{Price(1, 1, 1, 4), Price(2, 2, 1, 5), Price(3, 3, 1, 6), Price(4, 1, 2, 3),
                                        Price(5, 2, 2, 4), Price(6, 3, 2, 5), Price(7, 3, 2, 9)});
     LoadPricing();
-    ASSERT_EQ(tables->DeletePricesOfLevel(2), 0);
-    tables->LoadPrices();
+    ASSERT_EQ(tables->DeletePriceLevelAndPrices(2), 0);
+    LoadPricing();
     std::vector<int32_t> ids;
     for (const PriceRecord& p : ReadData<PriceRecord>("prices.db"))
         ids.push_back(p.id);
     EXPECT_EQ(ids, (std::vector<int32_t>{1, 2, 3}));
+    EXPECT_EQ(ReadData<PriceLevelRecord>("pricelevels.db").size(), 1u);
 
-    ASSERT_EQ(tables->DeletePricesOfStyle(3), 0);
+    ASSERT_EQ(tables->DeletePriceStyleAndPrices(3), 0);
     ids.clear();
     for (const PriceRecord& p : ReadData<PriceRecord>("prices.db"))
         ids.push_back(p.id);
     EXPECT_EQ(ids, (std::vector<int32_t>{1, 2}));
+    EXPECT_EQ(ReadData<PriceStyleRecord>("pricestyles.db").size(), 2u);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir / "data"), fs::directory_iterator()), 3);
 }
 
@@ -139,11 +141,15 @@ TEST_F(Pricing, AdjustRulesAreReadAndShown)
         {"NO", true, priceAdjustNone, 0, "NO"},
         {"  no ", true, priceAdjustNone, 0, "NO"},
         {"110%", true, priceAdjustPercent, 110, "110%"},
-        {"12.5%", true, priceAdjustPercent, 100, "100%"},
-        {"abc%", true, priceAdjustPercent, 100, "100%"},
         {"-5", true, priceAdjustAmount, -5, "-5.00"},
         {"2.5", true, priceAdjustAmount, 2.5f, "2.50"},
-        {"letters", true, priceAdjustAmount, 0, "0.00"},
+        {" .75 ", true, priceAdjustAmount, 0.75f, "0.75"},
+        // What no number the rule could hold reads as: nothing is stored for it.
+        {"12.5%", false, 0, 0, ""},
+        {"abc%", false, 0, 0, ""},
+        {"letters", false, 0, 0, ""},
+        {"2,50", false, 0, 0, ""},
+        {"1e3", false, 0, 0, ""},
         {"", false, 0, 0, ""},
         {"   ", false, 0, 0, ""},
     };
@@ -175,7 +181,7 @@ TEST_F(Pricing, LevelsFollowRegularByTheirRules)
     EXPECT_EQ(RegularLevelId(*tables), 1);
 
     // A rule applied to one pour size of a level.
-    ASSERT_EQ(ApplyLevelRule(*tables, 2, 1), 0);
+    ASSERT_EQ(ApplyLevelRule(*tables, *FindById(tables->priceLevelById, 2), 1), 0);
     EXPECT_FLOAT_EQ(tables->FindPrice(2, 1)->prices[0], 1);
     EXPECT_FLOAT_EQ(tables->FindPrice(2, 1)->prices[1], 6.6f);
     EXPECT_FLOAT_EQ(tables->FindPrice(2, 2)->prices[1], 7); // no REGULAR price to follow
@@ -184,9 +190,7 @@ TEST_F(Pricing, LevelsFollowRegularByTheirRules)
     PriceRecord regular = *tables->FindPrice(1, 1);
     regular.prices[0] = 4.0f;
     regular.prices[2] = 10.0f;
-    ASSERT_EQ(tables->UpdatePrice(regular), 0);
-    tables->LoadPrices();
-    ASSERT_EQ(FollowRegularPrices(*tables, 1), 0);
+    ASSERT_EQ(StorePrice(*tables, regular, nullptr), 0);
     const auto stored = ReadData<PriceRecord>("prices.db");
     ASSERT_EQ(stored.size(), 5u);
     EXPECT_FLOAT_EQ(stored[1].prices[0], 4.4f);

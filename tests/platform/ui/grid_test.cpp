@@ -135,11 +135,12 @@ TEST_F(GridFixture, DecimalEditorAndTheTextAsItIsTyped)
     ASSERT_NE(line, nullptr);
     EXPECT_TRUE(seen.empty()); // the editor's own filling is not typing
     line->selectAll();
-    QTest::keyClicks(line, "-1a.2.5");
-    EXPECT_EQ(line->text(), "-1.25");
-    EXPECT_EQ(seen, (std::vector<QString>{"-", "-1", "-1.", "-1.2", "-1.25"}));
+    // No key is dropped: "12,50" would become 1250. The page reads the number on commit.
+    QTest::keyClicks(line, "12,50");
+    EXPECT_EQ(line->text(), "12,50");
+    EXPECT_EQ(seen, (std::vector<QString>{"1", "12", "12,", "12,5", "12,50"}));
     grid.CommitEditor();
-    EXPECT_EQ(grid.Cells(2, 3), "-1.25");
+    EXPECT_EQ(grid.Cells(2, 3), "12,50");
 }
 
 TEST_F(GridFixture, SelectionSkipsFixedAndHiddenCellsAndHonoursTheVeto)

@@ -1,10 +1,17 @@
 // The Cost and Pricing pages driven as a user does: cost edits that keep the size, the size
 // definitions with their live conversion, the standard sizes, price levels and their rules,
-// deleting a level with its prices, the three views and assigning price styles to buttons.
+// deleting a level with its prices, the three views and assigning price styles to buttons; and
+// every edit of these pages and of the Dispensers page's lists on a table file that cannot be
+// written.
 #include "SetupWindow.h"
 
 #include "store/Customers.h"
+#include "platform/ui/ColorButton.h"
+#include "setup/ui/CostPage.h"
+#include "setup/ui/DispensersPage.h"
+#include "setup/ui/PricingPage.h"
 #include "store/Pricing.h"
+#include "store/TableLock.h"
 #include "tests/store/TableBytes.h"
 
 #include <QApplication>
@@ -15,6 +22,9 @@
 #include <QCryptographicHash>
 #include <QTest>
 #include <cstring>
+#include <map>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -702,4 +712,326 @@ TEST_F(CostPricing, PagesFitTheScreen)
     EnterPricing();
     ExpectPanelFits(form->pricingPage().PanelSetupPricing);
 }
+} // namespace
+
+namespace {
+
+// Table files that no write of this process can reach while it lives: read-only, as a user
+// meets them, and held open by another writer, which root is refused too. Reads still work.
+class UnwritableTables {
+public:
+    UnwritableTables(const QString& dataDir, std::initializer_list<std::string> names)
+    {
+        for (const std::string& name : names) {
+            const std::string path = QFile::encodeName(dataDir).toStdString() + "/" + name;
+            EXPECT_EQ(::chmod(path.c_str(), 0444), 0) << name;
+            const int fd = OpenTableFd(path, TableOpen::ReadWrite);
+            EXPECT_GE(fd, 0) << name;
+            held_.push_back({path, fd});
+        }
+    }
+    ~UnwritableTables()
+    {
+        for (const auto& [path, fd] : held_) {
+            ::close(fd);
+            ::chmod(path.c_str(), 0644);
+        }
+    }
+    UnwritableTables(const UnwritableTables&) = delete;
+    UnwritableTables& operator=(const UnwritableTables&) = delete;
+
+private:
+    std::vector<std::pair<std::string, int>> held_;
+};
+
+class CostPricingEdits : public CostPricing {
+protected:
+    void SetUp() override
+    {
+        CostPricing::SetUp();
+        CustomerTables& t = form->tables();
+        AddWellStyle();
+        // HAPPY follows REGULAR's PS1 by 110%.
+        PriceLevelRecord happy;
+        SetRecordText(happy.name, "HAPPY");
+        happy.adjustMode[0] = priceAdjustPercent;
+        happy.adjustValue[0] = 110;
+        ASSERT_EQ(t.AddPriceLevel(&happy), 2);
+        t.LoadPriceLevels();
+        t.LoadPrices();
+        PriceRecord happyWell{.priceStyle = 1, .priceLevel = 2, .prices = {4.4f, 0, 0}};
+        ASSERT_GT(t.AddPrice(&happyWell), 0);
+        t.LoadPrices();
+        // A definition without name or size, a pour style without amounts on button 4, and
+        // the group BAR on button 1.
+        SizeRecord blank;
+        ASSERT_EQ(t.AddSize(&blank), 2);
+        t.LoadSizes();
+        PourStyleRecord none;
+        SetRecordText(none.name, "NONE");
+        ASSERT_EQ(t.AddPourStyle(&none), 2);
+        t.LoadPourStyles();
+        ButtonGroupRecord bar;
+        SetRecordText(bar.name, "BAR");
+        ASSERT_EQ(t.AddButtonGroup(&bar), 1);
+        t.LoadButtonGroups();
+        ASSERT_EQ(t.LoadSystemNodeArrays(0), 0);
+        t.buttons[1][0].buttonGroup = 1;
+        t.buttons[1][3].pourStyle = 2;
+        ASSERT_EQ(t.SaveButtons(0, 1, t.buttons[1].data(), 4), 0);
+        ASSERT_EQ(t.LoadSystemNodeArrays(0), 0);
+    }
+
+    std::map<QString, QByteArray> DataFiles()
+    {
+        std::map<QString, QByteArray> files;
+        const QDir data(form->workspace().dataDir);
+        for (const QString& name : data.entryList(QDir::Files)) {
+            QFile f(data.filePath(name));
+            EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+            files[name] = f.readAll();
+        }
+        return files;
+    }
+    template <class R>
+    void ExpectAsFile(const std::vector<R>& records, const std::string& name)
+    {
+        QFile f(form->workspace().dataDir + "/" + QString::fromStdString(name));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name;
+        const QByteArray bytes = f.readAll();
+        EXPECT_EQ(EncodeTable(records), bytes.toStdString()) << name << " in memory is not what the file holds";
+    }
+    // Every table the pages edit, in memory, is what its file holds.
+    void ExpectTablesAsFiles()
+    {
+        const CustomerTables& t = form->tables();
+        ExpectAsFile(t.pumps[0], PumpsFileName(0, 1));
+        ExpectAsFile(t.nullPumps[0], NullPumpsFileName(0, 1));
+        ExpectAsFile(t.buttons[1], ButtonsFileName(0, 2));
+        ExpectAsFile(t.recipes[1], RecipesFileName(0, 2));
+        ExpectAsFile(t.sizes, kSizesFile);
+        ExpectAsFile(t.pourStyles, kPourStylesFile);
+        ExpectAsFile(t.buttonGroups, kButtonGroupsFile);
+        ExpectAsFile(t.priceLevels, kPriceLevelsFile);
+        ExpectAsFile(t.priceStyles, kPriceStylesFile);
+        ExpectAsFile(t.prices, kPricesFile);
+    }
+    void EnterDispensersList(ColorButton* subPage)
+    {
+        form->setupTab().ButtonSetupDispensersClick();
+        Pump();
+        subPage->click();
+        Pump();
+    }
+};
+
+TEST_F(CostPricingEdits, AWriteThatFailsIsToldAndThePageShowsWhatTheFileHolds)
+{
+    form->model().measurement = measurementOunces;
+    ASSERT_TRUE(QFile::copy(QString(CORVANE_BINARY_DIR) + "/" + kStarterSizes, form->workspace().exeDir + kStarterSizes));
+    CostPage& cost = form->costPage();
+    PricingPage& pricing = form->pricingPage();
+    DispensersPage& dispensers = form->dispensersPage();
+    Grid* costGrid = cost.AdvStringGridSetupCost;
+    Grid* defs = cost.AdvStringGridSetupCostSizeDefinitions;
+    Grid* levels = pricing.AdvStringGridSetupPricingPriceLevels;
+    Grid* styles = pricing.AdvStringGridSetupPricingPriceStyles;
+    Grid* rules = pricing.AdvStringGridPriceAutoAdjust;
+    Grid* prices = pricing.AdvStringGridSetupPricingPrices;
+    Grid* pours = dispensers.StringGridDispensersPourStyles;
+    Grid* groups = dispensers.StringGridDispensersButtonGroups;
+    Grid* cocktails = dispensers.StringGridDispensersCocktailNames;
+    Grid* ingredients = dispensers.StringGridDispensersCocktailIngredients;
+    const std::string pumps = PumpsFileName(0, 1), nullPumps = NullPumpsFileName(0, 1),
+                      buttons = ButtonsFileName(0, 2), recipes = RecipesFileName(0, 2);
+    auto pricingAt = [&](const char* level) {
+        return [this, &pricing, level] {
+            EnterPricing();
+            // A click on the level already chosen would open its name for editing.
+            if (pricing.LabelCurrentPriceLevel->text() != level)
+                ChooseLevel(level);
+        };
+    };
+    auto costPage = [&] { EnterCost(); };
+    auto pourStyles = [&] { EnterDispensersList(dispensers.ButtonDispensersPourStyles); };
+    auto buttonGroups = [&] { EnterDispensersList(dispensers.ButtonDispensersButtonGroups); };
+    auto cocktailList = [&] { EnterDispensersList(dispensers.ButtonDispensersCocktails); };
+    struct Case {
+        const char* edit;
+        std::initializer_list<std::string> unwritable;
+        std::function<void()> page;
+        std::function<void()> act;
+        Grid* grid; // and its cell that shows what the file holds
+        int col, row;
+        const char* shown;
+    } cases[] = {
+        {"a cost", {pumps}, costPage, [&] { Type(costGrid, 3, 2, "21.50"); }, costGrid, 3, 2, "20.00"},
+        {"a size given by a double click", {pumps}, costPage,
+         [&] {
+             Click(defs, 0, 1);
+             DoubleClick(costGrid, 2, 2);
+         },
+         costGrid, 2, 2, "33.81"},
+        {"a size given to all pumps, the brands without pumps unwritable", {nullPumps}, costPage,
+         [&] {
+             Click(defs, 0, 1);
+             cost.ButtonSetupCostAssign->click();
+             Pump();
+         },
+         costGrid, 2, 2, "33.81"},
+        {"a size definition renamed", {kSizesFile}, costPage, [&] { Type(defs, 0, 1, "BIG"); }, defs, 0, 1, "FIFTH"},
+        {"a size definition added", {kSizesFile}, costPage, [&] { Type(defs, 1, 3, "1000"); }, defs, 1, 3, ""},
+        {"a size definition deleted", {kSizesFile}, costPage, [&] { Type(defs, 1, 2, ""); }, defs, 1, 2, "0.0"},
+        {"the standard sizes", {kSizesFile}, costPage,
+         [&] {
+             cost.ButtonStandardAmounts->click();
+             Pump();
+         },
+         defs, 0, 1, "FIFTH"},
+        {"a REGULAR price, which HAPPY follows", {kPricesFile}, pricingAt("REGULAR"),
+         [&] { Type(styles, 4, 1, "4.40"); }, styles, 4, 1, "4.00"},
+        {"a price that ends a rule", {kPricesFile}, pricingAt("HAPPY"), [&] { Type(styles, 4, 1, "3"); }, rules, 0,
+         0, "110%"},
+        {"a rule over a level", {kPricesFile}, pricingAt("HAPPY"), [&] { Type(rules, 0, 0, "120%"); }, styles, 4, 1,
+         "4.40"},
+        {"a level renamed", {kPriceLevelsFile}, pricingAt("HAPPY"), [&] { Type(levels, 0, 2, "LATE"); }, levels, 0, 2,
+         "HAPPY"},
+        {"a level added with a price per style", {kPricesFile}, pricingAt("HAPPY"), [&] { Type(levels, 0, 3, "NEW"); },
+         levels, 0, 3, ""},
+        {"a level deleted with its prices", {kPricesFile}, pricingAt("HAPPY"), [&] { Type(levels, 0, 2, ""); }, levels,
+         0, 2, "HAPPY"},
+        {"a style renamed", {kPriceStylesFile}, pricingAt("REGULAR"), [&] { Type(styles, 0, 1, "CALL"); }, styles, 0,
+         1, "WELL"},
+        {"a style added with a price per level", {kPricesFile}, pricingAt("REGULAR"),
+         [&] { Type(styles, 0, 2, "TOP"); }, styles, 0, 2, ""},
+        {"a style deleted with its prices", {kPricesFile}, pricingAt("REGULAR"), [&] { Type(styles, 0, 1, ""); },
+         styles, 0, 1, "WELL"},
+        {"a price style given to a button", {buttons}, pricingAt("REGULAR"),
+         [&] {
+             Click(styles, 0, 1);
+             DoubleClick(prices, 2, 1);
+         },
+         prices, 2, 1, ""},
+        {"a pour amount", {kPourStylesFile}, pourStyles, [&] { Type(pours, 1, 1, "1.1"); }, pours, 1, 1, "1.50"},
+        {"a pour style added", {kPourStylesFile}, pourStyles, [&] { Type(pours, 0, 3, "DOUBLE"); }, pours, 0, 3, ""},
+        {"a pour style deleted and taken from its buttons", {kPourStylesFile}, pourStyles,
+         [&] { Type(pours, 0, 2, ""); }, dispensers.StringGridDispensersMain, 6, 4, "NONE"},
+        {"a button group renamed", {kButtonGroupsFile}, buttonGroups, [&] { Type(groups, 0, 1, "PATIO"); }, groups, 0,
+         1, "BAR"},
+        {"a button group added", {kButtonGroupsFile}, buttonGroups, [&] { Type(groups, 0, 2, "PATIO"); }, groups, 0, 2,
+         ""},
+        {"a button group deleted and taken from its buttons", {kButtonGroupsFile}, buttonGroups,
+         [&] { Type(groups, 0, 1, ""); }, dispensers.StringGridDispensersMain, 7, 1, "BAR"},
+        {"a cocktail renamed", {recipes}, cocktailList, [&] { Type(cocktails, 0, 1, "GIMLET"); }, cocktails, 0, 1,
+         "MARTINI"},
+        {"a cocktail added", {recipes}, cocktailList, [&] { Type(cocktails, 0, 2, "GIMLET"); }, cocktails, 0, 2, ""},
+        {"a cocktail deleted", {recipes}, cocktailList, [&] { Type(cocktails, 0, 1, ""); }, cocktails, 0, 1,
+         "MARTINI"},
+        {"an ingredient's amount", {recipes}, cocktailList, [&] { Type(ingredients, 1, 1, "2"); }, ingredients, 1, 1,
+         "1.01"},
+        {"an ingredient removed", {recipes}, cocktailList,
+         [&] {
+             ingredients->setFocus();
+             ingredients->setCurrentCell(1, 0);
+             QTest::keyClick(ingredients, Qt::Key_Delete);
+             Pump();
+         },
+         ingredients, 0, 1, "VODKA (BTN #1)"},
+    };
+    DialogSeam::SetBoxHandler([](const DialogSeam::ShownBox&) { return int(mrOk); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edit);
+        c.page();
+        const std::map<QString, QByteArray> before = DataFiles();
+        DialogSeam::ClearShown();
+        {
+            UnwritableTables unwritable(form->workspace().dataDir, c.unwritable);
+            c.act();
+            Pump();
+        }
+        ASSERT_EQ(DialogSeam::Shown().size(), 1u);
+        EXPECT_EQ(DialogSeam::Shown()[0].caption, "Error saving file!");
+        EXPECT_TRUE(DialogSeam::Shown()[0].text.startsWith("The change could not be saved!"));
+        // The files as before the edit, never part of it; the tables and the page as the files.
+        EXPECT_TRUE(DataFiles() == before);
+        ExpectTablesAsFiles();
+        EXPECT_EQ(c.grid->Cells(c.col, c.row), c.shown);
+    }
+    DialogSeam::SetBoxHandler(nullptr);
+}
+
+
+TEST_F(CostPricingEdits, ANumberIsStoredAsTypedOrNotAtAll)
+{
+    form->model().measurement = measurementMillilitres;
+    CostPage& cost = form->costPage();
+    PricingPage& pricing = form->pricingPage();
+    DispensersPage& dispensers = form->dispensersPage();
+    auto enterPricingAt = [&](const char* level) {
+        EnterPricing();
+        if (pricing.LabelCurrentPriceLevel->text() != level)
+            ChooseLevel(level);
+    };
+    auto asFloat = [](double typed) { return float(typed); };
+    auto wholeMl = [](double typed) { return float(std::trunc(typed)); };
+    auto twoDecimals = [](float stored) { return QString::asprintf("%.2f", double(stored)); };
+    auto oneDecimal = [](float stored) { return QString::asprintf("%.1f", double(stored)); };
+    auto whole = [](float stored) { return QString::number(int(stored)); };
+    struct Cell {
+        const char* name;
+        std::function<void()> page;
+        Grid* grid;
+        int col, row;
+        std::function<float()> stored;
+        std::function<float(double)> storing;
+        std::function<QString(float)> shown;
+    } cells[] = {
+        {"cost", [&] { EnterCost(); }, cost.AdvStringGridSetupCost, 3, 2, [&] { return StoredPump(2, false).bottleCost; },
+         asFloat, twoDecimals},
+        {"price", [&] { enterPricingAt("REGULAR"); }, pricing.AdvStringGridSetupPricingPriceStyles, 4, 1,
+         [&] { return Stored<PriceRecord>(kPricesFile)[0].prices[0]; }, asFloat, twoDecimals},
+        {"auto-adjust rule", [&] { enterPricingAt("HAPPY"); }, pricing.AdvStringGridPriceAutoAdjust, 1, 0,
+         [&] { return Stored<PriceLevelRecord>(kPriceLevelsFile)[1].adjustValue[1]; }, asFloat, twoDecimals},
+        {"size", [&] { EnterCost(); }, cost.AdvStringGridSetupCostSizeDefinitions, 1, 1,
+         [&] { return Stored<SizeRecord>(kSizesFile)[0].size; }, asFloat, oneDecimal},
+        {"pour amount",
+         [&] { EnterDispensersList(dispensers.ButtonDispensersPourStyles); }, dispensers.StringGridDispensersPourStyles, 1,
+         1, [&] { return Stored<PourStyleRecord>(kPourStylesFile)[0].amounts[0]; }, wholeMl, whole},
+        {"cocktail amount", [&] { EnterDispensersList(dispensers.ButtonDispensersCocktails); },
+         dispensers.StringGridDispensersCocktailIngredients, 1, 1,
+         [&] { return Stored<RecipeRecord>(RecipesFileName(0, 2).c_str())[0].amounts[0][0]; }, wholeMl, whole},
+    };
+    const struct {
+        const char* typed;
+        std::optional<double> number; // none: refused, nothing stored
+    } texts[] = {
+        {"12.50", 12.5}, {" 7 ", 7.0}, {".5", 0.5}, {"3.", 3.0},
+        // A comma reads as a decimal comma and as a thousands comma alike.
+        {"12,50", {}}, {"1,250", {}}, {"1e3", {}}, {"1.2.3", {}}, {"$12.50", {}}, {"4.75%", {}},
+    };
+    DialogSeam::SetBoxHandler([](const DialogSeam::ShownBox&) { return int(mrOk); });
+    for (const Cell& cell : cells) {
+        cell.page();
+        for (const auto& text : texts) {
+            SCOPED_TRACE(std::string(cell.name) + " \"" + text.typed + "\"");
+            const float before = cell.stored();
+            const QString shownBefore = cell.grid->Cells(cell.col, cell.row);
+            DialogSeam::ClearShown();
+            Type(cell.grid, cell.col, cell.row, text.typed);
+            if (text.number) {
+                EXPECT_TRUE(DialogSeam::Shown().empty());
+                EXPECT_EQ(cell.stored(), cell.storing(*text.number));
+                EXPECT_EQ(cell.grid->Cells(cell.col, cell.row), cell.shown(cell.stored()));
+                continue;
+            }
+            ASSERT_EQ(DialogSeam::Shown().size(), 1u);
+            EXPECT_EQ(DialogSeam::Shown()[0].text, "The value entered is not a valid number.");
+            EXPECT_EQ(DialogSeam::Shown()[0].caption, "Invalid entry");
+            EXPECT_EQ(cell.stored(), before);
+            EXPECT_EQ(cell.grid->Cells(cell.col, cell.row), shownBefore);
+        }
+    }
+    DialogSeam::SetBoxHandler(nullptr);
+}
+
 } // namespace

@@ -537,13 +537,13 @@ TEST_F(DispensersPage, PourStyleAmountsAreNeverCutByTheDisplay)
     EXPECT_EQ(onDisk(1).amounts[2], stored[2]);
     EXPECT_EQ(styles->Cells(1, 1), "44");
 
-    // No letters go into an amount, and what is no number is refused: never read as 0, which
-    // would delete the unnamed style and take it from its buttons.
+    // What is no number is refused: never read as 0, which would delete the unnamed style and
+    // take it from its buttons.
     auto* line = qobject_cast<QLineEdit*>(OpenEditor(styles, 3, 2));
     ASSERT_NE(line, nullptr);
     line->selectAll();
     QTest::keyClicks(line, "ab.");
-    EXPECT_EQ(line->text(), ".");
+    EXPECT_EQ(line->text(), "ab.");
     DialogSeam::QueueAnswer(mrOk);
     styles->CommitEditor();
     Pump();

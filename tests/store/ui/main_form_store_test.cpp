@@ -34,7 +34,7 @@ TEST(MainFormStore, RegistryAndDataDirectory)
     EXPECT_EQ(form->tables().LoadSystems(), 0);
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(dir.path().toStdString()) / "systems.db"));
     EXPECT_EQ(form->model().lastSetupChange, 0) << "creating the missing file changed no setup";
-    SavePourTimesOnClose(form->tables());
+    SavePourTimesOrTell(form->tables());
     EXPECT_EQ(std::filesystem::file_size(std::filesystem::path(dir.path().toStdString()) / "pour_times.db"), 425984u);
 }
 
@@ -69,7 +69,7 @@ TEST(MainFormStore, UnreadableSystemsAndPourTimesAreToldAndNotSavedOver)
                                 " could not be read. Nothing will be saved over it until Corvane is started again.");
     }
     EXPECT_EQ(form->tables().SaveSystems(), -1);
-    SavePourTimesOnClose(form->tables());
+    SavePourTimesOrTell(form->tables());
     ASSERT_EQ(DialogSeam::Shown().size(), 3u);
     EXPECT_EQ(DialogSeam::Shown()[2].text, "The file " + QString::fromStdString(pourTimes) +
                                                " could not be read when Corvane started, so the pour times "
