@@ -17,7 +17,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLabel>
-#include <QPointer>
 #include <QThread>
 #include <QTimer>
 #include <cstdio>
@@ -351,18 +350,13 @@ int32_t RequestGateway::RunCommOperation(int32_t system, int32_t node, int32_t f
         nav_.ShowDataFileInformation();
     }
     prompt.result = 0;
-    // The prompt takes the focus while it is up; the user goes on where they were.
-    const QPointer<QWidget> focused = QApplication::focusWidget();
     {
         // A close asked for while the prompt is up is carried out once it has returned.
         ModalOperation modal(&nav_);
         HeldSlotTypes held(model_);
+        // The user goes on where they were: the window and its control that had the focus take
+        // the keys back when the prompt goes.
         ShowModalDialog(&prompt);
-    }
-    if (focused && focused != QApplication::focusWidget() && focused->isVisible() && focused->isEnabled()) {
-        if (!focused->window()->isActiveWindow())
-            focused->window()->activateWindow();
-        focused->setFocus(Qt::OtherFocusReason);
     }
     // The user's own Cancel is no error of the link.
     if (prompt.result == commWaitCancelled)

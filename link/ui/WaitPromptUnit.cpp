@@ -4,14 +4,12 @@
 #include "link/ui/RequestGateway.h"
 #include "store/Workspace.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <utility>
 
 TWaitPromptForm* WaitPromptForm = nullptr;
 
@@ -61,10 +59,6 @@ void TWaitPromptForm::showEvent(QShowEvent* event)
 void TWaitPromptForm::FormShow()
 {
     closing_ = false;
-    focusBefore_ = QApplication::focusWidget();
-    opener_ = focusBefore_ ? focusBefore_->window() : QApplication::activeWindow();
-    if (!opener_ && parentWidget())
-        opener_ = parentWidget()->window();
     if (QWidget* main = parentWidget()) {
         savedCursor = main->cursor();
         main->setCursor(Qt::WaitCursor);
@@ -130,21 +124,6 @@ void TWaitPromptForm::done(int r)
 {
     FormClose();
     QDialog::done(r);
-    GiveTheKeysBack();
-}
-
-void TWaitPromptForm::GiveTheKeysBack()
-{
-    // A window system without a window manager gives the keyboard to no window when the
-    // prompt goes: the window that opened it takes it again, and its control that had it.
-    QWidget* window = opener_;
-    opener_ = nullptr;
-    if (!window || !window->isVisible())
-        return;
-    window->activateWindow();
-    if (QWidget* focus = std::exchange(focusBefore_, nullptr); focus && focus->window() == window && focus->isVisible() &&
-                                                               focus->isEnabled())
-        focus->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void TWaitPromptForm::reject()

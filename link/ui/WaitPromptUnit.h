@@ -4,7 +4,6 @@
 
 #include <QCursor>
 #include <QDialog>
-#include <QPointer>
 #include <cstdint>
 
 class QLabel;
@@ -46,11 +45,7 @@ protected:
 
 private:
     void CloseWith(int r);
-    void GiveTheKeysBack();
     bool closing_ = false;
-    // Where the keys were when the prompt opened: they go back there when it closes.
-    QPointer<QWidget> opener_;
-    QPointer<QWidget> focusBefore_;
 };
 
 extern TWaitPromptForm* WaitPromptForm;

@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <cstdio>
 #include <deque>
@@ -68,6 +69,44 @@ QString Shown(const QString& text)
     t.replace("\r\n", "\n");
     return t;
 }
+
+// The window a closed box gave the keys back to, until the window system has made it active.
+QPointer<QWidget> gKeysGivenBackTo;
+
+// A window system without a window manager gives the keyboard to no window when a box or a
+// dialog goes, so that keys go nowhere, or unseen to the window under the pointer, until a click.
+// The window that opened it is made active again, with its control that had the focus.
+class KeysComeBack {
+public:
+    KeysComeBack()
+    {
+        window_ = QApplication::activeWindow();
+        // A box right after another one: the window that one gave the keys back to is not
+        // active yet.
+        if (!window_)
+            window_ = gKeysGivenBackTo;
+        if (window_)
+            focus_ = window_->focusWidget();
+    }
+    KeysComeBack(const KeysComeBack&) = delete;
+    KeysComeBack& operator=(const KeysComeBack&) = delete;
+    QWidget* Window() const { return window_; }
+    ~KeysComeBack()
+    {
+        if (!window_ || !window_->isVisible())
+            return;
+        if (!window_->isActiveWindow()) {
+            window_->activateWindow();
+            gKeysGivenBackTo = window_;
+        }
+        if (focus_ && focus_->window() == window_ && focus_->isVisible() && focus_->isEnabled())
+            focus_->setFocus(Qt::ActiveWindowFocusReason);
+    }
+
+private:
+    QPointer<QWidget> window_;
+    QPointer<QWidget> focus_;
+};
 } // namespace
 
 SuppressMessageBoxes::SuppressMessageBoxes() { ++gSuppress; }
@@ -101,7 +140,8 @@ int ShowMessageBox(const QString& text, const QString& caption, MessageButtons b
                      buttons == MessageButtons::Ok ? "" : " (answered No)");
         return r;
     }
-    const std::unique_ptr<QMessageBox> box = NewMessageBox(text, caption, buttons, icon, QApplication::activeWindow());
+    const KeysComeBack keys;
+    const std::unique_ptr<QMessageBox> box = NewMessageBox(text, caption, buttons, icon, keys.Window());
     switch (box->exec()) {
     case QMessageBox::Ok: return mrOk;
     case QMessageBox::Yes: return mrYes;
@@ -140,6 +180,7 @@ int ShowModalDialog(QDialog* dialog)
     if (!qobject_cast<QFileDialog*>(dialog) && !qobject_cast<QAbstractPrintDialog*>(dialog))
         KeepReadingOrder(dialog);
     KeepOnScreen(dialog);
+    const KeysComeBack keys;
     if (gSeamActive) {
         if (!gDialogHandler)
             return QDialog::Rejected;

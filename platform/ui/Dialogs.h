@@ -16,6 +16,8 @@ enum class MessageIcon { None, Information, Warning, Error, Question };
 // The one message box of the program. Texts keep their "\r\n" breaks; they are turned into
 // what Qt shows here. In an unattended run, or while boxes are suppressed, nothing is shown:
 // the text goes to stderr and the answer is the safe one (No, Cancel, or OK for a plain box).
+// When the box (or a dialog of ShowModalDialog) goes, the window that opened it is the active
+// window again, its control that had the focus focused.
 int ShowMessageBox(const QString& text, const QString& caption,
                    MessageButtons buttons = MessageButtons::Ok, MessageIcon icon = MessageIcon::None);
 

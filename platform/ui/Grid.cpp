@@ -17,6 +17,7 @@
 #include <QTimerEvent>
 #include <QTimer>
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
 
 namespace {
@@ -343,17 +344,80 @@ Grid::CellColors Grid::ColorsOf(int col, int row) const
     }
     if (onGetCellColor)
         onGetCellColor(col, row, c);
-    // A background of the program's own takes a text that reads on it, not the palette's.
+    // A background of the program's own takes a text that reads on it, not the palette's; a
+    // text of its own a background it reads on, where the palette's does not do.
+    if (c.text.isValid() && !c.background.isValid())
+        c.background = BackgroundForOwnText(c.text, palette().color(QPalette::Base));
     if (c.background.isValid() && !c.text.isValid())
         c.text = ReadableTextOn(c.background);
     return c;
 }
 
-QColor ReadableTextOn(const QColor& background)
+namespace {
+int Luma(const QColor& colour)
 {
-    const QColor rgb = background.toRgb();
-    const int luma = (299 * rgb.red() + 587 * rgb.green() + 114 * rgb.blue()) / 1000;
-    return luma >= 128 ? QColor(Qt::black) : QColor(Qt::white);
+    const QColor rgb = colour.toRgb();
+    return (299 * rgb.red() + 587 * rgb.green() + 114 * rgb.blue()) / 1000;
+}
+} // namespace
+
+QColor ReadableTextOn(const QColor& background) { return Luma(background) >= 128 ? QColor(Qt::black) : QColor(Qt::white); }
+
+QColor BackgroundForOwnText(const QColor& text, const QColor& base)
+{
+    // Closer than this in brightness, a text is hard to tell from what it stands on.
+    constexpr int kLegibleLumaDistance = 100;
+    if (!text.isValid() || (base.isValid() && std::abs(Luma(text) - Luma(base)) >= kLegibleLumaDistance))
+        return QColor();
+    return ReadableTextOn(text);
+}
+
+namespace {
+// A label's own text colour, its background taken again whenever the desktop's palette changes.
+class OwnTextColour : public QObject {
+public:
+    OwnTextColour(QWidget* label, const QColor& text) : QObject(label), label_(label), text_(text)
+    {
+        setObjectName("corvaneOwnTextColour");
+        label->installEventFilter(this);
+        Apply();
+    }
+    void SetText(const QColor& text)
+    {
+        text_ = text;
+        Apply();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == label_ && event->type() == QEvent::ApplicationPaletteChange)
+            Apply();
+        return false;
+    }
+
+private:
+    void Apply()
+    {
+        QPalette p = label_->palette();
+        p.setColor(QPalette::WindowText, text_);
+        const QColor background = BackgroundForOwnText(text_, QApplication::palette(label_).color(QPalette::Window));
+        p.setColor(QPalette::Window, background.isValid() ? background : QApplication::palette(label_).color(QPalette::Window));
+        label_->setAutoFillBackground(background.isValid());
+        label_->setPalette(p);
+    }
+
+    QWidget* label_;
+    QColor text_;
+};
+} // namespace
+
+void SetOwnTextColour(QWidget* label, const QColor& text)
+{
+    if (auto* own = label->findChild<OwnTextColour*>("corvaneOwnTextColour", Qt::FindDirectChildrenOnly))
+        own->SetText(text);
+    else
+        new OwnTextColour(label, text);
 }
 
 void SetFieldColours(QWidget* field, const QPalette& source, QPalette::ColorRole background)

@@ -162,6 +162,13 @@ private:
 // A text colour that reads on `background`, whatever the desktop's palette: black on a light
 // colour, white on a dark one.
 QColor ReadableTextOn(const QColor& background);
+// What a text colour of the program's own stands on, where `base` (the palette's background
+// under it) is too close to it to read, as the program's blue on a dark desktop palette: white
+// under a dark text, black under a light one. Invalid where the text reads on `base`.
+QColor BackgroundForOwnText(const QColor& text, const QColor& base);
+// Gives a label its own text colour, and a background that colour reads on where the window's
+// does not do (see BackgroundForOwnText).
+void SetOwnTextColour(QWidget* label, const QColor& text);
 // Gives an edit or a grid the `background` colour of `source` (its Base or its Button) with the
 // text colour that goes with it there.
 void SetFieldColours(QWidget* field, const QPalette& source, QPalette::ColorRole background);

@@ -107,11 +107,12 @@ void PaintCheckGrid(QTableWidget* grid)
         int kind = RowKind(grid, r);
         for (int c = 0; c < 2; ++c)
             if (QTableWidgetItem* item = grid->item(r, c)) {
-                item->setBackground(ticked ? QBrush(kInfoBackground) : QBrush());
-                item->setForeground(kind == kKindReportGroup ? QBrush(kFuchsia)
-                                    : kind == kKindButtonGroup ? QBrush(kBlue)
-                                    : ticked                   ? QBrush(ReadableTextOn(kInfoBackground))
-                                                               : QBrush());
+                const QColor own = kind == kKindReportGroup ? kFuchsia : kind == kKindButtonGroup ? kBlue : QColor();
+                const QColor background =
+                    ticked ? kInfoBackground : BackgroundForOwnText(own, grid->palette().color(QPalette::Base));
+                const QColor text = own.isValid() ? own : ticked ? ReadableTextOn(kInfoBackground) : QColor();
+                item->setBackground(background.isValid() ? QBrush(background) : QBrush());
+                item->setForeground(text.isValid() ? QBrush(text) : QBrush());
             }
     }
 }
@@ -137,7 +138,7 @@ QGroupBox* GroupsToIncludeGrid::NewColorKey(QWidget* parent)
     auto add = [&](const char* text, const QColor& color) {
         auto* label = new QLabel(text, box);
         if (color.isValid())
-            label->setStyleSheet(QString("color: %1").arg(color.name()));
+            SetOwnTextColour(label, color);
         l->addWidget(label);
     };
     add("Report Groups", kFuchsia);

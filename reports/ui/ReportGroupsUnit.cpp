@@ -42,8 +42,12 @@ QTableWidgetItem* KeyedItem(const QString& text, int key)
     auto* item = new QTableWidgetItem(text);
     item->setData(kKeyRole, key);
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled);
-    if (key > kButtonGroupKeyFactor - 1)
-        item->setForeground(QColor(Qt::blue));
+    if (key > kButtonGroupKeyFactor - 1) {
+        const QColor blue(Qt::blue);
+        item->setForeground(blue);
+        if (const QColor under = BackgroundForOwnText(blue, QApplication::palette().color(QPalette::Base)); under.isValid())
+            item->setBackground(under);
+    }
     return item;
 }
 

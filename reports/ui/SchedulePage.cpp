@@ -105,7 +105,10 @@ void SchedulePage::Build()
         "Scheduled readings need a running cron daemon: the scheduler has not run in the last 5 minutes.", this);
     StaticTextScheduleWarning->setObjectName("StaticTextScheduleWarning");
     StaticTextScheduleWarning->setWordWrap(true);
-    StaticTextScheduleWarning->setStyleSheet("color: #b00000; font-weight: bold;");
+    SetOwnTextColour(StaticTextScheduleWarning, QColor(0xb0, 0, 0));
+    QFont bold = StaticTextScheduleWarning->font();
+    bold.setBold(true);
+    StaticTextScheduleWarning->setFont(bold);
     StaticTextScheduleWarning->hide();
     layout->addWidget(StaticTextScheduleWarning);
 

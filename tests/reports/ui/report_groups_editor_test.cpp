@@ -2,6 +2,7 @@
 #include "store/SystemModel.h"
 #include "tests/reports/ui/FakeReportTables.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <cstring>
@@ -79,6 +80,26 @@ TEST_F(EditorFixture, OpeningListsGroupsPodsAndButtonGroups)
     form.BitmapButtonButtonDetailsClick();
     EXPECT_EQ(form.height(), height);
     EXPECT_EQ(form.BitmapButtonButtonDetails->text(), "Show Buttons");
+}
+
+// On a dark desktop palette a button group keeps its blue, on a background it reads on.
+TEST_F(EditorFixture, ButtonGroupsReadOnADarkPalette)
+{
+    // The desktop's palette comes back however the test ends.
+    const struct PaletteBack {
+        QPalette before = QApplication::palette();
+        ~PaletteBack() { QApplication::setPalette(before); }
+    } back;
+    QPalette dark = back.before;
+    dark.setColor(QPalette::Base, QColor(30, 30, 30));
+    QApplication::setPalette(dark);
+    groups.Add("Main");
+    form.PrepareToOpen();
+    const QTableWidgetItem* wells = form.AdvStringGridButtonGroupsAvailable->item(0, 0);
+    ASSERT_NE(wells, nullptr);
+    EXPECT_EQ(wells->text(), "Wells");
+    EXPECT_EQ(wells->foreground().color(), QColor(Qt::blue));
+    EXPECT_EQ(wells->background().color(), QColor(Qt::white));
 }
 
 TEST_F(EditorFixture, NamesAreCreatedCutRenamedAndDeleted)

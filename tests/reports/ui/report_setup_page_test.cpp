@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
@@ -94,6 +95,35 @@ TEST_F(SetupPageFixture, GroupsGridRowsAndListOrder)
     EXPECT_FALSE(form->reportsState().reportConfig.PodSelected(1, 2));
     for (int r = 1; r <= 5; ++r)
         EXPECT_FALSE(Ticked(Groups(), r));
+}
+
+// On a dark desktop palette the groups keep their fuchsia and blue, on a background they read
+// on; a ticked row keeps its pale yellow with a dark text.
+TEST_F(SetupPageFixture, GroupColoursReadOnADarkPalette)
+{
+    auto luma = [](const QColor& c) { return (299 * c.red() + 587 * c.green() + 114 * c.blue()) / 1000; };
+    QPalette dark = Groups()->palette();
+    dark.setColor(QPalette::Base, QColor(30, 30, 30));
+    dark.setColor(QPalette::Text, QColor(240, 240, 240));
+    Groups()->setPalette(dark);
+    form->reportSetupPage().groupsToInclude->FillGroupsToIncludeGrid();
+    Click(3);
+    struct Row {
+        int row;
+        QColor text;
+    } rows[] = {{0, QColor(255, 0, 255)}, {1, QColor(0, 0, 255)}, {2, QColor(0, 0, 255)}, {4, QColor()}};
+    for (const Row& r : rows) {
+        const QTableWidgetItem* item = Groups()->item(r.row, 1);
+        const QColor background =
+            item->background().style() == Qt::NoBrush ? Groups()->palette().color(QPalette::Base) : item->background().color();
+        const QColor text = item->foreground().style() == Qt::NoBrush ? Groups()->palette().color(QPalette::Text)
+                                                                      : item->foreground().color();
+        if (r.text.isValid()) {
+            EXPECT_EQ(text, r.text) << r.row;
+        }
+        EXPECT_GE(std::abs(luma(text) - luma(background)), 100) << r.row;
+    }
+    EXPECT_EQ(Groups()->item(2, 1)->background().color(), QColor(255, 255, 225)) << "the ticked row";
 }
 
 TEST_F(SetupPageFixture, IncludeAllAndClickingOneRow)

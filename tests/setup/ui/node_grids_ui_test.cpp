@@ -3,19 +3,24 @@
 #include "SetupWindow.h"
 
 #include "platform/ui/ColorButton.h"
+#include "reports/ui/GroupsToIncludeGrid.h"
 #include "setup/ui/CalibrationPage.h"
 #include "setup/ui/SystemEditUnit.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QPixmap>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
+#include <QGroupBox>
 #include <QLabel>
 #include <QTest>
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <unistd.h>
 #include <utility>
 
@@ -305,30 +310,53 @@ TEST_F(NodeGridsPage, TheKeysGoOnFromTheRowClickedInEveryNodeColumn)
     EXPECT_EQ(form->pricingPage().LabelSetupPricingPODName->text(), "DECK");
 }
 
-// On a dark desktop palette the program's own pale colours keep a dark text: the Create Report
-// page's hint line as drawn, and a node column's marked rows.
+// On a dark desktop palette every text of the program's own colours reads: dark on its pale
+// backgrounds (the Create Report hint line, a node column's marked rows), and its own text colours
+// (the colour key, the schedule warning, the brands without pumps) on a background they read on.
 TEST_F(NodeGridsPage, TextReadsOnTheProgramsOwnColoursWithADarkPalette)
 {
-    const QPalette before = QApplication::palette();
-    QPalette dark = before;
+    auto luma = [](const QColor& c) { return (299 * c.red() + 587 * c.green() + 114 * c.blue()) / 1000; };
+    // The desktop's palette comes back however the test ends.
+    const struct PaletteBack {
+        QPalette before = QApplication::palette();
+        ~PaletteBack() { QApplication::setPalette(before); }
+    } back;
+    QPalette dark = back.before;
     for (auto [role, colour] : {std::pair{QPalette::Window, QColor(45, 45, 45)}, {QPalette::WindowText, QColor(240, 240, 240)},
                                 {QPalette::Base, QColor(30, 30, 30)}, {QPalette::Text, QColor(240, 240, 240)},
                                 {QPalette::Button, QColor(60, 60, 60)}, {QPalette::ButtonText, QColor(240, 240, 240)}})
         dark.setColor(role, colour);
     QApplication::setPalette(dark);
     form->ButtonReportsClick();
+    form->schedulePage();
     Pump();
-    auto* hint = form->findChild<QLabel*>("LabelCreateReportHint");
-    ASSERT_NE(hint, nullptr);
-    const QImage shot = hint->grab().toImage();
-    auto luma = [](QRgb c) { return (299 * qRed(c) + 587 * qGreen(c) + 114 * qBlue(c)) / 1000; };
-    const QRgb background = shot.pixel(1, 1);
-    int darkest = 255;
-    for (int y = 0; y < shot.height(); ++y)
-        for (int x = 0; x < shot.width(); ++x)
-            darkest = std::min(darkest, luma(shot.pixel(x, y)));
-    EXPECT_EQ(QColor(background), QColor(255, 255, 225)) << "the hint keeps its pale yellow";
-    EXPECT_LT(darkest, 80) << "and its text is dark on it";
+
+    // As drawn: the text is the pixels farthest in brightness from the background's.
+    struct Line {
+        const char* what;
+        QLabel* label;
+    };
+    std::vector<Line> lines{{"the Create Report hint", form->findChild<QLabel*>("LabelCreateReportHint")},
+                            {"the schedule warning", form->findChild<QLabel*>("StaticTextScheduleWarning")}};
+    // The page's key, made before the palette changed, and one made on the dark palette, as at a
+    // start on a dark desktop.
+    const std::unique_ptr<QGroupBox> key(GroupsToIncludeGrid::NewColorKey(nullptr));
+    for (QWidget* parent : {static_cast<QWidget*>(form), static_cast<QWidget*>(key.get())})
+        for (QLabel* label : parent->findChildren<QLabel*>())
+            if (label->text() == "Report Groups" || label->text() == "Button Groups")
+                lines.push_back({"the colour key", label});
+    ASSERT_EQ(lines.size(), 6u);
+    for (const Line& line : lines) {
+        ASSERT_NE(line.label, nullptr) << line.what;
+        const QImage shot = line.label->grab().toImage();
+        const QColor background = shot.pixelColor(1, 1);
+        int distance = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                distance = std::max(distance, std::abs(luma(shot.pixelColor(x, y)) - luma(background)));
+        EXPECT_GE(distance, 100) << line.what << ": " << line.label->text().toStdString();
+    }
+    EXPECT_EQ(lines[0].label->grab().toImage().pixelColor(1, 1), QColor(255, 255, 225)) << "the hint keeps its pale yellow";
 
     Grid* nodes = form->pumpRoomPage().AdvStringGridSetupPumpRoomNodes;
     for (int row : {0, 1}) {
@@ -336,7 +364,16 @@ TEST_F(NodeGridsPage, TextReadsOnTheProgramsOwnColoursWithADarkPalette)
         EXPECT_TRUE(colours.background == kPopRow || colours.background == kConnectedRow) << row;
         EXPECT_EQ(colours.text, QColor(Qt::black)) << row;
     }
-    QApplication::setPalette(before);
+    SelectTab(form->Setup);
+    form->setupTab().ButtonSetupPumpRoomClick();
+    Pump();
+    form->pumpRoomPage().CheckBoxSetupPumpRoomNullBrands->setChecked(true);
+    Grid* pumps = form->pumpRoomPage().StringGridPumpRoomPumps;
+    ASSERT_GT(pumps->RowCount(), 2);
+    const Grid::CellColors nullPump = pumps->ColorsOf(0, pumps->RowCount() - 1);
+    EXPECT_EQ(nullPump.text, QColor(0, 0, 255)) << "a brand without pump keeps its blue";
+    const QColor under = nullPump.background.isValid() ? nullPump.background : pumps->palette().color(QPalette::Base);
+    EXPECT_GE(std::abs(luma(nullPump.text) - luma(under)), 100) << "on a background it reads on";
 }
 
 } // namespace
