@@ -101,6 +101,17 @@ protected:
         open();
         Pump();
     }
+    // The Pricing page with REGULAR chosen by Return and the first button's prices row current:
+    // the price styles grid that a Return gives a style from.
+    Grid* PriceStylesForTheFirstButton()
+    {
+        SetupPage([this] { form->setupTab().ButtonPricingSetupClick(); });
+        Focus(form->pricingPage().AdvStringGridSetupPricingPriceLevels);
+        form->pricingPage().AdvStringGridSetupPricingPriceLevels->setCurrentCell(1, 0);
+        Key(Qt::Key_Return); // REGULAR chosen
+        form->pricingPage().AdvStringGridSetupPricingPrices->SetCurrentCell(2, 1);
+        return form->pricingPage().AdvStringGridSetupPricingPriceStyles;
+    }
     ButtonRecord StoredButton(int n)
     {
         form->tables().LoadButtons(0, kPod, 9);
@@ -203,12 +214,7 @@ TEST_F(Keyboard, ReturnOnASizeOrAPriceStyleGivesItToThePumpOrTheButton)
     EXPECT_FLOAT_EQ(StoredPump(1).bottleSize, 750);
     EXPECT_EQ(form->costPage().AdvStringGridSetupCost->Row(), 2);
 
-    SetupPage([this] { form->setupTab().ButtonPricingSetupClick(); });
-    Focus(form->pricingPage().AdvStringGridSetupPricingPriceLevels);
-    form->pricingPage().AdvStringGridSetupPricingPriceLevels->setCurrentCell(1, 0);
-    Key(Qt::Key_Return); // REGULAR chosen
-    form->pricingPage().AdvStringGridSetupPricingPrices->SetCurrentCell(2, 1);
-    Grid* styles = form->pricingPage().AdvStringGridSetupPricingPriceStyles;
+    Grid* styles = PriceStylesForTheFirstButton();
     Focus(styles);
     styles->setCurrentCell(1, 0);
     Key(Qt::Key_Return);
@@ -288,12 +294,7 @@ TEST_F(Keyboard, TheFocusComesBackAfterAWaitPrompt)
 // acts: Return on a price style, Space on a day, a system and a POD of the reading setup.
 TEST_F(Keyboard, AGridTakingTheFocusHasACurrentCellForItsFirstKey)
 {
-    SetupPage([this] { form->setupTab().ButtonPricingSetupClick(); });
-    Focus(form->pricingPage().AdvStringGridSetupPricingPriceLevels);
-    form->pricingPage().AdvStringGridSetupPricingPriceLevels->setCurrentCell(1, 0);
-    Key(Qt::Key_Return); // REGULAR chosen
-    form->pricingPage().AdvStringGridSetupPricingPrices->SetCurrentCell(2, 1);
-    Grid* styles = form->pricingPage().AdvStringGridSetupPricingPriceStyles;
+    Grid* styles = PriceStylesForTheFirstButton();
     Focus(styles);
     EXPECT_EQ(styles->Row(), 1);
     Key(Qt::Key_Return);
