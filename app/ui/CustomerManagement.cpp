@@ -7,6 +7,7 @@
 #include "platform/Cp1252.h"
 #include "platform/IniFile.h"
 #include "platform/ui/Dialogs.h"
+#include "store/ui/StoreBoxes.h"
 
 #include <QApplication>
 #include <QDir>
@@ -29,7 +30,8 @@ CustomerManagement::CustomerManagement(TMainForm& frame, Workspace& workspace, W
 void CustomerManagement::ManageCustomers()
 {
     frame_.SaveSettings();
-    workspace_.tables.SavePourTimes();
+    // The calibration goes with the customer that is unloaded below: a failed save is told.
+    SavePourTimesOrTell(workspace_.tables);
     frame_.reportsState().SaveReportGroups();
     if (CustomerForm) {
         CustomerForm->FormShow();

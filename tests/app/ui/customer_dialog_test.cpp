@@ -301,6 +301,20 @@ TEST_F(CustomerDialog, TheToolsButtonSavesShowsAndLoadsTheChosenCustomer)
     EXPECT_EQ(form->model().currentPage, kToolsPage);
 }
 
+TEST_F(CustomerDialog, PourTimesThatCannotBeSavedBeforeTheDialogAreTold)
+{
+    Open();
+    // A folder where the file should be: no save can replace it.
+    ASSERT_TRUE(QDir().mkpath(form->workspace().dataDir + "/pour_times.db"));
+    DialogSeam::SetDialogHandler([](QDialog*) { return int(QDialog::Rejected); });
+    DialogSeam::ClearShown();
+    DialogSeam::QueueAnswer(mrOk);
+    form->toolsPage().ButtonCustsomerManagement->click();
+    ASSERT_EQ(DialogSeam::Shown().size(), 1u);
+    EXPECT_EQ(DialogSeam::Shown()[0].caption, "Error writing file!");
+    EXPECT_TRUE(DialogSeam::Shown()[0].text.contains("pour times could not be saved"));
+}
+
 TEST_F(CustomerDialog, ImportIntoACustomerThatIsNotLoaded)
 {
     Open();
