@@ -112,6 +112,15 @@ protected:
         form->pricingPage().AdvStringGridSetupPricingPrices->SetCurrentCell(2, 1);
         return form->pricingPage().AdvStringGridSetupPricingPriceStyles;
     }
+    // The Reading Setup page with "Include All Systems & PODs" off, its systems and PODs chosen
+    // one by one.
+    void ReadingSetupSystemBySystem()
+    {
+        form->ButtonReadingsClick();
+        form->takeReadingPage().ButtonReadingSetupPageClick();
+        Pump();
+        form->readingSetupPage().CheckBoxAllSystems->setChecked(false);
+    }
     ButtonRecord StoredButton(int n)
     {
         form->tables().LoadButtons(0, kPod, 9);
@@ -237,10 +246,7 @@ TEST_F(Keyboard, SpaceTicksAReadingAndEveryRowWithACheckBox)
     EXPECT_FALSE(readings_list::IsTickedRow(readings, 0));
 
     // The reading setup's systems: ticking one lists its PODs.
-    form->ButtonReadingsClick();
-    form->takeReadingPage().ButtonReadingSetupPageClick();
-    Pump();
-    form->readingSetupPage().CheckBoxAllSystems->setChecked(false);
+    ReadingSetupSystemBySystem();
     Grid* systems = form->readingSetupPage().StringGridCheckSortReportsAdvancedReadingSetupSystems;
     Grid* pods = form->readingSetupPage().StringGridCheckSortReportsAdvancedReadingSetupPODs;
     Focus(systems);
@@ -301,10 +307,7 @@ TEST_F(Keyboard, AGridTakingTheFocusHasACurrentCellForItsFirstKey)
     EXPECT_EQ(StoredButton(1).priceStyle, 1);
     EXPECT_EQ(form->pricingPage().AdvStringGridSetupPricingPrices->Row(), 2);
 
-    form->ButtonReadingsClick();
-    form->takeReadingPage().ButtonReadingSetupPageClick();
-    Pump();
-    form->readingSetupPage().CheckBoxAllSystems->setChecked(false);
+    ReadingSetupSystemBySystem();
     Grid* days = form->readingSetupPage().StringGridCheckSortReportsAdvancedReadingSetupDays;
     Grid* systems = form->readingSetupPage().StringGridCheckSortReportsAdvancedReadingSetupSystems;
     Grid* pods = form->readingSetupPage().StringGridCheckSortReportsAdvancedReadingSetupPODs;
