@@ -534,26 +534,6 @@ void AppendToBytes(std::vector<uint8_t>& bytes, std::vector<R>& records, bool ne
 }
 } // namespace
 
-template <class R>
-int CustomerTables::UpdateRecords(const std::string& fileName, std::string_view tableName, const std::vector<R>& records)
-{
-    if (records.empty())
-        return 0;
-    return RewriteTableFile(DataFilePath(fileName), tableName,
-                            [&](std::vector<uint8_t>& bytes) { return UpdateInBytes(bytes, records); });
-}
-
-template <class R>
-int CustomerTables::AddRecords(const std::string& fileName, std::string_view tableName, std::vector<R>& records)
-{
-    if (records.empty())
-        return 0;
-    return RewriteTableFile(DataFilePath(fileName), tableName, [&](std::vector<uint8_t>& bytes) {
-        AppendToBytes(bytes, records, true);
-        return true;
-    });
-}
-
 int CustomerTables::SavePriceTablesEdit(PriceTablesEdit& edit)
 {
     std::vector<TableFileRewrite> rewrites;
@@ -590,8 +570,6 @@ int CustomerTables::UpdatePriceLevel(const PriceLevelRecord& r)
     return UpdateRecord(kPriceLevelsFile, kTablePriceLevels, r.id, r);
 }
 int CustomerTables::UpdatePrice(const PriceRecord& r) { return UpdateRecord(kPricesFile, kTablePrices, r.id, r); }
-int CustomerTables::UpdatePrices(const std::vector<PriceRecord>& r) { return UpdateRecords(kPricesFile, kTablePrices, r); }
-int CustomerTables::AddPrices(std::vector<PriceRecord>& r) { return AddRecords(kPricesFile, kTablePrices, r); }
 int CustomerTables::UpdatePourStyle(const PourStyleRecord& r)
 {
     return UpdateRecord(kPourStylesFile, kTablePourStyles, r.id, r);

@@ -158,17 +158,12 @@ public:
     int UpdateRecipe(int system, int node, const RecipeRecord& record);
     int UpdateButton(int system, int node, const ButtonRecord& record);
     int UpdatePump(int system, int node, const PumpRecord& record, bool nullPump);
-    // Many prices in one rewrite of prices.db through the whole-table save, so that the edit
-    // is made whole or not at all. Updates: as one UpdatePrice after another. Adds: each record
-    // gets the id that one AddPrice after another (each followed by a load) would give it, and
-    // is appended. 0 (also for no records); -1 the table cannot be opened or is in use; -2 it
-    // could not be read or written (the file is then as it was).
-    int UpdatePrices(const std::vector<PriceRecord>& records);
-    int AddPrices(std::vector<PriceRecord>& records);
-    // One edit of the price levels, price styles and prices: each file it changes is rewritten
-    // as UpdatePrices and AddPrices rewrite prices.db, and none is replaced unless all were
-    // written. Updates as UpdatePrices; level and style additions keep the ids they carry;
-    // price additions get ids as AddPrices gives them. Results as UpdatePrices.
+    // One edit of the price levels, price styles and prices, made whole or not at all: each file
+    // it changes is rewritten through the whole-table save, and none is replaced unless all were
+    // written. Updates: as one Update after another. Level and style additions keep the ids they
+    // carry; each price addition gets the id that one AddPrice after another (each followed by
+    // a load) would give it, and is appended. 0 (also for an empty edit); -1 a table cannot be
+    // opened or is in use; -2 one could not be read or written (the files are then as they were).
     struct PriceTablesEdit {
         std::vector<PriceLevelRecord> levelUpdates, levelAdds;
         std::vector<PriceStyleRecord> styleAdds;
@@ -238,10 +233,6 @@ private:
     int AddRecord(TableRef<R> table, const std::string& fileName, std::string_view tableName, R* record);
     template <class R>
     int UpdateRecord(const std::string& fileName, std::string_view tableName, int32_t key, const R& record);
-    template <class R>
-    int UpdateRecords(const std::string& fileName, std::string_view tableName, const std::vector<R>& records);
-    template <class R>
-    int AddRecords(const std::string& fileName, std::string_view tableName, std::vector<R>& records);
     template <class R>
     int DeleteRecord(TableRef<R> table, const std::string& fileName, std::string_view tableName, int32_t id);
     template <class R>
