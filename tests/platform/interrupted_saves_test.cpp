@@ -146,3 +146,26 @@ TEST(InterruptedSaves, EachFileIsSyncedWholeBeforeAnyRenameAndKeepsItsMode)
     EXPECT_EQ(st.st_mode & 07777, 0640u);
     EXPECT_EQ(interrupted::FileBytes(b), std::string(3000, 'n'));
 }
+
+TEST(InterruptedSaves, ASyncTheSystemRefusesFailsTheSaveAndKeepsTheOldFile)
+{
+    interrupted::Folder folder;
+    const std::filesystem::path target = folder.path / "settings.ini";
+    WriteBytes(target, "old");
+    // The content is written whole; then a pipe stands where the temporary file was, and the
+    // system refuses to sync a pipe.
+    const bool saved = SaveFileAtomically(target, [](int fd) {
+        const std::string content = "new";
+        int pipeEnds[2];
+        if (!WriteAll(fd, content.data(), content.size()) || ::pipe(pipeEnds) != 0)
+            return false;
+        const bool replaced = ::dup2(pipeEnds[0], fd) == fd;
+        ::close(pipeEnds[0]);
+        ::close(pipeEnds[1]);
+        return replaced;
+    });
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(interrupted::FileBytes(target), "old");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path), std::filesystem::directory_iterator()), 1)
+        << "the temporary file is gone";
+}

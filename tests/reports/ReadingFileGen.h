@@ -7,14 +7,20 @@
 #include <QDir>
 #include <QFile>
 #include <QString>
+#include <array>
 #include <cstring>
 #include <string>
 #include <vector>
 
 namespace readinggen {
 
+// The pours, prices and amounts of the three pour sizes, in size order.
+using Sizes = std::array<int32_t, 3>;
+using SizePrices = std::array<float, 3>;
+using SizeAmounts = std::array<float, 3>;
+
 inline ReadingButtonRecord Button(int system, int pod, int button, const std::string& name, const std::string& group,
-                                  int pours1, float price1)
+                                  const Sizes& pours, const SizePrices& prices)
 {
     ReadingButtonRecord r;
     r.SetItemName(name);
@@ -22,32 +28,56 @@ inline ReadingButtonRecord Button(int system, int pod, int button, const std::st
     r.system = system;
     r.pod = pod;
     r.button = button;
-    r.pours[0] = pours1;
-    r.prices[0] = price1;
+    for (int k = 0; k < 3; ++k) {
+        r.pours[k] = pours[size_t(k)];
+        r.prices[k] = prices[size_t(k)];
+    }
     return r;
 }
 
 inline ReadingButtonRecord Brand(int system, int pod, int button, const std::string& name, const std::string& group,
-                                 int pours1, float price1, float amount1, float costPerUnit, float bottleSize = 750)
+                                 const Sizes& pours, const SizePrices& prices, const SizeAmounts& amounts,
+                                 float costPerUnit, float bottleSize = 750)
 {
-    ReadingButtonRecord r = Button(system, pod, button, name, group, pours1, price1);
-    r.amounts[0][0] = amount1;
+    ReadingButtonRecord r = Button(system, pod, button, name, group, pours, prices);
+    for (int k = 0; k < 3; ++k)
+        r.amounts[0][k] = amounts[size_t(k)];
     r.costPerUnit = costPerUnit;
     r.bottleSize = bottleSize;
     return r;
 }
 
-// ingredients: (record number in the file, ml per pour of size 1)
-inline ReadingButtonRecord Cocktail(int system, int pod, int button, const std::string& name, const std::string& group,
-                                    int pours1, float price1, std::vector<std::pair<int, float>> ingredients)
+// A brand that pours only its first size.
+inline ReadingButtonRecord Brand(int system, int pod, int button, const std::string& name, const std::string& group,
+                                 int pours1, float price1, float amount1, float costPerUnit, float bottleSize = 750)
 {
-    ReadingButtonRecord r = Button(system, pod, button, name, group, pours1, price1);
+    return Brand(system, pod, button, name, group, {pours1, 0, 0}, {price1, 0, 0}, {amount1, 0, 0}, costPerUnit,
+                 bottleSize);
+}
+
+// ingredients: (record number in the file, ml per pour of each size)
+inline ReadingButtonRecord Cocktail(int system, int pod, int button, const std::string& name, const std::string& group,
+                                    const Sizes& pours, const SizePrices& prices,
+                                    std::vector<std::pair<int, SizeAmounts>> ingredients)
+{
+    ReadingButtonRecord r = Button(system, pod, button, name, group, pours, prices);
     r.isCocktail = 1;
     for (size_t i = 0; i < ingredients.size() && i < 5; ++i) {
         r.ingredientRecords[i] = ingredients[i].first;
-        r.amounts[i][0] = ingredients[i].second;
+        for (int k = 0; k < 3; ++k)
+            r.amounts[i][k] = ingredients[i].second[size_t(k)];
     }
     return r;
+}
+
+// A cocktail that pours only its first size: (record number, ml per pour of size 1).
+inline ReadingButtonRecord Cocktail(int system, int pod, int button, const std::string& name, const std::string& group,
+                                    int pours1, float price1, std::vector<std::pair<int, float>> ingredients)
+{
+    std::vector<std::pair<int, SizeAmounts>> sized;
+    for (const auto& [record, amount1] : ingredients)
+        sized.push_back({record, {amount1, 0, 0}});
+    return Cocktail(system, pod, button, name, group, {pours1, 0, 0}, {price1, 0, 0}, std::move(sized));
 }
 
 struct Reading {

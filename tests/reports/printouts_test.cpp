@@ -167,6 +167,19 @@ TEST_F(PrintoutsTest, CompositeOfBothPrintoutsPreparesAlikeTwiceAndBottleUsageLi
     EXPECT_EQ(again, firstDoc);
 }
 
+TEST_F(PrintoutsTest, PoursOfEverySizeShowInTheirColumnsAndInTheBottleUsage)
+{
+    options.grandTotal = 1;
+    options.grandTotalShowItems = 1;
+    options.bottleUsage = 1;
+    options.bottleUsageGrandTotal = 1;
+    // 10, 20 and 30 ml at 1, 2 and 3: 140 ml and 14.00 of sales.
+    const QString text =
+        Prepare({Add(At(kMar5 + 0.25, {Brand(1, 1, 1, "Kestrel Gin", "Well", {1, 2, 3}, {1, 2, 3}, {10, 20, 30}, 0.05f)}))});
+    EXPECT_TRUE(text.contains("Kestrel Gin | 1 | 2 | 3 | 14.00 | 7.00 | 7.00")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Kestrel Gin | 4.73 | 750 | 0.19")) << text.toStdString();
+}
+
 TEST_F(PrintoutsTest, PodSectionsCoverSystemZAndIncludeAllTakesThePodsInUse)
 {
     options.subtotalByPod = 1;

@@ -198,6 +198,37 @@ TEST_F(ReportDataTest, ACocktailIsCostedFromItsKeptIngredientsOnly)
     EXPECT_EQ(gin.cost, 0.0f);
 }
 
+TEST_F(ReportDataTest, EveryPourSizeCountsInUsageSalesAndCost)
+{
+    // Sizes 1, 2 and 3 pour 10, 20 and 30 ml at 1, 2 and 3; the sour pours 5, 10 and 15 ml of gin.
+    Build({Add(At(kMar5 + 0.25, {Brand(1, 1, 1, "Kestrel Gin", "Well", {1, 2, 3}, {1, 2, 3}, {10, 20, 30}, 0.125f),
+                                 Cocktail(1, 1, 2, "Harbour Sour", "Cocktails", {1, 1, 2}, {4, 5, 6},
+                                          {{1, {5, 10, 15}}})}))});
+    report.PrepareSection(sectionGrandTotal);
+    ASSERT_EQ(Names(), (std::vector<std::string>{"Harbour Sour", "Kestrel Gin"}));
+    const ReportLineRecord& sour = report.lines[0];
+    const ReportLineRecord& gin = report.lines[1];
+    EXPECT_EQ(gin.sales, 14.0f);        // 1 + 4 + 9
+    EXPECT_EQ(gin.cost, 17.5f);         // 0.125 x (10 + 40 + 90)
+    EXPECT_EQ(gin.costPercent, 125.0f);
+    EXPECT_EQ(gin.usage, 185.0f);       // its own 140 ml and the sour's 5 + 10 + 30
+    EXPECT_EQ(sour.sales, 21.0f);       // 4 + 5 + 12
+    EXPECT_EQ(sour.cost, 5.625f);       // 0.125 x 45
+    EXPECT_EQ(sour.usage, 45.0f);
+}
+
+TEST_F(ReportDataTest, ACocktailIsCostedFromAnIngredientInTheLastRecordOfTheReading)
+{
+    Build({Add(At(kMar5 + 0.25, {Cocktail(1, 1, 1, "Gimlet", "Cocktails", 3, 8, {{3, 16}}),
+                                 Brand(1, 1, 2, "Orrin Rum", "Well", 1, 1, 32, 0.5f),
+                                 Brand(1, 1, 3, "Kestrel Gin", "Well", 0, 1, 32, 0.25f)}))});
+    report.PrepareSection(sectionGrandTotal);
+    ASSERT_EQ(Names()[0], "Gimlet");
+    EXPECT_EQ(report.lines[0].cost, 12.0f); // 0.25 x 16 x 3
+    ASSERT_EQ(Names()[1], "Kestrel Gin");
+    EXPECT_EQ(report.lines[1].usage, 48.0f);
+}
+
 TEST_F(ReportDataTest, ACocktailWithoutSalesHasNoCostPercent)
 {
     Build({Add(At(kMar5 + 0.25, {Brand(1, 1, 1, "Kestrel Gin", "Well", 0, 1, 32, 0.25f),

@@ -134,17 +134,7 @@ protected:
         tables->SetDataDir(dir.path().toStdString());
         tables->RegisterTables();
         model->numberOfCCPs = 1;
-        // System A: the POP in slot 1 with 3 pumps, PODs in slots 2 and 3.
-        SystemRecord& a = model->systems[0];
-        a.comPort = 3;
-        a.baudRate = 2400;
-        a.nodeSlots[0].type = kNodePop;
-        a.nodes[0].outputCount = 3;
-        for (int k : {1, 2}) {
-            a.nodeSlots[k].type = kNodePod;
-            a.nodes[k].connectedPop = 1;
-        }
-        host->live[{0, 0}] = {kNodePop, 3};
+        PlaceSystem(0, 3); // system A
 
         std::vector<BrandRecord> brands(2);
         brands[0].id = 1;
@@ -173,6 +163,21 @@ protected:
         tables->LoadBrandList();
         tables->LoadButtonGroups();
         tables->LoadPourStyles();
+    }
+
+    // The POP in slot 1 with 3 pumps, PODs in slots 2 and 3, on COM `comPort`.
+    void PlaceSystem(int s, int comPort)
+    {
+        SystemRecord& sys = model->systems[s];
+        sys.comPort = comPort;
+        sys.baudRate = 2400;
+        sys.nodeSlots[0].type = kNodePop;
+        sys.nodes[0].outputCount = 3;
+        for (int k : {1, 2}) {
+            sys.nodeSlots[k].type = kNodePod;
+            sys.nodes[k].connectedPop = 1;
+        }
+        host->live[{s, 0}] = {kNodePop, 3};
     }
 
     void SetButtons(int k, std::vector<ButtonRecord> buttons, int liveOutputs = -1)
@@ -491,6 +496,37 @@ TEST_F(TakeReadingTest, ResetFailuresLeaveTheReadingStored)
     EXPECT_EQ(Take(true), readingComplete);
     EXPECT_EQ(std::count(host->ops.begin(), host->ops.end(), "clear 0:2 1"), 0);
     EXPECT_TRUE(state.resetFailed);
+}
+
+TEST_F(TakeReadingTest, TheResetPassLeavesASystemThatDidNotAnswerAlone)
+{
+    // System B's POD 2 has a brand, but B was silent while the tallies were read, and answers later.
+    SetButtons(1, {Brand(1, 1)});
+    model->numberOfCCPs = 2;
+    PlaceSystem(1, 4);
+    model->systems[1].nodes[1].outputCount = 1;
+    const ButtonRecord button = Brand(1, 1);
+    ASSERT_EQ(tables->SaveButtons(1, 1, &button, 1), 0);
+    host->live[{1, 1}] = {kNodePod, 1};
+    host->silentSystems.insert(1);
+    host->afterOp = [&] {
+        if (host->ops.back() == "status 1")
+            host->silentSystems.erase(1);
+    };
+    ReadingSetupRecord setup = SetupOf({2}, true);
+    setup.systems[1] = 1;
+    setup.pods[1][1] = 1;
+    WriteSetup(setup);
+
+    EXPECT_EQ(Take(false), readingSystemUnreachable);
+    EXPECT_TRUE(LogLines().contains(
+        "System B was not responding/does not appear to exist on the live system!  Skipped!"));
+    const auto sync = std::find(host->ops.begin(), host->ops.end(), "sync");
+    ASSERT_NE(sync, host->ops.end());
+    EXPECT_EQ(std::vector<std::string>(sync + 1, host->ops.end()), (std::vector<std::string>{"status 0", "clear 0:2 1"}))
+        << "B's tallies were not read, so the reset asks nothing of B";
+    EXPECT_TRUE(host->boxes.empty());
+    EXPECT_FALSE(state.resetFailed);
 }
 
 TEST_F(TakeReadingTest, AReadingThatCannotBeSyncedToDiskClearsNoTally)

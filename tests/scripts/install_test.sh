@@ -42,9 +42,19 @@ printf 'old help' >"$folder/corvane_help.html"
 cmp -s "$folder/corvane_help.html" "$build/corvane_help.html" || fail "the help page was not replaced"
 [ "$("$folder/corvane" --version)" = "$("$build/corvane" --version)" ] || fail "the installed program does not answer"
 
-# XDG_DATA_HOME moves the default; a folder inside the build tree is refused.
+# XDG_DATA_HOME moves the default; a folder inside the build tree or the checkout is refused,
+# named by its absolute path or relative to where the command runs. The checkout's own folder is
+# made outside the build tree, where only the checkout guard can refuse it.
 [ "$(XDG_DATA_HOME="$tmp/xdg" "$src/scripts/install" "$build" | tail -n 1)" = "$tmp/xdg/corvane" ] \
   || fail "XDG_DATA_HOME is not followed"
-if "$src/scripts/install" "$build" "$build/program" >/dev/null 2>&1; then fail "laid out inside the build tree"; fi
-[ ! -e "$build/program" ] || fail "a folder was made inside the build tree"
+inside="corvane-install-test-$$"
+trap 'rm -rf "$tmp" "$build/$inside" "$src/$inside"' EXIT
+refused() { # <folder to run in> <folder given> <the folder it would make>
+  if (cd "$1" && "$src/scripts/install" "$build" "$2") >/dev/null 2>&1; then fail "laid out in $3"; fi
+  [ ! -e "$3" ] || fail "a folder was made at $3"
+}
+refused "$tmp" "$build/$inside" "$build/$inside"
+refused "$build" "$inside" "$build/$inside"
+refused "$tmp" "$src/$inside" "$src/$inside"
+refused "$src" "$inside" "$src/$inside"
 echo "ok"
