@@ -7,6 +7,7 @@
 #include "platform/ui/WindowFit.h"
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 // How long an unattended start waits for a running instance to save and let go of its lock.
@@ -23,19 +24,23 @@ int StartupFailed(const QString& text)
 int main(int argc, char** argv)
 {
     // The command line is read before Qt sees it, so that Qt takes none of its words.
-    commandLine = JoinCommandLine(argc, argv);
+    const StartChoice start = ChooseStart(CommandLineWords(argc, argv), DisplayChosen());
+    commandLine = start.setupName;
     commandLineRun = !commandLine.isEmpty();
     // Each of these ends before the lock: a window nobody can see would hold it and swallow the
     // user's next start.
-    switch (ChooseStartKind(commandLine)) {
+    switch (start.kind) {
     case StartKind::Help:
         std::fputs(qPrintable(UsageText(ExecutablePath(argv[0]))), stdout);
         return 0;
     case StartKind::Version:
         std::printf("%s\n", qPrintable(VersionText()));
         return 0;
+    case StartKind::BadOption:
+        std::fputs(qPrintable(BadOptionText(start.badWord, ExecutablePath(argv[0]))), stderr);
+        return 2;
     case StartKind::NoDisplay:
-        std::fprintf(stderr, "%s\n", kNoDisplayText);
+        std::fprintf(stderr, "%s\n", qPrintable(NoDisplayText()));
         return 1;
     case StartKind::Unattended:
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -46,7 +51,11 @@ int main(int argc, char** argv)
 
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
+    std::optional<PlatformStartGuard> displayGuard;
+    if (!commandLineRun)
+        displayGuard.emplace();
     CorvaneApplication app(qtArgc, qtArgv);
+    displayGuard.reset();
     // No display name: Qt would append it to every window caption.
     QApplication::setApplicationName("corvane");
 

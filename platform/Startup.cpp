@@ -2,30 +2,50 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 QString commandLine;
 bool commandLineRun = false;
 
-QString JoinCommandLine(int argc, char** argv)
+QStringList CommandLineWords(int argc, char** argv)
 {
-    QStringList parts;
+    QStringList words;
     for (int i = 1; i < argc; ++i)
-        parts << QString::fromLocal8Bit(argv[i]);
-    return parts.join(' ');
+        words << QString::fromLocal8Bit(argv[i]);
+    return words;
 }
 
-StartKind ChooseStartKind(const QString& line)
+StartChoice ChooseStart(const QStringList& words, bool displayChosen)
 {
-    if (line == "--help")
-        return StartKind::Help;
-    if (line == "--version")
-        return StartKind::Version;
-    if (!line.isEmpty())
-        return StartKind::Unattended;
-    return DisplayChosen() ? StartKind::Window : StartKind::NoDisplay;
+    StartChoice choice;
+    if (words == QStringList{"--help"}) {
+        choice.kind = StartKind::Help;
+        return choice;
+    }
+    if (words == QStringList{"--version"}) {
+        choice.kind = StartKind::Version;
+        return choice;
+    }
+    const bool marked = !words.isEmpty() && words.first() == "--";
+    if (!marked) {
+        for (const QString& word : words) {
+            if (word.startsWith('-')) {
+                choice.kind = StartKind::BadOption;
+                choice.badWord = word;
+                return choice;
+            }
+        }
+    }
+    choice.setupName = (marked ? words.mid(1) : words).join(' ');
+    if (!choice.setupName.isEmpty())
+        choice.kind = StartKind::Unattended;
+    else
+        choice.kind = displayChosen ? StartKind::Window : StartKind::NoDisplay;
+    return choice;
 }
 
 bool DisplayChosen()
@@ -43,7 +63,80 @@ bool DisplayChosen()
     return false;
 }
 
-const char kNoDisplayText[] = "corvane: no display: start it from a desktop session (DISPLAY is not set).";
+QString NoDisplayText(const QString& unreachableDisplay)
+{
+    const QString why = unreachableDisplay.isEmpty() ? QStringLiteral("DISPLAY is not set")
+                                                     : "the display " + unreachableDisplay + " cannot be reached";
+    return "corvane: no display: start it from a desktop session (" + why + ").";
+}
+
+namespace {
+
+struct HeldMessage {
+    QtMsgType type;
+    QByteArray file, function, category;
+    int line;
+    QString text;
+};
+
+QtMessageHandler previousHandler = nullptr;
+std::vector<HeldMessage>* heldMessages = nullptr;
+
+void PassOn(const HeldMessage& m)
+{
+    const QMessageLogContext context(m.file.isNull() ? nullptr : m.file.constData(), m.line,
+                                     m.function.isNull() ? nullptr : m.function.constData(),
+                                     m.category.isNull() ? nullptr : m.category.constData());
+    if (previousHandler)
+        previousHandler(m.type, context, m.text);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(m.type, context, m.text)));
+}
+
+void HoldPlatformMessage(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (type != QtFatalMsg) {
+        heldMessages->push_back({type, QByteArray(context.file), QByteArray(context.function),
+                                 QByteArray(context.category), context.line, text});
+        return;
+    }
+    // Qt's own words go out too when they tell of something other than the display.
+    bool displayRefused = false;
+    for (const HeldMessage& m : *heldMessages)
+        displayRefused = displayRefused || m.text.contains("could not connect to display");
+    if (!displayRefused) {
+        for (const HeldMessage& m : *heldMessages)
+            PassOn(m);
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+    }
+    QString display = qEnvironmentVariable("DISPLAY");
+    if (display.isEmpty())
+        display = qEnvironmentVariable("WAYLAND_DISPLAY");
+    if (display.isEmpty())
+        display = qEnvironmentVariable("QT_QPA_PLATFORM");
+    std::fprintf(stderr, "%s\n", qPrintable(NoDisplayText(display)));
+    std::fflush(stderr);
+    // Nothing is open or written yet; Qt's half-made platform is best left alone.
+    std::_Exit(1);
+}
+
+} // namespace
+
+PlatformStartGuard::PlatformStartGuard()
+{
+    heldMessages = new std::vector<HeldMessage>;
+    previousHandler = qInstallMessageHandler(HoldPlatformMessage);
+}
+
+PlatformStartGuard::~PlatformStartGuard()
+{
+    qInstallMessageHandler(previousHandler);
+    for (const HeldMessage& m : *heldMessages)
+        PassOn(m);
+    delete heldMessages;
+    heldMessages = nullptr;
+    previousHandler = nullptr;
+}
 
 QString VersionText() { return QStringLiteral("corvane %1").arg(CORVANE_VERSION_TEXT); }
 
@@ -54,11 +147,14 @@ QString UsageText(const QString& programPath)
     const QString name = program.fileName();
     return QStringLiteral(
                "Usage: %1 [READING SETUP NAME]\n"
+               "       %1 -- READING SETUP NAME\n"
                "       %1 --help | --version\n"
                "\n"
                "Without an argument, %1 opens its window. With one, the whole command line is the\n"
                "name of a reading setup: its reading is taken unattended, as the scheduler does, and\n"
-               "the program ends (status 0 when the reading succeeded, else 1).\n"
+               "the program ends (status 0 when the reading succeeded, else 1). A name that begins\n"
+               "with \"-\" is given after \"--\" (%1 -- -Late); any other word that begins with \"-\"\n"
+               "is refused with status 2.\n"
                "\n"
                "The program keeps its data beside it, in %2:\n"
                "  %3.ini  the program's ini file: serial ports ([Ports]), the current customer\n"
@@ -68,6 +164,11 @@ QString UsageText(const QString& programPath)
                "               names another folder\n"
                "Back it up by copying the whole folder while the program is closed.\n")
         .arg(name, dir, program.completeBaseName());
+}
+
+QString BadOptionText(const QString& word, const QString& programPath)
+{
+    return "corvane: " + word + ": no such option\n\n" + UsageText(programPath);
 }
 
 QString ExecutablePath(const char* argv0)

@@ -324,7 +324,8 @@ int RunJobProgram(const QString& program, const QString& name, const QString& da
     p.setWorkingDirectory(QFileInfo(program).absolutePath());
     p.setProcessChannelMode(QProcess::ForwardedChannels);
     p.setStandardInputFile(QProcess::nullDevice());
-    p.start(program, {name});
+    // A name that begins with "-" must not be taken for an option.
+    p.start(program, {"--", name});
     if (!p.waitForStarted(30000)) {
         if (error)
             *error = p.errorString();

@@ -65,7 +65,7 @@ bool DispatcherSilent(const QString& tasksFolder, const QDateTime& now);
 // only in an unattended start.
 extern const char kJobDataFolderVariable[];
 
-// Starts `program` with `name` as its single argument (no shell), QT_QPA_PLATFORM=offscreen, the
+// Starts `program` with "--" and `name` as its arguments (no shell), QT_QPA_PLATFORM=offscreen, the
 // job's data folder in kJobDataFolderVariable (removed when there is none) and the rest of this
 // process's environment, in the program's folder, and waits at most timeoutMs. Its exit status,
 // or -1 when it could not be started, crashed or was stopped at the time limit.

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStringList>
 #include <algorithm>
 #include <cstdio>
 
@@ -21,8 +22,8 @@ int WriteLogLine(QFile& log, const QString& text)
         return -1;
     std::string bytes = ToCp1252(text);
     bytes += "\r\n";
-    log.write(bytes.data(), qint64(bytes.size()));
-    log.flush();
+    if (log.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()) || !log.flush())
+        return -2;
     return 0;
 }
 
@@ -145,7 +146,29 @@ public:
     int Run();
 
 private:
-    void Log(const QString& text) { WriteLogLine(log_, text); }
+    int TakeIt();
+    // The reading goes on without its log: its file is what holds the tallies. The run only
+    // remembers the first failure, which it tells at its end.
+    void Log(const QString& text)
+    {
+        if (WriteLogLine(log_, text) != 0)
+            LogFailed();
+    }
+    void LogFailed()
+    {
+        if (state_.logFailed)
+            return;
+        state_.logFailed = true;
+        logError_ = log_.errorString();
+    }
+    void TellLogFailure();
+    // The Part's text of a port that would not open, with the reason the link gave for it.
+    QString WithCause(const QString& text, const QString& separator) const
+    {
+        return openCause_.isEmpty() ? text : text + separator + openCause_;
+    }
+    // After a failed OpenCommLink of system s: the reason, and its line for the final box.
+    void NoteOpenFailure(int s);
     void Box(const QString& text, const QString& caption, bool warning)
     {
         if (!silent_)
@@ -184,9 +207,34 @@ private:
     ReadingFileHeaderRecord header_;
     ReadingSetupRecord setup_;
     QFile log_;
+    QString logError_;
     QFile file_;
     int32_t recordsWritten_ = 0;
+    QString openCause_;          // of the last port that would not open
+    QStringList openFailures_;   // every port that would not open, with its reason
 };
+
+void ReadingRun::NoteOpenFailure(int s)
+{
+    openCause_ = host_.LinkOpenCause();
+    openFailures_ << WithCause("System " + Letter(s) + " could not open COM" + QString::number(model_.systems[s].comPort) + "!",
+                               "  ");
+}
+
+void ReadingRun::TellLogFailure()
+{
+    if (!state_.logFailed)
+        return;
+    const QString path = QDir::toNativeSeparators(log_.fileName());
+    if (silent_) {
+        std::fprintf(stderr, "corvane: the log %s of this reading could not be written: %s\n", qPrintable(path),
+                     qPrintable(logError_));
+        return;
+    }
+    host_.ShowBox("The log of this reading could not be written:\r\n" + path + "\r\n" + logError_ +
+                      "\r\n\r\nWhat the reading did is not recorded there.",
+                  "Error writing reading log!", true);
+}
 
 bool ReadingRun::WriteHeader()
 {
@@ -206,6 +254,13 @@ int ReadingRun::FileError(int code, const QString& boxText, const QString& logTe
 }
 
 int ReadingRun::Run()
+{
+    const int result = TakeIt();
+    TellLogFailure();
+    return result;
+}
+
+int ReadingRun::TakeIt()
 {
     if (!IsSafeFileName(name_)) {
         // Nothing outside the data directory is touched for a name that could leave it.
@@ -227,7 +282,8 @@ int ReadingRun::Run()
     const QString readingPath = dir.filePath(stem + ".cvd");
     // Appending: a second reading in the same minute adds to the log instead of replacing it.
     log_.setFileName(dir.filePath(stem + ".log"));
-    log_.open(QIODevice::WriteOnly | QIODevice::Append);
+    if (!log_.open(QIODevice::WriteOnly | QIODevice::Append))
+        LogFailed();
     Log("Data directory: " + dataDir_);
     Log("Reading Configuration: " + name_);
     LogRepairedFiles();
@@ -308,11 +364,15 @@ int ReadingRun::Run()
     if (!state_.anyRead) {
         if (!(silent_ && header_.status != readingNothingRead)) {
             QFile::remove(readingPath);
-            if (header_.status == readingNothingRead)
+            // A port that would not open is no missing setup, even where "all systems" made it
+            // no failure of the reading.
+            const QString ports = openFailures_.isEmpty() ? QString() : "\r\n\r\n" + openFailures_.join("\r\n");
+            if (header_.status == readingNothingRead && openFailures_.isEmpty())
                 Box("You need to go to Setup and set up your system first.\r\nNo database data found and no reading stored!",
                     "No reading stored!", false);
             else
-                Box("Could not communicate with system(s).\r\n\r\nNo tallies were collected and no reading was stored!",
+                Box("Could not communicate with system(s).\r\n\r\nNo tallies were collected and no reading was stored!" +
+                        ports,
                     "No reading stored!", false);
         }
     } else {
@@ -344,11 +404,14 @@ bool ReadingRun::ReadSystem(int s)
     host_.CloseCommLink();
     const SystemRecord& sys = model_.systems[s];
     if (host_.OpenCommLink(sys.comPort, sys.baudRate) != 0) {
+        NoteOpenFailure(s);
         host_.CloseCommLink();
-        Log("System " + X + " could not open COM" + QString::number(sys.comPort) + "!  Skipped!");
+        Log(WithCause("System " + X + " could not open COM" + QString::number(sys.comPort) + "!  Skipped!", "  "));
         if (!all) {
             header_.status = readingSystemUnreachable;
-            Box("System " + X + " could not open COM" + QString::number(sys.comPort) + "!\r\nThis system will be skipped.",
+            Box(WithCause("System " + X + " could not open COM" + QString::number(sys.comPort) +
+                              "!\r\nThis system will be skipped.",
+                          "\r\n\r\n"),
                 "Error opening com port", false);
         }
         return true;
@@ -424,12 +487,14 @@ void ReadingRun::ResetSystem(int s)
     host_.CloseCommLink();
     const SystemRecord& sys = model_.systems[s];
     if (host_.OpenCommLink(sys.comPort, sys.baudRate) != 0) {
+        openCause_ = host_.LinkOpenCause();
         host_.CloseCommLink();
         state_.resetFailed = true;
-        Log("System " + X + " could not open COM" + QString::number(sys.comPort) + "!  Tallies not reset!");
+        Log(WithCause("System " + X + " could not open COM" + QString::number(sys.comPort) + "!  Tallies not reset!", "  "));
         if (!setup_.allSystems)
-            Box("System " + X + " could not open COM" + QString::number(sys.comPort) +
-                    "!\r\nThis system will not have tallies reset.",
+            Box(WithCause("System " + X + " could not open COM" + QString::number(sys.comPort) +
+                              "!\r\nThis system will not have tallies reset.",
+                          "\r\n\r\n"),
                 "Error opening com port", false);
         return;
     }

@@ -34,6 +34,7 @@ struct ReadingWorkState {
     bool anyRead = false;
     bool notOnDisk = false; // the reading could not be synced to disk, so nothing was reset
     bool resetFailed = false; // the reset pass left tallies of a read POD uncleared
+    bool logFailed = false; // a line of the reading's log could not be written
     void Clear() { *this = ReadingWorkState{}; }
 };
 
@@ -51,6 +52,9 @@ public:
     virtual ~ReadingHost() = default;
     virtual TDateTime Now() = 0;
     virtual int OpenCommLink(int32_t port, int32_t baudRate) = 0;
+    // Why the last OpenCommLink failed, in the words of the systems panel; empty when nothing
+    // more than its result is known.
+    virtual QString LinkOpenCause() { return {}; }
     virtual void CloseCommLink() = 0;
     // After a successful open: the link-failure marks are cleared and the thread is ready.
     virtual void LinkReady() = 0;
@@ -65,8 +69,9 @@ public:
     virtual bool SyncToDisk(int fd, const QString& folder);
 };
 
-// Writes text and CR LF; -1 without writing when the log is not open.
-int WriteLogLine(QFile& log, const QString& text);
+// Writes text and CR LF and flushes them; -1 without writing when the log is not open, -2 when
+// the line did not reach the file whole.
+[[nodiscard]] int WriteLogLine(QFile& log, const QString& text);
 
 // The whole road of one reading of setup `name` from `dataDir`. Returns the final status, or a
 // negative file error.

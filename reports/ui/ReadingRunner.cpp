@@ -24,6 +24,7 @@ public:
     }
     TDateTime Now() override { return NowDateTime(); }
     int OpenCommLink(int32_t port, int32_t baudRate) override { return gateway_.OpenCommLink(port, baudRate); }
+    QString LinkOpenCause() override { return gateway_.PortOpenCause(); }
     void CloseCommLink() override { gateway_.CloseCommLink(); }
     void LinkReady() override
     {
@@ -68,7 +69,7 @@ int ReadingRunner::TakeReading(const QString& name, bool silent)
     reportStep_.ResetReportStepFailed();
     int result = TakeReadingRun(model, workspace_.tables, workspace_.dataDir, host, readingWork, name, silent);
     lastReadingSucceeded = result == readingComplete && !readingWork.notOnDisk && !readingWork.resetFailed &&
-                           !reportStep_.ReportStepFailed();
+                           !readingWork.logFailed && !reportStep_.ReportStepFailed();
     batch.reset();
     if (!silent && result == readingComplete && readingWork.anyRead) {
         int pods = 0;

@@ -18,7 +18,7 @@ public:
     int TakeReading(const QString& name, bool silent);
 
     ReadingWorkState readingWork{}; // readingNodeRead and readingSystemRead of the last run
-    // The last reading ended with status 0 and nothing failed to print, export or save. An
+    // The last reading ended with status 0 and nothing failed to print, export, save or log. An
     // unattended run exits with 0 then, else with 1, so that a scheduler's log tells.
     bool lastReadingSucceeded = false;
     int unattendedExitStatus = 0;

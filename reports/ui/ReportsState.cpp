@@ -26,15 +26,15 @@ namespace {
 
 QString ReportGroupsFile(const QString& dataDir) { return dataDir + "/report_groups.db"; }
 
-// A line appended to the reading's log, which the run has closed by now.
-void AppendLogLine(const QString& logPath, const QString& text)
+// A line appended to the reading's log, which the run has closed by now; false when it could
+// not be written.
+[[nodiscard]] bool AppendLogLine(const QString& logPath, const QString& text)
 {
     if (logPath.isEmpty())
-        return;
+        return true;
     QFile log(logPath);
-    if (!log.open(QIODevice::WriteOnly | QIODevice::Append))
-        return;
-    WriteLogLine(log, FormatDateTime("mm/dd/yyyy hh:nn:ss", NowDateTime()) + "  " + text);
+    return log.open(QIODevice::WriteOnly | QIODevice::Append) &&
+           WriteLogLine(log, FormatDateTime("mm/dd/yyyy hh:nn:ss", NowDateTime()) + "  " + text) == 0;
 }
 
 // The customer's tables as the report groups editor and the groups grids read them.
@@ -242,7 +242,9 @@ bool ReportsState::ReportAfterReading(const QString& setupName, const QString& r
     // Whatever fails is in the reading's log; an interactive run also shows it.
     auto fail = [&](const QString& text, bool box = true) {
         reportStepFailed = true;
-        AppendLogLine(logPath, text);
+        // Unattended, a line the log would not take is all the run can still tell.
+        if (!AppendLogLine(logPath, text) && silent)
+            std::fprintf(stderr, "corvane: %s\n", qPrintable(text));
         if (box && !silent)
             ShowMessageBox(text, "Report", MessageButtons::Ok, MessageIcon::Warning);
     };
@@ -314,9 +316,9 @@ bool ReportsState::ReportAfterReading(const QString& setupName, const QString& r
             if (reportConfig.autoExport) {
                 bool fellBack = false;
                 const QString folder = ReportExportFolder(reportConfig, workspace_.dataDir, &fellBack);
-                if (fellBack)
-                    AppendLogLine(logPath, "The export folder \"" + QString::fromUtf8(reportConfig.ExportDirectory())
-                                               + "\" is not usable here; the report is exported into " + folder + ".");
+                if (fellBack && !AppendLogLine(logPath, "The export folder \"" + QString::fromUtf8(reportConfig.ExportDirectory())
+                                                            + "\" is not usable here; the report is exported into " + folder + "."))
+                    reportStepFailed = true;
                 QDir().mkpath(folder);
                 report::PreparedDocument doc;
                 if (prepare(doc)) {

@@ -136,6 +136,49 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// A refused device is named with the group that owns its file, and the way into that group. The
+// error is handed to the cause builder, so that root, whom no file refuses, checks the words too.
+TEST(SerialPortCause, ARefusedDeviceNamesTheGroupOfItsFile)
+{
+    QTemporaryDir dir;
+    const std::string path = (dir.path() + "/ttyUSB7").toStdString();
+    ASSERT_TRUE(QFile(QString::fromStdString(path)).open(QIODevice::WriteOnly));
+    // A named group other than this process's own, so that the words cannot come from the process.
+    std::string named;
+    gid_t namedGid = 0;
+    setgrent();
+    while (const group* g = getgrent()) {
+        if (g->gr_gid != getegid() && ::chown(path.c_str(), uid_t(-1), g->gr_gid) == 0) {
+            named = g->gr_name;
+            namedGid = g->gr_gid;
+            break;
+        }
+    }
+    endgrent();
+    if (named.empty())
+        GTEST_SKIP() << "this user may give a file no group but its own";
+    const auto sentence = [&](const std::string& group) {
+        return "This user may not use " + path + ", which belongs to the group " + group + ". Add your user to the group " +
+               group + " and log in again.";
+    };
+    EXPECT_EQ(DeviceOpenCause(path, EACCES), sentence(named));
+    EXPECT_EQ(DeviceOpenCause(path, EPERM), sentence(named));
+    EXPECT_EQ(ComPortOpenCause(2, path, EACCES, dir.path() + "/corvane.ini").toStdString(), sentence(named))
+        << "a refused port has nothing to map";
+
+    // A group without a name (a device made elsewhere) is named by its number.
+    gid_t nameless = 54321;
+    while (getgrgid(nameless))
+        ++nameless;
+    if (::chown(path.c_str(), uid_t(-1), nameless) == 0) {
+        EXPECT_EQ(DeviceOpenCause(path, EACCES), sentence(std::to_string(nameless)));
+    }
+    ASSERT_EQ(::chown(path.c_str(), uid_t(-1), namedGid), 0);
+
+    // No file to look at: no group to name.
+    EXPECT_EQ(DeviceOpenCause(path + ".gone", EACCES), "This user may not use " + path + ".gone.");
+}
+
 TEST(SerialPort, ExclusiveLineSettingsTimeoutsAndRestore)
 {
     Pty pty;

@@ -332,7 +332,7 @@ TEST_F(Dispatching, ThePanelTellsADispatcherThatHasNotRunForFiveMinutes)
     EXPECT_EQ(runs.size(), 1u);
 }
 
-TEST(JobProgram, TheNameArrivesAsOneUnchangedArgumentWithoutAShell)
+TEST(JobProgram, TheNameArrivesAsOneUnchangedArgumentAfterTwoDashesWithoutAShell)
 {
     QTemporaryDir dir;
     const QString programDir = dir.filePath("program folder");
@@ -342,7 +342,8 @@ TEST(JobProgram, TheNameArrivesAsOneUnchangedArgumentWithoutAShell)
     QString error;
     EXPECT_EQ(RunJobProgram(recorder.program, name, "/srv/customers/Caf\u00e9 Bar", 30000, &error), 0)
         << qPrintable(error);
-    EXPECT_EQ(recorder.Lines(), (QStringList{"argc=1", "arg=" + name, "qpa=offscreen", "cwd=" + programDir,
+    // "--" first, so that a name beginning with "-" is never taken for an option.
+    EXPECT_EQ(recorder.Lines(), (QStringList{"argc=2", "arg=--", "arg=" + name, "qpa=offscreen", "cwd=" + programDir,
                                              "data=/srv/customers/Caf\u00e9 Bar"}));
     EXPECT_FALSE(QFileInfo::exists(programDir + "/x"));
     // No folder: a variable this process was given is not passed on.

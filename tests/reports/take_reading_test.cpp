@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -33,6 +34,8 @@ public:
     SystemModel& model;
     TDateTime now = 46000.25; // 05/06/2025 06:00
     std::set<int> badPorts;
+    std::map<int, QString> portCauses; // why a bad port would not open, as the link says it
+    QString lastCause;
     std::set<int> silentSystems;
     std::map<std::pair<int, int>, FakeNode> live; // (system, node index)
     std::vector<std::pair<QString, QString>> boxes;
@@ -45,11 +48,15 @@ public:
     TDateTime Now() override { return now; }
     int OpenCommLink(int32_t port, int32_t) override
     {
-        if (badPorts.count(port))
+        lastCause.clear();
+        if (badPorts.count(port)) {
+            lastCause = portCauses[port];
             return 1;
+        }
         ++openLinks;
         return 0;
     }
+    QString LinkOpenCause() override { return lastCause; }
     void CloseCommLink() override { openLinks = 0; }
     void LinkReady() override {}
     int RunCommOperation(int32_t s, int32_t node, int32_t first, int32_t count, uint32_t op) override
@@ -338,6 +345,7 @@ TEST_F(TakeReadingTest, ReadsBothPodsWritesTheirRecordsAndResetsWhatWasRead)
     EXPECT_EQ(host->reportSteps, 1);
     EXPECT_EQ(model->lastReadingTaken, host->now);
     EXPECT_FALSE(state.resetFailed);
+    EXPECT_FALSE(state.logFailed);
 }
 
 // Each case: what goes wrong on system A's POD 2, the status and the log line it gives.
@@ -408,6 +416,104 @@ TEST_F(TakeReadingTest, AllSystemsTriesEverySlotAndAnUnreachableSystemIsNoError)
     EXPECT_TRUE(lines.contains("System A Node #15... node was checked, but it is not a POD on live system!  Skipped!"));
     EXPECT_TRUE(lines.contains("System A Node #3... node was checked, but there are no buttons on this POD.  Skipped!"));
     EXPECT_TRUE(lines.contains("System B could not open COM4!  Skipped!"));
+}
+
+// A port that will not open: the reason the link gives is in its log line and its boxes, and a
+// reading that reached no system does not send the user to a setup that is whole.
+TEST_F(TakeReadingTest, APortThatWillNotOpenSaysWhy)
+{
+    const QString cause = "This user may not use /dev/ttyS2, which belongs to the group dialout. Add your user to "
+                          "the group dialout and log in again.";
+    const QString nothingStored = "Could not communicate with system(s).\r\n\r\nNo tallies were collected and no "
+                                  "reading was stored!\r\n\r\nSystem A could not open COM3!  " + cause;
+    using Boxes = std::vector<std::pair<QString, QString>>;
+    for (const bool all : {false, true}) {
+        SCOPED_TRACE(all ? "all systems" : "system A");
+        StartAfresh();
+        SetButtons(1, {Brand(1, 1)});
+        ReadingSetupRecord setup = SetupOf({2});
+        setup.allSystems = all;
+        WriteSetup(setup);
+        host->badPorts.insert(3);
+        host->portCauses[3] = cause;
+        EXPECT_EQ(Take(false), all ? readingNothingRead : readingSystemUnreachable);
+        EXPECT_TRUE(LogLines().contains("System A could not open COM3!  Skipped!  " + cause)) << LogLines().join("\n").toStdString();
+        Boxes expected;
+        if (!all)
+            expected.push_back({"Error opening com port",
+                                "System A could not open COM3!\r\nThis system will be skipped.\r\n\r\n" + cause});
+        expected.push_back({"No reading stored!", nothingStored});
+        EXPECT_EQ(host->boxes, expected);
+    }
+
+    // The same port refused by the time of the reset pass.
+    StartAfresh();
+    SetButtons(1, {Brand(1, 1)});
+    WriteSetup(SetupOf({2}, true));
+    host->portCauses[3] = cause;
+    host->afterOp = [&] {
+        if (host->ops.back() == "tallies 0:2 1")
+            host->badPorts.insert(3);
+    };
+    EXPECT_EQ(Take(false), readingComplete);
+    EXPECT_TRUE(LogLines().contains("System A could not open COM3!  Tallies not reset!  " + cause));
+    EXPECT_EQ(host->boxes, (Boxes{{"Error opening com port", "System A could not open COM3!\r\nThis system will not "
+                                                             "have tallies reset.\r\n\r\n" + cause}}));
+
+    // A link that failed without a reason keeps the texts as they were.
+    StartAfresh();
+    SetButtons(1, {Brand(1, 1)});
+    WriteSetup(SetupOf({2}));
+    host->badPorts.insert(3);
+    EXPECT_EQ(Take(false), readingSystemUnreachable);
+    EXPECT_TRUE(LogLines().contains("System A could not open COM3!  Skipped!"));
+    ASSERT_EQ(host->boxes.size(), 2u);
+    EXPECT_EQ(host->boxes[0].second, "System A could not open COM3!\r\nThis system will be skipped.");
+    EXPECT_TRUE(host->boxes[1].second.endsWith("no reading was stored!\r\n\r\nSystem A could not open COM3!"));
+}
+
+// A log that cannot be made or written does not stop the reading, whose file holds the tallies,
+// but the run is not taken for a good one: it says so, in a box or on stderr.
+TEST_F(TakeReadingTest, AReadingWhoseLogCannotBeWrittenIsStoredAndSaysSo)
+{
+    ASSERT_TRUE(QFileInfo::exists("/dev/full"));
+    struct Case {
+        const char* what;
+        bool silent;
+        std::function<bool(const QString& log)> spoil;
+    };
+    const Case cases[] = {
+        {"the log is a folder", false, [](const QString& log) { return QDir().mkdir(log); }},
+        {"the log's disk is full", false, [](const QString& log) { return QFile::link("/dev/full", log); }},
+        {"the log's disk is full, unattended", true, [](const QString& log) { return QFile::link("/dev/full", log); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartAfresh();
+        SetButtons(1, {Brand(1, 1), Brand(2, 2)});
+        WriteSetup(SetupOf({2}, true));
+        // The case before may have left its folder or link, which are no plain files.
+        QFile::remove(Stem() + ".log");
+        QDir(Stem() + ".log").removeRecursively();
+        ASSERT_TRUE(c.spoil(Stem() + ".log"));
+        EXPECT_EQ(Take(c.silent), readingComplete);
+        EXPECT_TRUE(state.logFailed);
+        ReadingFileHeaderRecord header;
+        std::vector<ReadingButtonRecord> records;
+        ASSERT_TRUE(ReadReading(header, records));
+        EXPECT_EQ(header.status, readingComplete);
+        EXPECT_EQ(records.size(), 2u);
+        EXPECT_EQ(host->ops.back(), "clear 0:2 2") << "the reading itself is whole on the disk";
+        if (c.silent) {
+            EXPECT_TRUE(host->boxes.empty());
+        } else {
+            ASSERT_EQ(host->boxes.size(), 1u);
+            EXPECT_EQ(host->boxes[0].first, "Error writing reading log!");
+            EXPECT_TRUE(host->boxes[0].second.startsWith("The log of this reading could not be written:\r\n" + Stem() +
+                                                         ".log\r\n"))
+                << host->boxes[0].second.toStdString();
+        }
+    }
 }
 
 TEST_F(TakeReadingTest, NothingIncludedIsDeletedAndAsksForTheSetup)

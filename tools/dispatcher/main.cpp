@@ -1,6 +1,6 @@
 // corvane-dispatch: started by the user's crontab every minute. It reads the job files of the
-// program's tasks folder and starts the program beside it, with the setup name as its one
-// argument and the job's data folder in the environment, for every job that has come due; it
+// program's tasks folder and starts the program beside it, with "--" and the setup name as its
+// arguments and the job's data folder in the environment, for every job that has come due; it
 // takes no arguments. What it did goes to dispatch.log in the tasks folder.
 #include "platform/IniFile.h"
 #include "reports/ScheduleDispatcher.h"

@@ -1,6 +1,7 @@
-// The starts that answer and end at once: --help, --version, and a window start without a
-// display. Each runs the program as a process, in a folder of its own, while an instance of the
-// test's own holds the single-instance lock and counts the requests it is sent.
+// The starts that answer and end at once: --help, --version, a word taken for an option, and a
+// window start without a display or with one that cannot be reached. Each runs the program as a
+// process, in a folder of its own, while an instance of the test's own holds the single-instance
+// lock and counts the requests it is sent.
 #include "platform/ui/SingleInstance.h"
 
 #include <QDir>
@@ -24,7 +25,12 @@ struct StartCase {
     const char* out;            // a text stdout holds ("" for nothing at all)
     const char* err;            // stderr, whole
     bool writesNothing; // and no request reaches the running instance (else none runs)
+    const char* errStart = nullptr; // what stderr begins with
+    const char* readingOf = nullptr; // the setup whose reading leaves its log in data/
 };
+
+// A display number with no server behind it on this machine.
+const char kUnreachableDisplay[] = ":7391";
 
 QString Entries(const QString& dir)
 {
@@ -43,12 +49,25 @@ TEST(StartOptions, HelpVersionAndNoDisplayAnswerAndEndWithoutTouchingAnything)
         {"no display", {}, {}, 1, "", kNoDisplay, true},
         {"xcb chosen without a display", {}, {{"QT_QPA_PLATFORM", "xcb"}}, 1, "", kNoDisplay, true},
         {"wayland chosen without a display", {}, {{"QT_QPA_PLATFORM", "wayland"}}, 1, "", kNoDisplay, true},
-        // More words than the option alone: the name of a reading setup, taken unattended (and
-        // failing, as there is no such setup).
-        {"--help with more words", {"--help", "me"}, {}, 1, "", nullptr, false},
+        {"unreachable display", {}, {{"DISPLAY", kUnreachableDisplay}}, 1, "",
+         "corvane: no display: start it from a desktop session (the display :7391 cannot be reached).\n", true},
+        // A word taken for an option is refused, with the usage, before anything else: a
+        // running window stays, and no reading "-h(...)" is left behind.
+        {"-h", {"-h"}, {{"DISPLAY", ":97"}}, 2, "", nullptr, true, "corvane: -h: no such option\n\nUsage: corvane"},
+        {"-v", {"-v"}, {}, 2, "", nullptr, true, "corvane: -v: no such option\n\nUsage: corvane"},
+        {"-x after a name", {"Friday", "-x"}, {}, 2, "", nullptr, true, "corvane: -x: no such option\n"},
+        {"--bogus", {"--bogus"}, {}, 2, "", nullptr, true, "corvane: --bogus: no such option\n"},
+        {"--help with more words", {"--help", "me"}, {}, 2, "", nullptr, true, "corvane: --help: no such option\n"},
+        // After "--" the words are a reading setup's name, taken unattended (and failing, as
+        // there is no such setup).
+        {"-- and a name that begins with -", {"--", "-Late"}, {}, 1, "", nullptr, false, nullptr, "-Late"},
     };
     for (const StartCase& c : cases) {
         SCOPED_TRACE(c.what);
+        if (c.env.value("DISPLAY") == kUnreachableDisplay) {
+            ASSERT_FALSE(QFile::exists(QString("/tmp/.X11-unix/X") + (kUnreachableDisplay + 1)))
+                << "a server listens on the display this case needs unreachable";
+        }
         QTemporaryDir root;
         ASSERT_TRUE(root.isValid());
         const QString program = root.filePath("program"), runtime = root.filePath("runtime"),
@@ -105,8 +124,17 @@ TEST(StartOptions, HelpVersionAndNoDisplayAnswerAndEndWithoutTouchingAnything)
         if (c.args == QStringList{"--help"}) {
             EXPECT_TRUE(out.contains("in " + program + "/:")) << "the folder the data is in\n" << out.toStdString();
         }
+        const QString err = QString::fromLocal8Bit(p.readAllStandardError());
         if (c.err) {
-            EXPECT_EQ(QString::fromLocal8Bit(p.readAllStandardError()), c.err);
+            EXPECT_EQ(err, c.err);
+        }
+        if (c.errStart) {
+            EXPECT_TRUE(err.startsWith(c.errStart)) << err.toStdString();
+            EXPECT_TRUE(err.contains(" -- READING SETUP NAME\n")) << "the usage tells how to name such a setup";
+        }
+        if (c.readingOf) {
+            EXPECT_EQ(QDir(program + "/data").entryList({QString(c.readingOf) + "(*).log"}, QDir::Files).size(), 1)
+                << Entries(program + "/data").toStdString();
         }
         if (c.writesNothing) {
             EXPECT_EQ(raised, 0) << "the running window was asked to come forward";

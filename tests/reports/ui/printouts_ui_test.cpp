@@ -433,6 +433,14 @@ TEST_F(ReportStep, ARelativeExportFolderExportsIntoTheDataDirectoryAndSaysSo)
     QFile f(log);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll().contains("The export folder \"exports\" is not usable here"));
+
+    // A log that takes no line loses the note: the step is then no good one.
+    const QString full = dir.path() + "/full.log";
+    ASSERT_TRUE(QFile::link("/dev/full", full));
+    w = setup;
+    w.autoPrint = 0;
+    ASSERT_TRUE(form->reportsState().ReportAfterReading("Nightly", path, HeaderOf(path), w, true, full));
+    EXPECT_TRUE(form->reportsState().reportStepFailed);
 }
 
 TEST_F(PrintoutsUi, AFailedExportOrSaveOfTheReportIsShown)

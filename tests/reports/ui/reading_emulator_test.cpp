@@ -4,6 +4,7 @@
 #include "link/CommRequest.h"
 #include "link/ui/CommErrorUnit.h"
 #include "link/ui/WaitPromptUnit.h"
+#include "platform/DateTime.h"
 #include "platform/Startup.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Grid.h"
@@ -263,6 +264,58 @@ TEST_F(ReadingOnEmulator, RefusedWritesKeepTheTalliesAndSaySo)
     ASSERT_EQ(form->gateway().RunCommOperation(0, 1, 0, 3, commOpReadTallies, 0, nullptr), 0);
     EXPECT_EQ(form->model().liveSystems[0].nodes[1].tallies[0][0], 12);
     EXPECT_EQ(form->model().liveSystems[0].nodes[1].tallies[0][2], 7);
+}
+
+// The Decision's own case: "all systems" on, the one system's port refused by the device (COM 4
+// leads to a device that does not exist). The box tells that the system could not be reached and
+// why, in the words of the link, and so does the reading's log, which stays.
+TEST_F(ReadingOnEmulator, APortThatWillNotOpenGivesItsCauseInTheBoxAndTheLog)
+{
+    form->model().systems[0].comPort = 4;
+    ReadingSetupRecord setup;
+    setup.allSystems = 1;
+    QFile f(data + "/Nightly.red");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(WriteReadingSetupRecord(f, setup));
+    f.close();
+    DialogSeam::SetBoxHandler([](const DialogSeam::ShownBox&) { return int(mrOk); });
+
+    EXPECT_EQ(form->readingRunner().TakeReading("Nightly", false), readingNothingRead);
+    const QString device = emu.dir.path() + "/none";
+    const QString cause = device + " does not exist. To use another device as COM4, put a line COM4=<device> (for "
+                                   "instance COM4=/dev/ttyUSB0) in section [Ports] of " + form->workspace().iniFileName() + ".";
+    EXPECT_EQ(form->gateway().PortOpenCause(), cause) << "the systems panel's words";
+    ASSERT_EQ(DialogSeam::Shown().size(), 1u);
+    EXPECT_EQ(DialogSeam::Shown()[0].caption, "No reading stored!");
+    EXPECT_EQ(DialogSeam::Shown()[0].text, "Could not communicate with system(s).\r\n\r\nNo tallies were collected and "
+                                           "no reading was stored!\r\n\r\nSystem A could not open COM4!  " + cause);
+    EXPECT_TRUE(LogLines().contains("System A could not open COM4!  Skipped!  " + cause)) << LogLines().join("\n").toStdString();
+    EXPECT_TRUE(QDir(data).entryList({"*.cvd"}, QDir::Files).isEmpty());
+}
+
+// An unattended reading whose log cannot be written is stored whole, but its exit status tells
+// the scheduler's log that something went wrong.
+TEST_F(ReadingOnEmulator, AnUnattendedReadingWithoutItsLogEndsWithStatusOne)
+{
+    ASSERT_TRUE(emu.Start("node 1 pop outputs=2\nnode 2 pod outputs=3\ntally 2 1 12 0 7\n", {"--baud", "115200"}));
+    form->model().systems[0].comPort = 3;
+    WriteSetup({2}, false);
+    // The reading is named after the minute it starts in: the log of this minute and the next
+    // two are a full disk.
+    const TDateTime now = NowDateTime();
+    for (int minute = 0; minute < 3; ++minute) {
+        QString log = ReadingFileName("Nightly", now + minute / 1440.0);
+        log.replace(".cvd", ".log");
+        ASSERT_TRUE(QFile::link("/dev/full", data + "/" + log));
+    }
+    commandLineRun = true;
+    commandLine = "Nightly";
+    form->schedulePage().TimerSchedulerCheckTimer();
+    EXPECT_EQ(HeaderStatus(), readingComplete);
+    EXPECT_EQ(QFileInfo(Only("*.cvd")).size(), qint64(ReadingFileHeaderRecord::kSize + 3 * ReadingButtonRecord::kSize));
+    EXPECT_TRUE(form->readingRunner().readingWork.logFailed);
+    EXPECT_FALSE(form->readingRunner().lastReadingSucceeded);
+    EXPECT_EQ(form->readingRunner().unattendedExitStatus, 1);
 }
 
 } // namespace

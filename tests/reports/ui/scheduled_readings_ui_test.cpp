@@ -318,8 +318,8 @@ TEST_F(ScheduledReadingsPage, TheListShowsEveryCvEntryAndTellsWhenTheSchedulerLa
 }
 
 // The dispatcher program, beside a copy of the real program, starts it for a job that came due
-// with the setup name, quotes, ';' and '%' included, as its one argument: the unattended run
-// writes its log under that name.
+// with the setup name, a leading '-', quotes, ';' and '%' included, as one argument: the
+// unattended run writes its log under that name.
 TEST(DispatcherProgram, StartsTheProgramBesideItForADueJob)
 {
     QTemporaryDir root;
@@ -333,7 +333,7 @@ TEST(DispatcherProgram, StartsTheProgramBesideItForADueJob)
     const QString tasks = programDir + "/tasks";
     ASSERT_TRUE(PrepareTasksFolder(tasks));
 
-    const QString name = "Bar \"Main\"; 50% 'off'";
+    const QString name = "-Bar \"Main\"; 50% 'off'";
     // The job's customer is not the one the program last used.
     const QString customer = root.filePath("program/customers/Alpha_Bar");
     QDir().mkpath(customer);
