@@ -65,6 +65,32 @@ void EstablishNodeSelection(SystemModel& model, const CustomerTables& tables, bo
         model.selectedPod = tables.FindPodOfPop(model.selectedPop);
 }
 
+int ShownNodeRow(NodeGridKind kind, const SystemModel& model)
+{
+    if (MarksSelectedPod(kind) && model.selectedPod >= 0)
+        return model.selectedPod;
+    return model.selectedPop >= 0 ? model.selectedPop : model.selectedPod;
+}
+
+bool SelectAddedNode(NodeGridKind kind, SystemModel& model, int slot, char typeBefore)
+{
+    if (typeBefore != kNodeEmpty || !SystemModel::IsValidSystem(model.currentSystem))
+        return false;
+    const SystemRecord& system = model.activeSystems[model.currentSystem];
+    const char type = SlotType(system, slot);
+    if (kind == NodeGridKind::PumpRoom && type == kNodePop) {
+        model.selectedPop = slot;
+        return true;
+    }
+    if (kind == NodeGridKind::Dispensers && type == kNodePod) {
+        model.selectedPod = slot;
+        if (const int pop = ValidPopOfPod(system, slot); pop >= 0)
+            model.selectedPop = pop;
+        return true;
+    }
+    return false;
+}
+
 NodeRowChoice SelectNodeRow(NodeGridKind kind, SystemModel& model, const CustomerTables& tables, int row)
 {
     NodeRowChoice choice;

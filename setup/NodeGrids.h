@@ -22,6 +22,15 @@ int ValidPopOfPod(const SystemRecord& system, int pod);
 // connected to the selected POP gives way to the first one that is, or none.
 void EstablishNodeSelection(SystemModel& model, const CustomerTables& tables, bool dropNonPop);
 
+// The row of the node the page works on, where its cursor belongs: the selected POD on the pages
+// of one POD (Pricing, Dispensers), else the selected POP; the other one when that is none.
+int ShownNodeRow(NodeGridKind kind, const SystemModel& model);
+
+// After the node editor ran on `slot`, which held `typeBefore`: a node of the page's own kind
+// (a POP on the Pump Room, a POD on the Dispensers) added to the empty slot becomes the selected
+// one, a POD with its POP. True when one was added.
+bool SelectAddedNode(NodeGridKind kind, SystemModel& model, int slot, char typeBefore);
+
 // The outcome of selecting row `row` of a node grid; the model's selection is already moved.
 struct NodeRowChoice {
     bool canSelect = true;

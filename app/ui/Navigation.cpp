@@ -6,6 +6,7 @@
 #include "platform/ui/Panel.h"
 #include "platform/ui/ReadingOrder.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
@@ -28,6 +29,17 @@ int OnlineRangeLinkSwitch(int previous, int next, int viewType)
 }
 
 namespace {
+
+constexpr int kMessagePanel = 1;
+constexpr int kMessageIndent = 2;
+
+// The message panel's text as it fits in `width`: a longer one ends in "…" after a whole
+// character, never cut off in the middle of a letter at the panel's edge.
+QString FittedMessage(const QString& text, const QFontMetrics& metrics, int width)
+{
+    return metrics.elidedText(text, Qt::ElideRight, width - 2 * kMessageIndent);
+}
+
 class StatusPanelWidget : public QWidget {
 public:
     StatusPanelWidget(TMainForm* owner, int index, int width, QWidget* parent)
@@ -38,11 +50,24 @@ public:
         setMinimumHeight(fontMetrics().height() + 4);
     }
 
+    // A message shortened to fit is there whole in the tooltip.
+    void ShowWholeMessage()
+    {
+        const QString text = owner_->StatusPanelText(index_);
+        const bool cut = index_ == kMessagePanel && FittedMessage(text, fontMetrics(), width()) != text;
+        setToolTip(cut ? text : QString());
+    }
+
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
         owner_->StatusBarDrawPanel(painter, index_, rect());
+    }
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        ShowWholeMessage();
     }
 
 private:
@@ -252,8 +277,10 @@ void TMainForm::SetStatusPanelText(int panel, const QString& text)
     if (panel < 0 || panel >= 3 || statusPanelTexts[panel] == text)
         return;
     statusPanelTexts[panel] = text;
-    if (statusPanels[panel])
-        statusPanels[panel]->update();
+    if (auto* shown = static_cast<StatusPanelWidget*>(statusPanels[panel])) {
+        shown->ShowWholeMessage();
+        shown->update();
+    }
 }
 
 void TMainForm::TellOperationDone(const QString& text)
@@ -289,8 +316,11 @@ void TMainForm::StatusBarDrawPanel(QPainter& painter, int panel, const QRect& re
     painter.setPen(foreground);
     if (panel == 0)
         painter.drawText(rect, Qt::AlignCenter, text);
+    else if (panel == kMessagePanel)
+        painter.drawText(rect.adjusted(kMessageIndent, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop,
+                         FittedMessage(text, painter.fontMetrics(), rect.width()));
     else
-        painter.drawText(rect.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop, text);
+        painter.drawText(rect.adjusted(kMessageIndent, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop, text);
 }
 
 // The Reports tab: the two side buttons and the place of its five panels, each built when first

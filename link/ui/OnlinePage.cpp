@@ -635,10 +635,9 @@ int32_t OnlinePage::ReadSystemStatusView(uint8_t withSystemRead)
     }
     dataViews().VerifyOnlineData(0, 0, kOnlineSystemStatus);
 
-    // The cursor stays on the node the user chose, so that the keys go on from there.
-    int nodeRow = AdvStringGridOnlineNodes->currentRow();
-    if (nodeRow < 0 || (nodeRow != model_.selectedPop && nodeRow != model_.selectedPod))
-        nodeRow = model_.selectedPop >= 0 ? model_.selectedPop : model_.selectedPod >= 0 ? model_.selectedPod : 0;
+    // The cursor is on the node the views show, the selected POD, so that the keys go on from it.
+    const int nodeRow =
+        model_.selectedPod >= 0 ? model_.selectedPod : model_.selectedPop >= 0 ? model_.selectedPop : 0;
     AdvStringGridOnlineNodes->setCurrentCell(nodeRow, 0);
 
     statusPanel().StringGridCCPStatus->SetRowCount(2);

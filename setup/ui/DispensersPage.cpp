@@ -986,7 +986,8 @@ void DispensersPage::AdvStringGridSetupDispensersNodesGetCellColor(int, int row,
 void DispensersPage::AdvStringGridSetupDispensersNodesDblClickCell(int, int row)
 {
     QTimer::singleShot(0, this, [this, row] {
-        nodeEditor_.EditNode(row, kNodePod);
+        // A POD added here is the one the page shows next.
+        nodes_.EditNodeRow(row, nodeEditor_);
         // Whatever the sub-page: the edit can change the POD shown, its POP and its count.
         if (model_.dispensersSubPage > 0)
             model_.dispensersSubPage = -model_.dispensersSubPage;

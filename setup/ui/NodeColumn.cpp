@@ -5,6 +5,7 @@
 #include "platform/Cp1252.h"
 #include "platform/ui/Navigator.h"
 #include "platform/ui/Panel.h"
+#include "setup/ui/NodeEditor.h"
 #include "store/TableRecords.h"
 #include "store/Workspace.h"
 #include "store/ui/SystemPulldown.h"
@@ -154,14 +155,13 @@ bool NodeColumn::EnterNodesPage()
 
 void NodeColumn::ShowSelectedNode()
 {
-    // The keys go on from where the user is: a choice that the refill took another node for
-    // (a POD whose POP is the controller) keeps its row, or Down would come back to it for ever.
+    // The cursor is on the node the page shows, so that Return edits that node. A choice that the
+    // refill took another node for (a POD whose POP is the controller) keeps its row, so that the
+    // keys go on from where the user is, or Down would come back to it for ever.
     int row = grid->currentRow();
     const bool chosen = row >= 0 && row == std::exchange(movedTo_, -1);
-    const bool podShown = kind == NodeGridKind::Pricing || kind == NodeGridKind::Dispensers;
-    const bool onSelected = row >= 0 && (row == model_.selectedPop || (podShown && row == model_.selectedPod));
-    if (!chosen && !onSelected)
-        row = model_.selectedPop >= 0 ? model_.selectedPop : model_.selectedPod;
+    if (!chosen)
+        row = ShownNodeRow(kind, model_);
     // Qt's own move: the grid's select handler is for the user's choices.
     if (row >= 0 && row != grid->currentRow())
         grid->setCurrentCell(row, 0);
@@ -200,6 +200,17 @@ void NodeColumn::SelectCell(int row, bool& canSelect)
         QTimer::singleShot(0, panel, [this] { hooks_.noPodForPop(); });
     else if (choice.noPopForPod)
         QTimer::singleShot(0, panel, [this, row] { hooks_.noPopForPod(row); });
+}
+
+bool NodeColumn::EditNodeRow(int row, NodeEditor& editor)
+{
+    if (!SystemModel::IsWorkingNode(row) || !SystemModel::IsValidSystem(model_.currentSystem))
+        return false;
+    const char before = model_.activeSystems[model_.currentSystem].nodeSlots[row].type;
+    // Anything but 0 is an editor that changed nothing.
+    if (editor.EditNode(row, kind == NodeGridKind::PumpRoom ? kNodePop : kNodePod) != 0)
+        return false;
+    return SelectAddedNode(kind, model_, row, before);
 }
 
 void NodeColumn::GetCellColor(int row, Grid::CellColors& colors)

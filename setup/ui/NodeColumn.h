@@ -8,6 +8,7 @@
 #include <functional>
 
 class Navigator;
+class NodeEditor;
 class Panel;
 class QComboBox;
 class QFrame;
@@ -43,14 +44,15 @@ public:
 
     // The node-grid part of a page's entry: false when the page id is current already; else
     // the id is set, the current system's per-node tables loaded, the pulldown filled, the
-    // selection established and the grid filled with the selected node's row current: the row
-    // the user's own choice moved to, else the current row while it is the selected POP (or the
-    // selected POD of the Pricing and Dispensers pages), else the selected POP's row (the POD's
-    // when there is no POP).
+    // selection established and the grid filled with the cursor on the row the user's own
+    // choice moved to, else on the node the page shows (see ShownNodeRow).
     bool EnterNodesPage();
     // Sets the refresh id and runs the page's enter handler, while the page is shown.
     void RefillNodesPage();
     void SelectCell(int row, bool& canSelect);
+    // The node editor on `row` for the page's kind of node (a POP on the Pump Room, a POD on the
+    // Dispensers); a node it adds there is the selected one from now on. True when it added one.
+    bool EditNodeRow(int row, NodeEditor& editor);
     // The grid's cursor to the selected node's row (see EnterNodesPage), by Qt's own move.
     void ShowSelectedNode();
     void GetCellColor(int row, Grid::CellColors& colors);

@@ -423,8 +423,15 @@ void PumpRoomPage::AdvStringGridSetupPumpRoomNodesGetCellColor(int, int row, Gri
 void PumpRoomPage::AdvStringGridSetupPumpRoomNodesDblClickCell(int, int row)
 {
     QTimer::singleShot(0, this, [this, row] {
-        nodeEditor_.EditNode(row, kNodePop);
+        const bool added = nodes_.EditNodeRow(row, nodeEditor_);
         nodes_.RefillNodesPage();
+        // A new POP's brands are typed next, from its first pump on; the node grid would take
+        // them as a search and its Return as another edit of the node.
+        Grid* pumps = StringGridPumpRoomPumps;
+        if (added && !isHidden() && pumps->RowCount() > 1 && !pumps->IsRowHidden(1)) {
+            pumps->setCurrentCell(1, 1);
+            pumps->setFocus(Qt::OtherFocusReason);
+        }
     });
 }
 

@@ -260,4 +260,49 @@ TEST_F(Navigation, StatusBarWidgetPaintsThroughTheDrawHandler)
     EXPECT_EQ(image.pixelColor(2, image.height() / 2), QColor(255, 0, 0));
 }
 
+// A message longer than the message panel ends in "…" after a whole character, inside the panel,
+// and the panel's tooltip holds it whole; one that fits is drawn as it is, with no tooltip. A
+// narrower panel shortens it again.
+TEST_F(Navigation, StatusBarMessageTooLongForItsPanelIsElidedWithTheWholeTextInItsTooltip)
+{
+    // Shown, so that a narrower panel is told of its new width; its first show loads this folder.
+    form->workspace().defaultDataDir = dataDir.path() + "/data";
+    form->workspace().customersDir = dataDir.path() + "/customers";
+    form->workspace().tasksFolder = dataDir.path() + "/tasks";
+    form->resize(1024, 768);
+    form->show();
+    auto* panel = form->StatusBar->findChild<QWidget*>("StatusBarPanel1");
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(panel->isVisible());
+    const QString whole = "Error: Could not open com port! You may not use /dev/ttyS0, which belongs to the group "
+                          "dialout: join that group (sudo adduser $USER dialout) and log in again, or ask the "
+                          "administrator of this computer.";
+    auto shot = [&](const QString& text) {
+        form->SetStatusPanelText(1, text);
+        return panel->grab().toImage();
+    };
+    // What the panel shows: the longest start of the text that, with "…", is drawn inside it.
+    auto shownStart = [&](const QImage& shown) {
+        for (qsizetype n = whole.size() - 1; n > 0; --n) {
+            const QString candidate = whole.left(n) + QChar(0x2026);
+            if (panel->fontMetrics().horizontalAdvance(candidate) < panel->width() && shot(candidate) == shown)
+                return n;
+        }
+        return qsizetype(0);
+    };
+    for (int width : {600, 300}) {
+        panel->setFixedWidth(width);
+        const QImage shown = shot(whole);
+        EXPECT_EQ(panel->toolTip(), whole) << width;
+        const qsizetype n = shownStart(shown);
+        EXPECT_GT(n, width / 20) << width << ": the text is drawn shortened with \"…\"";
+    }
+    const QString fits = whole.left(40);
+    panel->setFixedWidth(600);
+    form->SetStatusPanelText(1, fits);
+    EXPECT_TRUE(panel->toolTip().isEmpty());
+    panel->setFixedWidth(120);
+    EXPECT_EQ(panel->toolTip(), fits) << "the narrower panel no longer holds it";
+}
+
 } // namespace

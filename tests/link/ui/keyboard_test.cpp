@@ -329,23 +329,25 @@ TEST_F(Keyboard, AGridTakingTheFocusHasACurrentCellForItsFirstKey)
     EXPECT_NE(pods->CheckBoxState(0, 1), ticked);
 }
 
-// The Online node list: the arrow keys pass the empty slot to the POD, which they select.
+// The Online node list: it opens on the POD the views show, and the arrow keys pass the empty
+// slot to the POP and back to the POD, which they select.
 TEST_F(Keyboard, TheOnlineNodeListMovesOverEmptySlots)
 {
     form->PageControl1->setCurrentWidget(form->Online);
     Pump();
     Grid* nodes = form->onlinePage().AdvStringGridOnlineNodes;
     Focus(nodes);
-    ASSERT_EQ(nodes->Row(), kPop);
-    Key(Qt::Key_Down);
-    EXPECT_EQ(nodes->Row(), 1);
-    Key(Qt::Key_Down);
-    EXPECT_EQ(nodes->Row(), kPod);
-    EXPECT_EQ(form->model().selectedPod, kPod);
+    ASSERT_EQ(nodes->Row(), kPod);
     Key(Qt::Key_Up);
+    EXPECT_EQ(nodes->Row(), 1);
     Key(Qt::Key_Up);
     EXPECT_EQ(nodes->Row(), kPop);
     EXPECT_EQ(form->model().selectedPop, kPop);
+    form->model().selectedPod = -1;
+    Key(Qt::Key_Down);
+    Key(Qt::Key_Down);
+    EXPECT_EQ(nodes->Row(), kPod);
+    EXPECT_EQ(form->model().selectedPod, kPod);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // refills, the system pulldowns, the Dispensers warnings and the double click to the node editor.
 #include "SetupWindow.h"
 
+#include "link/ui/OnlinePage.h"
 #include "platform/ui/ColorButton.h"
 #include "reports/ui/GroupsToIncludeGrid.h"
 #include "setup/ui/CalibrationPage.h"
@@ -15,12 +16,14 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <string>
 #include <unistd.h>
 #include <utility>
 
@@ -308,6 +311,133 @@ TEST_F(NodeGridsPage, TheKeysGoOnFromTheRowClickedInEveryNodeColumn)
     }
     EXPECT_EQ(form->pricingPage().LabelSetupPricingPODNumber->text(), "9");
     EXPECT_EQ(form->pricingPage().LabelSetupPricingPODName->text(), "DECK");
+}
+
+// Every node column as the keyboard finds it: the cursor is on the node the page shows, the POP
+// on the Pump Room and Cost pages and the POD elsewhere, so that Return edits that node; a click
+// on a POD whose POP is the controller's slot leaves it on that POD, and the keys go on from there.
+TEST_F(NodeGridsPage, TheCursorIsOnTheNodeThePageShows)
+{
+    struct Case {
+        const char* page;
+        std::function<Grid*()> open;
+        int cursor;         // on opening: node 1 (POP) or node 2 (its first POD)
+        QString editor;     // the node editor's title after Return, if Return opens it
+        int afterClickOn3;  // the cursor after a click on node 3, the POD on the controller's slot
+    };
+    const Case cases[] = {
+        {"Pump Room", [this] { form->setupTab().ButtonSetupPumpRoomClick(); return form->pumpRoomPage().AdvStringGridSetupPumpRoomNodes; },
+         0, "Editing node 1...", 0},
+        {"Cost", [this] { form->setupTab().ShowSetupPage(SetupPage::Cost); return form->costPage().AdvStringGridCostNodes; },
+         0, "", 0},
+        {"Pricing", [this] { form->setupTab().ButtonPricingSetupClick(); return form->pricingPage().AdvStringGridPricingNodes; },
+         1, "", 2},
+        {"Dispensers", [this] {
+             form->setupTab().ButtonSetupDispensersClick();
+             Pump();
+             if (form->dispensersPage().PanelDispensersSystemPullDown->isHidden())
+                 form->dispensersPage().ColorButtonDispensersSystemClick();
+             return form->dispensersPage().AdvStringGridSetupDispensersNodes;
+         },
+         1, "Editing node 2...", -1}, // its click on node 3 asks to edit the POD, then leaves the page
+        {"Online", [this] {
+             // The Customer Support view shows the setup without a link.
+             form->model().viewType = viewTypeCustomerSupport;
+             SelectTab(form->Online);
+             return form->onlinePage().AdvStringGridOnlineNodes;
+         },
+         1, "", 2},
+    };
+    // A box would be a question about another node than the one shown.
+    DialogSeam::SetBoxHandler([](const DialogSeam::ShownBox& box) { return box.buttons == MessageButtons::Ok ? mrOk : mrNo; });
+    for (const Case& c : cases) {
+        SelectTab(form->Setup);
+        Grid* grid = c.open();
+        Pump();
+        grid->setFocus(Qt::TabFocusReason);
+        Pump();
+        ASSERT_EQ(QApplication::focusWidget(), grid) << c.page;
+        EXPECT_EQ(form->model().selectedPop, 0) << c.page;
+        EXPECT_EQ(grid->Row(), c.cursor) << c.page;
+        editorTitles.clear();
+        QTest::keyClick(grid, Qt::Key_Return);
+        Pump();
+        EXPECT_EQ(editorTitles, c.editor.isEmpty() ? std::vector<QString>{} : std::vector<QString>{c.editor}) << c.page;
+        EXPECT_TRUE(DialogSeam::Shown().empty()) << c.page << ": " << DialogSeam::Shown()[0].caption.toStdString();
+        DialogSeam::ClearShown();
+        if (c.afterClickOn3 < 0)
+            continue;
+        Click(grid, 2);
+        EXPECT_EQ(grid->Row(), c.afterClickOn3) << c.page;
+        QTest::keyClick(grid, Qt::Key_Down);
+        Pump();
+        EXPECT_EQ(grid->Row(), c.afterClickOn3 + 1) << c.page;
+    }
+    EXPECT_TRUE(DialogSeam::Shown().empty());
+}
+
+// After "Adding POD node ..." the new POD is the one the Dispensers page shows, with the cursor on
+// it there and on the other POD pages; after "Adding POP node ..." on the Pump Room the new POP is
+// shown and the keys are on its first pump, so that its brands can be typed at once.
+TEST_F(NodeGridsPage, AnAddedNodeIsTheOneThePageShows)
+{
+    dialogHandler = [this](QDialog* d) {
+        if (d != SystemEditForm)
+            return int(QDialog::Rejected);
+        editorTitles.push_back(SystemEditForm->windowTitle());
+        if (!SystemEditForm->windowTitle().startsWith("Adding"))
+            return int(QDialog::Rejected);
+        SystemEditForm->EditName->setText("NEW");
+        SystemEditForm->EditMaxPump->setText("4");
+        return int(QDialog::Accepted);
+    };
+    DialogSeam::SetBoxHandler([](const DialogSeam::ShownBox& box) { return box.buttons == MessageButtons::Ok ? mrOk : mrNo; });
+    form->setupTab().ButtonSetupDispensersClick();
+    Pump();
+    form->dispensersPage().ColorButtonDispensersSystemClick();
+    Grid* dispensers = form->dispensersPage().AdvStringGridSetupDispensersNodes;
+    dispensers->setFocus(Qt::TabFocusReason);
+    dispensers->setCurrentCell(3, 0); // node 4, an empty slot
+    QTest::keyClick(dispensers, Qt::Key_Return);
+    Pump();
+    EXPECT_EQ(dispensers->Cells(0, 3), "4 POD: NEW");
+    EXPECT_EQ(form->model().selectedPod, 3);
+    EXPECT_EQ(form->model().selectedPop, 0); // the POP it was connected to
+    EXPECT_EQ(dispensers->Row(), 3);
+    EXPECT_EQ(form->dispensersPage().ColorButtonDispensersPOD->text(), "POD 4 NEW");
+    QTest::keyClick(dispensers, Qt::Key_Return);
+    Pump();
+    EXPECT_EQ(editorTitles, (std::vector<QString>{"Adding POD node 4...", "Editing node 4..."}));
+    form->setupTab().ButtonPricingSetupClick();
+    Pump();
+    EXPECT_EQ(form->pricingPage().AdvStringGridPricingNodes->Row(), 3);
+    EXPECT_EQ(form->pricingPage().LabelSetupPricingPODNumber->text(), "4");
+
+    form->setupTab().ButtonSetupPumpRoomClick();
+    Pump();
+    Grid* nodes = form->pumpRoomPage().AdvStringGridSetupPumpRoomNodes;
+    nodes->setFocus(Qt::TabFocusReason);
+    nodes->setCurrentCell(5, 0); // node 6
+    QTest::keyClick(nodes, Qt::Key_Return);
+    Pump();
+    EXPECT_EQ(editorTitles.back(), "Adding POP node 6...");
+    EXPECT_EQ(form->model().selectedPop, 5);
+    EXPECT_EQ(nodes->Row(), 5);
+    EXPECT_EQ(form->pumpRoomPage().LabelPumpRoomPOPNumber->text(), "6");
+    Grid* pumps = form->pumpRoomPage().StringGridPumpRoomPumps;
+    ASSERT_EQ(pumps->RowCount(), 5);
+    EXPECT_EQ(QApplication::focusWidget(), pumps);
+    EXPECT_EQ(pumps->Row(), 1);
+    EXPECT_EQ(pumps->Col(), 1);
+    for (char key : std::string("VODKA\r"))
+        QTest::keyClick(QApplication::focusWidget(), key == '\r' ? Qt::Key_Return : Qt::Key(key));
+    Pump();
+    EXPECT_EQ(pumps->Cells(1, 1), "VODKA");
+    form->tables().LoadPumps(0, 5, 4);
+    ASSERT_EQ(form->tables().pumps[5].size(), 4u);
+    EXPECT_EQ(form->tables().GetPumpLabel(5, 1, false), "VODKA");
+    EXPECT_EQ(editorTitles.size(), 3u) << "the node editor was not opened again";
+    EXPECT_TRUE(DialogSeam::Shown().empty());
 }
 
 // On a dark desktop palette every text of the program's own colours reads: dark on its pale
