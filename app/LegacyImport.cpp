@@ -321,12 +321,13 @@ QString ShownTable(const QString& dataDir, const std::string& file)
 
 QString LegacyImportFailureText(const LegacyImportResult& result, const QString& dataDir)
 {
-    const QString what = result.failedFile.empty()
-                             ? "the customer's folder " + QDir::toNativeSeparators(dataDir) + " could not be written."
-                             : "the table " + ShownTable(dataDir, result.failedFile) + " could not be written.";
-    return "The Dravik data was not imported: " + what +
-           "\r\n\r\nThe customer's files were left as they were. Your computer is either out of disk space, or the "
-           "file is in use, or you do not have proper permissions.";
+    if (result.failedFile.empty())
+        return "The Dravik data was not imported: the customer's folder " + QDir::toNativeSeparators(dataDir) +
+               " could not be written.\r\n\r\nThe customer's files were left as they were. Your computer is either "
+               "out of disk space or you do not have proper permissions.";
+    return "The Dravik data was not imported: the table " + ShownTable(dataDir, result.failedFile) +
+           " could not be written.\r\n\r\nThe customer's files were left as they were. Your computer is either out "
+           "of disk space, or the file is in use, or you do not have proper permissions.";
 }
 
 QString LegacyImportLeftoverText(const LegacyImportResult& result, const QString& dataDir)

@@ -49,7 +49,8 @@ public:
     // customer's and replace every table file there only once all of them were written, so that
     // a failure changes no file. Imported, it ends with only the systems loaded and system A
     // current. The number of systems, COM port, baud rate and measurement system of the model
-    // are used and set, also by an import that fails; the caller saves them, or loads them again.
+    // are used and set, and its systems filled, also by an import that fails; the caller then
+    // saves the settings, or loads them and the customer again.
     [[nodiscard]] LegacyImportResult Run(const QString& folder);
 
     // Price style slot of PRCSTYLE.QV -> id of the price style made from it, 0 for none.
