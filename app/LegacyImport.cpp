@@ -1,18 +1,42 @@
 #include "app/LegacyImport.h"
 
 #include "platform/Cp1252.h"
+#include "store/TableLock.h"
 #include "store/VolumeConversions.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 constexpr qint64 kMaxLegacyFileSize = qint64(64) << 20;
+
+// The registered table of a file the import writes.
+std::string_view TableNameOfFile(const std::string& name)
+{
+    static const std::pair<const char*, const char*> wide[] = {
+        {kBrandsFile, kTableBrandList},   {kButtonGroupsFile, kTableButtonGroups},
+        {kPriceStylesFile, kTablePriceStyles}, {kPriceLevelsFile, kTablePriceLevels},
+        {kPricesFile, kTablePrices},      {kPourStylesFile, kTablePourStyles},
+        {kSizesFile, kTableSizes},        {kSystemsFile, kTableSystems}};
+    for (const auto& [file, table] : wide)
+        if (name == file)
+            return table;
+    static const std::pair<const char*, const char*> perNode[] = {
+        {"pumps_node", kTablePumps}, {"buttons_node", kTableButtons}, {"recipes_node", kTableRecipes}, {"status.db", kTableStatus}};
+    for (const auto& [part, table] : perNode)
+        if (name.find(part) != std::string::npos)
+            return table;
+    return {};
+}
 
 QString NodeFileName(const char* kind, int nodeNumber)
 {
@@ -128,15 +152,54 @@ std::string ReadLegacyCustomerNameIn(const QString& folder)
 
 // ---- The import -------------------------------------------------------------------------------
 
-void LegacyImport::Run(const QString& folderPath)
+LegacyImport::LegacyImport(CustomerTables& tables, SystemModel& model)
+    : target_(tables), m_(model), scratch_(model)
 {
-    const LegacyFolder folder(folderPath);
+    scratch_.RegisterTables();
+}
+
+LegacyImportResult LegacyImport::Run(const QString& folderPath)
+{
+    failedFile_.clear();
+    const QString dataDir = QFile::decodeName(QByteArray::fromStdString(target_.TableDataDir()));
+    // The folder the new tables are built in lies beside the customer's tables, so that putting
+    // them in place moves nothing across file systems; it goes with everything in it.
+    QTemporaryDir staging(dataDir + "/.import-XXXXXX");
+    if (!staging.isValid())
+        return {false, std::string()};
+    scratch_.SetDataDir(QFile::encodeName(staging.path()).toStdString());
+    scratch_.currentTime = target_.currentTime;
+    const bool built = Import(LegacyFolder(folderPath));
+    scratch_.UnloadTables();
+    if (!built)
+        return {false, failedFile_};
+    std::string notRemoved;
+    const std::string notPut = PutTablesInPlace(staging.path(), notRemoved);
+    if (!notPut.empty())
+        return {false, notPut};
+    target_.UnloadTables();
+    if (target_.LoadSystems() != 0)
+        std::fprintf(stderr, "corvane: the imported systems.db could not be read back\n");
+    m_.currentSystem = 0;
+    return {true, std::string(), notRemoved};
+}
+
+bool LegacyImport::Stored(int result, const std::string& file)
+{
+    if (result != 0 && failedFile_.empty())
+        failedFile_ = file;
+    return result == 0;
+}
+
+bool LegacyImport::Import(const LegacyFolder& folder)
+{
     t_.UnloadTables();
-    DeleteTables();
-    t_.LoadSystems();
+    if (!Stored(t_.LoadSystems(), kSystemsFile))
+        return false;
 
     ReadUniversal(folder);
-    ReadPriceStyles(folder);
+    if (!ReadPriceStyles(folder))
+        return false;
 
     const int systems = m_.numberOfCCPs;
     std::vector<LegacyFolder> systemFolders;
@@ -155,11 +218,14 @@ void LegacyImport::Run(const QString& folderPath)
     // Every POP comes first: a POD's NULL pumps are counted on from its POP's pumps.
     for (int s = 0; s < systems; ++s)
         for (int n = 1; n <= kWorkingNodes; ++n)
-            ReadPop(s, n, systemFolders[size_t(s)]);
+            if (!ReadPop(s, n, systemFolders[size_t(s)]))
+                return false;
     for (int s = 0; s < systems; ++s) {
         for (int n = 1; n <= kWorkingNodes; ++n)
-            ReadPod(s, n, systemFolders[size_t(s)]);
-        t_.SaveNodeStatus(s);
+            if (!ReadPod(s, n, systemFolders[size_t(s)]))
+                return false;
+        if (!Stored(t_.SaveNodeStatus(s), NodeStatusFileName(s)))
+            return false;
     }
 
     // Saving the systems clears the Black Box setting, so the shared line lives on in the
@@ -167,20 +233,109 @@ void LegacyImport::Run(const QString& folderPath)
     if (m_.blackBox)
         for (int s = 0; s < std::min(systems, 8); ++s)
             m_.systems[s].blackBoxAddress = uint8_t(s + 1);
-    t_.SaveSystems();
-    t_.UnloadTables();
-    t_.LoadSystems();
-    m_.currentSystem = 0;
+    return Stored(t_.SaveSystems(), kSystemsFile);
 }
 
-void LegacyImport::DeleteTables()
+std::string LegacyImport::PutTablesInPlace(const QString& stagingDir, std::string& notRemoved)
 {
-    const QString dataDir = QFile::decodeName(QByteArray::fromStdString(t_.TableDataDir()));
-    const QFileInfoList tables =
-        QDir(dataDir).entryInfoList({"*.db"}, QDir::Files | QDir::Hidden | QDir::System);
-    for (const QFileInfo& table : tables)
-        if (!QFile::remove(table.filePath()))
-            std::fprintf(stderr, "corvane: cannot delete %s before the import\n", qPrintable(table.filePath()));
+    const QString dataDir = QFile::decodeName(QByteArray::fromStdString(target_.TableDataDir()));
+    auto inDataDir = [&](const QString& name) { return QFile::encodeName(dataDir + "/" + name).toStdString(); };
+    const QStringList staged = QDir(stagingDir).entryList({"*.db"}, QDir::Files | QDir::Hidden, QDir::Name);
+    if (staged.isEmpty())
+        return kSystemsFile;
+
+    std::vector<std::vector<uint8_t>> bytes(size_t(staged.size()));
+    std::vector<TableStore::TableFileRewrite> rewrites;
+    size_t reached = 0;
+    for (qsizetype i = 0; i < staged.size(); ++i) {
+        QFile file(stagingDir + "/" + staged[i]);
+        if (!file.open(QIODevice::ReadOnly))
+            return staged[i].toStdString();
+        const QByteArray content = file.readAll();
+        if (content.size() != file.size())
+            return staged[i].toStdString();
+        bytes[size_t(i)].assign(content.begin(), content.end());
+        rewrites.push_back({inDataDir(staged[i]), TableNameOfFile(staged[i].toStdString()),
+                            [&bytes, &reached, i](std::vector<uint8_t>& b) {
+                                reached = size_t(i) + 1;
+                                b = bytes[size_t(i)];
+                                return true;
+                            }});
+    }
+
+    // The customer's tables that the import made no new one of go once the new ones are in place;
+    // until then they are held, so that none is in use elsewhere when it goes.
+    std::vector<std::pair<std::string, int>> dropped;
+    auto release = [&dropped] {
+        for (const auto& [path, fd] : dropped)
+            ::close(fd);
+    };
+    const QStringList old = QDir(dataDir).entryList({"*.db"}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : old) {
+        if (staged.contains(name))
+            continue;
+        const int fd = OpenTableFd(inDataDir(name), TableOpen::Hold);
+        if (fd < 0) {
+            release();
+            return name.toStdString();
+        }
+        dropped.push_back({inDataDir(name), fd});
+    }
+
+    const int rc = target_.RewriteTableFiles(rewrites);
+    if (rc != 0) {
+        release();
+        // Not held: a table in use elsewhere, not writable, or something other than a file in its
+        // place; else a new one that could not be made. Otherwise the table being written.
+        if (rc == -1) {
+            QString missing;
+            for (const QString& name : staged) {
+                if (!QFileInfo::exists(dataDir + "/" + name)) {
+                    missing = missing.isEmpty() ? name : missing;
+                    continue;
+                }
+                const int fd = OpenTableFd(inDataDir(name), TableOpen::Hold);
+                if (fd < 0)
+                    return name.toStdString();
+                ::close(fd);
+            }
+            if (!missing.isEmpty())
+                return missing.toStdString();
+        }
+        return staged[qsizetype(reached ? reached - 1 : 0)].toStdString();
+    }
+    // The new tables are in place: a table that cannot go now is told, never put back.
+    for (const auto& [path, fd] : dropped)
+        if (::unlink(path.c_str()) != 0 && errno != ENOENT && notRemoved.empty())
+            notRemoved = std::filesystem::path(path).filename().string();
+    release();
+    return std::string();
+}
+
+namespace {
+QString ShownTable(const QString& dataDir, const std::string& file)
+{
+    return QDir::toNativeSeparators(dataDir + "/" + QFile::decodeName(QByteArray::fromStdString(file)));
+}
+} // namespace
+
+QString LegacyImportFailureText(const LegacyImportResult& result, const QString& dataDir)
+{
+    if (result.failedFile.empty())
+        return "The Dravik data was not imported: the customer's folder " + QDir::toNativeSeparators(dataDir) +
+               " could not be written.\r\n\r\nThe customer's files were left as they were. Your computer is either "
+               "out of disk space or you do not have proper permissions.";
+    return "The Dravik data was not imported: the table " + ShownTable(dataDir, result.failedFile) +
+           " could not be written.\r\n\r\nThe customer's files were left as they were. Your computer is either out "
+           "of disk space, or the file is in use, or you do not have proper permissions.";
+}
+
+QString LegacyImportLeftoverText(const LegacyImportResult& result, const QString& dataDir)
+{
+    if (result.notRemoved.empty())
+        return QString();
+    return "The earlier table " + ShownTable(dataDir, result.notRemoved) +
+           " could not be removed; it belongs to the earlier data and should be deleted by hand.";
 }
 
 void LegacyImport::ReadUniversal(const LegacyFolder& folder)
@@ -194,12 +349,12 @@ void LegacyImport::ReadUniversal(const LegacyFolder& folder)
     m_.baudRate = u.baudRate;
 }
 
-void LegacyImport::ReadPriceStyles(const LegacyFolder& folder)
+bool LegacyImport::ReadPriceStyles(const LegacyFolder& folder)
 {
     std::fill(std::begin(legacyPriceStyleMap), std::end(legacyPriceStyleMap), 0);
     std::optional<QByteArray> bytes = folder.Read("PRCSTYLE.QV");
     if (!bytes)
-        return;
+        return true;
     const LegacyPriceStyles file = ReadLegacyPriceStylesFile(*bytes);
 
     const std::vector<PriceStyleRecord> styles = RecordsOfNames<PriceStyleRecord>(file.styles, legacyPriceStyleMap);
@@ -208,7 +363,7 @@ void LegacyImport::ReadPriceStyles(const LegacyFolder& folder)
     if (styles.empty() || levels.empty()) {
         // Nothing is stored, so no button may name a price style of this file.
         std::fill(std::begin(legacyPriceStyleMap), std::end(legacyPriceStyleMap), 0);
-        return;
+        return true;
     }
     const int32_t levelCount = int32_t(levels.size());
     std::vector<PriceRecord> prices(styles.size() * levels.size());
@@ -223,9 +378,9 @@ void LegacyImport::ReadPriceStyles(const LegacyFolder& folder)
                 if (legacyPriceStyleMap[s] && levelIds[l])
                     prices[size_t((legacyPriceStyleMap[s] - 1) * levelCount + levelIds[l] - 1)].prices[size] =
                         float(file.prices[s][size][l]);
-    t_.SavePriceStyles(styles.data(), int(styles.size()));
-    t_.SavePriceLevels(levels.data(), int(levels.size()));
-    t_.SavePrices(prices.data(), int(prices.size()));
+    return Stored(t_.SavePriceStyles(styles.data(), int(styles.size())), kPriceStylesFile) &&
+           Stored(t_.SavePriceLevels(levels.data(), int(levels.size())), kPriceLevelsFile) &&
+           Stored(t_.SavePrices(prices.data(), int(prices.size())), kPricesFile);
 }
 
 void LegacyImport::ReadComm(int s, const LegacyFolder& folder)
@@ -249,11 +404,11 @@ void LegacyImport::ReadComm(int s, const LegacyFolder& folder)
         }
 }
 
-void LegacyImport::ReadPop(int s, int nodeNumber, const LegacyFolder& folder)
+bool LegacyImport::ReadPop(int s, int nodeNumber, const LegacyFolder& folder)
 {
     std::optional<QByteArray> bytes = folder.Read(NodeFileName("POPDATA", nodeNumber));
     if (!bytes)
-        return;
+        return true;
     const int node = nodeNumber - 1;
     SystemRecord& system = m_.systems[s];
     system.nodeSlots[node].type = kNodePop;
@@ -272,8 +427,9 @@ void LegacyImport::ReadPop(int s, int nodeNumber, const LegacyFolder& folder)
 
     const int pumps = pop.pumpCount;
     system.nodes[node].outputCount = pumps;
-    t_.LoadPumps(s, node, pumps);
-    t_.LoadNullPumps(s, node);
+    if (!Stored(t_.LoadPumps(s, node, pumps), PumpsFileName(s, nodeNumber)) ||
+        !Stored(t_.LoadNullPumps(s, node), NullPumpsFileName(s, nodeNumber)))
+        return false;
     std::vector<PumpRecord>& pumpTable = t_.pumps[node];
     std::vector<PumpRecord>& nullTable = t_.nullPumps[node];
     const size_t pumpsKept = std::min(size_t(pumps), pumpTable.size());
@@ -301,24 +457,25 @@ void LegacyImport::ReadPop(int s, int nodeNumber, const LegacyFolder& folder)
             nullTable[k].bottleCost = float(bottles[size_t(pumps) + k].cost);
         }
     }
-    t_.SavePumps(s, node, pumpTable.data(), t_.pumpCount[node]);
-    t_.SaveNullPumps(s, node, nullTable.data(), t_.nullPumpCount[node]);
-    t_.SaveBrandList(brands.data(), int(brands.size()));
-    t_.LoadBrandList();
+    return Stored(t_.SavePumps(s, node, pumpTable.data(), t_.pumpCount[node]), PumpsFileName(s, nodeNumber)) &&
+           Stored(t_.SaveNullPumps(s, node, nullTable.data(), t_.nullPumpCount[node]), NullPumpsFileName(s, nodeNumber)) &&
+           Stored(t_.SaveBrandList(brands.data(), int(brands.size())), kBrandsFile) &&
+           Stored(t_.LoadBrandList(), kBrandsFile);
 }
 
-void LegacyImport::ReadPod(int s, int nodeNumber, const LegacyFolder& folder)
+bool LegacyImport::ReadPod(int s, int nodeNumber, const LegacyFolder& folder)
 {
     std::optional<QByteArray> bytes = folder.Read(NodeFileName("PODDATA", nodeNumber));
     if (!bytes)
-        return;
+        return true;
     const int node = nodeNumber - 1;
     SystemRecord& system = m_.systems[s];
     system.nodeSlots[node].type = kNodePod;
     const LegacyPod pod = ReadLegacyPodFile(*bytes);
     const int count = pod.buttonCount;
     system.nodes[node].outputCount = count;
-    t_.LoadButtons(s, node, count);
+    if (!Stored(t_.LoadButtons(s, node, count), ButtonsFileName(s, nodeNumber)))
+        return false;
     std::vector<ButtonRecord>& buttons = t_.buttons[node];
     const size_t kept = std::min(size_t(count), buttons.size());
 
@@ -409,20 +566,24 @@ void LegacyImport::ReadPod(int s, int nodeNumber, const LegacyFolder& folder)
         }
     }
 
-    t_.SavePourStyles(styles.data(), int(styles.size()));
-    t_.LoadPourStyles();
+    if (!Stored(t_.SavePourStyles(styles.data(), int(styles.size())), kPourStylesFile) ||
+        !Stored(t_.LoadPourStyles(), kPourStylesFile))
+        return false;
     if (std::optional<QByteArray> groups = folder.Read(NodeFileName("REPGROUP", nodeNumber)))
-        ReadButtonGroups(s, node, *groups);
+        if (!ReadButtonGroups(s, node, *groups))
+            return false;
     if (std::optional<QByteArray> prices = folder.Read(NodeFileName("BUTNPRC", nodeNumber)))
         ReadButtonPrices(node, *prices);
-    t_.SaveButtons(s, node, buttons.data(), int(kept));
-    t_.SaveRecipes(s, node, recipes.data(), int(recipes.size()));
+    if (!Stored(t_.SaveButtons(s, node, buttons.data(), int(kept)), ButtonsFileName(s, nodeNumber)) ||
+        !Stored(t_.SaveRecipes(s, node, recipes.data(), int(recipes.size())), RecipesFileName(s, nodeNumber)))
+        return false;
     t_.buttonCount[node] = 0;
     std::vector<ButtonRecord>().swap(buttons);
     std::vector<ButtonRecord*>().swap(t_.buttonBySolenoid[node]);
+    return true;
 }
 
-void LegacyImport::ReadButtonGroups(int s, int node, const QByteArray& bytes)
+bool LegacyImport::ReadButtonGroups(int s, int node, const QByteArray& bytes)
 {
     std::vector<ButtonRecord>& buttons = t_.buttons[node];
     const LegacyButtonGroups file = ReadLegacyButtonGroupsFile(bytes, int(buttons.size()));
@@ -445,13 +606,13 @@ void LegacyImport::ReadButtonGroups(int s, int node, const QByteArray& bytes)
                 break;
             }
     }
-    if (added > 0) {
-        t_.SaveButtonGroups(groups.data(), int(groups.size()));
-        t_.LoadButtonGroups();
-    }
+    if (added > 0 && (!Stored(t_.SaveButtonGroups(groups.data(), int(groups.size())), kButtonGroupsFile) ||
+                      !Stored(t_.LoadButtonGroups(), kButtonGroupsFile)))
+        return false;
     for (size_t b = 0; b < buttons.size(); ++b)
         if (file.groupSlots[b])
             buttons[b].buttonGroup = ids[*file.groupSlots[b]];
+    return true;
 }
 
 void LegacyImport::ReadButtonPrices(int node, const QByteArray& bytes)

@@ -146,30 +146,48 @@ PodImportOutcome StorePodImport(SystemModel& model, CustomerTables& tables, int 
 {
     if (!SystemModel::IsValidSystem(system) || !SystemModel::IsWorkingNode(pod))
         return PodImportOutcome::tablesNotWritten;
-    if (tables.SaveButtonsAndRecipes(system, pod, import.buttons.data(), int(import.buttons.size()),
-                                     import.recipes.data(), int(import.recipes.size())) != 0)
-        return PodImportOutcome::tablesNotWritten;
-
-    std::error_code ignored;
-    for (const std::string& file : {PumpsFileName(system, pod + 1), NullPumpsFileName(system, pod + 1)})
-        std::filesystem::remove(tables.DataFilePath(file), ignored);
-
     SystemRecord& setup = model.systems[system];
+    // The slot's record goes first: a slot that systems.db keeps as it was keeps everything else.
+    const SystemsDbRecord before = BuildSystemsDbRecord(setup, system);
+    SystemsDbRecord record = before;
+    record.nodeTypes[pod] = kNodePod;
+    SetRecordText(record.nodeNames[pod], "POD");
+    const NodeSlotRecord keptSlot = setup.nodeSlots[pod];
+    char keptName[sizeof setup.nodes[pod].name];
+    std::memcpy(keptName, setup.nodes[pod].name, sizeof keptName);
+    if (tables.WriteSystemsRecordInPlace(record) != 0)
+        return PodImportOutcome::systemsRecordNotWritten;
+    if (tables.SaveButtonsAndRecipes(system, pod, import.buttons.data(), int(import.buttons.size()),
+                                     import.recipes.data(), int(import.recipes.size())) != 0) {
+        // The model shows the slot as the file holds it. (A file that lacked the system's
+        // record was saved whole from a model that took the new slot.)
+        if (tables.WriteSystemsRecordInPlace(before) != 0) {
+            setup.nodeSlots[pod].type = kNodePod;
+            std::strcpy(setup.nodes[pod].name, "POD");
+            return PodImportOutcome::tablesNotWrittenRecordChanged;
+        }
+        setup.nodeSlots[pod] = keptSlot;
+        std::memcpy(setup.nodes[pod].name, keptName, sizeof keptName);
+        return PodImportOutcome::tablesNotWritten;
+    }
+
+    bool pumpsFilesRemoved = true;
+    for (const std::string& file : {PumpsFileName(system, pod + 1), NullPumpsFileName(system, pod + 1)}) {
+        std::error_code error;
+        if (!std::filesystem::remove(tables.DataFilePath(file), error) && error)
+            pumpsFilesRemoved = false;
+    }
+
     ClearImportedNode(setup.nodes[pod], count, import.popFound ? import.connectedPop : setup.nodes[pod].connectedPop);
     setup.nodeSlots[pod].type = kNodePod;
     model.RenewNode(system, pod);
     const bool statusSaved = tables.SaveNodeStatus(system) == 0;
-
-    // A systems file that cannot be opened, or that lacks this system, is left as it is.
-    if (TableFile f = tables.OpenTableFile(tables.DataFilePath(kSystemsFile), 'w', kTableSystems)) {
-        if (tables.SeekTableRecord(f, system) == 0)
-            tables.WriteSystemsDbRecord(f, BuildSystemsDbRecord(setup, system));
-        tables.CloseTableFile(f);
-    }
     tables.LoadSystems();
 
     tables.FreeNodeTablesOf(pod);
     tables.LoadButtons(system, pod, setup.nodes[pod].outputCount);
     tables.LoadRecipes(system, pod);
-    return statusSaved ? PodImportOutcome::imported : PodImportOutcome::statusNotSaved;
+    if (!statusSaved)
+        return PodImportOutcome::statusNotSaved;
+    return pumpsFilesRemoved ? PodImportOutcome::imported : PodImportOutcome::pumpsFilesKept;
 }

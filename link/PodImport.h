@@ -42,15 +42,19 @@ void ClearImportedNode(NodeRecord& node, int count, int32_t connectedPop);
 
 enum class PodImportOutcome {
     imported,
-    tablesNotWritten, // nothing of the POD changed
-    statusNotSaved,   // the tables are new; the node status file could not be written
+    systemsRecordNotWritten,      // nothing of the POD changed
+    tablesNotWritten,             // nothing of the POD changed
+    tablesNotWrittenRecordChanged, // its old tables are kept, but systems.db names the slot "POD"
+    statusNotSaved,               // the tables are new; the node status file could not be written
+    pumpsFilesKept,               // imported, but a pumps file of the slot could not be removed
 };
 
 // Replaces POD `pod` of system `system` (whose per-node tables are the ones in memory) by
-// `import`: its buttons and recipes files together, then its pumps files deleted, its node
-// record, the system's node status file and systems record, and its tables in memory. A POD
-// whose valve connects name no POP keeps the connected POP the setup gave it.
-PodImportOutcome StorePodImport(SystemModel& model, CustomerTables& tables, int system, int pod, int count,
+// `import`: the slot's systems record, then its buttons and recipes files together (the record
+// is put back when they cannot be written), its pumps files deleted, its node record, the
+// system's node status file, and its tables in memory. A POD whose valve connects name no POP
+// keeps the connected POP the setup gave it.
+[[nodiscard]] PodImportOutcome StorePodImport(SystemModel& model, CustomerTables& tables, int system, int pod, int count,
                                 const PodImport& import);
 
 // The summary's remark on a POD imported without an item in use.

@@ -120,20 +120,20 @@ public:
     // ---- Whole-table savers: 0, -1 the table cannot be opened, -2 a write failed (the old
     // file is then whole). A null array does nothing (0). The customer-wide savers keep the
     // records of a longer file beyond `count`; the per-node savers replace the file.
-    int SaveBrandList(const BrandRecord* records, int count);
-    int SaveButtonGroups(const ButtonGroupRecord* records, int count);
-    int SavePriceStyles(const PriceStyleRecord* records, int count);
-    int SavePriceLevels(const PriceLevelRecord* records, int count);
-    int SavePrices(const PriceRecord* records, int count);
-    int SavePourStyles(const PourStyleRecord* records, int count);
-    int SavePumps(int system, int node, const PumpRecord* records, int count);
-    int SaveNullPumps(int system, int node, const PumpRecord* records, int count);
-    int SaveButtons(int system, int node, const ButtonRecord* records, int count);
-    int SaveRecipes(int system, int node, const RecipeRecord* records, int count);
+    [[nodiscard]] int SaveBrandList(const BrandRecord* records, int count);
+    [[nodiscard]] int SaveButtonGroups(const ButtonGroupRecord* records, int count);
+    [[nodiscard]] int SavePriceStyles(const PriceStyleRecord* records, int count);
+    [[nodiscard]] int SavePriceLevels(const PriceLevelRecord* records, int count);
+    [[nodiscard]] int SavePrices(const PriceRecord* records, int count);
+    [[nodiscard]] int SavePourStyles(const PourStyleRecord* records, int count);
+    [[nodiscard]] int SavePumps(int system, int node, const PumpRecord* records, int count);
+    [[nodiscard]] int SaveNullPumps(int system, int node, const PumpRecord* records, int count);
+    [[nodiscard]] int SaveButtons(int system, int node, const ButtonRecord* records, int count);
+    [[nodiscard]] int SaveRecipes(int system, int node, const RecipeRecord* records, int count);
     // A POP's pumps and NULL pumps, as the tables in memory hold them, replaced as one.
     int SavePumpsAndNullPumps(int system, int node);
     // Both tables of a POD replaced as one: neither file changes unless both were written.
-    int SaveButtonsAndRecipes(int system, int node, const ButtonRecord* buttonRecords, int buttonRecordCount,
+    [[nodiscard]] int SaveButtonsAndRecipes(int system, int node, const ButtonRecord* buttonRecords, int buttonRecordCount,
                               const RecipeRecord* recipeRecords, int recipeRecordCount);
 
     // ---- Single records: the file only; the caller reloads the table afterwards ---------------

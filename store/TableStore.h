@@ -204,7 +204,7 @@ public:
         std::string_view tableName;
         std::function<bool(std::vector<uint8_t>& bytes)> change;
     };
-    int RewriteTableFiles(const std::vector<TableFileRewrite>& rewrites);
+    [[nodiscard]] int RewriteTableFiles(const std::vector<TableFileRewrite>& rewrites);
 
     // ---- Systems file, node status files, calibration base ----------------------------------
     // 0; -1 when systems.db exists but cannot be opened (the model is then not changed, and the
@@ -212,17 +212,17 @@ public:
     int LoadSystems();
     // Clears the model's blackBox setting. 0; -1 systems.db cannot be opened or could not be
     // read in this run; -2 a write failed.
-    int SaveSystems();
+    [[nodiscard]] int SaveSystems();
     // Writes one system's record in place (the node editor and the copies): 0 written; -1 not
     // written (systems.db cannot be opened or written, or could not be read in this run). When
     // the file does not hold that system's record, the record's node types and names go into
     // the model and the whole file is saved instead, so that the next load does not take the
     // systems the file lacks for new ones; when that save fails, the model is as it was.
-    int WriteSystemsRecordInPlace(const SystemsDbRecord& record);
+    [[nodiscard]] int WriteSystemsRecordInPlace(const SystemsDbRecord& record);
     // 0; -2 when the file cannot be opened (the model is not changed).
     int LoadNodeStatus(int system);
     // 0; -2 when the file cannot be opened or a write failed (the old file is then whole).
-    int SaveNodeStatus(int system);
+    [[nodiscard]] int SaveNodeStatus(int system);
     // 0 read; 1 missing (nothing calibrated); -1 present but unreadable (nothing calibrated in
     // memory, and SavePourTimes refuses for the rest of the run, so the file is not overwritten).
     int LoadPourTimes();

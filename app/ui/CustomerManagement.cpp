@@ -72,14 +72,26 @@ void CustomerManagement::ImportLegacyData(bool confirm, const QString& customerN
                            MessageButtons::YesNo, MessageIcon::Question) != mrYes)
             return;
     }
+    LegacyImportResult result;
     {
         WaitCursor wait;
         // The customer imported into need not be the one loaded: its own measurement system
         // converts the amounts, and its own stamps are written back.
         frame_.LoadSettings();
-        LegacyImport(workspace_.tables, workspace_.model).Run(folder);
-        frame_.SaveSettings();
+        result = LegacyImport(workspace_.tables, workspace_.model).Run(folder);
+        // A failed import changed no file: the settings it read are put back, not saved.
+        if (result.imported)
+            frame_.SaveSettings();
+        else
+            frame_.LoadSettings();
     }
-    ShowMessageBox("Finished importing Dravik data.", "Import complete!", MessageButtons::Ok,
-                   MessageIcon::Information);
+    if (!result.imported) {
+        ShowMessageBox(LegacyImportFailureText(result, workspace_.dataDir), "Import failed!", MessageButtons::Ok,
+                       MessageIcon::Warning);
+        return;
+    }
+    const QString leftover = LegacyImportLeftoverText(result, workspace_.dataDir);
+    ShowMessageBox(leftover.isEmpty() ? QString("Finished importing Dravik data.")
+                                      : "Finished importing Dravik data.\r\n\r\n" + leftover,
+                   "Import complete!", MessageButtons::Ok, MessageIcon::Information);
 }

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QBoxLayout>
 #include <QPushButton>
+#include <QStringList>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <utility>
@@ -34,6 +35,28 @@ QLabel* MakeNote(QWidget* parent, const QString& name, const QString& text)
     note->setWordWrap(true);
     note->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     return note;
+}
+
+// The status bar's word on a valve-connect import: the PODs imported, and by name those that
+// were not, so that a POD left as it was is not taken for one imported.
+QString ValveImportStatusText(const BulkLoopReport& report, bool withPlus)
+{
+    const QString done = withPlus ? "Valve connects and PLUs imported from %1." : "Valve connects imported from %1.";
+    const QString all = BulkLoopDoneText(report, done);
+    if (!all.isEmpty() || report.cancelled)
+        return all;
+    QStringList missed;
+    for (const BulkLoopEntry& e : report.missed)
+        if (e.node >= 0)
+            missed << QStringLiteral("System %1, POD #%2").arg(QChar('A' + e.system)).arg(e.node + 1);
+    if (missed.isEmpty())
+        return QString();
+    const QString notImported = missed.join(", ") + (missed.size() == 1 ? " was not imported." : " were not imported.");
+    if (report.podsDone <= 0)
+        return notImported;
+    QString imported = done.arg(PodCountText(report.podsDone));
+    imported.chop(1);
+    return imported + "; " + notImported;
 }
 
 } // namespace
@@ -148,12 +171,23 @@ void ImportPODsPanel::ButtonReadValveConnectsFromPODClick()
             return r;
         const PodImport import = BuildPodImport(model_.liveSystems[s].nodes[pod], c, withPlus, nullPumps);
         const int32_t keptPop = model_.systems[s].nodes[pod].connectedPop;
+        QString pumpsKept;
         switch (StorePodImport(model_, tables_, s, pod, c, import)) {
+        case PodImportOutcome::systemsRecordNotWritten:
+            note.skipped = "systems.db could not be written; its old setup is kept.";
+            return 0;
         case PodImportOutcome::tablesNotWritten:
             note.skipped = "its setup files could not be written; its old setup is kept.";
             return 0;
+        case PodImportOutcome::tablesNotWrittenRecordChanged:
+            note.skipped = "its setup files could not be written; its old setup is kept, but systems.db could not be "
+                           "put back and names it \"POD\".";
+            return 0;
         case PodImportOutcome::statusNotSaved:
             note.skipped = "its node status could not be saved.";
+            break;
+        case PodImportOutcome::pumpsFilesKept:
+            pumpsKept = "its old pumps files could not be removed.";
             break;
         case PodImportOutcome::imported:
             break;
@@ -164,6 +198,9 @@ void ImportPODsPanel::ButtonReadValveConnectsFromPODClick()
             note.remark = import.popFound ? unused : PopKeptRemark(keptPop);
             if (!import.popFound && !unused.isEmpty())
                 note.remark += " " + unused.left(1).toUpper() + unused.mid(1);
+            if (!pumpsKept.isEmpty())
+                note.remark = note.remark.isEmpty() ? "imported, but " + pumpsKept
+                                                    : note.remark + " " + pumpsKept.left(1).toUpper() + pumpsKept.mid(1);
         }
         nullPumps = import.nullPumpCounter;
         imported.push_back({s, pod});
@@ -173,8 +210,7 @@ void ImportPODsPanel::ButtonReadValveConnectsFromPODClick()
     options.requireValidPop = false;
     const BulkLoopReport report = page_.bulkRunner().RunOnlineBulkLoop(
         chosen, options, perPod, {}, "Import Valve Connects", "These PODs were not imported:");
-    nav_.TellOperationDone(BulkLoopDoneText(report, withPlus ? "Valve connects and PLUs imported from %1."
-                                                        : "Valve connects imported from %1."));
+    nav_.TellOperationDone(ValveImportStatusText(report, withPlus));
     // The node list shows the new names at once, not only after the next status read.
     for (auto [s, pod] : imported)
         if (s == model_.currentSystem)

@@ -2,16 +2,23 @@
 
 #include "app/LegacyFiles.h"
 #include "app/LegacyImport.h"
+#include "platform/SafeSave.h"
+#include "store/TableLock.h"
 #include "store/VolumeConversions.h"
 #include "tests/store/TableBytes.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -133,7 +140,8 @@ protected:
         tables->SetDataDir(QFile::encodeName(data).toStdString());
     }
 
-    void Run() { LegacyImport(*tables, *model).Run(legacy); }
+    void Run() { EXPECT_TRUE(TryRun().imported); }
+    LegacyImportResult TryRun() { return LegacyImport(*tables, *model).Run(legacy); }
 
     template <class R>
     std::vector<R> Table(const std::string& name)
@@ -606,6 +614,118 @@ TEST_F(Import, PriceStylesWithoutLevelsGiveButtonsNoPriceStyle)
     EXPECT_EQ(Table<ButtonRecord>(ButtonsFileName(0, 2))[0].priceStyle, 0);
 }
 
+// The safe save of one table fails wherever it is written, as on a full disk: its temporary file
+// never reaches the disk.
+std::string failingTable;
+int SyncFailingOneTable(int fd)
+{
+    char target[4096];
+    const ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), target, sizeof target - 1);
+    const std::string name = n > 0 ? std::filesystem::path(std::string(target, size_t(n))).filename().string() : "";
+    if (!failingTable.empty() && name.rfind(failingTable + ".tmp", 0) == 0) {
+        errno = ENOSPC;
+        return -1;
+    }
+    return ::fsync(fd);
+}
+
+// Every file and folder under `dir`, hidden ones too, with the bytes of each file.
+std::map<QString, QByteArray> FilesUnder(const QString& dir)
+{
+    std::map<QString, QByteArray> files;
+    QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile f(path);
+        files[path.mid(dir.size())] = it.fileInfo().isDir() ? QByteArray("<folder>")
+                                      : f.open(QIODevice::ReadOnly) ? f.readAll()
+                                                                    : QByteArray("<unreadable>");
+    }
+    return files;
+}
+
+TEST_F(Import, ATableThatCannotBeWrittenLeavesEveryFileOfTheCustomer)
+{
+    // Two systems; price styles; a POP at node 1 and a POD at node 2 of system A with a cocktail
+    // and report groups. `tag` changes every name, count and port, so that each table differs.
+    auto folder = [&](const std::string& tag, int pumps, int port) {
+        QDir(legacy).removeRecursively();
+        Write(legacy, "UNIVERSL.QV", Universal("2", "9600"));
+        Write(legacy, "COMMNUM.QV", Comm(port));
+        PriceStyles prices;
+        prices.styles = {tag + " WELL"};
+        prices.levels = {tag + " REGULAR"};
+        prices.prices[0][0][0] = pumps;
+        Write(legacy, "PRCSTYLE.QV", PriceStylesFile(prices));
+        Write(legacy, "POPDATA.001", PopData(Pop{{tag + " GIN", tag + " RUM"}, std::to_string(pumps), "1"}));
+        Pod pod;
+        pod.count1 = std::to_string(pumps - 8);
+        pod.pourStyles[0] = tag + " SHOT";
+        Cocktail c;
+        c.name = tag + " SOUR";
+        c.buttons[0] = 1;
+        pod.cocktails = {c};
+        pod.buttons.assign(size_t(pumps - 8), Button{0, 0, 1, 1, 76});
+        pod.buttons[1] = Button{0, 6, 0, 0, 0};
+        pod.connectedPop = 1;
+        Write(legacy, "PODDATA.002", PodData(pod));
+        Write(legacy, "REPGROUP.002", RepGroup({tag + " BAR", "", "", ""}, {"0"}));
+        Write(legacy, "BUTNPRC.002", ButnPrc({"0"}));
+    };
+    folder("FIRST", 12, 3);
+    Run();
+    Write(data, "pour_times.db", "the calibration");
+    Write(data, "keep.red", "a reading setup");
+    Write(data, "settings.ini", "[System]\r\nNumberOfCCPs=2\r\n");
+    folder("SECOND", 11, 4);
+    const std::map<QString, QByteArray> before = FilesUnder(data);
+    ASSERT_EQ(before.size(), 16u);
+
+    // Each table the import writes fails in turn: in the folder it is built in (a full disk),
+    // or in the customer's, where another opening holds it.
+    const struct {
+        const char* table;
+        bool heldElsewhere;
+    } rows[] = {
+        {"systems.db", false},       {"0status.db", false},       {"1status.db", false},
+        {"pricestyles.db", false},   {"pricelevels.db", false},   {"prices.db", false},
+        {"brands.db", false},        {"0pumps_node1.db", false},  {"0nullpumps_node1.db", false},
+        {"pourstyles.db", false},    {"buttongroups.db", false},  {"0buttons_node2.db", false},
+        {"0recipes_node2.db", false}, {"systems.db", true},        {"0buttons_node2.db", true},
+        {"pour_times.db", true},
+    };
+    SetSafeSaveSync(SyncFailingOneTable);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.table) + (row.heldElsewhere ? " held elsewhere" : " on a full disk"));
+        int held = -1;
+        if (row.heldElsewhere)
+            held = OpenTableFd(QFile::encodeName(data + "/" + row.table).toStdString(), TableOpen::Read);
+        else
+            failingTable = row.table;
+        const LegacyImportResult result = TryRun();
+        failingTable.clear();
+        if (held >= 0)
+            ::close(held);
+        EXPECT_FALSE(result.imported);
+        EXPECT_EQ(result.failedFile, row.table);
+        EXPECT_TRUE(LegacyImportFailureText(result, data).contains(QDir::toNativeSeparators(data + "/" + row.table)));
+        EXPECT_TRUE(FilesUnder(data) == before) << "the customer's files are as before the import";
+    }
+    SetSafeSaveSync(nullptr);
+
+    // Once every table can be written, they are all replaced, and the calibration goes.
+    Run();
+    const std::map<QString, QByteArray> after = FilesUnder(data);
+    for (const auto& [name, bytes] : before)
+        if (name.endsWith(".db") && name != "/1status.db") {
+            EXPECT_TRUE(after.count(name) == 0 || after.at(name) != bytes) << name.toStdString();
+        }
+    EXPECT_EQ(after.count("/pour_times.db"), 0u);
+    EXPECT_EQ(after.at("/keep.red"), before.at("/keep.red"));
+    EXPECT_EQ(Names(Table<BrandRecord>("brands.db")), (std::vector<std::string>{"SECOND GIN", "SECOND RUM"}));
+}
+
 TEST_F(Import, TheBrandLibraryIsMergedIntoTheBrands)
 {
     std::vector<BrandRecord> current(2);
@@ -613,7 +733,7 @@ TEST_F(Import, TheBrandLibraryIsMergedIntoTheBrands)
     SetRecordText(current[0].name, "VODKA");
     current[1].id = 5;
     SetRecordText(current[1].name, "Gin");
-    tables->SaveBrandList(current.data(), 2);
+    ASSERT_EQ(tables->SaveBrandList(current.data(), 2), 0);
     tables->LoadBrandList();
 
     // 101 records: the last is not read, "vodka" is there already.

@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -60,7 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     tables.SetDataDir((fuzz::ScratchDir() / "data").string());
     tables.onUnreadableFile = [](const std::string&) {};
     ReadLegacyCustomerNameIn(scratch + "/older");
-    LegacyImport(tables, model).Run(scratch + "/older");
-    ImportLegacyBrandsFile(tables, scratch + "/older/BRANDS.LIB");
+    // On a sound disk no older file, however garbled, keeps the tables from being written.
+    if (!LegacyImport(tables, model).Run(scratch + "/older").imported)
+        std::abort();
+    if (const int merged = ImportLegacyBrandsFile(tables, scratch + "/older/BRANDS.LIB"); merged != 0 && merged != -1)
+        std::abort();
     return 0;
 }

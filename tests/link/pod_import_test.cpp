@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <unistd.h>
 
@@ -286,6 +287,43 @@ TEST_F(PodImportStore, ATableThatCannotBeWrittenLeavesThePodWhole)
     EXPECT_EQ(RecordText(tables->buttons[kPod][0].name), "Old");
     for (const auto& e : fs::directory_iterator(dir))
         EXPECT_EQ(e.path().string().find(".tmp"), std::string::npos) << e.path();
+}
+
+TEST_F(PodImportStore, ASystemsRecordThatCannotBeWrittenLeavesTheSlotAsItWas)
+{
+    // A POP of eight pumps at node 1 beside the POD: either slot may answer as a POD.
+    model->systems[0].nodes[kPop].outputCount = 8;
+    ASSERT_EQ(tables->SaveNodeStatus(0), 0);
+    ASSERT_EQ(tables->LoadSystemNodeArrays(0), 0);
+    ASSERT_TRUE(fs::exists(dir / "0pumps_node1.db"));
+    auto files = [this] {
+        std::map<std::string, std::string> all;
+        for (const auto& e : fs::directory_iterator(dir))
+            all[e.path().filename().string()] = Bytes(e.path().filename().string());
+        return all;
+    };
+    const auto before = files();
+    // Another program reads systems.db, so no record of it can be written.
+    CustomerTables other(*model);
+    other.RegisterTables();
+    TableFile held = other.OpenTableFile((dir / "systems.db").string(), 'r', kTableSystems);
+    ASSERT_TRUE(held);
+    for (const int slot : {kPop, kPod}) {
+        SCOPED_TRACE(slot == kPop ? "the POP's slot" : "the POD's slot");
+        const char type = model->systems[0].nodeSlots[slot].type;
+        const std::string name(RecordText(model->systems[0].nodes[slot].name));
+        const int32_t outputs = model->systems[0].nodes[slot].outputCount;
+        const int32_t pumps = tables->pumpCount[slot], buttons = tables->buttonCount[slot];
+        EXPECT_EQ(StorePodImport(*model, *tables, 0, slot, 6, SixButtonsOnPop2()),
+                  PodImportOutcome::systemsRecordNotWritten);
+        EXPECT_EQ(files(), before);
+        EXPECT_EQ(model->systems[0].nodeSlots[slot].type, type);
+        EXPECT_EQ(RecordText(model->systems[0].nodes[slot].name), name);
+        EXPECT_EQ(model->systems[0].nodes[slot].outputCount, outputs);
+        EXPECT_EQ(tables->pumpCount[slot], pumps);
+        EXPECT_EQ(tables->buttonCount[slot], buttons);
+    }
+    other.CloseTableFile(held);
 }
 
 TEST(SafeSave, SeveralFilesAreRenamedOnlyWhenAllWereWritten)

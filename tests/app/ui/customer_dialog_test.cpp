@@ -8,6 +8,7 @@
 #include "platform/IniFile.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Grid.h"
+#include "store/TableLock.h"
 #include "store/VolumeConversions.h"
 
 #include <QCheckBox>
@@ -18,10 +19,12 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -386,6 +389,41 @@ TEST_F(CustomerDialog, ImportIntoACustomerThatIsNotLoaded)
     form->services().chooseDirectory = [](const QString&, const QString&) { return QString(); };
     dialog->ButtonImportClick();
     EXPECT_TRUE(DialogSeam::Shown().empty());
+}
+
+TEST_F(CustomerDialog, AnImportThatCannotWriteATableSaysWhichAndChangesNothing)
+{
+    Open();
+    Add("Bar");
+    const QString bar = Dir("Bar");
+    const QString older = temp.path() + "/older";
+    Write(older, "POPDATA.001", PopData(Pop{{"GIN", "RUM"}, "2", "0"}));
+    auto files = [&bar] {
+        QStringList listed;
+        for (const QString& name : QDir(bar).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+            listed << name + "=" + ReadFile(bar + "/" + name).toHex();
+        return listed;
+    };
+    const QStringList before = files();
+    ASSERT_TRUE(before.filter(QRegularExpression("^brands\\.db=")).size() == 1) << "the starter brands";
+
+    // Another program reads the customer's brands while the import runs.
+    const int held = OpenTableFd(QFile::encodeName(bar + "/brands.db").toStdString(), TableOpen::Read);
+    ASSERT_GE(held, 0);
+    dialog->SelectRow(RowOf("Bar"));
+    form->services().chooseDirectory = [&](const QString&, const QString&) { return older; };
+    DialogSeam::ClearShown();
+    DialogSeam::QueueAnswer(mrYes);
+    DialogSeam::QueueAnswer(mrOk);
+    dialog->ButtonImportClick();
+    ::close(held);
+    ASSERT_EQ(DialogSeam::Shown().size(), 2u);
+    EXPECT_EQ(DialogSeam::Shown()[1].caption, "Import failed!");
+    EXPECT_EQ(DialogSeam::Shown()[1].text,
+              "The Dravik data was not imported: the table " + QDir::toNativeSeparators(bar + "/brands.db") +
+                  " could not be written.\r\n\r\nThe customer's files were left as they were. Your computer is "
+                  "either out of disk space, or the file is in use, or you do not have proper permissions.");
+    EXPECT_EQ(files(), before) << "settings.ini too";
 }
 
 TEST_F(CustomerDialog, TheBrandLibraryFromTheToolsPage)

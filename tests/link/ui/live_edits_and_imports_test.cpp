@@ -9,6 +9,7 @@
 #include "link/ui/CommErrorUnit.h"
 #include "link/ui/SelectNodesUnit.h"
 #include "platform/ui/Panel.h"
+#include "store/TableLock.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -19,6 +20,7 @@
 #include <QtTest/QTest>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -518,6 +520,7 @@ TEST_F(LiveEditsAndImports, AFailurePartWayKeepsThatPodsSetupWhole)
     EXPECT_EQ(DialogSeam::Shown()[0].text,
               "These PODs were not imported:\r\n\r\n"
               "System A, POD #5: its setup files could not be written; its old setup is kept.");
+    EXPECT_EQ(form->StatusPanelText(1), "Valve connects imported from 1 POD; System A, POD #5 was not imported.");
 
     EXPECT_EQ(RecordText(form->model().systems[0].nodes[kPod].name), "POD");
     EXPECT_EQ(form->tables().buttons[kPod][0].basePlu, 0) << "no PLUs asked for";
@@ -528,6 +531,36 @@ TEST_F(LiveEditsAndImports, AFailurePartWayKeepsThatPodsSetupWhole)
     EXPECT_EQ(form->model().systems[0].nodes[kPatio].connectedPop, kPop + 1);
     ASSERT_EQ(form->tables().LoadSystems(), 0);
     EXPECT_EQ(RecordText(form->model().systems[0].nodes[kPatio].name), "Patio");
+}
+
+TEST_F(LiveEditsAndImports, APodWhoseSystemsRecordCannotBeWrittenIsNotImported)
+{
+    StartOnline();
+    form->onlinePage().ButtonOnlineReadFromPODsClick();
+    const QString systems = data + "/systems.db";
+    QFile file(systems);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    // Another program reads systems.db: no record of it can be written.
+    const int held = OpenTableFd(QFile::encodeName(systems).toStdString(), TableOpen::Read);
+    ASSERT_GE(held, 0);
+    tick = {{0, kPod}};
+    DialogSeam::QueueAnswer(mrOk);
+    form->importPODsPanel().ButtonReadValveConnectsFromPOD->click();
+    ::close(held);
+    ASSERT_EQ(DialogSeam::Shown().size(), 1u);
+    EXPECT_EQ(DialogSeam::Shown()[0].text, "These PODs were not imported:\r\n\r\n"
+                                           "System A, POD #3: systems.db could not be written; its old setup is kept.");
+    EXPECT_EQ(form->StatusPanelText(1), "System A, POD #3 was not imported.");
+
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    EXPECT_TRUE(QFile::exists(data + "/" + QString::fromStdString(PumpsFileName(0, kPod + 1))));
+    EXPECT_EQ(RecordText(form->model().systems[0].nodes[kPod].name), "Bar");
+    ASSERT_EQ(form->tables().buttonCount[kPod], 4);
+    EXPECT_EQ(RecordText(form->tables().buttons[kPod][0].name), "Old name");
+    EXPECT_EQ(form->tables().recipeCount[kPod], 1);
 }
 
 TEST_F(LiveEditsAndImports, ImportPourTimesOfTwoPods)
