@@ -79,11 +79,9 @@ int32_t CustomerTables::LowestFreeId(const TableRef<R>& table)
 
 template <class R>
 int CustomerTables::LoadIndexedTable(TableRef<R> t, const std::string& fileName, std::string_view tableName,
-                                     bool keepWithoutIds, bool* damaged)
+                                     bool keepWithoutIds)
 {
     Clear(t);
-    if (damaged)
-        *damaged = false;
     const std::string path = DataFilePath(fileName);
     TableFile f = OpenTableFile(path, 'r', tableName);
     if (!f) {
@@ -98,22 +96,29 @@ int CustomerTables::LoadIndexedTable(TableRef<R> t, const std::string& fileName,
         t.records.resize(size_t(inFile));
         const size_t read = size_t(std::max<int64_t>(ReadTableRecords(f, t.records.data(), inFile), 0));
         t.records.resize(read);
-        if (damaged)
-            *damaged = size % int64_t(R::kSize) != 0 || int64_t(read) < inFile;
         int32_t maxId = 0;
         for (const R& r : t.records)
             maxId = std::max(maxId, KeyOf(r));
         CloseTableFile(f);
-        if (read == 0 || (maxId <= 0 && !keepWithoutIds)) {
+        // What the next edit, which writes the table as loaded, would take from the file: a cut
+        // record, the records after a failed read, or records that the table cannot hold.
+        const bool dropped = read > 0 && maxId <= 0 && !keepWithoutIds;
+        const bool damaged = size % int64_t(R::kSize) != 0 || int64_t(read) < inFile || dropped;
+        if (read == 0 || dropped) {
             Clear(t);
-            return 0;
+        } else {
+            t.count = int32_t(read);
+            t.maxId = maxId;
+            t.byId.assign(IndexSize(maxId), nullptr);
+            for (R& r : t.records)
+                if (KeyOf(r) >= 1 && size_t(KeyOf(r)) <= t.byId.size())
+                    t.byId[size_t(KeyOf(r)) - 1] = &r;
         }
-        t.count = int32_t(read);
-        t.maxId = maxId;
-        t.byId.assign(IndexSize(maxId), nullptr);
-        for (R& r : t.records)
-            if (KeyOf(r) >= 1 && size_t(KeyOf(r)) <= t.byId.size())
-                t.byId[size_t(KeyOf(r)) - 1] = &r;
+        if (damaged)
+            RewriteLoadedFile(path, true, [&] {
+                return SaveTableFiles(
+                    {RecordsSave(fileName, tableName, TableSave::Replace, t.records.data(), t.count)});
+            });
     } catch (const std::bad_alloc&) {
         CloseTableFile(f);
         Clear(t);
@@ -138,8 +143,7 @@ int CustomerTables::LoadSizes() { return LoadIndexedTable(SizeTable(), kSizesFil
 
 int CustomerTables::LoadPriceLevels(bool reloadAfterAdd)
 {
-    bool damaged = false;
-    int result = LoadIndexedTable(PriceLevelTable(), kPriceLevelsFile, kTablePriceLevels, false, &damaged);
+    int result = LoadIndexedTable(PriceLevelTable(), kPriceLevelsFile, kTablePriceLevels, false);
     if (result != 0 || reloadAfterAdd)
         return result;
     for (const PriceLevelRecord& level : priceLevels)
@@ -147,8 +151,8 @@ int CustomerTables::LoadPriceLevels(bool reloadAfterAdd)
             return 0;
     PriceLevelRecord regular;
     SetRecordText(regular.name, "REGULAR");
-    // The level goes where the last whole record ends, over a cut one.
-    RewriteLoadedFile(DataFilePath(kPriceLevelsFile), damaged, [&] { return AddPriceLevel(&regular) > 0 ? 0 : -2; });
+    // A damaged file has been rebuilt by now, or is refused and gets no level added.
+    RewriteLoadedFile(DataFilePath(kPriceLevelsFile), false, [&] { return AddPriceLevel(&regular) > 0 ? 0 : -2; });
     return LoadPriceLevels(true);
 }
 
@@ -254,9 +258,9 @@ int CustomerTables::LoadNumberedTable(std::vector<R>& records, int32_t& count, i
                 records.resize(size_t(read));
                 count = int32_t(read);
             }
-            // A file that fails while it is read is not rewritten from what was read: the
-            // records after the failure would be lost.
-            std::fprintf(stderr, "corvane: table %s could not be read whole; it is left as it is\n", path.c_str());
+            // A file that fails while it is read is not rewritten from what was read, by this
+            // load or a later save: the records after the failure would be lost.
+            LeaveDamagedFile(path);
             return 2;
         }
         // Grown or cut to the node's count the file loses nothing of worth; a cut record or

@@ -101,7 +101,8 @@ public:
 
     // ---- Loaders ----------------------------------------------------------------------------
     // A missing file is an empty table. Results: 0, or -1 when the file exists but cannot be
-    // opened (said on stderr; the table stays empty and its file is not rewritten).
+    // opened (said on stderr; the table stays empty and its file is not rewritten). A damaged
+    // file is rebuilt as it loaded once a copy of it is kept, or left and refused (TableStore).
     int LoadBrandList();
     int LoadButtonGroups();
     int LoadPriceStyles();
@@ -112,7 +113,8 @@ public:
     int LoadRecipes(int system, int node);
     // The per-node tables of one record per output: numbered 1..count, the file's records read
     // over them (each keeping the number of its place, whatever its own says), and the file
-    // rewritten when its own count differs or a record's number was not its place.
+    // rewritten when its own count differs or a record's number was not its place. A file whose
+    // read fails part-way is left as it is, and refused its saves.
     int LoadPumps(int system, int node, int count);
     int LoadNullPumps(int system, int node); // 256 - pumpCount records
     int LoadButtons(int system, int node, int count);
@@ -142,7 +144,7 @@ public:
     int AddBrand(BrandRecord* record);
     int AddButtonGroup(ButtonGroupRecord* record);
     int AddPriceStyle(PriceStyleRecord* record);
-    int AddPriceLevel(PriceLevelRecord* record);
+    [[nodiscard]] int AddPriceLevel(PriceLevelRecord* record);
     int AddPrice(PriceRecord* record);
     int AddPourStyle(PourStyleRecord* record);
     int AddSize(SizeRecord* record);
@@ -218,7 +220,7 @@ public:
 private:
     template <class R>
     int LoadIndexedTable(TableRef<R> table, const std::string& fileName, std::string_view tableName,
-                         bool keepWithoutIds, bool* damaged = nullptr);
+                         bool keepWithoutIds);
     // `damaged` tells whether a rewrite to the table loaded would lose what the file held.
     template <class R>
     int LoadNumberedTable(std::vector<R>& records, int32_t& count, int wanted, const std::string& fileName,

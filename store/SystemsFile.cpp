@@ -145,13 +145,14 @@ int TableStore::LoadSystems()
             }
         }
         CloseTableFile(file);
-        if (count == kMaxSystems)
+        // A full file with a record out of its place is rebuilt too: a later save would put each
+        // system's record in its own place over the one that stood there.
+        if (count == kMaxSystems && !damaged)
             return 0;
     }
     for (int n = count; n < kMaxSystems; ++n)
         SetDefaultSystem(model_.systems[n], n);
-    if (RewriteLoadedFile(path, damaged, [this] { return SaveSystems(); }) == -3)
-        NoteUnreadable(path); // not rebuilt, and nothing is saved over it later either
+    RewriteLoadedFile(path, damaged, [this] { return SaveSystems(); });
     return 0;
 }
 
@@ -162,7 +163,8 @@ int TableStore::SaveSystems()
         return -1;
     return SaveTableFile(DataFilePath(kSystemsFile), kTableSystems, TableSave::KeepTail, [&](TableFile file) {
         for (int n = 0; n < kMaxSystems; ++n)
-            WriteSystemsDbRecord(file, BuildSystemsDbRecord(model_.systems[n], n));
+            if (WriteSystemsDbRecord(file, BuildSystemsDbRecord(model_.systems[n], n)) != 0)
+                return;
     });
 }
 
@@ -225,10 +227,12 @@ int TableStore::SaveNodeStatus(int system)
 {
     if (!SystemModel::IsValidSystem(system))
         return -2;
+    const NodeRecord* nodes = model_.systems[system].nodes;
     int rc = SaveTableFile(DataFilePath(NodeStatusFileName(system)), kTableStatus, TableSave::Replace,
                            [&](TableFile file) {
                                for (int j = 0; j < kNodesPerSystem; ++j)
-                                   WriteNodeStatusRecord(file, BuildNodeStatusRecord(model_.systems[system].nodes[j], j));
+                                   if (WriteNodeStatusRecord(file, BuildNodeStatusRecord(nodes[j], j)) != 0)
+                                       return;
                            });
     return rc == 0 ? 0 : -2;
 }
@@ -248,7 +252,7 @@ int TableStore::LoadPourTimes()
     // Blocks after a short one, or after a failed read, are not calibrated.
     std::vector<uint8_t> bytes;
     size_t got = 0;
-    ReadBytes(path, fd, bytes, got, kPourTimesFileSize);
+    const bool whole = ReadBytes(path, fd, bytes, got, kPourTimesFileSize);
     for (int s = 0; s < kMaxSystems; ++s) {
         for (int n = 0; n < kNodesPerSystem; ++n) {
             const size_t at = (size_t(s) * kNodesPerSystem + size_t(n)) * kPourTimesBlockSize;
@@ -259,7 +263,11 @@ int TableStore::LoadPourTimes()
         }
     }
     ::close(fd);
-    return 0;
+    if (whole)
+        return 0;
+    // Saved now, the blocks that were not read would go over calibrations the file still holds.
+    LeaveDamagedFile(path);
+    return -2;
 }
 
 int TableStore::SavePourTimes()

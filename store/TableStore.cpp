@@ -114,6 +114,8 @@ TableFile TableStore::OpenTableFile(const std::string& path, char mode, std::str
     default:
         return {};
     }
+    if (how != TableOpen::Read && SaveRefused(path))
+        return {};
     int fd = OpenTableFd(path, how);
     if (fd < 0)
         return {};
@@ -297,7 +299,7 @@ void TableStore::RecordWritten()
 
 void TableStore::NoteUnreadable(const std::string& path)
 {
-    if (unreadable_.insert(path).second && onUnreadableFile)
+    if (refused_.insert(path).second && onUnreadableFile)
         onUnreadableFile(path);
 }
 
@@ -310,7 +312,12 @@ std::vector<TableStore::RepairedFile> TableStore::TakeRepairedFiles()
 
 QString RepairedFileText(const TableStore::RepairedFile& file)
 {
-    // Wording ours: which file was rebuilt, and where what it held before is.
+    // Wording ours: which file was rebuilt, and where what it held before is; or that it was
+    // not, and why this run will not change it.
+    if (!file.Repaired())
+        return "The file " + QFile::decodeName(file.path.c_str()) +
+               " is damaged. It could not be repaired and is left as it was found; nothing will be saved over it "
+               "until Corvane is started again.";
     return "The file " + QFile::decodeName(file.path.c_str()) +
            " was damaged and has been repaired. The file as it was found is kept as " +
            QFile::decodeName(file.keptCopy.c_str()) + ".";
@@ -350,26 +357,38 @@ std::string TableStore::KeepDamagedCopy(const std::string& path)
     return {};
 }
 
-int TableStore::RewriteLoadedFile(const std::string& path, bool damaged, const std::function<int()>& rewrite)
+void TableStore::RewriteLoadedFile(const std::string& path, bool damaged, const std::function<int()>& rewrite)
 {
+    if (SaveRefused(path))
+        return;
     UnstampedWrites completing(*this);
-    if (!damaged)
-        return rewrite();
+    if (!damaged) {
+        if (rewrite() != 0)
+            std::fprintf(stderr, "corvane: table %s could not be rewritten as loaded; it is left as it was\n",
+                         path.c_str());
+        return;
+    }
     const std::string copy = KeepDamagedCopy(path);
-    if (copy.empty()) {
-        std::fprintf(stderr, "corvane: table %s is damaged and no copy of it could be kept; it is left as it is\n",
-                     path.c_str());
-        return -3;
-    }
-    const int rc = rewrite();
-    if (rc != 0) {
+    if (!copy.empty()) {
+        if (rewrite() == 0) {
+            repaired_.push_back({path, copy});
+            if (onFileRepaired)
+                onFileRepaired();
+            return;
+        }
+        // The file is as it was found, so the copy holds nothing it does not.
         ::unlink(copy.c_str());
-        return rc;
     }
-    repaired_.push_back({path, copy});
+    LeaveDamagedFile(path);
+}
+
+void TableStore::LeaveDamagedFile(const std::string& path)
+{
+    if (!refused_.insert(path).second)
+        return;
+    repaired_.push_back({path, {}});
     if (onFileRepaired)
         onFileRepaired();
-    return 0;
 }
 
 namespace {
@@ -409,6 +428,10 @@ int TableStore::SaveHeldFiles(const std::vector<HeldFileSave>& saves)
             ::close(fd);
     };
     for (const HeldFileSave& save : saves) {
+        if (SaveRefused(save.path)) {
+            release(false);
+            return -1;
+        }
         bool created = false;
         int lockFd = OpenTableFd(save.path, TableOpen::Hold, &created);
         if (lockFd < 0) {

@@ -74,19 +74,25 @@ public:
     // Called once per path, the first time systems.db or pour_times.db is found unreadable;
     // nothing is saved over that file for the rest of the run.
     std::function<void(const std::string& path)> onUnreadableFile;
-    bool SaveRefused(const std::string& path) const { return unreadable_.count(path) != 0; }
+    // True for a file that this run could not read, or found damaged and could not repair:
+    // what the run holds of it is less than the file, so nothing is written over it (no table
+    // writer, whole-table save or copy) until the program is started again.
+    bool SaveRefused(const std::string& path) const { return refused_.count(path) != 0; }
 
     // A table file that a loader found damaged (its size not a whole number of records, a record
-    // that could not be read, a record whose number is not its place) and rebuilt. The file as it
-    // was found is kept beside it, so that whatever it still held can be saved by hand.
+    // that could not be read, records the table cannot hold, a record out of its place). It is
+    // rebuilt as loaded once the file as it was found is kept beside it, so that whatever it
+    // still held can be saved by hand; when no copy can be made or the rebuild cannot be
+    // written, it is left as it was found and its saves are refused.
     struct RepairedFile {
-        std::string path;     // the file rebuilt
-        std::string keptCopy; // "<path>.damaged-<yyyy-mm-dd_hhnn>"
+        std::string path;     // the file found damaged
+        std::string keptCopy; // "<path>.damaged-<yyyy-mm-dd_hhnn>"; empty when it was not repaired
+        bool Repaired() const { return !keptCopy.empty(); }
     };
-    // The files repaired since the last call, in the order met. The store has no window: its
+    // The damaged files met since the last call, in the order met. The store has no window: its
     // caller tells the user, in a box or in a reading's log.
     std::vector<RepairedFile> TakeRepairedFiles();
-    // Called after a repair has been recorded, so that a window can come back for the list.
+    // Called after a damaged file has been listed, so that a window can come back for the list.
     std::function<void()> onFileRepaired;
 
     // Test seam: reads of the file at `path` fail once they reach byte `offset` of it, as on a
@@ -134,7 +140,7 @@ public:
     template <class R>
     int ReadTableRecord(TableFile file, R& record);
     template <class R>
-    int WriteTableRecord(TableFile file, const R& record);
+    [[nodiscard]] int WriteTableRecord(TableFile file, const R& record);
     // Up to `count` records read from the current position in one pass, as `count` calls of the
     // reader would read them: the number read whole, or -1 for a null or closed file. A record
     // cut short holds the bytes that were there over what it held, and the file stands after
@@ -159,18 +165,18 @@ public:
     int ReadPourStyleRecord(TableFile f, PourStyleRecord& r) { return ReadTableRecord(f, r); }
     int ReadSystemsDbRecord(TableFile f, SystemsDbRecord& r) { return ReadTableRecord(f, r); }
 
-    int WriteBrandRecord(TableFile f, const BrandRecord& r) { return WriteTableRecord(f, r); }
-    int WriteSystemsDbRecord(TableFile f, const SystemsDbRecord& r) { return WriteTableRecord(f, r); }
-    int WriteNodeStatusRecord(TableFile f, const NodeStatusRecord& r) { return WriteTableRecord(f, r); }
-    int WritePriceRecord(TableFile f, const PriceRecord& r) { return WriteTableRecord(f, r); }
-    int WritePriceLevelRecord(TableFile f, const PriceLevelRecord& r) { return WriteTableRecord(f, r); }
-    int WriteSizeRecord(TableFile f, const SizeRecord& r) { return WriteTableRecord(f, r); }
-    int WritePourStyleRecord(TableFile f, const PourStyleRecord& r) { return WriteTableRecord(f, r); }
-    int WritePriceStyleRecord(TableFile f, const PriceStyleRecord& r) { return WriteTableRecord(f, r); }
-    int WritePumpRecord(TableFile f, const PumpRecord& r) { return WriteTableRecord(f, r); }
-    int WriteButtonRecord(TableFile f, const ButtonRecord& r) { return WriteTableRecord(f, r); }
-    int WriteButtonGroupRecord(TableFile f, const ButtonGroupRecord& r) { return WriteTableRecord(f, r); }
-    int WriteRecipeRecord(TableFile f, const RecipeRecord& r) { return WriteTableRecord(f, r); }
+    [[nodiscard]] int WriteBrandRecord(TableFile f, const BrandRecord& r) { return WriteTableRecord(f, r); }
+    [[nodiscard]] int WriteSystemsDbRecord(TableFile f, const SystemsDbRecord& r) { return WriteTableRecord(f, r); }
+    [[nodiscard]] int WriteNodeStatusRecord(TableFile f, const NodeStatusRecord& r) { return WriteTableRecord(f, r); }
+    [[nodiscard]] int WritePriceRecord(TableFile f, const PriceRecord& r) { return WriteTableRecord(f, r); }
+    [[nodiscard]] int WritePriceLevelRecord(TableFile f, const PriceLevelRecord& r) { return WriteTableRecord(f, r); }
+    [[nodiscard]] int WriteSizeRecord(TableFile f, const SizeRecord& r) { return WriteTableRecord(f, r); }
+    [[nodiscard]] int WritePourStyleRecord(TableFile f, const PourStyleRecord& r) { return WriteTableRecord(f, r); }
+    [[nodiscard]] int WritePriceStyleRecord(TableFile f, const PriceStyleRecord& r) { return WriteTableRecord(f, r); }
+    [[nodiscard]] int WritePumpRecord(TableFile f, const PumpRecord& r) { return WriteTableRecord(f, r); }
+    [[nodiscard]] int WriteButtonRecord(TableFile f, const ButtonRecord& r) { return WriteTableRecord(f, r); }
+    [[nodiscard]] int WriteButtonGroupRecord(TableFile f, const ButtonGroupRecord& r) { return WriteTableRecord(f, r); }
+    [[nodiscard]] int WriteRecipeRecord(TableFile f, const RecipeRecord& r) { return WriteTableRecord(f, r); }
 
     // ---- Whole-table saves ----------------------------------------------------------------
     // Holds the table exclusively, lets `writeRecords` write through the record writers into a
@@ -178,8 +184,8 @@ public:
     // renames that over the table only when every write succeeded. 0 saved; -1 the table cannot
     // be opened or is in use (nothing changed); -2 a write failed (the old file is whole). The
     // setup change is stamped once, and only for a save that replaced the table.
-    int SaveTableFile(const std::string& path, std::string_view tableName, TableSave how,
-                      const std::function<void(TableFile)>& writeRecords);
+    [[nodiscard]] int SaveTableFile(const std::string& path, std::string_view tableName, TableSave how,
+                                    const std::function<void(TableFile)>& writeRecords);
     // Tables that change together, saved as one: all are held, every temporary file is written
     // before any is renamed, and none replaces its table unless all were written. Results as
     // SaveTableFile.
@@ -189,13 +195,13 @@ public:
         TableSave how = TableSave::Replace;
         std::function<void(TableFile)> writeRecords;
     };
-    int SaveTableFiles(const std::vector<TableFileSave>& saves);
+    [[nodiscard]] int SaveTableFiles(const std::vector<TableFileSave>& saves);
     // The table held as a whole-table save holds it and read whole in one pass; `change` edits
     // its bytes and says whether a record changed (only then is the setup change stamped), and
     // the bytes then replace the table. 0; -1 the table cannot be opened or is in use; -2 it
     // could not be read or written (the old file is whole).
-    int RewriteTableFile(const std::string& path, std::string_view tableName,
-                         const std::function<bool(std::vector<uint8_t>& bytes)>& change);
+    [[nodiscard]] int RewriteTableFile(const std::string& path, std::string_view tableName,
+                                       const std::function<bool(std::vector<uint8_t>& bytes)>& change);
     // Tables rewritten as one edit: each is held and read whole as above, the changes are made
     // in the order given, and no table is replaced unless every one was written. Results as
     // RewriteTableFile.
@@ -224,10 +230,12 @@ public:
     // 0; -2 when the file cannot be opened or a write failed (the old file is then whole).
     [[nodiscard]] int SaveNodeStatus(int system);
     // 0 read; 1 missing (nothing calibrated); -1 present but unreadable (nothing calibrated in
-    // memory, and SavePourTimes refuses for the rest of the run, so the file is not overwritten).
+    // memory, and SavePourTimes refuses for the rest of the run, so the file is not overwritten);
+    // -2 a read that failed part-way (the blocks before it are read, the rest not calibrated;
+    // the file is listed as damaged and SavePourTimes refuses as for an unreadable one).
     int LoadPourTimes();
     // 0; -1 cannot be opened (or could not be read in this run); -2 a write failed.
-    int SavePourTimes();
+    [[nodiscard]] int SavePourTimes();
 
     // ---- Node file copies ---------------------------------------------------------------
     // Carry chosen field groups of a node's table files into another node's files, record by
@@ -249,12 +257,15 @@ public:
 protected:
     SystemModel& model_;
 
-    // Rewrites a file as its loader made it, stamping no setup change. A file the loader found
-    // `damaged` is first copied beside it, and `rewrite` (0 when the file was replaced) runs only
-    // when that copy was made; a rewrite that fails takes its copy away again, as the file is
-    // then as it was found. The rewrite's result, or -3 when no copy could be made (nothing was
-    // rewritten).
-    int RewriteLoadedFile(const std::string& path, bool damaged, const std::function<int()>& rewrite);
+    // Rewrites a file as its loader made it, stamping no setup change; `rewrite` gives 0 when
+    // the file was replaced. A file the loader found `damaged` is first copied beside it and
+    // listed as repaired; when no copy can be made, or the rewrite fails (its copy is then taken
+    // away again), the file stays as it was found, is listed as not repaired and is refused
+    // later saves. A file that is not damaged and cannot be rewritten loses nothing: it is
+    // said on stderr and left as it was. Nothing is done for a file already refused.
+    void RewriteLoadedFile(const std::string& path, bool damaged, const std::function<int()>& rewrite);
+    // A damaged file that is left as it was found: listed as not repaired, and refused.
+    void LeaveDamagedFile(const std::string& path);
 
 private:
     DB_INFO* Entry(TableFile file) const;
@@ -290,7 +301,7 @@ private:
     int unstampedWrites_ = 0;
     bool savingTable_ = false; // a whole-table save stamps once, when it has replaced the table
     bool stampDue_ = false;
-    std::set<std::string> unreadable_;
+    std::set<std::string> refused_;
     std::vector<RepairedFile> repaired_;
     std::map<std::string, int64_t> failingReads_;
 };

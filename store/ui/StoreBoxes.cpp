@@ -21,10 +21,14 @@ void TellUnreadableFile(const std::string& path)
 void TellRepairedFiles(CustomerTables& tables)
 {
     QString text;
-    for (const TableStore::RepairedFile& file : tables.TakeRepairedFiles())
+    bool allRepaired = true;
+    for (const TableStore::RepairedFile& file : tables.TakeRepairedFiles()) {
         text += (text.isEmpty() ? "" : "\r\n\r\n") + RepairedFileText(file);
+        allRepaired = allRepaired && file.Repaired();
+    }
     if (!text.isEmpty())
-        ShowMessageBox(text, "Damaged file repaired!", MessageButtons::Ok, MessageIcon::Warning);
+        ShowMessageBox(text, allRepaired ? "Damaged file repaired!" : "Damaged file!", MessageButtons::Ok,
+                       MessageIcon::Warning);
 }
 
 void SavePourTimesOrTell(CustomerTables& tables)

@@ -6,7 +6,8 @@ class CustomerTables;
 
 // A table file that is there but cannot be read: this run works without its contents.
 void TellUnreadableFile(const std::string& path);
-// The files the loaders repaired since the last box, in one box; none when there are none.
+// The damaged files the loaders met since the last box, repaired or not, in one box; none when
+// there are none.
 void TellRepairedFiles(CustomerTables& tables);
 // Saves the pour times, with a box when that fails or was refused.
 void SavePourTimesOrTell(CustomerTables& tables);

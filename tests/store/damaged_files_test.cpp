@@ -3,8 +3,11 @@
 // node's count is no damage. And reads that fail part-way, through the store's read seam.
 #include "tests/store/StoreFixture.h"
 #include "tests/store/TablesFixture.h"
+#include "store/TableLock.h"
 
 #include <functional>
+#include <numeric>
+#include <optional>
 
 namespace {
 
@@ -39,6 +42,34 @@ std::vector<SystemsDbRecord> Systems(std::initializer_list<int> indexes)
     return v;
 }
 
+// Records of a customer-wide table (or of recipes) with ids 1..count and names.
+template <class R>
+std::string Named(int count)
+{
+    std::vector<R> v(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        v[size_t(i)].id = i + 1;
+        SetRecordText(v[size_t(i)].name, "Name" + std::to_string(i + 1));
+    }
+    return EncodeTable(v);
+}
+
+std::string Prices(int count)
+{
+    std::vector<PriceRecord> v;
+    for (int i = 1; i <= count; ++i)
+        v.push_back({.id = i, .priceStyle = i, .priceLevel = 1, .prices = {1.5f, 2, 3}});
+    return EncodeTable(v);
+}
+
+std::vector<PumpRecord> Pumps(int count)
+{
+    std::vector<PumpRecord> v;
+    for (int i = 1; i <= count; ++i)
+        v.push_back({.number = i, .brand = i, .bottleSize = 750});
+    return v;
+}
+
 std::vector<ButtonRecord> Buttons(int count)
 {
     std::vector<ButtonRecord> v;
@@ -53,16 +84,41 @@ std::vector<ButtonRecord> Buttons(int count)
 class DamagedFiles : public TablesTest {
 protected:
     size_t Files() const { return size_t(std::distance(fs::directory_iterator(dir), fs::directory_iterator())); }
+    // An empty data directory holding only `bytes` as `file`, and a store that has met nothing.
+    std::string StartAfresh(const std::string& file, const std::string& bytes)
+    {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        tables = std::make_unique<CustomerTables>(*model);
+        tables->RegisterTables();
+        tables->SetDataDir(dir.string());
+        tables->currentTime = [] { return 46000.5; };
+        std::ofstream(dir / file, std::ios::binary) << bytes;
+        return (dir / file).string();
+    }
 };
 
 TEST_F(DamagedFiles, ADamagedFileIsKeptBesideItBeforeItIsRebuilt)
 {
-    const std::string twentySix = EncodeTable(Systems({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17,
-                                                       18, 19, 20, 21, 22, 23, 24, 25}));
+    std::vector<int> inOrder(kMaxSystems);
+    std::iota(inOrder.begin(), inOrder.end(), 0);
+    std::vector<SystemsDbRecord> systems;
+    for (int i : inOrder)
+        systems.push_back(SystemAt(i));
+    const std::string twentySix = EncodeTable(systems);
+    std::swap(systems[0], systems[1]);
+    const std::string swapped = EncodeTable(systems);
     const std::string buttons12 = EncodeTable(Buttons(12));
     std::vector<ButtonRecord> misnumbered = Buttons(12);
     misnumbered[4].number = 9;
-    std::string garbage(100, '\xff');
+    std::vector<PumpRecord> nullPumps = Pumps(kMaxOutputs);
+    nullPumps[2].number = 7;
+    const std::string garbage(100, '\xff');
+    const std::string brands = Named<BrandRecord>(4), prices = Prices(4), sizes = Named<SizeRecord>(4);
+    std::string withoutAnId = Named<PriceStyleRecord>(3);
+    withoutAnId[PriceStyleRecord::kSize] = 0;
+    const auto loadSystems = [](CustomerTables& t) { t.LoadSystems(); };
+    const auto loadButtons = [](CustomerTables& t) { t.LoadButtons(0, 0, 12); };
     const struct {
         const char* what;
         std::string file;
@@ -70,42 +126,56 @@ TEST_F(DamagedFiles, ADamagedFileIsKeptBesideItBeforeItIsRebuilt)
         int64_t failingRead; // -1: every byte reads
         bool damaged;
         std::function<void(CustomerTables&)> load;
+        std::optional<std::string> after; // the file once loaded; unset: anything but the bytes
     } cases[] = {
-        {"systems.db cut to 100 bytes", kSystemsFile, twentySix.substr(0, 100), -1, true,
-         [](CustomerTables& t) { t.LoadSystems(); }},
+        {"systems.db cut to 100 bytes", kSystemsFile, twentySix.substr(0, 100), -1, true, loadSystems, {}},
         {"systems of A, B and F: F is not in its place", kSystemsFile, EncodeTable(Systems({0, 1, 5})), -1, true,
-         [](CustomerTables& t) { t.LoadSystems(); }},
-        {"systems.db that cannot be read past system B", kSystemsFile, twentySix, 600, true,
-         [](CustomerTables& t) { t.LoadSystems(); }},
+         loadSystems, {}},
+        {"systems.db that cannot be read past system B", kSystemsFile, twentySix, 600, true, loadSystems, {}},
         {"systems A to J, each in its place", kSystemsFile, twentySix.substr(0, 10 * SystemsDbRecord::kSize), -1,
-         false, [](CustomerTables& t) { t.LoadSystems(); }},
+         false, loadSystems, {}},
+        {"all 26 systems, A and B in each other's places", kSystemsFile, swapped, -1, true, loadSystems, twentySix},
+        {"all 26 systems, each in its place", kSystemsFile, twentySix, -1, false, loadSystems, twentySix},
         {"a price level file of garbage", kPriceLevelsFile, garbage, -1, true,
-         [](CustomerTables& t) { t.LoadPriceLevels(); }},
+         [](CustomerTables& t) { t.LoadPriceLevels(); }, {}},
+        {"brands with the last record cut short", kBrandsFile, brands.substr(0, brands.size() - 5), -1, true,
+         [](CustomerTables& t) { t.LoadBrandList(); }, brands.substr(0, 3 * BrandRecord::kSize)},
+        {"button groups that hold no id", kButtonGroupsFile, std::string(2 * ButtonGroupRecord::kSize, '\xff'), -1,
+         true, [](CustomerTables& t) { t.LoadButtonGroups(); }, ""},
+        {"price styles, one of them without an id", kPriceStylesFile, withoutAnId, -1, false,
+         [](CustomerTables& t) { t.LoadPriceStyles(); }, withoutAnId},
+        {"a pour style file of garbage", kPourStylesFile, garbage, -1, true,
+         [](CustomerTables& t) { t.LoadPourStyles(); }, ""},
+        {"prices cut inside the third", kPricesFile, prices.substr(0, 2 * PriceRecord::kSize + 7), -1, true,
+         [](CustomerTables& t) { t.LoadPrices(); }, prices.substr(0, 2 * PriceRecord::kSize)},
+        {"sizes that cannot be read past the second", kSizesFile, sizes, 2 * int64_t(SizeRecord::kSize) + 5, true,
+         [](CustomerTables& t) { t.LoadSizes(); }, sizes.substr(0, 2 * SizeRecord::kSize)},
+        {"recipes with a cut tail", "0recipes_node1.db", Named<RecipeRecord>(2) + "tail", -1, true,
+         [](CustomerTables& t) { t.LoadRecipes(0, 0); }, Named<RecipeRecord>(2)},
+        {"pumps with a record cut short", "0pumps_node1.db", EncodeTable(Pumps(6)).substr(0, 110), -1, true,
+         [](CustomerTables& t) { t.LoadPumps(0, 0, 6); }, {}},
+        {"NULL pump 3 numbered 7", "0nullpumps_node1.db", EncodeTable(nullPumps), -1, true,
+         [](CustomerTables& t) { t.LoadNullPumps(0, 0); }, EncodeTable(Pumps(kMaxOutputs))},
         {"buttons with a record cut short", "0buttons_node1.db", buttons12.substr(0, 10 * ButtonRecord::kSize + 30),
-         -1, true, [](CustomerTables& t) { t.LoadButtons(0, 0, 12); }},
-        {"button 5 numbered 9", "0buttons_node1.db", EncodeTable(misnumbered), -1, true,
-         [](CustomerTables& t) { t.LoadButtons(0, 0, 12); }},
+         -1, true, loadButtons, {}},
+        {"button 5 numbered 9", "0buttons_node1.db", EncodeTable(misnumbered), -1, true, loadButtons, {}},
         {"buttons grown to the node's count", "0buttons_node1.db", buttons12.substr(0, 10 * ButtonRecord::kSize), -1,
-         false, [](CustomerTables& t) { t.LoadButtons(0, 0, 12); }},
+         false, loadButtons, {}},
         {"buttons cut to the node's count", "0buttons_node1.db", buttons12, -1, false,
-         [](CustomerTables& t) { t.LoadButtons(0, 0, 8); }},
+         [](CustomerTables& t) { t.LoadButtons(0, 0, 8); }, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        tables = std::make_unique<CustomerTables>(*model);
-        tables->RegisterTables();
-        tables->SetDataDir(dir.string());
-        tables->currentTime = [] { return 46000.5; };
+        const std::string path = StartAfresh(c.file, c.bytes);
         int told = 0;
         tables->onFileRepaired = [&told] { ++told; };
-        std::ofstream(dir / c.file, std::ios::binary) << c.bytes;
-        const std::string path = (dir / c.file).string();
         tables->FailReadsFrom(path, c.failingRead);
 
         c.load(*tables);
-        EXPECT_NE(Bytes(dir / c.file), c.bytes) << "rebuilt";
+        if (c.after)
+            EXPECT_EQ(Bytes(dir / c.file), *c.after);
+        else
+            EXPECT_NE(Bytes(dir / c.file), c.bytes) << "rebuilt";
         const std::vector<TableStore::RepairedFile> repaired = tables->TakeRepairedFiles();
         if (c.damaged) {
             EXPECT_EQ(Bytes(dir / (c.file + kCopySuffix)), c.bytes) << "the file as it was found";
@@ -136,13 +206,11 @@ TEST_F(DamagedFiles, AnEarlierCopyIsKeptAndWithoutACopyNothingIsRebuilt)
     ASSERT_EQ(repaired.size(), 1u);
     EXPECT_EQ(repaired[0].keptCopy, path + kCopySuffix + "-2");
 
-    // A disk too full for the copy: the file stays as it was found, and nothing of this run is
-    // saved over it.
+    // A disk too full for the copy: the file stays as it was found, is told as not repaired,
+    // and nothing of this run is saved over it.
     fs::remove(path + kCopySuffix);
     fs::remove(path + kCopySuffix + "-2");
     std::ofstream(path, std::ios::binary | std::ios::trunc) << cut;
-    std::vector<std::string> unreadable;
-    tables->onUnreadableFile = [&](const std::string& p) { unreadable.push_back(p); };
     {
         FileSizeCap full(cut.size() - 1);
         ASSERT_TRUE(full.Capped());
@@ -150,8 +218,10 @@ TEST_F(DamagedFiles, AnEarlierCopyIsKeptAndWithoutACopyNothingIsRebuilt)
     }
     EXPECT_EQ(Bytes(path), cut);
     EXPECT_EQ(Files(), 1u);
-    EXPECT_TRUE(tables->TakeRepairedFiles().empty());
-    EXPECT_EQ(unreadable, std::vector<std::string>{path});
+    const std::vector<TableStore::RepairedFile> notRepaired = tables->TakeRepairedFiles();
+    ASSERT_EQ(notRepaired.size(), 1u);
+    EXPECT_EQ(notRepaired[0].path, path);
+    EXPECT_FALSE(notRepaired[0].Repaired());
     EXPECT_EQ(tables->SaveSystems(), -1);
     EXPECT_EQ(Bytes(path), cut);
 }
@@ -177,9 +247,106 @@ TEST_F(DamagedFiles, AReadThatFailsPartWayLeavesTheFileAndEmptiesTheRecordThatFa
             << "button " << b + 1 << " is numbered and empty";
     }
 
+    // What this run holds of the file is less than the file: it is told, and no save of the
+    // table as loaded goes over it.
+    const std::vector<TableStore::RepairedFile> damaged = tables->TakeRepairedFiles();
+    ASSERT_EQ(damaged.size(), 1u);
+    EXPECT_EQ(damaged[0].path, path);
+    EXPECT_FALSE(damaged[0].Repaired());
+    EXPECT_NE(tables->SaveButtons(0, 0, tables->buttons[0].data(), 12), 0);
+    EXPECT_NE(tables->UpdateButton(0, 0, tables->buttons[0][0]), 0);
+    EXPECT_EQ(Bytes(path), ten);
+
     tables->FailReadsFrom(path, -1);
     ASSERT_EQ(tables->LoadButtons(0, 0, 12), 0);
     EXPECT_EQ(RecordText(tables->buttons[0][3].name), "Button4") << "read again once the disk reads";
+    EXPECT_EQ(Bytes(path), ten) << "and still not rewritten in this run";
+    EXPECT_TRUE(tables->TakeRepairedFiles().empty()) << "told once";
+}
+
+TEST_F(DamagedFiles, APourTimesReadThatFailsPartWayRefusesItsSaves)
+{
+    std::string bytes(kPourTimesFileSize, '\0');
+    for (size_t at = 0; at < bytes.size(); at += 4)
+        bytes[at] = char(at / kPourTimesBlockSize + 1); // every button of block b calibrated at b + 1
+    const std::string path = (dir / kPourTimesFile).string();
+    std::ofstream(path, std::ios::binary) << bytes;
+    tables->FailReadsFrom(path, 5 * int64_t(kPourTimesBlockSize) + 10);
+
+    EXPECT_EQ(tables->LoadPourTimes(), -2);
+    EXPECT_EQ(model->basePourTimes[0][4][255], 5) << "the blocks before the failure are read";
+    EXPECT_EQ(model->basePourTimes[0][5][0], -1);
+    EXPECT_EQ(model->basePourTimes[25][15][0], -1);
+    const std::vector<TableStore::RepairedFile> damaged = tables->TakeRepairedFiles();
+    ASSERT_EQ(damaged.size(), 1u);
+    EXPECT_EQ(damaged[0].path, path);
+    EXPECT_FALSE(damaged[0].Repaired());
+
+    tables->FailReadsFrom(path, -1);
+    EXPECT_EQ(tables->SavePourTimes(), -1) << "the uncalibrated blocks would go over the file's";
+    EXPECT_EQ(Bytes(path), bytes);
+    EXPECT_EQ(Files(), 1u);
+}
+
+// A damaged file whose rebuild cannot be written (another program reads it, so it cannot be
+// held for the save) is left as it was found, said to be so, and no later save goes over it.
+TEST_F(DamagedFiles, ARepairThatCannotBeWrittenLeavesTheFileAndRefusesItsSaves)
+{
+    std::vector<SystemsDbRecord> systems;
+    for (int i = 0; i < kMaxSystems; ++i)
+        systems.push_back(SystemAt(i == 4 ? 40 : i));
+    const std::string prices = Prices(3);
+    std::vector<ButtonRecord> misnumbered = Buttons(4);
+    misnumbered[1].number = 9;
+    const struct {
+        const char* what;
+        std::string file;
+        std::string bytes;
+        std::function<void(CustomerTables&)> load;
+        std::function<int(CustomerTables&)> laterSave;
+    } cases[] = {
+        {"a cut prices.db, then a price deleted", kPricesFile, prices.substr(0, 60),
+         [](CustomerTables& t) { t.LoadPrices(); }, [](CustomerTables& t) { return t.DeletePrice(1); }},
+        {"a cut prices.db, then a price added", kPricesFile, prices.substr(0, 60),
+         [](CustomerTables& t) { t.LoadPrices(); },
+         [](CustomerTables& t) {
+             PriceRecord p{.priceStyle = 1, .priceLevel = 1};
+             return t.AddPrice(&p) > 0 ? 0 : -1;
+         }},
+        {"a full systems.db with E's record out of its place, then saved", kSystemsFile, EncodeTable(systems),
+         [](CustomerTables& t) { t.LoadSystems(); }, [](CustomerTables& t) { return t.SaveSystems(); }},
+        {"a full systems.db with E's record out of its place, then A's record written", kSystemsFile,
+         EncodeTable(systems), [](CustomerTables& t) { t.LoadSystems(); },
+         [](CustomerTables& t) { return t.WriteSystemsRecordInPlace(SystemAt(0)); }},
+        {"button 2 numbered 9, then a button updated", "0buttons_node1.db", EncodeTable(misnumbered),
+         [](CustomerTables& t) { t.LoadButtons(0, 0, 4); },
+         [](CustomerTables& t) { return t.UpdateButton(0, 0, t.buttons[0][0]); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = StartAfresh(c.file, c.bytes);
+
+        const int reader = OpenTableFd(path, TableOpen::Read);
+        ASSERT_GE(reader, 0);
+        c.load(*tables);
+        ::close(reader);
+        EXPECT_EQ(Bytes(path), c.bytes);
+        EXPECT_EQ(Files(), 1u) << "no copy of a file left as it was found";
+        const std::vector<TableStore::RepairedFile> damaged = tables->TakeRepairedFiles();
+        ASSERT_EQ(damaged.size(), 1u);
+        EXPECT_EQ(damaged[0].path, path);
+        EXPECT_FALSE(damaged[0].Repaired());
+        EXPECT_EQ(RepairedFileText(damaged[0]),
+                  "The file " + QString::fromStdString(path) +
+                      " is damaged. It could not be repaired and is left as it was found; nothing will be saved "
+                      "over it until Corvane is started again.");
+
+        EXPECT_NE(c.laterSave(*tables), 0);
+        EXPECT_EQ(Bytes(path), c.bytes);
+        c.load(*tables);
+        EXPECT_EQ(Bytes(path), c.bytes) << "a later load does not rebuild it either";
+        EXPECT_TRUE(tables->TakeRepairedFiles().empty()) << "told once";
+    }
 }
 
 } // namespace

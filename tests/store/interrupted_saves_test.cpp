@@ -165,9 +165,9 @@ TEST_F(InterruptedTableSaves, SystemsStatusAndCalibrationFilesAreLeftOldOrNew)
     auto saveAll = [&](const char* name, int outputs) {
         Store s(dir);
         fill(*s.model, name, outputs);
-        s.tables->SaveSystems();
-        s.tables->SaveNodeStatus(0);
-        s.tables->SavePourTimes();
+        EXPECT_EQ(s.tables->SaveSystems(), 0);
+        EXPECT_EQ(s.tables->SaveNodeStatus(0), 0);
+        EXPECT_EQ(s.tables->SavePourTimes(), 0);
     };
     const std::vector<std::filesystem::path> files = {dir / kSystemsFile, dir / NodeStatusFileName(0),
                                                       dir / kPourTimesFile};

@@ -195,17 +195,19 @@ TEST_F(PriceEdits, EachEditWritesTheFilesItAlwaysWrote)
          "#12 13 2 3 0 0 0\n"
          "#13 14 4 3 0 0 0\n"
          "bytes 336 prices 3bb9a4a1ef899398 levels 19a177a9d672fa17 styles 3d0ac4c5f065def0"},
+        // The damaged file loses its cut tail as it loads (the loader keeps a copy of it), so
+        // edits that only update records leave whole records only.
         {"damaged: REGULAR of CALL typed", true, [&] { TypeRegularPrices(2, {2.5f, 3.75f, 11.2f}); },
          "#1 3 2 1 2.5 3.75 11.1999998\n"
          "#2 2 2 4 0.824999988 3.8499999 9.74399948\n"
          "#4 6 2 2 2.75 3.4000001 0.5\n"
          "#6 8 2 4 0.824999988 3.8499999 9.74399948\n"
-         "bytes 322 prices eb5c8001934880ab levels da97ce4977110786 styles 3d0ac4c5f065def0"},
+         "bytes 312 prices 89c0bc287ecfae4c levels da97ce4977110786 styles 3d0ac4c5f065def0"},
         {"damaged: 12% typed on PS2 of THIRD", true, [&] { TypeRule(4, 1, P, 12); },
          "#2 2 2 4 3.5 0 3.5\n"
          "#3 5 1 4 2 0.629999995 2\n"
          "#6 8 2 4 3 0 3\n"
-         "bytes 322 prices 343c79d9e6a895ed levels 30ed3afb461accfa styles 3d0ac4c5f065def0"},
+         "bytes 312 prices 8ea56ea647af87ba levels 30ed3afb461accfa styles 3d0ac4c5f065def0"},
         {"damaged: style added", true, [&] { AddStyle("NEW"); },
          "#13 4 3 1 0 0 0\n"
          "#14 14 3 2 0 0 0\n"

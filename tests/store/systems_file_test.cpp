@@ -99,7 +99,16 @@ TEST_F(SystemsFile, RecordsThatAreNotWholeOrNotASystem)
     std::strcpy(model->systems[4].name, "Untouched");
     EXPECT_EQ(store->LoadSystems(), 0);
     EXPECT_STREQ(model->systems[4].name, "Untouched");
-    EXPECT_EQ(ReadFile(kSystemsFile), bytes); // a full file is not rewritten
+    // A full file with a record out of its place is rebuilt, each system in its own place.
+    std::vector<uint8_t> rebuilt = ReadFile(kSystemsFile);
+    ASSERT_EQ(rebuilt.size(), bytes.size());
+    SystemsDbRecord e;
+    DecodeRecord(rebuilt.data() + 4 * 553, e);
+    EXPECT_EQ(e.systemIndex, 4);
+    EXPECT_STREQ(e.name, "Untouched");
+    std::copy_n(bytes.begin() + 4 * 553, 553, rebuilt.begin() + 4 * 553);
+    EXPECT_EQ(rebuilt, bytes) << "the other systems as they were";
+    EXPECT_EQ(ReadFile(std::string(kSystemsFile) + ".damaged-2025-12-09_1200"), bytes);
 
     bytes.resize(25 * 553 + 100); // the last record cut short: 25 read, Z reset and saved
     WriteFile(kSystemsFile, bytes);

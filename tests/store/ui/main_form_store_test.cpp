@@ -83,11 +83,12 @@ TEST(MainFormStore, UnreadableSystemsAndPourTimesAreToldAndNotSavedOver)
     EXPECT_EQ(bytesOf(pourTimes), pourTimesBytes);
 }
 
-// A start on a systems.db cut to 100 bytes: it is rebuilt, the file as found is kept beside it,
-// and a box says which file was repaired and where its copy is.
-TEST(MainFormStore, AStartOnACutSystemsFileKeepsItAndSaysSo)
+namespace {
+
+// A window whose program folder, with its default data folder, is `dir`; its store's clock at
+// 9 December 2025, 12:00.
+std::unique_ptr<TMainForm> FormOnFolder(const QTemporaryDir& dir)
 {
-    QTemporaryDir dir;
     auto form = std::make_unique<TMainForm>();
     form->FormCreate();
     form->workspace().exeDir = dir.path() + "/";
@@ -95,19 +96,37 @@ TEST(MainFormStore, AStartOnACutSystemsFileKeepsItAndSaysSo)
     form->workspace().customersDir = dir.path() + "/customers";
     form->workspace().tasksFolder = dir.path() + "/tasks";
     form->tables().currentTime = [] { return 46000.5; };
-    ASSERT_TRUE(QDir().mkpath(dir.path() + "/data"));
+    EXPECT_TRUE(QDir().mkpath(dir.path() + "/data"));
+    return form;
+}
+
+// The window shown as at a start, at 1024x768, and the boxes it showed while it loaded.
+std::vector<DialogSeam::ShownBox> StartAndTakeBoxes(TMainForm& form)
+{
+    DialogSeam::Activate();
+    DialogSeam::QueueAnswer(mrOk);
+    form.resize(1024, 768);
+    form.show();
+    for (int i = 0; i < 20 && DialogSeam::Shown().empty(); ++i)
+        QCoreApplication::processEvents();
+    std::vector<DialogSeam::ShownBox> shown = DialogSeam::Shown();
+    DialogSeam::Deactivate();
+    return shown;
+}
+
+} // namespace
+
+// A start on a systems.db cut to 100 bytes: it is rebuilt, the file as found is kept beside it,
+// and a box says which file was repaired and where its copy is.
+TEST(MainFormStore, AStartOnACutSystemsFileKeepsItAndSaysSo)
+{
+    QTemporaryDir dir;
+    const std::unique_ptr<TMainForm> form = FormOnFolder(dir);
     const std::string systems = (dir.path() + "/data/systems.db").toStdString();
     const std::string cut(100, '\x41');
     std::ofstream(systems, std::ios::binary) << cut;
 
-    DialogSeam::Activate();
-    DialogSeam::QueueAnswer(mrOk);
-    form->resize(1024, 768);
-    form->show();
-    for (int i = 0; i < 20 && DialogSeam::Shown().empty(); ++i)
-        QCoreApplication::processEvents();
-    const std::vector<DialogSeam::ShownBox> shown = DialogSeam::Shown();
-    DialogSeam::Deactivate();
+    const std::vector<DialogSeam::ShownBox> shown = StartAndTakeBoxes(*form);
     ASSERT_EQ(shown.size(), 1u);
     const DialogSeam::ShownBox& box = shown[0];
     EXPECT_EQ(box.caption, "Damaged file repaired!");
@@ -119,4 +138,65 @@ TEST(MainFormStore, AStartOnACutSystemsFileKeepsItAndSaysSo)
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copy), {}), cut);
     EXPECT_EQ(std::filesystem::file_size(systems), 26u * 553);
     EXPECT_STREQ(form->model().systems[0].nodes[15].name, "System A");
+}
+
+// Two files found damaged at one start, a prices.db cut inside a record and a pour styles file
+// of garbage: one box names both, each with its copy, and both are rebuilt as they loaded.
+TEST(MainFormStore, TwoDamagedFilesAtOneStartAreBothNamed)
+{
+    QTemporaryDir dir;
+    const std::unique_ptr<TMainForm> form = FormOnFolder(dir);
+    const std::string prices = (dir.path() + "/data/prices.db").toStdString();
+    const std::string pourStyles = (dir.path() + "/data/pourstyles.db").toStdString();
+    PriceRecord price{.id = 1, .priceStyle = 1, .priceLevel = 1, .prices = {2.5f, 3, 4}};
+    uint8_t record[PriceRecord::kSize];
+    EncodeRecord(price, record);
+    const std::string cutPrices = std::string(reinterpret_cast<const char*>(record), sizeof record) + "cut";
+    const std::string garbage(100, '\xff');
+    std::ofstream(prices, std::ios::binary) << cutPrices;
+    std::ofstream(pourStyles, std::ios::binary) << garbage;
+
+    const std::vector<DialogSeam::ShownBox> shown = StartAndTakeBoxes(*form);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].caption, "Damaged file repaired!");
+    const QString told = "The file %1 was damaged and has been repaired. The file as it was found is kept as "
+                         "%1.damaged-2025-12-09_1200.";
+    EXPECT_EQ(shown[0].text, told.arg(QString::fromStdString(prices)) + "\r\n\r\n" +
+                                 told.arg(QString::fromStdString(pourStyles)));
+    auto bytesOf = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_EQ(bytesOf(prices + ".damaged-2025-12-09_1200"), cutPrices);
+    EXPECT_EQ(bytesOf(pourStyles + ".damaged-2025-12-09_1200"), garbage);
+    EXPECT_EQ(bytesOf(prices), cutPrices.substr(0, PriceRecord::kSize));
+    EXPECT_EQ(bytesOf(pourStyles), "");
+    EXPECT_EQ(form->tables().priceCount, 1);
+    EXPECT_EQ(form->tables().pourStyleCount, 0);
+}
+
+// A damaged prices.db that another program holds open while the window starts: it cannot be
+// rebuilt, so the box says it is left as found, and the Pricing page's next edit does not go
+// over it.
+TEST(MainFormStore, ADamagedFileThatCannotBeRebuiltIsToldAsLeftAsFound)
+{
+    QTemporaryDir dir;
+    const std::unique_ptr<TMainForm> form = FormOnFolder(dir);
+    const std::string prices = (dir.path() + "/data/prices.db").toStdString();
+    const std::string cut(30, '\x01');
+    std::ofstream(prices, std::ios::binary) << cut;
+    const int reader = OpenTableFd(prices, TableOpen::Read);
+    ASSERT_GE(reader, 0);
+    const std::vector<DialogSeam::ShownBox> shown = StartAndTakeBoxes(*form);
+    ::close(reader);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].caption, "Damaged file!");
+    EXPECT_EQ(shown[0].text, "The file " + QString::fromStdString(prices) +
+                                 " is damaged. It could not be repaired and is left as it was found; nothing will "
+                                 "be saved over it until Corvane is started again.");
+    PriceRecord added{.priceStyle = 1, .priceLevel = 1};
+    EXPECT_EQ(form->tables().AddPrice(&added), -2);
+    std::ifstream in(prices, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), cut);
+    EXPECT_FALSE(std::filesystem::exists(prices + ".damaged-2025-12-09_1200"));
 }
