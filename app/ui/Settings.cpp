@@ -3,6 +3,7 @@
 #include "store/Customers.h"
 
 #include "platform/IniFile.h"
+#include "platform/ui/Dialogs.h"
 #include "setup/ui/SystemEditUnit.h"
 
 #include <QDir>
@@ -48,8 +49,14 @@ void TMainForm::LoadDataDirSetting()
         // No installer puts the starter files here; a folder that is there already is the
         // user's and is left as it is.
         const bool absent = !QFileInfo::exists(workspace_.defaultDataDir) && !QFileInfo(workspace_.defaultDataDir).isSymLink();
-        if (QDir().mkpath(workspace_.defaultDataDir) && absent)
-            CopyStarterFiles(workspace_.exeDir, workspace_.defaultDataDir);
+        if (QDir().mkpath(workspace_.defaultDataDir) && absent) {
+            const QString failed = CopyStarterFiles(workspace_.exeDir, workspace_.defaultDataDir);
+            if (!failed.isEmpty())
+                ShowMessageBox("The starter file " + QDir::toNativeSeparators(failed) +
+                                   " could not be written!\r\n\r\nYour computer is either out of disk space or you "
+                                   "do not have proper permissions.",
+                               "Error saving file!", MessageButtons::Ok, MessageIcon::Warning);
+        }
     }
     QDir().mkpath(workspace_.customersDir);
 }
