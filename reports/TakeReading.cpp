@@ -227,6 +227,7 @@ int ReadingRun::Run()
     const QString readingPath = dir.filePath(stem + ".cvd");
     // Appending: a second reading in the same minute adds to the log instead of replacing it.
     log_.setFileName(dir.filePath(stem + ".log"));
+    state_.logPath = log_.fileName();
     log_.open(QIODevice::WriteOnly | QIODevice::Append);
     Log("Data directory: " + dataDir_);
     Log("Reading Configuration: " + name_);

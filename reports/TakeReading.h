@@ -34,6 +34,7 @@ struct ReadingWorkState {
     bool anyRead = false;
     bool notOnDisk = false; // the reading could not be synced to disk, so nothing was reset
     bool resetFailed = false; // the reset pass left tallies of a read POD uncleared
+    QString logPath; // the run's log, for the lines written after the run has closed it
     void Clear() { *this = ReadingWorkState{}; }
 };
 

@@ -29,8 +29,9 @@ CustomerManagement::CustomerManagement(TMainForm& frame, Workspace& workspace, W
 
 void CustomerManagement::ManageCustomers()
 {
-    frame_.SaveSettings();
-    // The calibration goes with the customer that is unloaded below: a failed save is told.
+    // What goes with the customer that is unloaded below: each failed save is told.
+    if (!frame_.SaveSettings())
+        frame_.TellSettingsNotSaved({workspace_.settingsFileName()});
     SavePourTimesOrTell(workspace_.tables);
     frame_.reportsState().SaveReportGroups();
     if (CustomerForm) {
@@ -78,7 +79,8 @@ void CustomerManagement::ImportLegacyData(bool confirm, const QString& customerN
         // converts the amounts, and its own stamps are written back.
         frame_.LoadSettings();
         LegacyImport(workspace_.tables, workspace_.model).Run(folder);
-        frame_.SaveSettings();
+        if (!frame_.SaveSettings())
+            frame_.TellSettingsNotSaved({workspace_.settingsFileName()});
     }
     ShowMessageBox("Finished importing Dravik data.", "Import complete!", MessageButtons::Ok,
                    MessageIcon::Information);

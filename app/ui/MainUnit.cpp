@@ -195,11 +195,16 @@ void TMainForm::FormClose()
         return;
     closed_ = true;
     CommitPendingEdit();
-    SaveDataDirSetting();
-    SaveSettings();
+    QStringList notSaved;
+    if (!SaveDataDirSetting())
+        notSaved << workspace_.iniFileName();
+    if (!SaveSettings())
+        notSaved << workspace_.settingsFileName();
+    if (!notSaved.isEmpty())
+        TellSettingsNotSaved(notSaved);
     if (!commandLineRun) {
         SavePourTimesOrTell(tables());
-        reportsState().SaveReportGroupsOnClose();
+        reportsState().SaveReportGroups();
     }
 }
 

@@ -36,6 +36,7 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -167,9 +168,13 @@ public:
 
     // ---- Settings and data-file information (app/ui/Settings.cpp) ---------------------------
     void LoadDataDirSetting();
-    void SaveDataDirSetting();
+    // False when the file could not be written; the note on stderr says which.
+    [[nodiscard]] bool SaveDataDirSetting();
     void LoadSettings();
-    void SaveSettings();
+    [[nodiscard]] bool SaveSettings();
+    // The box, or in an unattended run the line of the reading's log, that names the settings
+    // files that could not be written.
+    void TellSettingsNotSaved(const QStringList& files);
     void LoadCustomer();
     void ShowDataFileInformation() override;
     void CloseDataStore();

@@ -3,6 +3,7 @@
 #include "store/Customers.h"
 
 #include "platform/IniFile.h"
+#include "platform/Startup.h"
 #include "platform/ui/Dialogs.h"
 #include "setup/ui/SystemEditUnit.h"
 
@@ -61,14 +62,36 @@ void TMainForm::LoadDataDirSetting()
     QDir().mkpath(workspace_.customersDir);
 }
 
-void TMainForm::SaveDataDirSetting()
+bool TMainForm::SaveDataDirSetting()
 {
     IniFile ini(workspace_.iniFileName(), IniText::Utf8);
-    ini.Load();
+    // A file that is there but cannot be read is not replaced by one that holds this key alone.
+    if (!ini.Load()) {
+        Complain("cannot read", workspace_.iniFileName());
+        return false;
+    }
     // A scheduled reading for another customer leaves the user's current one as it was.
     ini.WriteString("System", "LastDataDir", workspace_.dataDirOfSettings.isEmpty() ? workspace_.dataDir : workspace_.dataDirOfSettings);
-    if (!ini.Save())
-        Complain("cannot write", workspace_.iniFileName());
+    if (ini.Save())
+        return true;
+    Complain("cannot write", workspace_.iniFileName());
+    return false;
+}
+
+void TMainForm::TellSettingsNotSaved(const QStringList& files)
+{
+    QStringList shown;
+    for (const QString& file : files)
+        shown << QDir::toNativeSeparators(file);
+    // An unattended run is read back from its log; no one is there to see a box.
+    if (commandLineRun) {
+        AppendReadingLogLine(readingRunner().readingWork.logPath,
+                             "ERROR: The settings could not be saved to " + shown.join(" and ") + "!");
+        return;
+    }
+    ShowMessageBox("The settings could not be saved to:\r\n" + shown.join("\r\n") +
+                       "\r\n\r\nYour computer is either out of disk space or you do not have proper permissions.",
+                   "Error saving file!", MessageButtons::Ok, MessageIcon::Warning);
 }
 
 void TMainForm::LoadSettings()
@@ -103,11 +126,15 @@ void TMainForm::LoadSettings()
     ShowDataFileInformation();
 }
 
-void TMainForm::SaveSettings()
+bool TMainForm::SaveSettings()
 {
     const SystemModel& m = workspace_.model;
     IniFile ini(workspace_.settingsFileName());
-    ini.Load();
+    // A file that is there but cannot be read is not written over: what it holds would be lost.
+    if (!ini.Load()) {
+        Complain("cannot read", workspace_.settingsFileName());
+        return false;
+    }
     ini.WriteInteger("System", "ComPort", m.comPort);
     ini.WriteInteger("System", "BaudRate", m.baudRate);
     ini.WriteInteger("System", "NumberOfCCPs", m.numberOfCCPs);
@@ -121,8 +148,10 @@ void TMainForm::SaveSettings()
     const TDateTime stamps[4] = {m.lastCalibrated, m.lastSetupChange, m.lastOnlineWrite, m.lastReadingTaken};
     for (int i = 0; i < 4; ++i)
         ini.WriteString("Info", kStampKeys[i], StampText(stamps[i]));
-    if (!ini.Save())
-        Complain("cannot write", workspace_.settingsFileName());
+    if (ini.Save())
+        return true;
+    Complain("cannot write", workspace_.settingsFileName());
+    return false;
 }
 
 void TMainForm::ShowDataFileInformation()

@@ -303,18 +303,23 @@ TEST_F(CustomerDialog, TheToolsButtonSavesShowsAndLoadsTheChosenCustomer)
     EXPECT_EQ(form->model().currentPage, kToolsPage);
 }
 
-TEST_F(CustomerDialog, PourTimesThatCannotBeSavedBeforeTheDialogAreTold)
+TEST_F(CustomerDialog, SavesThatFailBeforeTheDialogAreEachTold)
 {
     Open();
-    // A folder where the file should be: no save can replace it.
+    // Folders where the files should be: no save can replace them.
+    ASSERT_TRUE(QDir().mkpath(form->workspace().dataDir + "/settings.ini"));
     ASSERT_TRUE(QDir().mkpath(form->workspace().dataDir + "/pour_times.db"));
     DialogSeam::SetDialogHandler([](QDialog*) { return int(QDialog::Rejected); });
     DialogSeam::ClearShown();
     DialogSeam::QueueAnswer(mrOk);
+    DialogSeam::QueueAnswer(mrOk);
     form->toolsPage().ButtonCustsomerManagement->click();
-    ASSERT_EQ(DialogSeam::Shown().size(), 1u);
-    EXPECT_EQ(DialogSeam::Shown()[0].caption, "Error writing file!");
-    EXPECT_TRUE(DialogSeam::Shown()[0].text.contains("pour times could not be saved"));
+    ASSERT_EQ(DialogSeam::Shown().size(), 2u);
+    EXPECT_EQ(DialogSeam::Shown()[0].caption, "Error saving file!");
+    EXPECT_TRUE(DialogSeam::Shown()[0].text.contains(form->workspace().dataDir + "/settings.ini"))
+        << DialogSeam::Shown()[0].text.toStdString();
+    EXPECT_EQ(DialogSeam::Shown()[1].caption, "Error writing file!");
+    EXPECT_TRUE(DialogSeam::Shown()[1].text.contains("pour times could not be saved"));
 }
 
 // A full disk while the list writes a name back, and while a customer is added.

@@ -25,14 +25,20 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        form = new TMainForm;
-        MainForm = form;
-        form->workspace().exeDir = dir.path() + "/";
-        form->workspace().defaultDataDir = form->workspace().exeDir + "data";
-        form->workspace().customersDir = form->workspace().exeDir + "customers";
-        form->workspace().tasksFolder = form->workspace().exeDir + "tasks";
-        QDir().mkpath(form->workspace().tasksFolder);
-        form->tables().RegisterTables();
+        form = NewForm(dir.path());
+    }
+    // A window on the program folder `folder`, as a start of the program makes it.
+    static TMainForm* NewForm(const QString& folder)
+    {
+        auto* made = new TMainForm;
+        MainForm = made;
+        made->workspace().exeDir = folder + "/";
+        made->workspace().defaultDataDir = made->workspace().exeDir + "data";
+        made->workspace().customersDir = made->workspace().exeDir + "customers";
+        made->workspace().tasksFolder = made->workspace().exeDir + "tasks";
+        QDir().mkpath(made->workspace().tasksFolder);
+        made->tables().RegisterTables();
+        return made;
     }
     void TearDown() override
     {
@@ -152,6 +158,58 @@ TEST_F(MainWindowLife, RemoteCloseTakesSaveChangesAsNo)
     EXPECT_EQ(DialogSeam::Shown()[0].caption, "Save changes?");
     EXPECT_EQ(Bytes(Data("A.red")), before);
     EXPECT_TRUE(QFile::exists(Data("settings.ini"))) << "the close itself still saves the settings";
+}
+
+// The settings files at the close: a folder where the file should be, which no save can replace.
+// The user closing the window is told in a box; an unattended run says so in its log.
+TEST_F(MainWindowLife, SettingsThatCannotBeWrittenAtTheCloseAreTold)
+{
+    const struct {
+        const char* name;
+        bool settings, ini;
+    } cases[] = {{"settings.ini", true, false}, {"program ini file", false, true}, {"both", true, true}};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = dir.path() + "/" + QString::number(++n);
+        delete form;
+        form = NewForm(folder);
+        if (c.settings) {
+            ASSERT_TRUE(QDir().mkpath(Data("settings.ini")));
+        }
+        if (c.ini) {
+            ASSERT_TRUE(QDir().mkpath(form->workspace().iniFileName()));
+        }
+        DialogSeam::Activate();
+        DialogSeam::ClearShown();
+        form->show();
+        DialogSeam::QueueAnswer(mrOk);
+        form->close();
+        ASSERT_EQ(DialogSeam::Shown().size(), 1u);
+        const DialogSeam::ShownBox& box = DialogSeam::Shown()[0];
+        EXPECT_EQ(box.caption, "Error saving file!");
+        EXPECT_EQ(box.text.contains(Data("settings.ini")), c.settings) << box.text.toStdString();
+        EXPECT_EQ(box.text.contains(form->workspace().iniFileName()), c.ini) << box.text.toStdString();
+        EXPECT_TRUE(QFileInfo(Data("settings.ini")).isDir() == c.settings);
+        // What the close writes besides is written all the same.
+        EXPECT_TRUE(QFile::exists(Data("pour_times.db")));
+    }
+
+    delete form;
+    form = NewForm(dir.path() + "/unattended");
+    ASSERT_TRUE(QDir().mkpath(Data("settings.ini")));
+    DialogSeam::ClearShown();
+    commandLineRun = true;
+    commandLine = "Nightly"; // no such reading setup: the run ends at once and closes
+    form->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->isVisible(); }, 20000));
+    for (const DialogSeam::ShownBox& box : DialogSeam::Shown())
+        EXPECT_NE(box.caption, "Error saving file!");
+    const QStringList logs = QDir(form->workspace().defaultDataDir).entryList({"Nightly(*).log"}, QDir::Files);
+    ASSERT_EQ(logs.size(), 1);
+    const QByteArray log = Bytes(Data(logs[0]));
+    EXPECT_TRUE(log.contains("ERROR: The settings could not be saved to " + Data("settings.ini").toUtf8() + "!"))
+        << log.toStdString();
 }
 
 // A name on the command line that could reach outside the data folder ends the run with status 1
