@@ -162,6 +162,8 @@ public:
     bool LeaveFocusedPanel() override;
     void RefusePanelExit() override { panelExitRefused_ = true; }
     bool CommittingPendingEdit() const override { return committingPendingEdit_; }
+    bool ClosingForAnotherStart() const override { return remoteClose && committingPendingEdit_; }
+    void KeptAtClose(const QString& path) override { keptAtClose_ << path; }
     Panel* FocusedPanel() const override { return focusedPanel_; }
     // Replaces SetOfflineMode in the page rules when set (tests without a serial line).
     std::function<void(int)> offlineModeSwitch;
@@ -175,6 +177,8 @@ public:
     // The box, or in an unattended run the line of the reading's log, that names the settings
     // files that could not be written.
     void TellSettingsNotSaved(const QStringList& files);
+    // What a close for a newly started instance kept aside, named once to the next interactive start.
+    void TellKeptAtClose();
     void LoadCustomer();
     void ShowDataFileInformation() override;
     void CloseDataStore();
@@ -244,6 +248,7 @@ private:
     bool shown_ = false;
     bool closed_ = false;
     bool repairBoxDue_ = false; // the box of the files the loaders repaired is on its way
+    QStringList keptAtClose_; // written into the program ini file at the close
     std::vector<std::function<void()>> remoteCloseAnswers_;
     QTimer* remoteCloseRetry_ = nullptr;
 };

@@ -15,6 +15,8 @@
 #include <cstdio>
 
 namespace {
+// The program ini file's note of what a close for a newly started instance kept aside.
+const char* const kKeptSection = "Kept At Close";
 const char* const kStampKeys[4] = {"LastCalibrated", "LastSetupChange", "LastOnlineWrite", "LastReadingTaken"};
 
 // A stamp that does not parse reads as never, so that one bad value cannot cost the others.
@@ -72,10 +74,38 @@ bool TMainForm::SaveDataDirSetting()
     }
     // A scheduled reading for another customer leaves the user's current one as it was.
     ini.WriteString("System", "LastDataDir", workspace_.dataDirOfSettings.isEmpty() ? workspace_.dataDir : workspace_.dataDirOfSettings);
-    if (ini.Save())
+    for (const QString& path : keptAtClose_)
+        ini.WriteString(kKeptSection, QString::number(ini.ReadSection(kKeptSection).size() + 1), path);
+    if (ini.Save()) {
+        keptAtClose_.clear();
         return true;
+    }
     Complain("cannot write", workspace_.iniFileName());
     return false;
+}
+
+void TMainForm::TellKeptAtClose()
+{
+    IniFile ini(workspace_.iniFileName(), IniText::Utf8);
+    if (!ini.Load())
+        return; // the start has said so on stderr
+    QString text;
+    for (const QString& key : ini.ReadSection(kKeptSection)) {
+        const QString path = ini.ReadString(kKeptSection, key, QString());
+        if (path.isEmpty())
+            continue;
+        text += QString(text.isEmpty() ? "" : "\r\n\r\n") +
+                "Corvane was closed for an unattended reading while the reading setup \"" + UnsavedSetupName(path) +
+                "\" had changes that were not saved. The setup was left as it was last saved; the changes were "
+                "kept in the file:\r\n" + QDir::toNativeSeparators(path);
+    }
+    if (text.isEmpty())
+        return;
+    ini.EraseSection(kKeptSection);
+    // Named once; a file that cannot be written names them again at the next start.
+    if (!ini.Save())
+        Complain("cannot write", workspace_.iniFileName());
+    ShowMessageBox(text, "Reading setup changes kept", MessageButtons::Ok, MessageIcon::Information);
 }
 
 void TMainForm::TellSettingsNotSaved(const QStringList& files)
