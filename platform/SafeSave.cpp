@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,6 +26,38 @@ int SyncTemporary(int fd)
 {
     const SafeSaveSync sync = syncSeam.load(std::memory_order_acquire);
     return sync ? sync(fd) : ::fsync(fd);
+}
+
+// A name no other file has, made the way mkstemp makes its own.
+std::string TemporaryName(const std::filesystem::path& target)
+{
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    thread_local std::mt19937_64 random{std::random_device{}()};
+    std::string name = target.string() + ".tmp";
+    for (int i = 0; i < 6; ++i)
+        name += kLetters[random() % (sizeof kLetters - 1)];
+    return name;
+}
+
+// The temporary file that will replace `target`. A file that replaces an existing one takes that
+// file's mode; a new one is made 0666 and the system takes the umask (and a folder's default
+// ACL) off it, as for any file a program makes.
+int CreateTemporaryBeside(const std::filesystem::path& target, std::string& temporary)
+{
+    struct stat st {};
+    const bool replacing = ::stat(target.c_str(), &st) == 0;
+    const mode_t made = replacing ? (S_IRUSR | S_IWUSR) : 0666;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = TemporaryName(target);
+        const int fd = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, made);
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        if (fd >= 0 && replacing)
+            ::fchmod(fd, st.st_mode & 07777);
+        return fd;
+    }
+    errno = EEXIST;
+    return -1;
 }
 
 } // namespace
@@ -96,18 +129,14 @@ bool SaveFilesAtomically(const std::vector<AtomicFileSave>& files)
     std::vector<std::string> temporaries;
     bool ok = true;
     for (const AtomicFileSave& file : files) {
-        std::string tmpl = file.target.string() + ".tmpXXXXXX";
-        int fd = ::mkstemp(tmpl.data());
+        std::string temporary;
+        const int fd = CreateTemporaryBeside(file.target, temporary);
         if (fd < 0) {
             ok = false;
             break;
         }
-        temporaries.push_back(tmpl);
+        temporaries.push_back(temporary);
         Step(SafeSaveStep::temporaryMade);
-        // Keep the old file's permissions where there is one; mkstemp creates 0600.
-        struct stat st{};
-        mode_t mode = (::stat(file.target.c_str(), &st) == 0) ? (st.st_mode & 07777) : 0644;
-        ::fchmod(fd, mode);
         savingFd = fd;
         bool written = file.write(fd) && SyncTemporary(fd) == 0;
         savingFd = -1;
@@ -141,6 +170,27 @@ bool SaveFileAtomically(const std::filesystem::path& target, const std::function
 bool SaveFileAtomically(const std::filesystem::path& target, const std::string& content)
 {
     return SaveFileAtomically(target, [&](int fd) { return WriteAll(fd, content.data(), content.size()); });
+}
+
+bool CopyFileAtomically(const std::filesystem::path& source, const std::filesystem::path& target)
+{
+    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return false;
+    const bool copied = SaveFileAtomically(target, [in](int fd) {
+        char buffer[65536];
+        for (;;) {
+            const ssize_t n = ::read(in, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return n == 0;
+            if (!WriteAll(fd, buffer, size_t(n)))
+                return false;
+        }
+    });
+    ::close(in);
+    return copied;
 }
 
 bool SyncToDisk(int fd, const std::filesystem::path& folder)

@@ -69,7 +69,7 @@ constexpr int kReadingSetupFileNotOpened = -4;
 int ReadReadingSetupFile(const QString& path, ReadingSetupRecord& out);
 // Replaces the file with the current layout (version 1); an older file becomes a current one.
 // A failed write leaves the old file whole. False on failure.
-bool SaveReadingSetupFile(const QString& path, const ReadingSetupRecord& setup);
+[[nodiscard]] bool SaveReadingSetupFile(const QString& path, const ReadingSetupRecord& setup);
 
 // The header of a reading file: 1,037 bytes of its own followed by the setup of the reading.
 struct ReadingFileHeaderRecord {

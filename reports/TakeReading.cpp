@@ -282,6 +282,7 @@ int ReadingRun::TakeIt()
     const QString readingPath = dir.filePath(stem + ".cvd");
     // Appending: a second reading in the same minute adds to the log instead of replacing it.
     log_.setFileName(dir.filePath(stem + ".log"));
+    state_.logPath = log_.fileName();
     if (!log_.open(QIODevice::WriteOnly | QIODevice::Append))
         LogFailed();
     Log("Data directory: " + dataDir_);

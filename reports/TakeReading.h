@@ -35,6 +35,7 @@ struct ReadingWorkState {
     bool notOnDisk = false; // the reading could not be synced to disk, so nothing was reset
     bool resetFailed = false; // the reset pass left tallies of a read POD uncleared
     bool logFailed = false; // a line of the reading's log could not be written
+    QString logPath; // the run's log, for the lines written after the run has closed it
     void Clear() { *this = ReadingWorkState{}; }
 };
 

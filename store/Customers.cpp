@@ -3,6 +3,7 @@
 #include "platform/Cp1252.h"
 #include "platform/IniFile.h"
 #include "platform/Names.h"
+#include "platform/SafeSave.h"
 #include "store/TableRecords.h"
 
 #include <QDir>
@@ -25,16 +26,21 @@ fs::path FsPath(const QString& path) { return fs::path(QFile::encodeName(path).t
 
 QString CustomerIni(const QString& dataDir) { return dataDir + "/" + kCustomerIniFile; }
 
-// A copy that fails is skipped: a starter or source file may be missing, and nothing else
-// depends on it.
-void CopyOver(const QString& from, const QString& to)
+// A file that is not there is passed over: a starter file may be missing, and nothing else
+// depends on it. One that is there and cannot be copied is a failure, named in `failed`. The
+// copy is the user's to change, whatever the mode of the file it came from.
+[[nodiscard]] bool CopyOver(const QString& from, const QString& to, QString* failed)
 {
     std::error_code ec;
-    if (fs::is_regular_file(FsPath(from), ec))
-        fs::copy_file(FsPath(from), FsPath(to), fs::copy_options::overwrite_existing, ec);
+    if (!fs::is_regular_file(FsPath(from), ec) || CopyFileAtomically(FsPath(from), FsPath(to)))
+        return true;
+    if (failed)
+        *failed = to;
+    return false;
 }
 
-void CopyBySuffix(const QString& fromDir, const QString& toDir, const QStringList& suffixes)
+[[nodiscard]] bool CopyBySuffix(const QString& fromDir, const QString& toDir, const QStringList& suffixes,
+                                QString* failed)
 {
     const QFileInfoList files = QDir(fromDir).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QFileInfo& file : files) {
@@ -42,31 +48,32 @@ void CopyBySuffix(const QString& fromDir, const QString& toDir, const QStringLis
         const bool wanted = std::any_of(suffixes.begin(), suffixes.end(), [&](const QString& suffix) {
             return name.endsWith(suffix, Qt::CaseInsensitive);
         });
-        if (wanted)
-            CopyOver(file.filePath(), toDir + "/" + name);
+        if (wanted && !CopyOver(file.filePath(), toDir + "/" + name, failed))
+            return false;
     }
-}
-void CopyStarterReports(const QString& exeDir, const QString& dataDir)
-{
-    CopyOver(exeDir + kStarterReportConfig, dataDir + "/" + kStarterReportConfig);
-    CopyOver(exeDir + kStarterReadingSetup, dataDir + "/" + kStarterReadingSetup);
+    return true;
 }
 
-void CopyStarterTables(const QString& exeDir, const QString& dataDir)
+[[nodiscard]] bool CopyStarterReports(const QString& exeDir, const QString& dataDir, QString* failed)
 {
-    CopyOver(exeDir + kStarterBrands, dataDir + "/" + kBrandsFile);
-    CopyOver(exeDir + kStarterSizes, dataDir + "/" + kSizesFile);
+    return CopyOver(exeDir + kStarterReportConfig, dataDir + "/" + kStarterReportConfig, failed) &&
+           CopyOver(exeDir + kStarterReadingSetup, dataDir + "/" + kStarterReadingSetup, failed);
+}
+
+[[nodiscard]] bool CopyStarterTables(const QString& exeDir, const QString& dataDir, QString* failed)
+{
+    return CopyOver(exeDir + kStarterBrands, dataDir + "/" + kBrandsFile, failed) &&
+           CopyOver(exeDir + kStarterSizes, dataDir + "/" + kSizesFile, failed);
 }
 
 // Copied systems are in use only up to the number of systems, and their amounts are shown in
 // the source's unit; the other settings start as a new customer's.
-void CopySystemsSettings(const QString& fromDir, const QString& toDir)
+[[nodiscard]] bool CopySystemsSettings(const QString& fromDir, const QString& toDir, QString* failed)
 {
     IniFile from(fromDir + "/" + kSettingsIniFile);
     if (!from.Load())
-        return;
+        return true;
     IniFile to(toDir + "/" + kSettingsIniFile);
-    to.Load();
     bool any = false;
     for (const char* key : {"NumberOfCCPs", "Measurement"}) {
         if (!from.ValueExists("System", key))
@@ -74,15 +81,55 @@ void CopySystemsSettings(const QString& fromDir, const QString& toDir)
         to.WriteString("System", key, from.ReadString("System", key, QString()));
         any = true;
     }
-    if (any)
-        to.Save();
+    if (!any || to.Save())
+        return true;
+    if (failed)
+        *failed = to.FileName();
+    return false;
+}
+
+// The files of a new customer in `target`, made a moment ago; false at the first that could not
+// be written, named in `failed`.
+[[nodiscard]] bool FillNewCustomer(const QString& exeDir, const QString& target, const QString& name,
+                                   const NewCustomer& customer, QString& failed)
+{
+    if (!CopyStarterReports(exeDir, target, &failed))
+        return false;
+    bool starterTables = true;
+    if (customer.copyFrom) {
+        const QString& source = *customer.copyFrom;
+        if (customer.copyInfo && !CopyOver(CustomerIni(source), CustomerIni(target), &failed))
+            return false;
+        if (customer.copySystems) {
+            starterTables = false;
+            QStringList suffixes{".db", ".red", ".rep"};
+            if (customer.copyReportsReadings)
+                suffixes << ".cvd" << ".frp";
+            if (!CopyBySuffix(source, target, suffixes, &failed) || !CopySystemsSettings(source, target, &failed))
+                return false;
+        }
+    }
+    if (starterTables && !CopyStarterTables(exeDir, target, &failed))
+        return false;
+
+    IniFile ini(CustomerIni(target));
+    // A copied file that cannot be read would be replaced by one holding the name alone.
+    if (ini.Load()) {
+        ini.WriteString("Info", "Name", name);
+        if (ini.Save())
+            return true;
+    }
+    failed = ini.FileName();
+    return false;
 }
 } // namespace
 
-void CopyStarterFiles(const QString& exeDir, const QString& dataDir)
+QString CopyStarterFiles(const QString& exeDir, const QString& dataDir)
 {
-    CopyStarterReports(exeDir, dataDir);
-    CopyStarterTables(exeDir, dataDir);
+    QString failed;
+    if (CopyStarterReports(exeDir, dataDir, &failed) && CopyStarterTables(exeDir, dataDir, &failed))
+        return QString();
+    return failed;
 }
 
 QString CustomerNameToDirectory(const QString& name)
@@ -133,17 +180,20 @@ QStringList ListCustomerFolders(const QString& customersDir)
     return QDir(customersDir).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
 }
 
-QString ListedCustomerName(const QString& customersDir, const QString& folder)
+QString ListedCustomerName(const QString& customersDir, const QString& folder, bool* nameNotStored)
 {
     IniFile ini(CustomerIni(customersDir + "/" + folder));
     const bool readable = ini.Load();
     const QString stored = ini.ReadString("Info", "Name", "No Name");
+    if (nameNotStored)
+        *nameNotStored = false;
     if (stored == "No Name") {
         const QString shown = DirectoryToCustomerName(folder);
         // A file that is there but could not be read is not replaced by one holding a name only.
         if (readable) {
             ini.WriteString("Info", "Name", shown);
-            ini.Save();
+            if (!ini.Save() && nameNotStored)
+                *nameNotStored = true;
         }
         return shown;
     }
@@ -190,7 +240,7 @@ bool WriteCustomerDetails(const QString& dataDir, const CustomerDetails& d)
 }
 
 AddCustomerResult AddCustomer(const QString& exeDir, const QString& customersDir, const NewCustomer& customer,
-                              QString* folderOut)
+                              QString* folderOut, QString* failedFile)
 {
     // customer.ini holds the name in CP1252, so the folder is made from what the file can hold;
     // a last character above 127 then names the folder in UTF-8 and maps back when listed.
@@ -207,29 +257,13 @@ AddCustomerResult AddCustomer(const QString& exeDir, const QString& customersDir
     if (!QDir().mkpath(target))
         return AddCustomerResult::NotCreated;
 
-    CopyStarterReports(exeDir, target);
-    bool starterTables = true;
-    if (customer.copyFrom) {
-        const QString& source = *customer.copyFrom;
-        if (customer.copyInfo)
-            CopyOver(CustomerIni(source), CustomerIni(target));
-        if (customer.copySystems) {
-            starterTables = false;
-            QStringList suffixes{".db", ".red", ".rep"};
-            if (customer.copyReportsReadings)
-                suffixes << ".cvd" << ".frp";
-            CopyBySuffix(source, target, suffixes);
-            CopySystemsSettings(source, target);
-        }
-    }
-    if (starterTables)
-        CopyStarterTables(exeDir, target);
-
-    IniFile ini(CustomerIni(target));
-    ini.Load();
-    ini.WriteString("Info", "Name", name);
-    ini.Save();
-    return AddCustomerResult::Added;
+    QString failed;
+    if (FillNewCustomer(exeDir, target, name, customer, failed))
+        return AddCustomerResult::Added;
+    // A customer half made would look whole in the list: the folder goes again.
+    if (failedFile)
+        *failedFile = failed;
+    return DeleteCustomerFolder(target) ? AddCustomerResult::NotWritten : AddCustomerResult::NotWrittenNorRemoved;
 }
 
 bool DeleteCustomerFolder(const QString& dir)

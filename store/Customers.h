@@ -17,8 +17,9 @@ inline constexpr const char* kSettingsIniFile = "settings.ini";
 inline constexpr const char* kDefaultCustomerName = "Single User (default)";
 
 // The four starter files of a new customer without a customer copied, from `exeDir` into
-// `dataDir`; a starter file that is not there is passed over.
-void CopyStarterFiles(const QString& exeDir, const QString& dataDir);
+// `dataDir`; a starter file that is not there is passed over. Empty, or the file that could not
+// be written.
+[[nodiscard]] QString CopyStarterFiles(const QString& exeDir, const QString& dataDir);
 
 // Every character but the last becomes '_' unless it is an ASCII letter or digit; the last is
 // kept whatever it is, and a text of one character is returned as it is.
@@ -38,15 +39,15 @@ QStringList ListCustomerFolders(const QString& customersDir);
 
 // The name the list shows for a folder: [Info] Name of its customer.ini, or the folder's own
 // name made readable when the stored one does not map to the folder. A folder without a name
-// gets the readable one written back.
-QString ListedCustomerName(const QString& customersDir, const QString& folder);
+// gets the readable one written back; `nameNotStored` is set when that write failed.
+QString ListedCustomerName(const QString& customersDir, const QString& folder, bool* nameNotStored = nullptr);
 
 struct CustomerDetails {
     QString name, contact, phone, fax, address, city, state, zip, notes; // CR LF line breaks
 };
 CustomerDetails ReadCustomerDetails(const QString& dataDir);
 // Writes the eight contact keys (not Name). False when customer.ini could not be written.
-bool WriteCustomerDetails(const QString& dataDir, const CustomerDetails& details);
+[[nodiscard]] bool WriteCustomerDetails(const QString& dataDir, const CustomerDetails& details);
 
 struct NewCustomer {
     QString name;                    // as typed
@@ -55,13 +56,17 @@ struct NewCustomer {
     bool copySystems = false;
     bool copyReportsReadings = false;
 };
-enum class AddCustomerResult { Added, UnsafeName, Exists, NotCreated };
+// NotWritten: a file of the new customer could not be written and the folder was removed again;
+// NotWrittenNorRemoved: the folder could not be removed either.
+enum class AddCustomerResult { Added, UnsafeName, Exists, NotCreated, NotWritten, NotWrittenNorRemoved };
 // Makes the customer's folder under `customersDir` and fills it from the starter files of
 // `exeDir` and the customer copied; a copy of the systems setup brings the source's number of
-// systems and unit into settings.ini. `folder` gets the folder name.
-AddCustomerResult AddCustomer(const QString& exeDir, const QString& customersDir, const NewCustomer& customer,
-                              QString* folder = nullptr);
+// systems and unit into settings.ini. `folder` gets the folder name, `failedFile` the file that
+// could not be written.
+[[nodiscard]] AddCustomerResult AddCustomer(const QString& exeDir, const QString& customersDir,
+                                            const NewCustomer& customer, QString* folder = nullptr,
+                                            QString* failedFile = nullptr);
 
 // Deletes every entry of the folder that is not a folder, then the folder. False when the
 // folder is still there.
-bool DeleteCustomerFolder(const QString& dir);
+[[nodiscard]] bool DeleteCustomerFolder(const QString& dir);

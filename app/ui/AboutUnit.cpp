@@ -4,6 +4,7 @@
 #include "platform/ui/JpegImage.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFont>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -108,6 +109,13 @@ TAboutForm::TAboutForm(QWidget* parent) : QDialog(parent)
     contact->addWidget(new QLabel(kMakerPhone, this), 3, 1);
     layout->addLayout(contact);
 
+    LabelShortcutNotWritten = new QLabel(this);
+    LabelShortcutNotWritten->setObjectName("LabelShortcutNotWritten");
+    LabelShortcutNotWritten->setWordWrap(true);
+    LabelShortcutNotWritten->setAlignment(Qt::AlignCenter);
+    LabelShortcutNotWritten->hide();
+    layout->addWidget(LabelShortcutNotWritten);
+
     auto* notice = new QLabel(kNotice, this);
     notice->setAlignment(Qt::AlignCenter);
     layout->addWidget(notice);
@@ -150,8 +158,13 @@ void TAboutForm::FormShow()
 
 void TAboutForm::WriteShortcut()
 {
-    // A shortcut that cannot be written is no reason to trouble the user.
-    WriteInternetShortcut(InternetShortcutPath(exePath), kCorvaneWebsiteUrl);
+    // Said in the window rather than in a box: the link opens the browser without the file.
+    const QString path = InternetShortcutPath(exePath);
+    const bool written = WriteInternetShortcut(path, kCorvaneWebsiteUrl);
+    LabelShortcutNotWritten->setText(written ? QString()
+                                             : "The web shortcut " + QDir::toNativeSeparators(path) +
+                                                   " could not be written.");
+    LabelShortcutNotWritten->setVisible(!written);
 }
 
 void TAboutForm::LabelWebsiteURLClick()

@@ -16,7 +16,7 @@ inline constexpr const char* kHelpFileName = "corvane_help.html";
 QString InternetShortcutPath(const QString& exePath);
 // Writes [InternetShortcut] URL=`url` into the ini-style file at `path`; false when it could
 // not be written.
-bool WriteInternetShortcut(const QString& path, const QString& url);
+[[nodiscard]] bool WriteInternetShortcut(const QString& path, const QString& url);
 // "Version " and the file version, or the empty text when there is no version.
 QString AboutVersionText(const QString& fileVersion);
 
@@ -39,6 +39,8 @@ public:
     QLabel* Image1 = nullptr;
     QLabel* VersionStaticText = nullptr;
     QLabel* LabelWebsiteURL = nullptr;
+    // Shown only when the shortcut file beside the program could not be written.
+    QLabel* LabelShortcutNotWritten = nullptr;
     QPushButton* OKButton = nullptr;
 
 protected:

@@ -29,8 +29,9 @@ CustomerManagement::CustomerManagement(TMainForm& frame, Workspace& workspace, W
 
 void CustomerManagement::ManageCustomers()
 {
-    frame_.SaveSettings();
-    // The calibration goes with the customer that is unloaded below: a failed save is told.
+    // What goes with the customer that is unloaded below: each failed save is told.
+    if (!frame_.SaveSettings())
+        frame_.TellSettingsNotSaved({workspace_.settingsFileName()});
     SavePourTimesOrTell(workspace_.tables);
     frame_.reportsState().SaveReportGroups();
     if (CustomerForm) {
@@ -81,7 +82,8 @@ void CustomerManagement::ImportLegacyData(bool confirm, const QString& customerN
         result = LegacyImport(workspace_.tables, workspace_.model).Run(folder);
         // A failed import changed no file: the settings it read are put back, not saved.
         if (result.imported)
-            frame_.SaveSettings();
+            if (!frame_.SaveSettings())
+                frame_.TellSettingsNotSaved({workspace_.settingsFileName()});
         else
             frame_.LoadSettings();
     }

@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -156,14 +157,23 @@ void TCustomerForm::FormShow()
     grid->SetCells(0, 1, kDefaultCustomerName);
     grid->SetObjects(0, 1, kDefaultCustomerObject);
     const QString& customersDir = owner_->workspace().customersDir;
+    QStringList namesNotStored;
     for (const QString& folder : ListCustomerFolders(customersDir)) {
         const int index = int(customerFolders.size());
         customerFolders << folder;
         const int row = grid->RowCount();
         grid->SetRowCount(row + 1);
-        grid->SetCells(0, row, ListedCustomerName(customersDir, folder));
+        bool notStored = false;
+        grid->SetCells(0, row, ListedCustomerName(customersDir, folder, &notStored));
         grid->SetObjects(0, row, index);
+        if (notStored)
+            namesNotStored << QDir::toNativeSeparators(customersDir + "/" + folder + "/" + kCustomerIniFile);
     }
+    // The list shows the name all the same; the file is tried again at the next listing.
+    if (!namesNotStored.isEmpty())
+        ShowMessageBox("The customer's name could not be saved in:\r\n" + namesNotStored.join("\r\n") +
+                           "\r\n\r\nYour computer is either out of disk space or you do not have proper permissions.",
+                       "Error saving file!", MessageButtons::Ok, MessageIcon::Warning);
 
     const int page = owner_->model().currentPage;
     const bool shownAnew = page != kDialogShownPage;
@@ -315,7 +325,10 @@ void TCustomerForm::ButtonAddClick()
         customer.copyReportsReadings = add->CheckBoxReportsReadings->isChecked();
     }
     const QString caption = "Could not create new customer!";
-    switch (AddCustomer(owner_->workspace().exeDir, owner_->workspace().customersDir, customer)) {
+    QString folder, failedFile;
+    const AddCustomerResult result =
+        AddCustomer(owner_->workspace().exeDir, owner_->workspace().customersDir, customer, &folder, &failedFile);
+    switch (result) {
     case AddCustomerResult::UnsafeName:
         ShowMessageBox(UnsafeNameMessage(customer.name), caption, MessageButtons::Ok, MessageIcon::Warning);
         return;
@@ -327,6 +340,20 @@ void TCustomerForm::ButtonAddClick()
         ShowMessageBox("Could not create new customer!\r\n\r\nError creating customer directory!", caption,
                        MessageButtons::Ok, MessageIcon::Warning);
         return;
+    case AddCustomerResult::NotWritten:
+    case AddCustomerResult::NotWrittenNorRemoved: {
+        QString text = "Could not create new customer!\r\n\r\nError writing " + QDir::toNativeSeparators(failedFile) +
+                       "!\r\n\r\nYour computer is either out of disk space or you do not have proper permissions.";
+        if (result == AddCustomerResult::NotWrittenNorRemoved)
+            text += "\r\n\r\nThe part-made customer directory " +
+                    QDir::toNativeSeparators(owner_->workspace().customersDir + "/" + folder) +
+                    " could not be removed; you may have to remove it by hand.";
+        ShowMessageBox(text, caption, MessageButtons::Ok, MessageIcon::Warning);
+        // A directory left behind is listed, as the customers root now holds it.
+        if (result == AddCustomerResult::NotWritten)
+            return;
+        break;
+    }
     case AddCustomerResult::Added:
         break;
     }

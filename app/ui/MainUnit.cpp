@@ -172,6 +172,9 @@ void TMainForm::FormShow()
     LoadCustomer();
     PageControl1->setCurrentWidget(Reports);
     PageControl1Change();
+    // Once the window is up, as the box of repaired files.
+    if (!commandLineRun)
+        QTimer::singleShot(0, this, [this] { TellKeptAtClose(); });
 }
 
 void TMainForm::closeEvent(QCloseEvent* event)
@@ -195,11 +198,16 @@ void TMainForm::FormClose()
         return;
     closed_ = true;
     CommitPendingEdit();
-    SaveDataDirSetting();
-    SaveSettings();
+    QStringList notSaved;
+    if (!SaveDataDirSetting())
+        notSaved << workspace_.iniFileName();
+    if (!SaveSettings())
+        notSaved << workspace_.settingsFileName();
+    if (!notSaved.isEmpty())
+        TellSettingsNotSaved(notSaved);
     if (!commandLineRun) {
         SavePourTimesOrTell(tables());
-        reportsState().SaveReportGroupsOnClose();
+        reportsState().SaveReportGroups();
     }
 }
 
@@ -222,8 +230,8 @@ void TMainForm::TryRemoteClose()
 {
     bool closedNow = closed_;
     if (!closedNow && modalOperationDepth_ == 0 && !QApplication::activeModalWidget()) {
-        std::fprintf(stderr, "corvane: closing at the request of a newly started instance; "
-                             "questions are answered No.\n");
+        std::fprintf(stderr, "corvane: closing at the request of a newly started instance; questions are "
+                             "answered No, and a reading setup not saved is kept beside the setups.\n");
         remoteClose = true;
         SuppressMessageBoxes quiet;
         closedNow = close();

@@ -36,6 +36,7 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -161,15 +162,23 @@ public:
     bool LeaveFocusedPanel() override;
     void RefusePanelExit() override { panelExitRefused_ = true; }
     bool CommittingPendingEdit() const override { return committingPendingEdit_; }
+    bool ClosingForAnotherStart() const override { return remoteClose && committingPendingEdit_; }
+    void KeptAtClose(const QString& path) override { keptAtClose_ << path; }
     Panel* FocusedPanel() const override { return focusedPanel_; }
     // Replaces SetOfflineMode in the page rules when set (tests without a serial line).
     std::function<void(int)> offlineModeSwitch;
 
     // ---- Settings and data-file information (app/ui/Settings.cpp) ---------------------------
     void LoadDataDirSetting();
-    void SaveDataDirSetting();
+    // False when the file could not be written; the note on stderr says which.
+    [[nodiscard]] bool SaveDataDirSetting();
     void LoadSettings();
-    void SaveSettings();
+    [[nodiscard]] bool SaveSettings();
+    // The box, or in an unattended run the line of the reading's log, that names the settings
+    // files that could not be written.
+    void TellSettingsNotSaved(const QStringList& files);
+    // What a close for a newly started instance kept aside, named once to the next interactive start.
+    void TellKeptAtClose();
     void LoadCustomer();
     void ShowDataFileInformation() override;
     void CloseDataStore();
@@ -239,6 +248,7 @@ private:
     bool shown_ = false;
     bool closed_ = false;
     bool repairBoxDue_ = false; // the box of the files the loaders repaired is on its way
+    QStringList keptAtClose_; // written into the program ini file at the close
     std::vector<std::function<void()>> remoteCloseAnswers_;
     QTimer* remoteCloseRetry_ = nullptr;
 };

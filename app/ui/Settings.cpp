@@ -3,6 +3,8 @@
 #include "store/Customers.h"
 
 #include "platform/IniFile.h"
+#include "platform/Startup.h"
+#include "platform/ui/Dialogs.h"
 #include "setup/ui/SystemEditUnit.h"
 
 #include <QDir>
@@ -13,6 +15,8 @@
 #include <cstdio>
 
 namespace {
+// The program ini file's note of what a close for a newly started instance kept aside.
+const char* const kKeptSection = "Kept At Close";
 const char* const kStampKeys[4] = {"LastCalibrated", "LastSetupChange", "LastOnlineWrite", "LastReadingTaken"};
 
 // A stamp that does not parse reads as never, so that one bad value cannot cost the others.
@@ -48,20 +52,79 @@ void TMainForm::LoadDataDirSetting()
         // No installer puts the starter files here; a folder that is there already is the
         // user's and is left as it is.
         const bool absent = !QFileInfo::exists(workspace_.defaultDataDir) && !QFileInfo(workspace_.defaultDataDir).isSymLink();
-        if (QDir().mkpath(workspace_.defaultDataDir) && absent)
-            CopyStarterFiles(workspace_.exeDir, workspace_.defaultDataDir);
+        if (QDir().mkpath(workspace_.defaultDataDir) && absent) {
+            const QString failed = CopyStarterFiles(workspace_.exeDir, workspace_.defaultDataDir);
+            if (!failed.isEmpty())
+                ShowMessageBox("The starter file " + QDir::toNativeSeparators(failed) +
+                                   " could not be written!\r\n\r\nYour computer is either out of disk space or you "
+                                   "do not have proper permissions.",
+                               "Error saving file!", MessageButtons::Ok, MessageIcon::Warning);
+        }
     }
     QDir().mkpath(workspace_.customersDir);
 }
 
-void TMainForm::SaveDataDirSetting()
+bool TMainForm::SaveDataDirSetting()
 {
     IniFile ini(workspace_.iniFileName(), IniText::Utf8);
-    ini.Load();
+    // A file that is there but cannot be read is not replaced by one that holds this key alone.
+    if (!ini.Load()) {
+        Complain("cannot read", workspace_.iniFileName());
+        return false;
+    }
     // A scheduled reading for another customer leaves the user's current one as it was.
     ini.WriteString("System", "LastDataDir", workspace_.dataDirOfSettings.isEmpty() ? workspace_.dataDir : workspace_.dataDirOfSettings);
+    for (const QString& path : keptAtClose_)
+        ini.WriteString(kKeptSection, QString::number(ini.ReadSection(kKeptSection).size() + 1), path);
+    if (ini.Save()) {
+        keptAtClose_.clear();
+        return true;
+    }
+    Complain("cannot write", workspace_.iniFileName());
+    return false;
+}
+
+void TMainForm::TellKeptAtClose()
+{
+    IniFile ini(workspace_.iniFileName(), IniText::Utf8);
+    if (!ini.Load())
+        return; // the start has said so on stderr
+    QString text;
+    for (const QString& key : ini.ReadSection(kKeptSection)) {
+        const QString path = ini.ReadString(kKeptSection, key, QString());
+        if (path.isEmpty())
+            continue;
+        text += QString(text.isEmpty() ? "" : "\r\n\r\n") +
+                "Corvane was closed for an unattended reading while the reading setup \"" + UnsavedSetupName(path) +
+                "\" had changes that were not saved. The setup was left as it was last saved; the changes were "
+                "kept in the file:\r\n" + QDir::toNativeSeparators(path);
+    }
+    if (text.isEmpty())
+        return;
+    ini.EraseSection(kKeptSection);
+    // Named once; a file that cannot be written names them again at the next start.
     if (!ini.Save())
         Complain("cannot write", workspace_.iniFileName());
+    ShowMessageBox(text, "Reading setup changes kept", MessageButtons::Ok, MessageIcon::Information);
+}
+
+void TMainForm::TellSettingsNotSaved(const QStringList& files)
+{
+    QStringList shown;
+    for (const QString& file : files)
+        shown << QDir::toNativeSeparators(file);
+    // An unattended run is read back from its log; no one is there to see a box.
+    if (commandLineRun) {
+        const QString line = "ERROR: The settings could not be saved to " + shown.join(" and ") + "!";
+        // stderr is the one place left to read a line the log would not take, or a run without a log.
+        const QString logPath = readingRunner().readingWork.logPath;
+        if (logPath.isEmpty() || !AppendReadingLogLine(logPath, line))
+            std::fprintf(stderr, "corvane: %s\n", qPrintable(line));
+        return;
+    }
+    ShowMessageBox("The settings could not be saved to:\r\n" + shown.join("\r\n") +
+                       "\r\n\r\nYour computer is either out of disk space or you do not have proper permissions.",
+                   "Error saving file!", MessageButtons::Ok, MessageIcon::Warning);
 }
 
 void TMainForm::LoadSettings()
@@ -96,11 +159,15 @@ void TMainForm::LoadSettings()
     ShowDataFileInformation();
 }
 
-void TMainForm::SaveSettings()
+bool TMainForm::SaveSettings()
 {
     const SystemModel& m = workspace_.model;
     IniFile ini(workspace_.settingsFileName());
-    ini.Load();
+    // A file that is there but cannot be read is not written over: what it holds would be lost.
+    if (!ini.Load()) {
+        Complain("cannot read", workspace_.settingsFileName());
+        return false;
+    }
     ini.WriteInteger("System", "ComPort", m.comPort);
     ini.WriteInteger("System", "BaudRate", m.baudRate);
     ini.WriteInteger("System", "NumberOfCCPs", m.numberOfCCPs);
@@ -114,8 +181,10 @@ void TMainForm::SaveSettings()
     const TDateTime stamps[4] = {m.lastCalibrated, m.lastSetupChange, m.lastOnlineWrite, m.lastReadingTaken};
     for (int i = 0; i < 4; ++i)
         ini.WriteString("Info", kStampKeys[i], StampText(stamps[i]));
-    if (!ini.Save())
-        Complain("cannot write", workspace_.settingsFileName());
+    if (ini.Save())
+        return true;
+    Complain("cannot write", workspace_.settingsFileName());
+    return false;
 }
 
 void TMainForm::ShowDataFileInformation()

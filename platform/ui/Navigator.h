@@ -34,6 +34,11 @@ public:
     virtual void RefusePanelExit() = 0;
     // The exit runs for the window's close, not for a navigation.
     virtual bool CommittingPendingEdit() const = 0;
+    // The window closes at the request of a newly started instance: no one is there to answer,
+    // so work not saved is kept aside rather than asked about.
+    virtual bool ClosingForAnotherStart() const = 0;
+    // Work not saved that such a close kept in the file `path`; the next interactive start names it.
+    virtual void KeptAtClose(const QString& path) = 0;
     virtual bool ShowReportsPanel(ReportsPanel panel) = 0;
     virtual void SetStatusPanelText(int panel, const QString& text) = 0;
     virtual QString StatusPanelText(int panel) const = 0;

@@ -75,6 +75,26 @@ QString ReadingSetupPath(const QString& dataDir, const QString& name) { return P
 
 QStringList ListReadingSetupNames(const QString& dataDir) { return ListNamesByExtension(dataDir, "red"); }
 
+namespace {
+const QString kUnsavedSuffix = ".red.unsaved-";
+} // namespace
+
+QString UnsavedSetupPath(const QString& dataDir, const QString& name, TDateTime now)
+{
+    const QString stem = QDir(dataDir).filePath(name + kUnsavedSuffix + FormatDateTime("yyyy-mm-dd_hhnn", now));
+    QString path = stem;
+    for (int n = 2; QFileInfo::exists(path) || QFileInfo(path).isSymLink(); ++n)
+        path = stem + "-" + QString::number(n);
+    return path;
+}
+
+QString UnsavedSetupName(const QString& path)
+{
+    const QString file = QFileInfo(path).fileName();
+    const qsizetype at = file.lastIndexOf(kUnsavedSuffix);
+    return at < 0 ? file : file.left(at);
+}
+
 ReadingSetupPage::ReadingSetupPage(QWidget* tab, QBoxLayout* pages, Workspace& workspace, Navigator& nav,
                                    ReadingScheduler& scheduler, ReadingRunner& runner)
     : Panel("PanelAdvancedReadingSetup", tab), workspace_(workspace), model_(workspace.model),
@@ -300,9 +320,28 @@ void ReadingSetupPage::PanelAdvancedReadingSetupEnter()
 
 void ReadingSetupPage::PanelAdvancedReadingSetupExit()
 {
-    if (readingSetupRow > 0 && LoadReadingSetupAndCompare(readingSetupRow) &&
-        ShowMessageBox(kSaveChangesText, "Save changes?", MessageButtons::YesNo, MessageIcon::Warning) == mrYes)
+    if (readingSetupRow <= 0 || !LoadReadingSetupAndCompare(readingSetupRow))
+        return;
+    // The reading about to be taken must not run a setup half typed, nor may the typing be lost.
+    if (nav_.ClosingForAnotherStart()) {
+        KeepUnsavedSetup();
+        return;
+    }
+    if (ShowMessageBox(kSaveChangesText, "Save changes?", MessageButtons::YesNo, MessageIcon::Warning) == mrYes)
         ButtonReportsAdvancedReadingSaveReadingClick();
+}
+
+void ReadingSetupPage::KeepUnsavedSetup()
+{
+    const QString name = StringGridReportsAdvancedReadingSetupNames->Cells(0, readingSetupRow);
+    const QString path = UnsavedSetupPath(workspace_.dataDir, name, NowDateTime());
+    // LoadReadingSetupAndCompare has put the page, with the file's two times, into the record.
+    if (SaveReadingSetupFile(path, readingSetup))
+        nav_.KeptAtClose(path);
+    else
+        ShowMessageBox("The changes of the reading setup \"" + name + "\" could not be kept in " + path +
+                           "; they are lost.",
+                       "Error saving file!", MessageButtons::Ok, MessageIcon::Warning);
 }
 
 void ReadingSetupPage::StringGridReportsAdvancedReadingSetupNamesSelectCell(int, int row, bool& canSelect)

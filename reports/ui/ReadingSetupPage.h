@@ -25,6 +25,13 @@ class Workspace;
 QString ReadingSetupPath(const QString& dataDir, const QString& name);
 QStringList ListReadingSetupNames(const QString& dataDir);
 
+// Where the changes of setup `name` that were not saved go when the window is closed for a
+// newly started instance: "<name>.red.unsaved-<yyyy-mm-dd_hhnn>", a name that no list of
+// setups takes for one, and never a file that is there already.
+QString UnsavedSetupPath(const QString& dataDir, const QString& name, TDateTime now);
+// The setup such a file was kept for.
+QString UnsavedSetupName(const QString& path);
+
 class ReadingSetupPage : public Panel {
     Q_OBJECT
 public:
@@ -79,6 +86,9 @@ public:
 
 private:
     void Build();
+    // The page's setup, which differs from its file, written beside it; the page and the file
+    // are left as they are.
+    void KeepUnsavedSetup();
 
     Workspace& workspace_;
     SystemModel& model_;

@@ -430,7 +430,10 @@ void ReportSetupPage::ButtonReportsSaveConfigurationClick()
                            "Would you like to overwrite it?",
                            "Overwrite?", MessageButtons::YesNo, MessageIcon::Warning) != mrYes)
             return;
-        state_.SaveReportConfiguration(path);
+        // The current name and the ticked row stay either way; a failed save has had its box
+        // and left the file as it was.
+        if (state_.SaveReportConfiguration(path) == 0)
+            nav_.TellOperationDone("Report configuration \"" + name + "\" saved.");
         return;
     }
 

@@ -26,17 +26,6 @@ namespace {
 
 QString ReportGroupsFile(const QString& dataDir) { return dataDir + "/report_groups.db"; }
 
-// A line appended to the reading's log, which the run has closed by now; false when it could
-// not be written.
-[[nodiscard]] bool AppendLogLine(const QString& logPath, const QString& text)
-{
-    if (logPath.isEmpty())
-        return true;
-    QFile log(logPath);
-    return log.open(QIODevice::WriteOnly | QIODevice::Append) &&
-           WriteLogLine(log, FormatDateTime("mm/dd/yyyy hh:nn:ss", NowDateTime()) + "  " + text) == 0;
-}
-
 // The customer's tables as the report groups editor and the groups grids read them.
 class WorkspaceReportTables : public ReportTables {
 public:
@@ -93,6 +82,15 @@ private:
 
 } // namespace
 
+bool AppendReadingLogLine(const QString& logPath, const QString& text)
+{
+    if (logPath.isEmpty())
+        return true;
+    QFile log(logPath);
+    return log.open(QIODevice::WriteOnly | QIODevice::Append) &&
+           WriteLogLine(log, FormatDateTime("mm/dd/yyyy hh:nn:ss", NowDateTime()) + "  " + text) == 0;
+}
+
 // The report step of an unattended reading prints and the groups editor reads the tables with
 // no report page built, so both are made here and not by the pages.
 ReportsState::ReportsState(Workspace& workspace, WindowServices& services)
@@ -118,20 +116,27 @@ void ReportsState::LoadReportGroups()
         std::fprintf(stderr, "corvane: %s exists but cannot be read; it is left as it is\n", path.c_str());
 }
 
-int ReportsState::SaveReportGroups()
+int ReportsState::WriteReportGroups()
 {
     // What is in memory is not the file's: saving it would replace the groups that could not be read.
-    if (reportGroupsUnread) {
-        ShowMessageBox(kReportGroupsUnreadText, kSaveFailedCaption, MessageButtons::Ok, MessageIcon::Warning);
-        return -1;
-    }
-    if (reportGroups.SaveToFile(ReportGroupsFile(workspace_.dataDir).toStdString()) == 0)
-        return 0;
-    ShowMessageBox(kReportGroupsSaveFailedText, kSaveFailedCaption, MessageButtons::Ok, MessageIcon::Warning);
-    return -1;
+    if (reportGroupsUnread)
+        return -2;
+    return reportGroups.SaveToFile(ReportGroupsFile(workspace_.dataDir).toStdString()) == 0 ? 0 : -1;
 }
 
-void ReportsState::SaveReportGroupsOnClose() { SaveReportGroups(); }
+void ReportsState::SaveReportGroups()
+{
+    switch (WriteReportGroups()) {
+    case 0:
+        return;
+    case -2:
+        ShowMessageBox(kReportGroupsUnreadText, kSaveFailedCaption, MessageButtons::Ok, MessageIcon::Warning);
+        return;
+    default:
+        ShowMessageBox(kReportGroupsSaveFailedText, kSaveFailedCaption, MessageButtons::Ok, MessageIcon::Warning);
+        return;
+    }
+}
 
 // ---- Configuration files ------------------------------------------------------------------------
 
@@ -243,7 +248,7 @@ bool ReportsState::ReportAfterReading(const QString& setupName, const QString& r
     auto fail = [&](const QString& text, bool box = true) {
         reportStepFailed = true;
         // Unattended, a line the log would not take is all the run can still tell.
-        if (!AppendLogLine(logPath, text) && silent)
+        if (!AppendReadingLogLine(logPath, text) && silent)
             std::fprintf(stderr, "corvane: %s\n", qPrintable(text));
         if (box && !silent)
             ShowMessageBox(text, "Report", MessageButtons::Ok, MessageIcon::Warning);
@@ -316,8 +321,8 @@ bool ReportsState::ReportAfterReading(const QString& setupName, const QString& r
             if (reportConfig.autoExport) {
                 bool fellBack = false;
                 const QString folder = ReportExportFolder(reportConfig, workspace_.dataDir, &fellBack);
-                if (fellBack && !AppendLogLine(logPath, "The export folder \"" + QString::fromUtf8(reportConfig.ExportDirectory())
-                                                            + "\" is not usable here; the report is exported into " + folder + "."))
+                if (fellBack && !AppendReadingLogLine(logPath, "The export folder \"" + QString::fromUtf8(reportConfig.ExportDirectory())
+                                                                   + "\" is not usable here; the report is exported into " + folder + "."))
                     reportStepFailed = true;
                 QDir().mkpath(folder);
                 report::PreparedDocument doc;

@@ -38,6 +38,10 @@ private:
     bool& flag_;
 };
 
+// Appends a time-stamped line to the log of a reading whose run has closed it; false when the log
+// would not take it. A run without a log has nothing to append to (true).
+[[nodiscard]] bool AppendReadingLogLine(const QString& logPath, const QString& text);
+
 class ReportsState : public ReportStep {
 public:
     ReportsState(Workspace& workspace, WindowServices& services);
@@ -50,9 +54,11 @@ public:
     bool reportGroupsUnread = false; // report_groups.db is there but could not be read: never saved over
     std::unique_ptr<ReportTables> reportTables{}; // the editor's and grids' view of the tables
     void LoadReportGroups();
-    // 0, or -1 when not saved (then a warning box, none in an unattended run).
-    int SaveReportGroups();
-    void SaveReportGroupsOnClose();
+    // Writes report_groups.db: 0, -1 when it could not be written, -2 when it is refused because
+    // the file could not be read. The file is as it was after a failure.
+    [[nodiscard]] int WriteReportGroups();
+    // The same, with a warning box on a failure (none in an unattended run).
+    void SaveReportGroups();
 
     // The report configuration the pages show and edit.
     ReportConfigRecord reportConfig = DefaultReportConfig();
@@ -63,7 +69,8 @@ public:
     bool loadingReportConfig = false;
     bool reportPreviewBusy = false;
     QString ReportConfigPath(const QString& name) const;
-    int SaveReportConfiguration(const QString& path);
+    // 0, or -1 when the file was not written (then a warning box, and the file is as it was).
+    [[nodiscard]] int SaveReportConfiguration(const QString& path);
     int LoadReportConfiguration(const QString& path);
 
     // The report over the readings ticked on the Create a Report page; no page, no readings.

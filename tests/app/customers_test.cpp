@@ -1,10 +1,12 @@
 #include "store/Customers.h"
+#include "tests/reports/TempFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -200,6 +202,98 @@ TEST_F(CustomerFiles, NamesThatCannotBeAddedLeaveNothingBehind)
     ASSERT_EQ(AddCustomer(exeDir, customersDir, accented), AddCustomerResult::Added);
     EXPECT_TRUE(QFileInfo(customersDir + "/Caf\u00e9").isDir());
     EXPECT_EQ(ListedCustomerName(customersDir, "Caf\u00e9"), "Caf\u00e9");
+}
+
+// A full disk part-way through adding: the first file that cannot be written is named and the
+// folder goes again, so that no half-made customer is listed.
+TEST_F(CustomerFiles, AFileThatCannotBeWrittenUndoesTheAdd)
+{
+    const QString source = Dir("Source");
+    QDir().mkpath(source);
+    WriteFile(source + "/systems.db", "systems");
+    WriteFile(source + "/settings.ini", "[System]\r\nNumberOfCCPs=3\r\nMeasurement=1\r\n");
+
+    struct Case {
+        const char* name;
+        bool starters;
+        bool copySystems;
+        rlim_t maxBytes;
+        const char* failed;
+    } cases[] = {
+        {"Name Only", false, false, 10, "customer.ini"},
+        {"Starter", true, false, 10, "Standard.rep"},
+        // The starters and the copied table fit; the copied settings do not.
+        {"Settings", true, true, 36, "settings.ini"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString starters = c.starters ? exeDir : temp.path() + "/no starters/";
+        NewCustomer customer;
+        customer.name = c.name;
+        if (c.copySystems) {
+            customer.copyFrom = source;
+            customer.copySystems = true;
+        }
+        const QStringList before = ListCustomerFolders(customersDir);
+        QString folder, failed;
+        AddCustomerResult result;
+        {
+            FileSizeCap full(c.maxBytes);
+            result = AddCustomer(starters, customersDir, customer, &folder, &failed);
+        }
+        EXPECT_EQ(result, AddCustomerResult::NotWritten);
+        EXPECT_EQ(failed, Dir(folder) + "/" + c.failed);
+        EXPECT_FALSE(QFileInfo::exists(Dir(folder)));
+        EXPECT_EQ(ListCustomerFolders(customersDir), before);
+        // With room on the disk the same add goes through.
+        EXPECT_EQ(AddCustomer(starters, customersDir, customer), AddCustomerResult::Added);
+    }
+}
+
+TEST_F(CustomerFiles, AListedNameThatCannotBeStoredIsSaid)
+{
+    QDir().mkpath(Dir("Main_Street"));
+    bool notStored = false;
+    {
+        FileSizeCap full(5);
+        EXPECT_EQ(ListedCustomerName(customersDir, "Main_Street", &notStored), "Main Street");
+    }
+    EXPECT_TRUE(notStored);
+    EXPECT_FALSE(QFile::exists(Dir("Main_Street") + "/customer.ini"));
+    EXPECT_EQ(ListedCustomerName(customersDir, "Main_Street", &notStored), "Main Street");
+    EXPECT_FALSE(notStored);
+    EXPECT_EQ(ReadFile(Dir("Main_Street") + "/customer.ini"), "[Info]\r\nName=Main Street\r\n");
+}
+
+// A customer copied from one whose files are read-only (a copy from a CD, an archive) can be
+// changed: its files get the user's mode for new files, not the source's.
+TEST_F(CustomerFiles, ACopyOfReadOnlyFilesIsTheUsersToWrite)
+{
+    const QString source = Dir("Archive");
+    QDir().mkpath(source);
+    WriteFile(source + "/customer.ini", "[Info]\r\nName=Archive\r\nPhone=5\r\n");
+    WriteFile(source + "/systems.db", "systems");
+    WriteFile(source + "/Standard.rep", "own report");
+    WriteFile(source + "/r(2024-01-01_1200).cvd", "reading");
+    for (const QString& file : QDir(source).entryList(QDir::Files))
+        ASSERT_EQ(::chmod(QFile::encodeName(source + "/" + file).constData(), 0444), 0);
+
+    const mode_t oldMask = ::umask(022);
+    NewCustomer copy;
+    copy.name = "Copy";
+    copy.copyFrom = source;
+    copy.copyInfo = copy.copySystems = copy.copyReportsReadings = true;
+    const AddCustomerResult result = AddCustomer(exeDir, customersDir, copy);
+    ::umask(oldMask);
+    ASSERT_EQ(result, AddCustomerResult::Added);
+    for (const char* file : {"customer.ini", "systems.db", "Standard.rep", "r(2024-01-01_1200).cvd",
+                             "Standard manual reset.red"}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(Dir("Copy") + "/" + file).constData(), &st), 0) << file;
+        EXPECT_EQ(st.st_mode & 07777, 0644u) << file;
+    }
+    EXPECT_EQ(ReadFile(Dir("Copy") + "/Standard.rep"), "own report");
+    EXPECT_EQ(ReadFile(Dir("Copy") + "/customer.ini"), "[Info]\r\nName=Copy\r\nPhone=5\r\n");
 }
 
 TEST_F(CustomerFiles, DeletingRemovesFilesAndLinksButNoFolderInside)

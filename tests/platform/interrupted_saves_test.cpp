@@ -74,7 +74,7 @@ TEST(InterruptedSaves, IniFilesAndSavedReportsAreLeftOldOrNew)
                              IniFile file(QFile::decodeName(ini.c_str()));
                              file.Load();
                              file.WriteString("System", "DataDir", "/srv/lounge");
-                             file.Save();
+                             EXPECT_TRUE(file.Save());
                          },
                          {ini}});
 
@@ -107,7 +107,7 @@ TEST(InterruptedSaves, FilesSavedAsOneAreEachLeftOldOrNew)
                                       const std::string content(2000 + 100 * i, char('A' + i));
                                       return WriteAll(fd, content.data(), content.size());
                                   }});
-             SaveFilesAtomically(saves);
+             EXPECT_TRUE(SaveFilesAtomically(saves));
          },
          files},
         24);

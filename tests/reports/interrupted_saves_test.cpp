@@ -41,8 +41,8 @@ TEST(InterruptedReportSaves, SetupsConfigurationsAndGroupsAreLeftOldOrNew)
     interrupted::Folder folder;
     const auto red = folder.path / "Nightly.red";
     const QString redPath = QFile::decodeName(red.c_str());
-    ExpectWholeOldOrNew({".red", [&] { SaveReadingSetupFile(redPath, ReadingSetup(0, 3004, "REGULAR")); },
-                         [&] { SaveReadingSetupFile(redPath, ReadingSetup(4, 2205, "HAPPY HOUR")); }, {red}});
+    ExpectWholeOldOrNew({".red", [&] { EXPECT_TRUE(SaveReadingSetupFile(redPath, ReadingSetup(0, 3004, "REGULAR"))); },
+                         [&] { EXPECT_TRUE(SaveReadingSetupFile(redPath, ReadingSetup(4, 2205, "HAPPY HOUR"))); }, {red}});
 
     const auto rep = folder.path / "Nightly.rep";
     auto saveConfig = [&](int names, const char* prefix) {

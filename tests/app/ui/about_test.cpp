@@ -151,12 +151,21 @@ TEST_F(AboutWindow, EachLinkClickRewritesTheSameShortcutAndOpensTheSite)
     EXPECT_EQ(opened[1].scheme(), "https");
 }
 
-TEST_F(AboutWindow, AnUnwritableShortcutIsIgnoredAndTheSiteStillOpens)
+TEST_F(AboutWindow, AnUnwritableShortcutIsSaidInTheWindowAndTheSiteStillOpens)
 {
     form->exePath = temp.path() + "/no such folder/corvane";
     form->FormShow();
+    EXPECT_FALSE(form->LabelShortcutNotWritten->isHidden());
+    EXPECT_TRUE(form->LabelShortcutNotWritten->text().contains(temp.path() + "/no such folder/corvane.url"));
     form->LabelWebsiteURLClick();
     EXPECT_EQ(opened.size(), 1u);
+    EXPECT_FALSE(form->LabelShortcutNotWritten->isHidden());
+
+    // Written the next time: the line goes.
+    form->exePath = temp.path() + "/corvane";
+    form->FormShow();
+    EXPECT_TRUE(form->LabelShortcutNotWritten->isHidden());
+    EXPECT_TRUE(QFile::exists(ShortcutFile()));
 }
 
 TEST(HelpButtons, AboutShowsTheWindowModallyAndHelpOpensThePageBesideTheProgram)

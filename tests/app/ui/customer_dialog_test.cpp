@@ -1,4 +1,5 @@
 #include "tests/app/LegacyFolderGen.h"
+#include "tests/reports/TempFiles.h"
 
 #include "store/Customers.h"
 #include "app/ui/CustomerAddCopyUnit.h"
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -141,7 +143,7 @@ TEST_F(CustomerDialog, AddingNewAndAsCopiesWithAndWithoutTheSetup)
     IniFile ini(dock + "/customer.ini");
     ini.Load();
     ini.WriteString("Info", "Phone", "555-0100");
-    ini.Save();
+    ASSERT_TRUE(ini.Save());
     add->FillCopyFrom({{"zeta", 3}, {"Single User (default)", TCustomerForm::kDefaultCustomerObject}, {"Alpha", 2}});
     QStringList items;
     for (int i = 0; i < add->ComboBoxCopyFrom->count(); ++i)
@@ -304,18 +306,52 @@ TEST_F(CustomerDialog, TheToolsButtonSavesShowsAndLoadsTheChosenCustomer)
     EXPECT_EQ(form->model().currentPage, kToolsPage);
 }
 
-TEST_F(CustomerDialog, PourTimesThatCannotBeSavedBeforeTheDialogAreTold)
+TEST_F(CustomerDialog, SavesThatFailBeforeTheDialogAreEachTold)
 {
     Open();
-    // A folder where the file should be: no save can replace it.
+    // Folders where the files should be: no save can replace them.
+    ASSERT_TRUE(QDir().mkpath(form->workspace().dataDir + "/settings.ini"));
     ASSERT_TRUE(QDir().mkpath(form->workspace().dataDir + "/pour_times.db"));
     DialogSeam::SetDialogHandler([](QDialog*) { return int(QDialog::Rejected); });
     DialogSeam::ClearShown();
     DialogSeam::QueueAnswer(mrOk);
+    DialogSeam::QueueAnswer(mrOk);
     form->toolsPage().ButtonCustsomerManagement->click();
+    ASSERT_EQ(DialogSeam::Shown().size(), 2u);
+    EXPECT_EQ(DialogSeam::Shown()[0].caption, "Error saving file!");
+    EXPECT_TRUE(DialogSeam::Shown()[0].text.contains(form->workspace().dataDir + "/settings.ini"))
+        << DialogSeam::Shown()[0].text.toStdString();
+    EXPECT_EQ(DialogSeam::Shown()[1].caption, "Error writing file!");
+    EXPECT_TRUE(DialogSeam::Shown()[1].text.contains("pour times could not be saved"));
+}
+
+// A full disk while the list writes a name back, and while a customer is added.
+TEST_F(CustomerDialog, FilesThatCannotBeWrittenAreToldAndNoHalfMadeCustomerIsListed)
+{
+    QDir().mkpath(Dir("Main_Street"));
+    {
+        FileSizeCap full(5);
+        DialogSeam::QueueAnswer(mrOk);
+        Open();
+    }
     ASSERT_EQ(DialogSeam::Shown().size(), 1u);
-    EXPECT_EQ(DialogSeam::Shown()[0].caption, "Error writing file!");
-    EXPECT_TRUE(DialogSeam::Shown()[0].text.contains("pour times could not be saved"));
+    EXPECT_EQ(DialogSeam::Shown()[0].caption, "Error saving file!");
+    EXPECT_TRUE(DialogSeam::Shown()[0].text.contains(Dir("Main_Street") + "/customer.ini"));
+    EXPECT_EQ(Rows(), (QStringList{"Single User (default)", "Main Street"}));
+
+    DialogSeam::ClearShown();
+    {
+        FileSizeCap full(10);
+        DialogSeam::QueueAnswer(mrOk);
+        Add("Dock's Bar");
+    }
+    ASSERT_EQ(DialogSeam::Shown().size(), 1u);
+    EXPECT_EQ(DialogSeam::Shown()[0].caption, "Could not create new customer!");
+    EXPECT_TRUE(DialogSeam::Shown()[0].text.startsWith("Could not create new customer!\r\n\r\nError writing " +
+                                                       Dir("Dock_s_Bar") + "/Standard.rep!"))
+        << DialogSeam::Shown()[0].text.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(Dir("Dock_s_Bar")));
+    EXPECT_EQ(Rows(), (QStringList{"Single User (default)", "Main Street"}));
 }
 
 TEST_F(CustomerDialog, ImportIntoACustomerThatIsNotLoaded)

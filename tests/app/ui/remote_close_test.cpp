@@ -4,12 +4,16 @@
 #include "platform/Startup.h"
 #include "platform/ui/Dialogs.h"
 #include "reports/ReadingFiles.h"
+#include "reports/ui/ReadingSetupPage.h"
+#include "reports/ui/TakeReadingPage.h"
+#include "platform/ui/Grid.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -25,14 +29,26 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        form = new TMainForm;
-        MainForm = form;
-        form->workspace().exeDir = dir.path() + "/";
-        form->workspace().defaultDataDir = form->workspace().exeDir + "data";
-        form->workspace().customersDir = form->workspace().exeDir + "customers";
-        form->workspace().tasksFolder = form->workspace().exeDir + "tasks";
-        QDir().mkpath(form->workspace().tasksFolder);
-        form->tables().RegisterTables();
+        form = NewForm(dir.path());
+    }
+    // A window on the program folder `folder`, as a start of the program makes it.
+    static TMainForm* NewForm(const QString& folder)
+    {
+        auto* made = new TMainForm;
+        MainForm = made;
+        made->workspace().exeDir = folder + "/";
+        made->workspace().defaultDataDir = made->workspace().exeDir + "data";
+        made->workspace().customersDir = made->workspace().exeDir + "customers";
+        made->workspace().tasksFolder = made->workspace().exeDir + "tasks";
+        QDir().mkpath(made->workspace().tasksFolder);
+        made->tables().RegisterTables();
+        return made;
+    }
+    // The window closed and a new start made on the same folder.
+    void StartAgain()
+    {
+        delete form;
+        form = NewForm(dir.path());
     }
     void TearDown() override
     {
@@ -126,32 +142,123 @@ TEST_F(MainWindowLife, UnattendedCloseWritesNeitherThePourTimesNorTheReportGroup
     EXPECT_FALSE(QFile::exists(Data("report_groups.db")));
 }
 
-// A close asked for by a newly started instance answers every question No: the reading setup
-// whose change was never saved stays as it is on disk.
-TEST_F(MainWindowLife, RemoteCloseTakesSaveChangesAsNo)
+// A close asked for by a newly started instance has no one to answer its questions. The reading
+// about to run must not use a setup half typed, and the typing must not be lost: the page's setup
+// is kept beside the setups, never taken for one, and the next interactive start says where.
+TEST_F(MainWindowLife, RemoteCloseKeepsAnUnsavedReadingSetupAsideAndTheNextStartSaysWhere)
 {
     QDir().mkpath(form->workspace().defaultDataDir);
     ReadingSetupRecord setup;
-    setup.resetTallies = 1;
-    {
-        QFile f(Data("A.red"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(WriteReadingSetupRecord(f, setup));
-    }
+    setup.resetTallies = 0;
+    setup.priceShiftId = 1; // the level every customer has, which the page chooses
+    setup.SetPriceShiftName("REGULAR");
+    setup.lastReadingTime = 45000.5;
+    ASSERT_TRUE(SaveReadingSetupFile(Data("A.red"), setup));
     const QByteArray before = Bytes(Data("A.red"));
     DialogSeam::Activate();
     form->show();
     form->takeReadingPage().ButtonReadingSetupPageClick();
     ASSERT_EQ(form->readingSetupPage().readingSetupRow, 1);
-    form->readingSetupPage().ComboBoxReportsAdvancedReadingResetTally->setCurrentIndex(0);
+    form->readingSetupPage().ComboBoxReportsAdvancedReadingResetTally->setCurrentIndex(0); // "Yes"
 
     bool answered = false;
     form->RemoteClose([&] { answered = true; });
     EXPECT_TRUE(QTest::qWaitFor([&] { return answered; }, 3000));
-    ASSERT_EQ(DialogSeam::Shown().size(), 1u);
-    EXPECT_EQ(DialogSeam::Shown()[0].caption, "Save changes?");
-    EXPECT_EQ(Bytes(Data("A.red")), before);
+    EXPECT_TRUE(DialogSeam::Shown().empty()) << DialogSeam::Shown()[0].caption.toStdString();
+    EXPECT_EQ(Bytes(Data("A.red")), before) << "the setup the reading runs is the one saved";
     EXPECT_TRUE(QFile::exists(Data("settings.ini"))) << "the close itself still saves the settings";
+
+    const QStringList kept = QDir(form->workspace().defaultDataDir).entryList({"A.red.unsaved-*"}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_TRUE(QRegularExpression(R"(^A\.red\.unsaved-\d{4}-\d\d-\d\d_\d{4}$)").match(kept[0]).hasMatch()) << kept[0].toStdString();
+    const QString keptPath = Data(kept[0]);
+    ReadingSetupRecord expected = setup;
+    expected.resetTallies = 1;
+    expected.version = 1;
+    ReadingSetupRecord read;
+    ASSERT_EQ(ReadReadingSetupFile(keptPath, read), int(ReadingSetupRecord::kSize));
+    uint8_t a[ReadingSetupRecord::kSize], b[ReadingSetupRecord::kSize];
+    read.Encode(a);
+    expected.Encode(b);
+    EXPECT_EQ(QByteArray(reinterpret_cast<char*>(a), sizeof a), QByteArray(reinterpret_cast<char*>(b), sizeof b))
+        << "the page as typed, with the file's times";
+    EXPECT_EQ(ListReadingSetupNames(form->workspace().defaultDataDir), QStringList{"A"});
+
+    // The next interactive start says which setup was kept and where, once.
+    DialogSeam::ClearShown();
+    StartAgain();
+    DialogSeam::QueueAnswer(mrOk);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !DialogSeam::Shown().empty(); }, 3000));
+    ASSERT_EQ(DialogSeam::Shown().size(), 1u);
+    EXPECT_EQ(DialogSeam::Shown()[0].caption, "Reading setup changes kept");
+    EXPECT_TRUE(DialogSeam::Shown()[0].text.contains("\"A\"")) << DialogSeam::Shown()[0].text.toStdString();
+    EXPECT_TRUE(DialogSeam::Shown()[0].text.contains(keptPath)) << DialogSeam::Shown()[0].text.toStdString();
+    // Neither list of setups takes the kept file for one.
+    form->takeReadingPage().PanelTakeReadingEnter();
+    EXPECT_EQ(form->takeReadingPage().ComboBoxReadingName->count(), 1);
+    form->takeReadingPage().ButtonReadingSetupPageClick();
+    EXPECT_EQ(form->readingSetupPage().StringGridReportsAdvancedReadingSetupNames->RowCount(), 2);
+    form->close();
+
+    DialogSeam::ClearShown();
+    StartAgain();
+    form->show();
+    QTest::qWait(100);
+    EXPECT_TRUE(DialogSeam::Shown().empty()) << "told a second time";
+    EXPECT_TRUE(QFile::exists(keptPath));
+}
+
+// The settings files at the close: a folder where the file should be, which no save can replace.
+// The user closing the window is told in a box; an unattended run says so in its log.
+TEST_F(MainWindowLife, SettingsThatCannotBeWrittenAtTheCloseAreTold)
+{
+    const struct {
+        const char* name;
+        bool settings, ini;
+    } cases[] = {{"settings.ini", true, false}, {"program ini file", false, true}, {"both", true, true}};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = dir.path() + "/" + QString::number(++n);
+        delete form;
+        form = NewForm(folder);
+        if (c.settings) {
+            ASSERT_TRUE(QDir().mkpath(Data("settings.ini")));
+        }
+        if (c.ini) {
+            ASSERT_TRUE(QDir().mkpath(form->workspace().iniFileName()));
+        }
+        DialogSeam::Activate();
+        DialogSeam::ClearShown();
+        form->show();
+        DialogSeam::QueueAnswer(mrOk);
+        form->close();
+        ASSERT_EQ(DialogSeam::Shown().size(), 1u);
+        const DialogSeam::ShownBox& box = DialogSeam::Shown()[0];
+        EXPECT_EQ(box.caption, "Error saving file!");
+        EXPECT_EQ(box.text.contains(Data("settings.ini")), c.settings) << box.text.toStdString();
+        EXPECT_EQ(box.text.contains(form->workspace().iniFileName()), c.ini) << box.text.toStdString();
+        EXPECT_TRUE(QFileInfo(Data("settings.ini")).isDir() == c.settings);
+        // What the close writes besides is written all the same.
+        EXPECT_TRUE(QFile::exists(Data("pour_times.db")));
+    }
+
+    delete form;
+    form = NewForm(dir.path() + "/unattended");
+    ASSERT_TRUE(QDir().mkpath(Data("settings.ini")));
+    DialogSeam::ClearShown();
+    commandLineRun = true;
+    commandLine = "Nightly"; // no such reading setup: the run ends at once and closes
+    form->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->isVisible(); }, 20000));
+    for (const DialogSeam::ShownBox& box : DialogSeam::Shown())
+        EXPECT_NE(box.caption, "Error saving file!");
+    const QStringList logs = QDir(form->workspace().defaultDataDir).entryList({"Nightly(*).log"}, QDir::Files);
+    ASSERT_EQ(logs.size(), 1);
+    const QByteArray log = Bytes(Data(logs[0]));
+    EXPECT_TRUE(log.contains("ERROR: The settings could not be saved to " + Data("settings.ini").toUtf8() + "!"))
+        << log.toStdString();
 }
 
 // A name on the command line that could reach outside the data folder ends the run with status 1

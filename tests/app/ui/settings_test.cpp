@@ -69,14 +69,14 @@ TEST_F(Settings, FirstStartGivesTheDefaultsAndWritesEveryKeyInOrder)
               "Data File Information:\nLast Calibration: N/A\nLast Setup Change: N/A\n"
               "Last Online Write: N/A\nLast Reading Taken: N/A");
 
-    form->SaveSettings();
+    ASSERT_TRUE(form->SaveSettings());
     EXPECT_EQ(ReadFile(form->workspace().settingsFileName()),
               "[System]\r\nComPort=1\r\nBaudRate=2400\r\nNumberOfCCPs=1\r\nBlackBox=0\r\nMeasurement=0\r\n"
               "MeasurementSystem=0\r\nCurrentSystem=0\r\n[Help]\r\nAutoHelper=0\r\nWizards=1\r\n"
               "[Layout]\r\nViewType=0\r\n[Info]\r\nLastCalibrated=Never\r\nLastSetupChange=Never\r\n"
               "LastOnlineWrite=Never\r\nLastReadingTaken=Never\r\n");
 
-    form->SaveDataDirSetting();
+    ASSERT_TRUE(form->SaveDataDirSetting());
     EXPECT_TRUE(ReadFile(form->workspace().iniFileName()).contains("LastDataDir=" + form->workspace().defaultDataDir.toUtf8()));
 }
 
@@ -86,7 +86,7 @@ TEST_F(Settings, ForeignKeysStayAndAutoHelperIsWrittenAsZero)
              "[Other]\r\nX=1\r\n");
     EXPECT_EQ(form->model().comPort, 3);
     EXPECT_EQ(form->model().baudRate, 4800);
-    form->SaveSettings();
+    ASSERT_TRUE(form->SaveSettings());
     QByteArray text = ReadFile(form->workspace().settingsFileName());
     EXPECT_TRUE(text.startsWith("[System]\r\nComPort=3\r\nOurOwn=a, \"b\"\r\nBaudRate=4800\r\n")) << text.constData();
     EXPECT_TRUE(text.contains("[Help]\r\nAutoHelper=0\r\n"));
@@ -171,7 +171,7 @@ TEST_F(Settings, DateStampsUseOneFixedFormAndReadLeniently)
     form->ShowDataFileInformation();
     EXPECT_EQ(form->toolsPage().StaticTextToolsLastCalibrated->text(), "15.12.26 07:08:00");
 
-    form->SaveSettings();
+    ASSERT_TRUE(form->SaveSettings());
     QByteArray text = ReadFile(form->workspace().settingsFileName());
     EXPECT_TRUE(text.contains("LastCalibrated=12/15/2026 7:08:00 AM\r\n"));
     EXPECT_TRUE(text.contains("LastSetupChange=Never\r\n"));
@@ -191,7 +191,7 @@ TEST_F(Settings, LastDataDirWithAnyLettersSurvivesARestart)
     const QString folder = form->workspace().customersDir + QString::fromUtf8("/\u0141\u00f3d\u017a Bar");
     QDir().mkpath(folder);
     form->workspace().dataDir = folder;
-    form->SaveDataDirSetting();
+    ASSERT_TRUE(form->SaveDataDirSetting());
     EXPECT_TRUE(ReadFile(form->workspace().iniFileName()).contains("LastDataDir=" + folder.toUtf8() + "\r\n"));
     form->workspace().dataDir.clear();
     form->LoadDataDirSetting();

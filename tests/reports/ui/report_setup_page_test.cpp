@@ -219,14 +219,14 @@ TEST_F(SetupPageFixture, FailedSavesAreReportedAndLeaveNoSavedLookingRow)
     EXPECT_FALSE(fs::exists(dir.path / "New.rep"));
 
     // The report groups file likewise.
-    ASSERT_EQ(form->reportsState().SaveReportGroups(), 0);
+    ASSERT_EQ(form->reportsState().WriteReportGroups(), 0);
     std::string groupsBefore = ReadTestFile(dir.path / "report_groups.db");
     form->reportsState().reportGroups.Add("More");
     DialogSeam::ClearShown();
     {
         FailingSaves failing(dir.path, 20);
         DialogSeam::QueueAnswer(mrOk);
-        EXPECT_EQ(form->reportsState().SaveReportGroups(), -1);
+        form->reportsState().SaveReportGroups();
     }
     ASSERT_EQ(DialogSeam::Shown().size(), 1u);
     EXPECT_TRUE(DialogSeam::Shown()[0].text.startsWith("The report groups could not be saved!"));
@@ -243,16 +243,17 @@ TEST_F(SetupPageFixture, AReportGroupsFileThatCannotBeReadIsNeverSavedOver)
     EXPECT_EQ(form->reportsState().reportGroups.Count(), 0);
     form->reportsState().reportGroups.Add("Edited meanwhile");
     DialogSeam::QueueAnswer(mrOk);
-    EXPECT_EQ(form->reportsState().SaveReportGroups(), -1);
+    form->reportsState().SaveReportGroups();
     ASSERT_EQ(DialogSeam::Shown().size(), 1u);
     EXPECT_EQ(DialogSeam::Shown()[0].text, kReportGroupsUnreadText);
+    EXPECT_EQ(form->reportsState().WriteReportGroups(), -2);
     EXPECT_TRUE(fs::is_symlink(dir.path / "report_groups.db"));
 
     // A missing file is an empty collection that saves as usual.
     fs::remove(dir.path / "report_groups.db");
     form->reportsState().LoadReportGroups();
     form->reportsState().reportGroups.Add("Patio");
-    EXPECT_EQ(form->reportsState().SaveReportGroups(), 0);
+    EXPECT_EQ(form->reportsState().WriteReportGroups(), 0);
     form->reportsState().LoadReportGroups();
     EXPECT_EQ(form->reportsState().reportGroups.Count(), 1);
 }
