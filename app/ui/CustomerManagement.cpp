@@ -81,11 +81,10 @@ void CustomerManagement::ImportLegacyData(bool confirm, const QString& customerN
         frame_.LoadSettings();
         result = LegacyImport(workspace_.tables, workspace_.model).Run(folder);
         // A failed import changed no file: the settings it read are put back, not saved.
-        if (result.imported)
-            if (!frame_.SaveSettings())
-                frame_.TellSettingsNotSaved({workspace_.settingsFileName()});
-        else
+        if (!result.imported)
             frame_.LoadSettings();
+        else if (!frame_.SaveSettings())
+            frame_.TellSettingsNotSaved({workspace_.settingsFileName()});
     }
     if (!result.imported) {
         ShowMessageBox(LegacyImportFailureText(result, workspace_.dataDir), "Import failed!", MessageButtons::Ok,

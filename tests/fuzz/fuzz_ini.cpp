@@ -52,6 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     again.WriteInteger("Settings", "Baud", 9600);
     again.DeleteKey("Reports", "Last");
     again.EraseSection("");
-    again.Save();
+    if (!again.Save())
+        std::abort();
     return 0;
 }

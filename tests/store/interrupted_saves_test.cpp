@@ -63,14 +63,14 @@ TEST_F(InterruptedTableSaves, TableSavesAndDeletesLeaveEachTableOldOrNew)
                          [&] {
                              Store s(dir);
                              const std::vector<BrandRecord> brands = Named<BrandRecord>(60, "NEW BRAND ");
-                             s.tables->SaveBrandList(brands.data(), int(brands.size()));
+                             EXPECT_EQ(s.tables->SaveBrandList(brands.data(), int(brands.size())), 0);
                          },
                          {dir / kBrandsFile}});
     ExpectWholeOldOrNew({"first save of price styles", [&] { std::filesystem::remove(dir / kPriceStylesFile); },
                          [&] {
                              Store s(dir);
                              const auto styles = Named<PriceStyleRecord>(30, "STYLE ");
-                             s.tables->SavePriceStyles(styles.data(), int(styles.size()));
+                             EXPECT_EQ(s.tables->SavePriceStyles(styles.data(), int(styles.size())), 0);
                          },
                          {dir / kPriceStylesFile}, true});
     ExpectWholeOldOrNew({"button group deleted",
@@ -101,7 +101,7 @@ TEST_F(InterruptedTableSaves, TableSavesAndDeletesLeaveEachTableOldOrNew)
                                  SetRecordText(b[size_t(i)].name, "NEW");
                              }
                              const std::vector<RecipeRecord> r = Named<RecipeRecord>(12, "NEW SOUR ");
-                             s.tables->SaveButtonsAndRecipes(0, 1, b.data(), int(b.size()), r.data(), int(r.size()));
+                             EXPECT_EQ(s.tables->SaveButtonsAndRecipes(0, 1, b.data(), int(b.size()), r.data(), int(r.size())), 0);
                          },
                          {buttons, recipes}});
 
