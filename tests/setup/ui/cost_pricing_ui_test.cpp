@@ -17,10 +17,12 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QCryptographicHash>
 #include <QTest>
+#include <QTimer>
 #include <cstring>
 #include <map>
 #include <sys/stat.h>
@@ -1064,6 +1066,113 @@ TEST_F(CostPricingEdits, ANumberIsStoredAsTypedOrNotAtAll)
         }
     }
     DialogSeam::SetBoxHandler(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// Boxes shown for real, as the user meets them, each answered by its Return once it shows: the
+// keys after it are wherever the box left them. The seam stays off for the rest of the test; a
+// dialog shown meanwhile is closed and counted as a box it should not be.
+class RealBoxes {
+public:
+    RealBoxes()
+    {
+        DialogSeam::Deactivate();
+        QObject::connect(&closer_, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                captions.push_back(box->windowTitle());
+                QTest::keyClick(box, Qt::Key_Return);
+            } else if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+                captions.push_back("dialog " + dialog->objectName());
+                dialog->reject();
+            }
+        });
+        closer_.start(10);
+    }
+    std::vector<QString> captions;
+
+private:
+    QTimer closer_;
+};
+
+// Keys as the user types them: each to the control that has the focus then.
+void Keys(const QString& text)
+{
+    for (QChar c : text)
+        if (QWidget* focus = QApplication::focusWidget())
+            QTest::keyClick(focus, c.toLatin1());
+}
+void Key(Qt::Key key)
+{
+    if (QWidget* focus = QApplication::focusWidget())
+        QTest::keyClick(focus, key);
+}
+
+TEST_F(CostPricingEdits, TheKeysAfterABoxFromACellEditAreOnThatCell)
+{
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    Grid* costGrid = form->costPage().AdvStringGridSetupCost;
+    Grid* styles = form->pricingPage().AdvStringGridSetupPricingPriceStyles;
+    auto costPage = [&] { EnterCost(); };
+    auto regularPrices = [&] {
+        EnterPricing();
+        if (form->pricingPage().LabelCurrentPriceLevel->text() != "REGULAR")
+            ChooseLevel("REGULAR");
+    };
+    auto ginCost = [&] { return StoredPump(2, false).bottleCost; };
+    auto wellPrice = [&] { return form->tables().FindPrice(1, 1)->prices[0]; };
+    const std::string pumps = PumpsFileName(0, 1);
+    struct Case {
+        const char* edit;
+        std::function<void()> page;
+        Grid* grid;
+        int col, row;
+        const char* typed;
+        std::initializer_list<std::string> unwritable;
+        const char* box;
+        std::function<float()> stored;
+    } cases[] = {
+        {"a cost that is no number", costPage, costGrid, 3, 2, "12,50", {}, "Invalid entry", ginCost},
+        {"a price below 0", regularPrices, styles, 4, 1, "-5", {}, "Invalid entry", wellPrice},
+        {"a cost that cannot be saved", costPage, costGrid, 3, 2, "21.50", {pumps}, "Error saving file!", ginCost},
+        // The page is filled again from the file after this box.
+        {"a price that cannot be saved", regularPrices, styles, 4, 1, "4.40", {kPricesFile}, "Error saving file!",
+         wellPrice},
+    };
+    RealBoxes boxes;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edit);
+        SelectTab(form->Setup);
+        c.page();
+        c.grid->setFocus();
+        ASSERT_TRUE(c.grid->SetCurrentCell(c.col, c.row));
+        boxes.captions.clear();
+        {
+            UnwritableTables unwritable(form->workspace().dataDir, c.unwritable);
+            Keys(c.typed);
+            Key(Qt::Key_Return);
+            Pump();
+        }
+        ASSERT_EQ(boxes.captions, std::vector<QString>{c.box});
+        EXPECT_EQ(QApplication::focusWidget(), c.grid);
+        EXPECT_EQ(c.grid->Col(), c.col);
+        EXPECT_EQ(c.grid->Row(), c.row);
+        EXPECT_TRUE(c.grid->viewport()->findChildren<QLineEdit*>().empty()) << "an editor left open";
+        // What the user types next goes into that cell, as typed.
+        Keys("12.50");
+        Key(Qt::Key_Return);
+        Pump();
+        EXPECT_EQ(c.stored(), 12.5f);
+        EXPECT_EQ(c.grid->Cells(c.col, c.row), "12.50");
+        EXPECT_EQ(boxes.captions.size(), 1u) << "no box for 12.50";
+        Key(Qt::Key_Right);
+        Pump();
+        EXPECT_EQ(form->PageControl1->currentWidget(), form->Setup);
+    }
 }
 
 } // namespace
