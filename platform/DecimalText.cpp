@@ -24,3 +24,35 @@ std::optional<double> ParsePlainDecimal(const QString& text)
         return std::nullopt;
     return value;
 }
+
+RangedDecimal KeepInRange(double typed, const DecimalRange& range)
+{
+    RangedDecimal out;
+    if (!std::isfinite(typed))
+        return out;
+    // The field keeps what the cell shows: the number written out to its places, read back.
+    const double kept = range.cuts ? std::trunc(typed) : QString::number(typed, 'f', range.decimals).toDouble();
+    out.value = kept + 0.0; // no "-0.00"
+    out.fault = kept < range.min || kept > range.max || (range.min >= 0 && typed < 0) ? RangedDecimal::Fault::outOfRange
+                                                                                       : RangedDecimal::Fault::none;
+    return out;
+}
+
+RangedDecimal ParseRangedDecimal(const QString& text, const DecimalRange& range)
+{
+    const std::optional<double> typed = ParsePlainDecimal(text);
+    return typed ? KeepInRange(*typed, range) : RangedDecimal{};
+}
+
+QString RangeWords(const DecimalRange& range)
+{
+    return QStringLiteral("between %1 and %2")
+        .arg(QString::number(range.min, 'f', range.decimals), QString::number(range.max, 'f', range.decimals));
+}
+
+QString RefusedNumberText(const RangedDecimal& refused, const DecimalRange& range)
+{
+    if (refused.fault == RangedDecimal::Fault::outOfRange)
+        return "The value entered must be " + RangeWords(range) + ".";
+    return QStringLiteral("The value entered is not a valid number.");
+}

@@ -3,6 +3,7 @@
 #include "link/CommRequest.h"
 #include "link/OnlineData.h"
 #include "platform/Cp1252.h"
+#include "setup/DispenserButtons.h"
 #include "store/VolumeConversions.h"
 
 #include <algorithm>
@@ -108,6 +109,15 @@ const PourStyleRecord* MeasurablePourStyle(const CustomerTables& tables, int pod
     return style;
 }
 
+DecimalRange MeasuredAmountRange(bool useOunces)
+{
+    // What a pour amount may be, to the two places the "Set" column shows.
+    DecimalRange range = PourAmountRange(useOunces ? measurementOunces : measurementMillilitres);
+    range.decimals = 2;
+    range.cuts = false;
+    return range;
+}
+
 bool IsExtremeFactor(float factor) { return factor > 3.0 || (factor != 0 && factor < 0.33); }
 
 CalibrationFactors CalibrationFactorsFor(const CustomerTables& tables, int pod, int pourSize, bool useOunces,
@@ -121,15 +131,15 @@ CalibrationFactors CalibrationFactorsFor(const CustomerTables& tables, int pod, 
         const QString text = row.poured.trimmed();
         if (text.isEmpty())
             continue;
-        bool ok = false;
-        double value = text.toDouble(&ok);
-        if (ok && useOunces)
-            value = OuncesToMillilitres(value, measurementSystem);
-        const float measured = float(value);
-        if (!ok || !std::isfinite(value) || !std::isfinite(measured) || value < 0) {
-            out.refusal = QStringLiteral("The measured amount of button %1 is not a valid amount.").arg(n);
+        const DecimalRange range = MeasuredAmountRange(useOunces);
+        const RangedDecimal typed = ParseRangedDecimal(text, range);
+        if (!typed) {
+            out.refusal = typed.fault == RangedDecimal::Fault::outOfRange
+                              ? QStringLiteral("The measured amount of button %1 must be %2.").arg(n).arg(RangeWords(range))
+                              : QStringLiteral("The measured amount of button %1 is not a valid amount.").arg(n);
             return out;
         }
+        const float measured = float(useOunces ? OuncesToMillilitres(typed.value, measurementSystem) : typed.value);
         if (measured == 0)
             continue;
         const PourStyleRecord* style = MeasurablePourStyle(tables, pod, n, pourSize);

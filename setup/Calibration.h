@@ -2,6 +2,7 @@
 // The calibration of a POD's pour times without a window: the rows of the measuring grid, the
 // factors from the amounts measured, the current and new pour times, the calibration base, and
 // the run over the link, which asks its window through a host.
+#include "platform/DecimalText.h"
 #include "store/CustomerTables.h"
 #include "store/SystemModel.h"
 
@@ -53,6 +54,8 @@ struct CalibrationFactors {
 // is valid, its set amount at the size and its size-1 amount are above 0.
 const PourStyleRecord* MeasurablePourStyle(const CustomerTables& tables, int pod, int button, int pourSize);
 
+// What a measured amount cell takes: a pour amount of the unit, to two places.
+DecimalRange MeasuredAmountRange(bool useOunces);
 CalibrationFactors CalibrationFactorsFor(const CustomerTables& tables, int pod, int pourSize, bool useOunces,
                                          uint8_t measurementSystem, const std::vector<MeasuredRow>& rows);
 bool IsExtremeFactor(float factor);

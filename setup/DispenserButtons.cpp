@@ -5,7 +5,6 @@
 #include "store/VolumeConversions.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 
 namespace {
@@ -300,15 +299,19 @@ QString DetailAmountText(double ml, uint8_t measurement, uint8_t system)
     return QString::number(measurement == measurementMillilitres ? ml : MillilitresToOunces(ml, system), 'f', 2);
 }
 
+DecimalRange PourAmountRange(uint8_t measurement)
+{
+    if (measurement == measurementMillilitres)
+        return {0, 9999999, 0, true};
+    return {0, 99999.99, 2};
+}
+
 float AmountFromText(const QString& text, uint8_t measurement, uint8_t system)
 {
-    const std::optional<double> typed = ParsePlainDecimal(text);
+    const RangedDecimal typed = ParseRangedDecimal(text, PourAmountRange(measurement));
     if (!typed)
         return 0;
-    const double value = *typed;
-    const double ml = measurement == measurementMillilitres ? std::trunc(value) : OuncesToMillilitres(value, system);
-    // A float field: a typed number beyond its range is kept at its bound.
-    return float(std::clamp(ml, -double(FLT_MAX), double(FLT_MAX)));
+    return float(measurement == measurementMillilitres ? typed.value : OuncesToMillilitres(typed.value, system));
 }
 
 std::string StoredName(const QString& text, size_t width)

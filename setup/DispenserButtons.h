@@ -2,6 +2,7 @@
 // The Dispensers page without a window: what a button row, the Brands and Solenoids lists and a
 // cocktail's ingredients show, how an assignment changes a button record, and the amounts of
 // the cocktail and pour style lists in the display unit.
+#include "platform/DecimalText.h"
 #include "store/CustomerTables.h"
 #include "store/TableRecords.h"
 
@@ -99,8 +100,12 @@ std::vector<const RecipeRecord*> CocktailListOrder(CustomerTables& tables, int p
 QString ListAmountText(double millilitres, uint8_t measurement, uint8_t measurementSystem);
 // Millilitres as stored, or ounces, with two decimals: the detail grid.
 QString DetailAmountText(double millilitres, uint8_t measurement, uint8_t measurementSystem);
-// What a typed amount stores: millilitres truncated to a whole number, or the ounces converted;
-// 0 for a text that is no number (ParsePlainDecimal).
+// What a pour amount cell takes in the display unit. Millilitres are whole, which a float holds
+// exactly up to 16777216; ounces show two places, which the float of their millilitres gives back
+// as typed up to 141826 ounces. Each bound is the widest figure of nines below its limit.
+DecimalRange PourAmountRange(uint8_t measurement);
+// What a typed amount stores: millilitres truncated to a whole number, or the ounces, to the two
+// places shown, converted; 0 for a text PourAmountRange refuses.
 float AmountFromText(const QString& text, uint8_t measurement, uint8_t measurementSystem);
 
 // A name as stored: CP1252 bytes cut to `width` after converting.

@@ -5,8 +5,6 @@
 #include "store/VolumeConversions.h"
 
 #include <algorithm>
-#include <cfloat>
-#include <climits>
 #include <cmath>
 
 const SizeRecord* MatchingSizeDefinition(const CustomerTables& tables, float bottleSize)
@@ -24,6 +22,15 @@ double CostPerOunce(const PumpRecord& bottle, uint8_t measurementSystem)
         return 0;
     const double ounces = MillilitresToOunces(bottle.bottleSize, measurementSystem);
     return ounces > 0 ? bottle.bottleCost / ounces : 0;
+}
+
+DecimalRange BottleSizeRange(double millilitresPerUnit)
+{
+    DecimalRange range{0, kMaxBottleMillilitres, 1};
+    if (millilitresPerUnit > 0 && millilitresPerUnit != 1)
+        // Cut down, so that the largest size the cell takes is no more millilitres than the bound.
+        range.max = std::floor(kMaxBottleMillilitres / millilitresPerUnit * 10 + 1e-6) / 10;
+    return range;
 }
 
 QString SizeConversionText(double amount)
@@ -159,28 +166,26 @@ int32_t RegularLevelId(const CustomerTables& tables)
     return 0;
 }
 
-std::optional<AdjustRule> ParseAdjustRule(const QString& text)
+std::optional<AdjustRule> ParseAdjustRule(const QString& text, QString* refusal)
 {
     const QString t = text.trimmed();
-    if (t.isEmpty())
-        return std::nullopt;
     AdjustRule rule;
     if (t.compare("NO", Qt::CaseInsensitive) == 0)
         return rule;
     const bool percent = t.endsWith('%');
-    const std::optional<double> number = ParsePlainDecimal(percent ? t.chopped(1) : t);
-    if (!number)
+    const DecimalRange& range = percent ? kAdjustPercentRange : kAdjustAmountRange;
+    RangedDecimal number;
+    if (const std::optional<double> typed = ParsePlainDecimal(percent ? t.chopped(1) : t))
+        // A percentage is kept as a whole number: "12.5%" is none.
+        if (!percent || std::trunc(*typed) == *typed)
+            number = KeepInRange(*typed, range);
+    if (!number) {
+        if (refusal)
+            *refusal = RefusedNumberText(number, range);
         return std::nullopt;
-    if (percent) {
-        // A percentage is kept as a whole number.
-        if (std::trunc(*number) != *number || std::fabs(*number) > INT32_MAX)
-            return std::nullopt;
-        rule.mode = priceAdjustPercent;
-        rule.value = float(*number);
-        return rule;
     }
-    rule.mode = priceAdjustAmount;
-    rule.value = float(std::clamp(*number, -double(FLT_MAX), double(FLT_MAX)));
+    rule.mode = percent ? priceAdjustPercent : priceAdjustAmount;
+    rule.value = float(number.value);
     return rule;
 }
 
@@ -203,7 +208,7 @@ std::optional<float> FollowRegular(int32_t mode, float value, float regularPrice
         price = regularPrice + value;
     else
         return std::nullopt;
-    return price < 0 ? 0.0f : price;
+    return float(std::clamp(double(price), kMoneyRange.min, kMoneyRange.max));
 }
 
 namespace {

@@ -2,6 +2,7 @@
 // Costs and prices without a window: the bottle sizes and costs of a POP's pumps, the figures
 // of the Pricing page's views, the auto-adjust rules of price levels and the price records
 // that follow the REGULAR level.
+#include "platform/DecimalText.h"
 #include "store/CustomerTables.h"
 
 #include <QString>
@@ -10,6 +11,16 @@
 #include <string_view>
 
 // ---- Bottle sizes and costs -------------------------------------------------------------------
+
+// A cost or a price: a float holds every cent exactly enough to show it again as typed up to
+// 131071.99; the bound is the widest figure of nines below that.
+inline constexpr DecimalRange kMoneyRange{0, 99999.99, 2};
+// A bottle size in millilitres: one place in the definitions grid, two where the cost grid shows
+// it as a number, which a float gives back as typed up to 131071.99.
+inline constexpr double kMaxBottleMillilitres = 99999.9;
+// The sizes a definitions cell of a unit of `millilitresPerUnit` takes: up to the millilitre
+// bound, to the one place the grid shows.
+DecimalRange BottleSizeRange(double millilitresPerUnit);
 
 // The first size definition in file order whose size, cut to whole millilitres, is the
 // bottle's cut the same way; null when none is.
@@ -52,12 +63,17 @@ struct AdjustRule {
     int32_t mode = priceAdjustNone;
     float value = 0;
 };
-// "NO", "<whole number>%" or an amount, the numbers as ParsePlainDecimal reads them; nothing for
-// any other text (an empty one, "12,50", "12.5%").
-std::optional<AdjustRule> ParseAdjustRule(const QString& text);
+// A rule keeps its sign. An amount is money to the cents shown; a percentage a whole number, which
+// a float holds exactly up to 16777216.
+inline constexpr DecimalRange kAdjustAmountRange{-99999.99, 99999.99, 2};
+inline constexpr DecimalRange kAdjustPercentRange{-9999999, 9999999, 0};
+// "NO", "<whole number>%" or an amount, the numbers as ParsePlainDecimal reads them, in their
+// range; nothing for any other text (an empty one, "12,50", "12.5%"), and `refusal` then says why.
+std::optional<AdjustRule> ParseAdjustRule(const QString& text, QString* refusal = nullptr);
 // What the auto-adjust grid shows; empty for a mode it does not know.
 QString AdjustRuleText(int32_t mode, float value);
-// A price that follows the REGULAR price by a rule, never below 0; nothing for no rule.
+// A price that follows the REGULAR price by a rule, never below 0 nor above what a price may be;
+// nothing for no rule.
 std::optional<float> FollowRegular(int32_t mode, float value, float regularPrice);
 
 // Each edit below is one rewrite of the files it changes (CustomerTables::SavePriceTablesEdit),

@@ -77,6 +77,7 @@ void HelpPage::ShowHelpViewer()
         close->setObjectName("HelpViewerClose");
         connect(close, &QPushButton::clicked, HelpViewerForm, &QDialog::close);
         layout->addWidget(close, 0, Qt::AlignRight);
+        KeysComeBackWhenClosed(HelpViewerForm);
     }
     auto* browser = HelpViewerForm->findChild<QTextBrowser*>("HelpViewerText");
     browser->setSource(QUrl::fromLocalFile(helpFileName()));

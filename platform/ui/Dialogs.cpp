@@ -88,6 +88,8 @@ public:
         if (window_)
             focus_ = window_->focusWidget();
     }
+    // The keys back to `window` as it is now.
+    explicit KeysComeBack(QWidget* window) : window_(window), focus_(window->focusWidget()) {}
     KeysComeBack(const KeysComeBack&) = delete;
     KeysComeBack& operator=(const KeysComeBack&) = delete;
     QWidget* Window() const { return window_; }
@@ -106,6 +108,30 @@ public:
 private:
     QPointer<QWidget> window_;
     QPointer<QWidget> focus_;
+};
+
+// Gives the keys back to the window under a window not modal when it goes (see KeysComeBack).
+class KeysComeBackOnHide : public QObject {
+public:
+    explicit KeysComeBackOnHide(QWidget* window) : QObject(window), window_(window)
+    {
+        setObjectName("corvaneKeysComeBackOnHide");
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // Only when it had the keys: closed while another window has them, it takes nothing away.
+        const QWidget* active = QApplication::activeWindow();
+        if (watched == window_ && event->type() == QEvent::Hide && (!active || active == window_))
+            if (QWidget* opener = window_->parentWidget() ? window_->parentWidget()->window() : nullptr)
+                const KeysComeBack keys(opener);
+        return false;
+    }
+
+private:
+    QWidget* window_;
 };
 } // namespace
 
@@ -191,6 +217,12 @@ int ShowModalDialog(QDialog* dialog)
         return r;
     }
     return dialog->exec();
+}
+
+void KeysComeBackWhenClosed(QWidget* window)
+{
+    if (!window->findChild<KeysComeBackOnHide*>("corvaneKeysComeBackOnHide", Qt::FindDirectChildrenOnly))
+        new KeysComeBackOnHide(window);
 }
 
 namespace DialogSeam {

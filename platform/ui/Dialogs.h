@@ -28,6 +28,10 @@ std::unique_ptr<QMessageBox> NewMessageBox(const QString& text, const QString& c
 // The one modal dialog call: exec() on screen, the test seam's handler in tests.
 int ShowModalDialog(QDialog* dialog);
 
+// A window that is not modal (shown beside its parent's) gives the keys back to its parent's
+// window when it goes, with the control that had the focus there, as a closed box does.
+void KeysComeBackWhenClosed(QWidget* window);
+
 // Suppresses every box (the remote close of a running instance, an unattended run).
 class SuppressMessageBoxes {
 public:

@@ -645,7 +645,13 @@ void Grid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
     const QModelIndex at = currentIndex();
     const bool stored = !lastEditRefused_;
     lastEditRefused_ = false;
+    // The editor had the keys of its window, which a box that its edit opened has not made
+    // active again yet: Qt gives the grid the keys only from an editor in an active window.
+    const QWidget* keys = window()->focusWidget();
+    const bool hadKeys = editor && keys && (keys == editor || editor->isAncestorOf(keys));
     QTableWidget::closeEditor(editor, hint);
+    if (hadKeys && !hasFocus())
+        setFocus(Qt::OtherFocusReason);
     // Return ends an edit with this hint; Tab, Escape and leaving the cell end it otherwise.
     if (hint == QAbstractItemDelegate::SubmitModelCache && stored && onReturnKey && at.isValid())
         onReturnKey(at.column(), at.row());

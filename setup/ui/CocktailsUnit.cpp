@@ -290,7 +290,7 @@ void DispensersPage::StringGridDispensersCocktailIngredientsCellValidate(int col
     if (!stored || row < 1 || row > kItemsPerButton || col < 0 || col > 3)
         return;
     // An empty amount is none; anything else that is no number is refused, never taken as 0.
-    if (col >= 1 && !TypedNumber(value, 0.0)) {
+    if (col >= 1 && !TypedNumber(value, PourAmountRange(model_.measurement), 0.0)) {
         valid = false;
         return;
     }
@@ -364,7 +364,7 @@ void DispensersPage::StringGridDispensersPourStylesCellValidate(int col, int row
     Grid* grid = StringGridDispensersPourStyles;
     if (row < 1 || row >= grid->RowCount() || col < 0 || col > 3)
         return;
-    if (col >= 1 && !TypedNumber(value, 0.0)) {
+    if (col >= 1 && !TypedNumber(value, PourAmountRange(model_.measurement), 0.0)) {
         valid = false;
         return;
     }

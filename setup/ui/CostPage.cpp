@@ -26,6 +26,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <cfloat>
 #include <cmath>
 
 namespace {
@@ -37,6 +38,15 @@ constexpr int kSetupRefreshPage = 115;
 
 QString OneDecimal(double value) { return QString::asprintf("%.1f", value); }
 
+double MillilitresPerUnit(int col, uint8_t system)
+{
+    if (col == colOz)
+        return OuncesToMillilitres(1, system);
+    return col == colGal ? GallonsToMillilitres(1, system) : 1;
+}
+
+// A value cell the page wrote itself: any number it can show.
+constexpr DecimalRange kShownSize{-DBL_MAX, DBL_MAX, 1};
 
 } // namespace
 
@@ -273,7 +283,7 @@ void CostPage::AdvStringGridSetupCostCellValidate(int col, int row, QString& val
         value = "0";
         return;
     }
-    const std::optional<double> cost = TypedNumber(value);
+    const std::optional<double> cost = TypedNumber(value, kMoneyRange);
     if (!cost) {
         valid = false;
         return;
@@ -395,7 +405,11 @@ void CostPage::AdvStringGridSetupCostSizeDefinitionsSetEditText(int col, int row
     const std::optional<double> typed = ParsePlainDecimal(t);
     if (!typed)
         return; // a lone sign or point while it is typed, or no number the cell would store
-    const double x = *typed;
+    ShowSizeInOtherUnits(col, row, *typed);
+}
+
+void CostPage::ShowSizeInOtherUnits(int col, int row, double x)
+{
     const uint8_t m = model_.measurementSystem;
     double ml = x, oz = x, gal = x;
     if (col == colMl) {
@@ -411,7 +425,7 @@ void CostPage::AdvStringGridSetupCostSizeDefinitionsSetEditText(int col, int row
     const double values[] = {ml, oz, gal};
     for (int c = colMl; c <= colGal; ++c)
         if (c != col)
-            grid->SetCells(c, row, SizeConversionText(values[c - colMl]));
+            AdvStringGridSetupCostSizeDefinitions->SetCells(c, row, SizeConversionText(values[c - colMl]));
 }
 
 void CostPage::AdvStringGridSetupCostSizeDefinitionsCellValidate(int col, int row, QString& value, bool& valid)
@@ -419,24 +433,35 @@ void CostPage::AdvStringGridSetupCostSizeDefinitionsCellValidate(int col, int ro
     if (fillingCostPage || row < 1)
         return;
     Grid* grid = AdvStringGridSetupCostSizeDefinitions;
+    // The other units were converted from the text as it was typed: the row shows what is stored
+    // again.
+    auto refuse = [&] {
+        valid = false;
+        QTimer::singleShot(0, this, [this] { nodes_.RefillNodesPage(); });
+    };
+    if (col >= colMl && col <= colGal) {
+        // The size typed in the range of its unit; the other units, and the millilitres stored,
+        // follow it as its cell shows it.
+        const std::optional<double> typed =
+            TypedNumber(value, BottleSizeRange(MillilitresPerUnit(col, model_.measurementSystem)), 0.0);
+        if (!typed)
+            return refuse();
+        if (!value.trimmed().isEmpty()) {
+            value = OneDecimal(*typed);
+            ShowSizeInOtherUnits(col, row, *typed);
+        }
+    }
     auto text = [&](int c) { return c == col ? value : grid->Cells(c, row); };
     double values[3];
     for (int c = colMl; c <= colGal; ++c) {
-        const std::optional<double> v = TypedNumber(text(c), 0.0);
-        if (!v) {
-            // The other units were converted from the text as it was typed: the row shows what
-            // is stored again.
-            valid = false;
-            QTimer::singleShot(0, this, [this] { nodes_.RefillNodesPage(); });
-            return;
-        }
+        const std::optional<double> v = TypedNumber(text(c), kShownSize, 0.0);
+        if (!v)
+            return refuse();
         values[c - colMl] = *v;
     }
     const std::string name = UpperCp1252(ToCp1252(text(colName)));
     if (col == colName)
         value = FromCp1252(name);
-    else if (!value.trimmed().isEmpty())
-        value = OneDecimal(values[col - colMl]); // as the grid shows every size
     const int32_t id = grid->Objects(colName, row);
     SizeRecord* existing = id >= 1 && id <= tables_.sizeMaxId ? FindById(tables_.sizeById, id) : nullptr;
     if (name.empty() && values[0] == 0 && values[1] == 0 && values[2] == 0) {

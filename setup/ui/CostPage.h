@@ -73,6 +73,8 @@ private:
     // what the files hold (the size definitions loaded again first, the edit refused).
     bool CostWriteSucceeded(int result);
     bool SizeWriteSucceeded(int result, bool& valid);
+    // A size `typed` in value column `col` of a definitions row, shown in the row's other units.
+    void ShowSizeInOtherUnits(int col, int row, double typed);
 
     Workspace& workspace_;
     SystemModel& model_;

@@ -1,6 +1,5 @@
 #include "setup/ui/CostPricingParts.h"
 
-#include "platform/DecimalText.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Panel.h"
 
@@ -59,19 +58,20 @@ QPushButton* MakeUnavailableButton(const char* name, const QString& caption, QWi
     return button;
 }
 
-std::optional<double> TypedNumber(const QString& text, std::optional<double> empty)
+std::optional<double> TypedNumber(const QString& text, const DecimalRange& range, std::optional<double> empty)
 {
     if (text.trimmed().isEmpty() && empty)
         return empty;
-    if (const std::optional<double> value = ParsePlainDecimal(text))
-        return value;
-    TellInvalidNumber();
+    const RangedDecimal typed = ParseRangedDecimal(text, range);
+    if (typed)
+        return typed.value;
+    TellInvalidEntry(RefusedNumberText(typed, range));
     return std::nullopt;
 }
 
-void TellInvalidNumber()
+void TellInvalidEntry(const QString& text)
 {
-    ShowMessageBox("The value entered is not a valid number.", "Invalid entry", MessageButtons::Ok, MessageIcon::Warning);
+    ShowMessageBox(text, "Invalid entry", MessageButtons::Ok, MessageIcon::Warning);
 }
 
 double ShownNumber(const QString& text)

@@ -1,6 +1,7 @@
 #pragma once
 // What the Cost and Pricing pages build alike: their titles, their grids with a header row,
 // their buttons, and the reading of a number typed into a cell.
+#include "platform/DecimalText.h"
 #include "platform/ui/Grid.h"
 
 #include <QString>
@@ -24,10 +25,11 @@ Grid* MakeHeaderGrid(QWidget* parent, const char* name, std::initializer_list<co
 QPushButton* MakePageButton(const char* name, const QString& caption, QWidget* parent);
 // A button whose work another part of the program does: shown, but disabled.
 QPushButton* MakeUnavailableButton(const char* name, const QString& caption, QWidget* parent);
-// The number typed into a cell (ParsePlainDecimal); an empty text is `empty` when one is given.
-// Anything else is told in the invalid-entry box and gives nothing.
-std::optional<double> TypedNumber(const QString& text, std::optional<double> empty = std::nullopt);
-void TellInvalidNumber();
+// The number typed into a cell, as its field keeps it (ParseRangedDecimal); an empty text is
+// `empty` when one is given. Anything else is told in the invalid-entry box and gives nothing.
+std::optional<double> TypedNumber(const QString& text, const DecimalRange& range,
+                                  std::optional<double> empty = std::nullopt);
+void TellInvalidEntry(const QString& text);
 // A cell's own text as a number, 0 when it is none (the cells the page wrote itself).
 double ShownNumber(const QString& text);
 QString TwoDecimals(double value);

@@ -552,7 +552,7 @@ void PricingPage::AdvStringGridSetupPricingPriceStylesCellValidate(int col, int 
     PriceLevelRecord* level = levelId >= 1 && levelId <= tables_.priceLevelMaxId ? FindById(tables_.priceLevelById, levelId) : nullptr;
     if (!level)
         return;
-    const std::optional<double> typed = TypedNumber(value);
+    const std::optional<double> typed = TypedNumber(value, kMoneyRange);
     if (!typed) {
         valid = false;
         return;
@@ -607,9 +607,10 @@ void PricingPage::AdvStringGridPriceAutoAdjustCellValidate(int col, int, QString
     PriceLevelRecord* level = levelId >= 1 && levelId <= tables_.priceLevelMaxId ? FindById(tables_.priceLevelById, levelId) : nullptr;
     if (!level || col < 0 || col > 2)
         return;
-    const std::optional<AdjustRule> rule = ParseAdjustRule(value);
+    QString refusal;
+    const std::optional<AdjustRule> rule = ParseAdjustRule(value, &refusal);
     if (!rule) {
-        TellInvalidNumber();
+        TellInvalidEntry(refusal);
         valid = false;
         return;
     }

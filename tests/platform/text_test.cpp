@@ -2,6 +2,7 @@
 #include "platform/DecimalText.h"
 #include "platform/Names.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 TEST(Cp1252, TheHighRangeTableAndEveryByteRoundTrips)
@@ -65,4 +66,52 @@ TEST(DecimalText, APlainDecimalNumberOrNothing)
     for (const auto& c : cases)
         EXPECT_EQ(ParsePlainDecimal(QString::fromUtf8(c.text)), c.number) << c.text;
     EXPECT_FALSE(ParsePlainDecimal("1" + QString(400, '0'))); // beyond a double
+}
+
+TEST(DecimalText, ANumberIsKeptAsItsCellShowsItWithinItsRange)
+{
+    const DecimalRange money{0, 99999.99, 2};
+    const DecimalRange signedMoney{-99999.99, 99999.99, 2};
+    const DecimalRange whole{0, 9999999, 0, true};
+    using F = RangedDecimal::Fault;
+    const struct {
+        std::string text;
+        const DecimalRange& range;
+        F fault;
+        double kept;
+    } cases[] = {
+        {"4.456", money, F::none, 4.46},
+        {"4.454", money, F::none, 4.45},
+        {"0012.5", money, F::none, 12.5},
+        {"99999.99", money, F::none, 99999.99},
+        {"99999.994", money, F::none, 99999.99}, // shown as 99999.99
+        {"99999.996", money, F::outOfRange, 0},  // shown as 100000.00
+        {"99999999999", money, F::outOfRange, 0},
+        {"-5", money, F::outOfRange, 0},
+        {"-0.001", money, F::outOfRange, 0}, // shows as 0.00, but no cost is below 0
+        {"-0", money, F::none, 0},
+        {"0.004", money, F::none, 0},
+        {"-5", signedMoney, F::none, -5},
+        {"-99999.999", signedMoney, F::outOfRange, 0},
+        {"44.9", whole, F::none, 44}, // cut, not rounded
+        {"9999999.9", whole, F::none, 9999999},
+        {"10000000", whole, F::outOfRange, 0},
+        {"1e3", money, F::notANumber, 0},
+        {"12,50", money, F::notANumber, 0},
+        {"", money, F::notANumber, 0},
+        {"1" + std::string(400, '0'), money, F::notANumber, 0},
+    };
+    for (const auto& c : cases) {
+        const RangedDecimal r = ParseRangedDecimal(QString::fromStdString(c.text), c.range);
+        EXPECT_EQ(r.fault, c.fault) << c.text.substr(0, 20);
+        if (r)
+            EXPECT_EQ(r.value, c.kept) << c.text;
+    }
+    // A negative zero would show as "-0.00".
+    EXPECT_FALSE(std::signbit(ParseRangedDecimal("-0.001", signedMoney).value));
+
+    EXPECT_EQ(RefusedNumberText(ParseRangedDecimal("-5", money), money),
+              "The value entered must be between 0.00 and 99999.99.");
+    EXPECT_EQ(RefusedNumberText(ParseRangedDecimal("1e3", money), money), "The value entered is not a valid number.");
+    EXPECT_EQ(RangeWords(whole), "between 0 and 9999999");
 }

@@ -141,22 +141,25 @@ TEST_F(Calibration, FactorsFromTheAmountsMeasured)
         bool ounces;
         float factor; // 0: the button stays skipped
         bool extreme;
-        bool refused;
+        const char* refusal; // the message, for a value that cannot be used
     } cases[] = {
-        {"25", 0, false, 1.2f, false, false},
-        {" 30 ", 0, false, 1.0f, false, false},
-        {"", 0, false, 0, false, false},
-        {"0", 0, false, 0, false, false},
-        {"0.00", 0, false, 0, false, false},
-        {"9", 0, false, float(30.0 / 9.0), true, false},
-        {"100", 0, false, 0.3f, true, false},
-        {"1.0", 0, true, float(30.0 / float(29.5735296875)), false, false},
-        {"-5", 0, false, 0, false, true},
-        {"abc", 0, false, 0, false, true},
-        {"2,5", 0, false, 0, false, true},
-        {"1e999", 0, false, 0, false, true},
-        {"nan", 0, false, 0, false, true},
-        {"30", 2, false, 0, false, false}, // no set amount at pour size 3: not measurable
+        {"25", 0, false, 1.2f, false, ""},
+        {" 30 ", 0, false, 1.0f, false, ""},
+        {"", 0, false, 0, false, ""},
+        {"0", 0, false, 0, false, ""},
+        {"0.00", 0, false, 0, false, ""},
+        {"9", 0, false, float(30.0 / 9.0), true, ""},
+        {"100", 0, false, 0.3f, true, ""},
+        {"1.0", 0, true, float(30.0 / float(29.5735296875)), false, ""},
+        {"30", 2, false, 0, false, ""}, // no set amount at pour size 3: not measurable
+        {"-5", 0, false, 0, false, "The measured amount of button 1 must be between 0.00 and 9999999.00."},
+        {"100000", 0, true, 0, false, "The measured amount of button 1 must be between 0.00 and 99999.99."},
+        {"abc", 0, false, 0, false, "The measured amount of button 1 is not a valid amount."},
+        {"2,5", 0, false, 0, false, "The measured amount of button 1 is not a valid amount."},
+        // As every cell reads a number: "1e1" is no 10.
+        {"1e1", 0, false, 0, false, "The measured amount of button 1 is not a valid amount."},
+        {"1e999", 0, false, 0, false, "The measured amount of button 1 is not a valid amount."},
+        {"nan", 0, false, 0, false, "The measured amount of button 1 is not a valid amount."},
     };
     for (const Case& c : cases) {
         const CalibrationFactors f =
@@ -164,8 +167,7 @@ TEST_F(Calibration, FactorsFromTheAmountsMeasured)
         EXPECT_FLOAT_EQ(f.factor[1], c.factor) << c.poured;
         EXPECT_EQ(f.skip[0], c.factor == 0 ? 1 : 0) << c.poured;
         EXPECT_EQ(f.extreme, c.extreme) << c.poured;
-        EXPECT_EQ(f.refusal, c.refused ? "The measured amount of button 1 is not a valid amount." : QString())
-            << c.poured;
+        EXPECT_EQ(f.refusal, c.refusal) << c.poured;
     }
     // A pour style whose size 1 is 0 cannot be measured at its size 2 either; cocktail rows are passed over.
     const CalibrationFactors f = CalibrationFactorsFor(t, kPod, 1, false, 0, Measured({{5, "20"}, {2, "abc"}}));

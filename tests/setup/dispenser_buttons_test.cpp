@@ -1,9 +1,9 @@
 // The Dispensers page's rules without a window: ingredient texts, PLU numbering limits, what
 // taking a value from a button clears, and amounts in the display unit.
 #include "setup/DispenserButtons.h"
+#include "store/VolumeConversions.h"
 #include "tests/store/TablesFixture.h"
 
-#include <cfloat>
 #include <gtest/gtest.h>
 
 TEST(DispenserButtons, IngredientNumberIsTakenFromTheLastMarker)
@@ -89,8 +89,18 @@ TEST(DispenserButtons, AmountsInTheDisplayUnit)
     EXPECT_EQ(AmountFromText("44.9", measurementMillilitres, measurementSystemUS), 44.0f);
     EXPECT_EQ(AmountFromText("junk", measurementMillilitres, measurementSystemUS), 0.0f);
     EXPECT_NEAR(AmountFromText("1.5", measurementOunces, measurementSystemUS), 44.36, 0.01);
-    EXPECT_EQ(AmountFromText("1" + QString(300, '0'), measurementMillilitres, measurementSystemUS), FLT_MAX);
     EXPECT_EQ(AmountFromText("1e3", measurementMillilitres, measurementSystemUS), 0.0f);
+    // Only an amount the field gives back as the cell shows it: no sign, no more than it holds.
+    EXPECT_EQ(AmountFromText("-5", measurementMillilitres, measurementSystemUS), 0.0f);
+    EXPECT_EQ(AmountFromText("9999999.9", measurementMillilitres, measurementSystemUS), 9999999.0f);
+    EXPECT_EQ(AmountFromText("10000000", measurementMillilitres, measurementSystemUS), 0.0f);
+    EXPECT_EQ(AmountFromText("1" + QString(300, '0'), measurementMillilitres, measurementSystemUS), 0.0f);
+    EXPECT_EQ(AmountFromText("100000", measurementOunces, measurementSystemUS), 0.0f);
+    // Ounces to the two places shown, then converted; the largest comes back as typed.
+    EXPECT_EQ(AmountFromText("1.506", measurementOunces, measurementSystemUS), float(OuncesToMillilitres(1.51, measurementSystemUS)));
+    for (uint8_t system : {measurementSystemUS, measurementSystemImperial})
+        EXPECT_EQ(ListAmountText(AmountFromText("99999.99", measurementOunces, system), measurementOunces, system),
+                  "99999.99");
     EXPECT_EQ(ListAmountText(44.36, measurementOunces, measurementSystemUS), "1.50");
     EXPECT_EQ(ListAmountText(44.9, measurementMillilitres, measurementSystemUS), "44");
     EXPECT_EQ(DetailAmountText(44.9, measurementMillilitres, measurementSystemUS), "44.90");

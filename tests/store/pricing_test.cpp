@@ -131,12 +131,15 @@ TEST_F(Pricing, RevertSizesCopiesTheStarterRecordsAndAMissingStarterChangesNothi
 
 TEST_F(Pricing, AdjustRulesAreReadAndShown)
 {
+    const QString notANumber = "The value entered is not a valid number.";
+    const QString amountRange = "The value entered must be between -99999.99 and 99999.99.";
+    const QString percentRange = "The value entered must be between -9999999 and 9999999.";
     struct Case {
         const char* text;
         bool parsed;
         int32_t mode;
         float value;
-        const char* shown;
+        const char* shown; // or the refusal
     } cases[] = {
         {"NO", true, priceAdjustNone, 0, "NO"},
         {"  no ", true, priceAdjustNone, 0, "NO"},
@@ -144,20 +147,33 @@ TEST_F(Pricing, AdjustRulesAreReadAndShown)
         {"-5", true, priceAdjustAmount, -5, "-5.00"},
         {"2.5", true, priceAdjustAmount, 2.5f, "2.50"},
         {" .75 ", true, priceAdjustAmount, 0.75f, "0.75"},
+        // A rule keeps its sign; an amount is kept to the cents shown, in the range money has.
+        {"-10%", true, priceAdjustPercent, -10, "-10%"},
+        {"2.456", true, priceAdjustAmount, 2.46f, "2.46"},
+        {"-99999.99", true, priceAdjustAmount, -99999.99f, "-99999.99"},
+        {"9999999%", true, priceAdjustPercent, 9999999, "9999999%"},
+        {"100000", false, 0, 0, "amount range"},
+        {"99999999999", false, 0, 0, "amount range"},
+        {"10000000%", false, 0, 0, "percent range"},
         // What no number the rule could hold reads as: nothing is stored for it.
-        {"12.5%", false, 0, 0, ""},
-        {"abc%", false, 0, 0, ""},
-        {"letters", false, 0, 0, ""},
-        {"2,50", false, 0, 0, ""},
-        {"1e3", false, 0, 0, ""},
-        {"", false, 0, 0, ""},
-        {"   ", false, 0, 0, ""},
+        {"12.5%", false, 0, 0, "not a number"},
+        {"abc%", false, 0, 0, "not a number"},
+        {"letters", false, 0, 0, "not a number"},
+        {"2,50", false, 0, 0, "not a number"},
+        {"1e3", false, 0, 0, "not a number"},
+        {"", false, 0, 0, "not a number"},
+        {"   ", false, 0, 0, "not a number"},
     };
     for (const Case& c : cases) {
-        const std::optional<AdjustRule> rule = ParseAdjustRule(c.text);
+        QString refusal;
+        const std::optional<AdjustRule> rule = ParseAdjustRule(c.text, &refusal);
         ASSERT_EQ(rule.has_value(), c.parsed) << c.text;
-        if (!rule)
+        if (!rule) {
+            const std::string why = c.shown;
+            EXPECT_EQ(refusal, why == "amount range" ? amountRange : why == "percent range" ? percentRange : notANumber)
+                << c.text;
             continue;
+        }
         EXPECT_EQ(rule->mode, c.mode) << c.text;
         EXPECT_FLOAT_EQ(rule->value, c.value) << c.text;
         EXPECT_EQ(AdjustRuleText(rule->mode, rule->value), c.shown) << c.text;
@@ -167,6 +183,24 @@ TEST_F(Pricing, AdjustRulesAreReadAndShown)
     EXPECT_FLOAT_EQ(*FollowRegular(priceAdjustAmount, -5, 4.0f), 0.0f);
     EXPECT_FLOAT_EQ(*FollowRegular(priceAdjustAmount, 1.25f, 4.0f), 5.25f);
     EXPECT_FALSE(FollowRegular(priceAdjustNone, 0, 4.0f));
+    // A price that follows is one a price may be.
+    EXPECT_EQ(*FollowRegular(priceAdjustPercent, 200, 99999.99f), 99999.99f);
+    EXPECT_EQ(*FollowRegular(priceAdjustAmount, 99999.99f, 99999.99f), 99999.99f);
+}
+
+TEST_F(Pricing, ABottleSizeIsOneTheDefinitionsAndTheCostGridShowAsTyped)
+{
+    EXPECT_EQ(BottleSizeRange(1).max, 99999.9);
+    // In other units, no more millilitres than that.
+    for (uint8_t system : {measurementSystemUS, measurementSystemImperial}) {
+        for (double perUnit : {OuncesToMillilitres(1, system), GallonsToMillilitres(1, system)}) {
+            const DecimalRange range = BottleSizeRange(perUnit);
+            EXPECT_LE(range.max * perUnit, kMaxBottleMillilitres) << perUnit;
+            EXPECT_GT((range.max + 0.1) * perUnit, kMaxBottleMillilitres) << perUnit;
+            EXPECT_EQ(range.decimals, 1);
+        }
+    }
+    EXPECT_EQ(BottleSizeRange(OuncesToMillilitres(1, measurementSystemUS)).max, 3381.3);
 }
 
 TEST_F(Pricing, LevelsFollowRegularByTheirRules)

@@ -4,14 +4,18 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/JpegImage.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QDialog>
+#include <QTabWidget>
+#include <QTest>
 #include <QTextBrowser>
 #include <QUrl>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -238,5 +242,55 @@ TEST(HelpButtons, WithNothingToOpenThePageTheGuideOpensInTheProgramsOwnWindow)
     EXPECT_EQ(shown[0].text, "The help guide /opt/corvane/corvane_help.html is missing.");
     EXPECT_EQ(shown[0].caption, "Corvane");
     EXPECT_EQ(shown[0].icon, MessageIcon::Warning);
+}
+} // namespace
+
+namespace {
+// The guide's window is not modal, but when it goes the keys are back where they were, as after
+// a box: on the Help button, whose Tab goes on from there.
+TEST(HelpButtons, TheGuidesWindowGivesTheKeysBackWhenItCloses)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(QFile::copy(QString(CORVANE_BINARY_DIR) + "/corvane_help.html", folder.path() + "/corvane_help.html"));
+    auto main = std::make_unique<TMainForm>();
+    main->workspace().exeDir = folder.path() + "/";
+    main->workspace().defaultDataDir = folder.path() + "/data";
+    main->workspace().customersDir = folder.path() + "/customers";
+    main->workspace().tasksFolder = folder.path() + "/tasks";
+    main->tables().RegisterTables();
+    SetDesktopOpenHandler([](const QUrl&) { return false; });
+    DialogSeam::Activate();
+    main->resize(1024, 768);
+    main->show();
+    main->PageControl1->setCurrentWidget(main->Help);
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    QPushButton* help = main->helpPage().ButtonHelp;
+    const struct {
+        const char* how;
+        std::function<void(QDialog*)> close;
+    } closes[] = {
+        {"Escape", [](QDialog* viewer) { QTest::keyClick(viewer, Qt::Key_Escape); }},
+        {"its Close button", [](QDialog* viewer) { QTest::mouseClick(viewer->findChild<QPushButton*>("HelpViewerClose"), Qt::LeftButton); }},
+    };
+    for (const auto& c : closes) {
+        help->setFocus();
+        QTest::keyClick(help, Qt::Key_Space);
+        QDialog* viewer = main->helpPage().HelpViewerForm;
+        ASSERT_NE(viewer, nullptr) << c.how;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == viewer; })) << c.how;
+        c.close(viewer);
+        QTest::qWait(20);
+        EXPECT_FALSE(viewer->isVisible()) << c.how;
+        EXPECT_EQ(QApplication::activeWindow(), main.get()) << c.how;
+        EXPECT_EQ(QApplication::focusWidget(), help) << c.how;
+        if (QWidget* focus = QApplication::focusWidget()) {
+            QTest::keyClick(focus, Qt::Key_Tab);
+            EXPECT_EQ(QApplication::focusWidget()->window(), main.get()) << c.how;
+            EXPECT_NE(QApplication::focusWidget(), help) << c.how << ": Tab goes on from there";
+        }
+    }
+    DialogSeam::Deactivate();
+    SetDesktopOpenHandler({});
 }
 } // namespace

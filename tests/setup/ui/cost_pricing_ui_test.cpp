@@ -17,10 +17,12 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QCryptographicHash>
 #include <QTest>
+#include <QTimer>
 #include <cstring>
 #include <map>
 #include <sys/stat.h>
@@ -333,6 +335,19 @@ TEST_F(CostPricing, SizeDefinitionsConvertLiveAndAreAddedChangedAndDeleted)
     ASSERT_EQ(stored.size(), 2u);
     EXPECT_EQ(RecordText(stored[1].name), "GALLON");
     EXPECT_FLOAT_EQ(stored[1].size, 3785.4f);
+    // A size typed with more places than the cell shows: the other units and the millilitres
+    // stored follow it as shown.
+    Type(defs, 2, 2, "25.46");
+    EXPECT_EQ(Row(defs, 2), (QStringList{"GALLON", "754.1", "25.5", "0.2"}));
+    EXPECT_FLOAT_EQ(Stored<SizeRecord>("sizes.db")[1].size, 754.1f);
+    // No more than the cell holds in its unit: 99999.9 ml is 3381.3 oz, 26.4 gal.
+    DialogSeam::ClearShown();
+    DialogSeam::QueueAnswer(mrOk);
+    Type(defs, 3, 2, "26.5");
+    ASSERT_EQ(DialogSeam::Shown().size(), 1u);
+    EXPECT_EQ(DialogSeam::Shown()[0].text, "The value entered must be between 0.0 and 26.4.");
+    EXPECT_EQ(Row(defs, 2), (QStringList{"GALLON", "754.1", "25.5", "0.2"}));
+    EXPECT_FLOAT_EQ(Stored<SizeRecord>("sizes.db")[1].size, 754.1f);
     // The cost grid matches GIN's 1000 ml to nothing; clearing only the name keeps the definition.
     Type(defs, 0, 2, "");
     EXPECT_EQ(Stored<SizeRecord>("sizes.db").size(), 2u);
@@ -972,42 +987,59 @@ TEST_F(CostPricingEdits, ANumberIsStoredAsTypedOrNotAtAll)
         if (pricing.LabelCurrentPriceLevel->text() != level)
             ChooseLevel(level);
     };
-    auto asFloat = [](double typed) { return float(typed); };
-    auto wholeMl = [](double typed) { return float(std::trunc(typed)); };
     auto twoDecimals = [](float stored) { return QString::asprintf("%.2f", double(stored)); };
     auto oneDecimal = [](float stored) { return QString::asprintf("%.1f", double(stored)); };
     auto whole = [](float stored) { return QString::number(int(stored)); };
+    // What each kind of cell holds: money, a rule's amount (either sign), a bottle size in
+    // millilitres (one place), a pour amount in whole millilitres.
+    enum Kind { money, rule, size, pour };
+    const QString ranges[] = {"between 0.00 and 99999.99", "between -99999.99 and 99999.99", "between 0.0 and 99999.9",
+                              "between 0 and 9999999"};
     struct Cell {
         const char* name;
         std::function<void()> page;
         Grid* grid;
         int col, row;
         std::function<float()> stored;
-        std::function<float(double)> storing;
+        Kind kind;
         std::function<QString(float)> shown;
     } cells[] = {
         {"cost", [&] { EnterCost(); }, cost.AdvStringGridSetupCost, 3, 2, [&] { return StoredPump(2, false).bottleCost; },
-         asFloat, twoDecimals},
+         money, twoDecimals},
         {"price", [&] { enterPricingAt("REGULAR"); }, pricing.AdvStringGridSetupPricingPriceStyles, 4, 1,
-         [&] { return Stored<PriceRecord>(kPricesFile)[0].prices[0]; }, asFloat, twoDecimals},
+         [&] { return Stored<PriceRecord>(kPricesFile)[0].prices[0]; }, money, twoDecimals},
         {"auto-adjust rule", [&] { enterPricingAt("HAPPY"); }, pricing.AdvStringGridPriceAutoAdjust, 1, 0,
-         [&] { return Stored<PriceLevelRecord>(kPriceLevelsFile)[1].adjustValue[1]; }, asFloat, twoDecimals},
+         [&] { return Stored<PriceLevelRecord>(kPriceLevelsFile)[1].adjustValue[1]; }, rule, twoDecimals},
         {"size", [&] { EnterCost(); }, cost.AdvStringGridSetupCostSizeDefinitions, 1, 1,
-         [&] { return Stored<SizeRecord>(kSizesFile)[0].size; }, asFloat, oneDecimal},
+         [&] { return Stored<SizeRecord>(kSizesFile)[0].size; }, size, oneDecimal},
         {"pour amount",
          [&] { EnterDispensersList(dispensers.ButtonDispensersPourStyles); }, dispensers.StringGridDispensersPourStyles, 1,
-         1, [&] { return Stored<PourStyleRecord>(kPourStylesFile)[0].amounts[0]; }, wholeMl, whole},
+         1, [&] { return Stored<PourStyleRecord>(kPourStylesFile)[0].amounts[0]; }, pour, whole},
         {"cocktail amount", [&] { EnterDispensersList(dispensers.ButtonDispensersCocktails); },
          dispensers.StringGridDispensersCocktailIngredients, 1, 1,
-         [&] { return Stored<RecipeRecord>(RecipesFileName(0, 2).c_str())[0].amounts[0][0]; }, wholeMl, whole},
+         [&] { return Stored<RecipeRecord>(RecipesFileName(0, 2).c_str())[0].amounts[0][0]; }, pour, whole},
     };
+    using Kept = std::optional<double>; // none: refused as outside what the cell holds
     const struct {
         const char* typed;
-        std::optional<double> number; // none: refused, nothing stored
+        bool number;
+        Kept kept[4]; // by Kind
     } texts[] = {
-        {"12.50", 12.5}, {" 7 ", 7.0}, {".5", 0.5}, {"3.", 3.0},
+        {"12.50", true, {12.5, 12.5, 12.5, 12}},
+        {" 7 ", true, {7.0, 7.0, 7.0, 7}},
+        {".5", true, {0.5, 0.5, 0.5, 0}},
+        {"3.", true, {3.0, 3.0, 3.0, 3}},
+        // Stored as the cell shows it, and with no more digits than it holds.
+        {"4.456", true, {4.46, 4.46, 4.5, 4}},
+        {"00099.999", true, {100.0, 100.0, 100.0, 99}},
+        {"99999.99", true, {99999.99, 99999.99, {}, 99999}},
+        {"99999999999", true, {{}, {}, {}, {}}},
+        // A rule keeps its sign; nothing else is below 0.
+        {"-5", true, {{}, -5.0, {}, {}}},
+        {"-0.001", true, {{}, 0.0, {}, {}}},
         // A comma reads as a decimal comma and as a thousands comma alike.
-        {"12,50", {}}, {"1,250", {}}, {"1e3", {}}, {"1.2.3", {}}, {"$12.50", {}}, {"4.75%", {}},
+        {"12,50", false, {}}, {"1,250", false, {}}, {"1e3", false, {}}, {"1.2.3", false, {}}, {"$12.50", false, {}},
+        {"4.75%", false, {}},
     };
     DialogSeam::SetBoxHandler([](const DialogSeam::ShownBox&) { return int(mrOk); });
     for (const Cell& cell : cells) {
@@ -1018,20 +1050,129 @@ TEST_F(CostPricingEdits, ANumberIsStoredAsTypedOrNotAtAll)
             const QString shownBefore = cell.grid->Cells(cell.col, cell.row);
             DialogSeam::ClearShown();
             Type(cell.grid, cell.col, cell.row, text.typed);
-            if (text.number) {
+            const Kept kept = text.number ? text.kept[cell.kind] : Kept();
+            if (kept) {
                 EXPECT_TRUE(DialogSeam::Shown().empty());
-                EXPECT_EQ(cell.stored(), cell.storing(*text.number));
+                EXPECT_EQ(cell.stored(), float(*kept));
                 EXPECT_EQ(cell.grid->Cells(cell.col, cell.row), cell.shown(cell.stored()));
                 continue;
             }
             ASSERT_EQ(DialogSeam::Shown().size(), 1u);
-            EXPECT_EQ(DialogSeam::Shown()[0].text, "The value entered is not a valid number.");
+            EXPECT_EQ(DialogSeam::Shown()[0].text, text.number ? "The value entered must be " + ranges[cell.kind] + "."
+                                                               : "The value entered is not a valid number.");
             EXPECT_EQ(DialogSeam::Shown()[0].caption, "Invalid entry");
             EXPECT_EQ(cell.stored(), before);
             EXPECT_EQ(cell.grid->Cells(cell.col, cell.row), shownBefore);
         }
     }
     DialogSeam::SetBoxHandler(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// Boxes shown for real, as the user meets them, each answered by its Return once it shows: the
+// keys after it are wherever the box left them. The seam stays off for the rest of the test; a
+// dialog shown meanwhile is closed and counted as a box it should not be.
+class RealBoxes {
+public:
+    RealBoxes()
+    {
+        DialogSeam::Deactivate();
+        QObject::connect(&closer_, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                captions.push_back(box->windowTitle());
+                QTest::keyClick(box, Qt::Key_Return);
+            } else if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+                captions.push_back("dialog " + dialog->objectName());
+                dialog->reject();
+            }
+        });
+        closer_.start(10);
+    }
+    std::vector<QString> captions;
+
+private:
+    QTimer closer_;
+};
+
+// Keys as the user types them: each to the control that has the focus then.
+void Keys(const QString& text)
+{
+    for (QChar c : text)
+        if (QWidget* focus = QApplication::focusWidget())
+            QTest::keyClick(focus, c.toLatin1());
+}
+void Key(Qt::Key key)
+{
+    if (QWidget* focus = QApplication::focusWidget())
+        QTest::keyClick(focus, key);
+}
+
+TEST_F(CostPricingEdits, TheKeysAfterABoxFromACellEditAreOnThatCell)
+{
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    Grid* costGrid = form->costPage().AdvStringGridSetupCost;
+    Grid* styles = form->pricingPage().AdvStringGridSetupPricingPriceStyles;
+    auto costPage = [&] { EnterCost(); };
+    auto regularPrices = [&] {
+        EnterPricing();
+        if (form->pricingPage().LabelCurrentPriceLevel->text() != "REGULAR")
+            ChooseLevel("REGULAR");
+    };
+    auto ginCost = [&] { return StoredPump(2, false).bottleCost; };
+    auto wellPrice = [&] { return form->tables().FindPrice(1, 1)->prices[0]; };
+    const std::string pumps = PumpsFileName(0, 1);
+    struct Case {
+        const char* edit;
+        std::function<void()> page;
+        Grid* grid;
+        int col, row;
+        const char* typed;
+        std::initializer_list<std::string> unwritable;
+        const char* box;
+        std::function<float()> stored;
+    } cases[] = {
+        {"a cost that is no number", costPage, costGrid, 3, 2, "12,50", {}, "Invalid entry", ginCost},
+        {"a price below 0", regularPrices, styles, 4, 1, "-5", {}, "Invalid entry", wellPrice},
+        {"a cost that cannot be saved", costPage, costGrid, 3, 2, "21.50", {pumps}, "Error saving file!", ginCost},
+        // The page is filled again from the file after this box.
+        {"a price that cannot be saved", regularPrices, styles, 4, 1, "4.40", {kPricesFile}, "Error saving file!",
+         wellPrice},
+    };
+    RealBoxes boxes;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edit);
+        SelectTab(form->Setup);
+        c.page();
+        c.grid->setFocus();
+        ASSERT_TRUE(c.grid->SetCurrentCell(c.col, c.row));
+        boxes.captions.clear();
+        {
+            UnwritableTables unwritable(form->workspace().dataDir, c.unwritable);
+            Keys(c.typed);
+            Key(Qt::Key_Return);
+            Pump();
+        }
+        ASSERT_EQ(boxes.captions, std::vector<QString>{c.box});
+        EXPECT_EQ(QApplication::focusWidget(), c.grid);
+        EXPECT_EQ(c.grid->Col(), c.col);
+        EXPECT_EQ(c.grid->Row(), c.row);
+        EXPECT_TRUE(c.grid->viewport()->findChildren<QLineEdit*>().empty()) << "an editor left open";
+        // What the user types next goes into that cell, as typed.
+        Keys("12.50");
+        Key(Qt::Key_Return);
+        Pump();
+        EXPECT_EQ(c.stored(), 12.5f);
+        EXPECT_EQ(c.grid->Cells(c.col, c.row), "12.50");
+        EXPECT_EQ(boxes.captions.size(), 1u) << "no box for 12.50";
+        Key(Qt::Key_Right);
+        Pump();
+        EXPECT_EQ(form->PageControl1->currentWidget(), form->Setup);
+    }
 }
 
 } // namespace
