@@ -104,8 +104,9 @@ TEST(DecimalText, ANumberIsKeptAsItsCellShowsItWithinItsRange)
     for (const auto& c : cases) {
         const RangedDecimal r = ParseRangedDecimal(QString::fromStdString(c.text), c.range);
         EXPECT_EQ(r.fault, c.fault) << c.text.substr(0, 20);
-        if (r)
+        if (r) {
             EXPECT_EQ(r.value, c.kept) << c.text;
+        }
     }
     // A negative zero would show as "-0.00".
     EXPECT_FALSE(std::signbit(ParseRangedDecimal("-0.001", signedMoney).value));
