@@ -316,6 +316,7 @@ private:
             return fail(QStringLiteral("The report \"%1\" would have more than %2 pages.")
                             .arg(report_->title).arg(options_.maxPages));
         page_ = PreparedPage();
+        page_.items.reserve(itemsOnLastPage_); // pages of one report hold about as many items
         page_.width = report_->page.width;
         page_.height = report_->page.height;
         page_.report = reportIndex_;
@@ -352,6 +353,7 @@ private:
                 if (it.text.contains(kTotalPagesMark))
                     it.text.replace(kTotalPagesMark, total);
         }
+        itemsOnLastPage_ = page_.items.size();
         QString why;
         if (!sink_.addPage(std::move(page_), &why))
             return fail(why.isEmpty() ? QStringLiteral("The report's pages could not be written.") : why);
@@ -387,7 +389,6 @@ private:
                 return false;
         }
         PreparedPage& page = page_;
-        const QString pageText = QString::number(pageNumber());
         for (PreparedItem& it : items) {
             it.x += report_->page.marginLeft;
             it.y += y_;
@@ -395,7 +396,7 @@ private:
             if (repeated)
                 it.flags |= PreparedRepeated;
             if (it.text.contains(kPageMark))
-                it.text.replace(kPageMark, pageText);
+                it.text.replace(kPageMark, QString::number(pageNumber()));
             page.items.push_back(std::move(it));
         }
         y_ += height;
@@ -521,6 +522,7 @@ private:
     int totalPages_;
     PreparedPage page_; // the page being filled; handed to the sink when it is finished
     int pages_ = 0;     // pages started
+    size_t itemsOnLastPage_ = 0;
     Report* report_ = nullptr;
     int reportIndex_ = 0;
     std::vector<Band*> repeatHeaders_;
