@@ -167,9 +167,9 @@ bool YearExportBench(const QString& root)
         }
         std::printf("    %zu pages (page cap %d: %.2f%% of it)\n", pages, options.maxPages,
                     100.0 * double(pages) / double(options.maxPages));
-        std::printf("    build %.2f s, prepare %.2f s, CSV %.2f s (%.1f MB), total %.2f s (%.2f ms a page)\n", buildS,
-                    prepareS, csvS, double(QFileInfo(csv).size()) / 1e6, buildS + exportS,
-                    1000.0 * (buildS + exportS) / double(pages));
+        std::printf("    build %.2f s, prepare %.2f s, CSV %.2f s (%.1f MB), total %.2f s\n", buildS, prepareS, csvS,
+                    double(QFileInfo(csv).size()) / 1e6, buildS + exportS);
+        std::printf("    time a page %.2f ms\n", 1000.0 * (buildS + exportS) / double(pages));
         growthMb[k] = double(peak - before) / 1024.0;
         std::printf("    memory growth to the prepared pages %.0f MB\n", growthMb[k]);
         std::printf("    peak resident set of the export %.0f MB\n", double(peak) / 1024.0);

@@ -26,7 +26,6 @@ public:
     void setPages(std::shared_ptr<const PageSource> pages);
     void clear();                           // an empty preview, as for an empty composite
     const PageSource& pages() const { return *pages_; }
-    std::shared_ptr<const PageSource> sharedPages() const { return pages_; }
 
     int pageCount() const { return pages_->pageCount(); }
     int currentPage() const { return page_; } // 0-based; -1 without pages
