@@ -20,16 +20,19 @@ struct Installation {
     int buttons;
 };
 
-inline long ResidentKiB()
+// A line of the process's status in KiB: "VmRSS:" what is resident now, "VmHWM:" its peak.
+inline long StatusKiB(const QByteArray& key)
 {
     QFile status("/proc/self/status");
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').value(0).toLong();
     return 0;
 }
+
+inline long ResidentKiB() { return StatusKiB("VmRSS:"); }
 
 // One reading: every button of every POD, the last eighth of each POD's buttons cocktails made
 // of the POD's first buttons.

@@ -1,8 +1,9 @@
 // Times the report layer on a long report (preparing with real font measurement, its CSV
 // export, the saved-report round trip and a PDF of its pages), then the export that a large
 // installation's daily reading makes when automatic printing is off: a year of readings, every
-// reading's section with its items and the grand total, by "Button #". Its page count is checked
-// against the layer's page cap.
+// reading's section with its items and the grand total, by "Button #", written page by page as
+// the report step writes it. Its page count is checked against the layer's page cap, and its
+// memory growth (to the peak resident set of the export) against the short export's.
 #include "bench/ReadingYear.h"
 #include "platform/PreparedReportFile.h"
 #include "platform/ReportCsv.h"
@@ -16,6 +17,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <malloc.h>
 #include <memory>
 
 namespace {
@@ -45,13 +47,54 @@ bool LayerBench(int lines)
     const double fileMs = t.nsecsElapsed() / 1e6;
     QTemporaryDir dir;
     t.restart();
-    report::WritePreparedReportPdf(dir.path() + "/bench.pdf", doc);
+    const bool pdf = report::WritePreparedReportPdf(dir.path() + "/bench.pdf", doc);
     const double pdfMs = t.nsecsElapsed() / 1e6;
 
     std::printf("%d lines, %zu pages: prepare %.1f ms, CSV %.1f ms (%lld bytes), save+load %.1f ms (%lld bytes), PDF %.1f ms\n",
                 lines, doc.pages.size(), prepareMs, csvMs, (long long)csv.size(), fileMs, (long long)saved.size(), pdfMs);
-    return back == doc;
+    return pdf && back == doc;
 }
+
+void ResetPeakResident()
+{
+    // What the previous export freed goes back first, so that each export starts from its own floor.
+    malloc_trim(0);
+    QFile refs("/proc/self/clear_refs");
+    if (!refs.open(QIODevice::WriteOnly) || refs.write("5") != 1)
+        std::fprintf(stderr, "the peak resident set cannot be reset: the second export's peak includes the first's\n");
+}
+
+// Passes the pages on, timing what the sink behind it spends on them.
+class TimedSink final : public report::PageSink {
+public:
+    explicit TimedSink(report::PageSink& inner) : inner_(inner) {}
+    qint64 nanoseconds = 0;
+    size_t pages = 0;
+    bool begin(const std::vector<report::PreparedReportInfo>& reports, QString* error) override
+    {
+        return timed([&] { return inner_.begin(reports, error); });
+    }
+    bool addPage(report::PreparedPage&& page, QString* error) override
+    {
+        ++pages;
+        return timed([&] { return inner_.addPage(std::move(page), error); });
+    }
+    bool end(QString* error) override
+    {
+        return timed([&] { return inner_.end(error); });
+    }
+
+private:
+    bool timed(const std::function<bool()>& step)
+    {
+        QElapsedTimer t;
+        t.start();
+        const bool ok = step();
+        nanoseconds += t.nsecsElapsed();
+        return ok;
+    }
+    report::PageSink& inner_;
+};
 
 struct ExportCase {
     const char* what;
@@ -68,6 +111,8 @@ bool YearExportBench(const QString& root)
     std::printf("%s, %zu daily readings exported by \"Button #\":\n", large.title, paths.size());
 
     bool ok = true;
+    double growthMb[2] = {0, 0};
+    int k = 0;
     for (const ExportCase& c : {ExportCase{"every reading with its items, and the grand total", true},
                                 ExportCase{"the grand total with its items (the starter configuration)", false}}) {
         ReportConfigRecord config = DefaultReportConfig();
@@ -79,6 +124,7 @@ bool YearExportBench(const QString& root)
         ReportGroups groups;
         sources.reportGroups = &groups;
 
+        ResetPeakResident();
         const long before = bench::ResidentKiB();
         QElapsedTimer t;
         t.start();
@@ -93,19 +139,26 @@ bool YearExportBench(const QString& root)
         report::FontMeasurer fonts;
         report::PrepareOptions options; // the report step's: the default page cap
         options.measurer = &fonts;
-        report::PreparedDocument doc;
         QString error;
-        t.restart();
-        const bool prepared = printouts.Prepare(doc, options, &error);
-        const double prepareS = t.nsecsElapsed() / 1e9;
-        const long peak = bench::ResidentKiB();
-
+        size_t pages = 0;
+        qint64 csvNs = 0;
+        bool prepared = false;
         t.restart();
         const QString csv = QDir(dir).filePath("Daily(2025-12-31_040000).csv");
-        const bool exported = prepared && report::ExportCsvFile(csv.toStdString(), doc, &error);
-        const double csvS = t.nsecsElapsed() / 1e9;
+        const bool exported = report::ExportCsvFile(
+            csv.toStdString(),
+            [&](report::PageSink& sink, QString* e) {
+                TimedSink timed(sink);
+                prepared = printouts.Prepare(timed, options, e);
+                pages = timed.pages;
+                csvNs = timed.nanoseconds;
+                return prepared;
+            },
+            &error);
+        const double exportS = t.nsecsElapsed() / 1e9;
+        const double csvS = csvNs / 1e9, prepareS = exportS - csvS;
+        const long peak = bench::StatusKiB("VmHWM:"); // since the reset
 
-        const size_t pages = doc.pages.size();
         std::printf("  %s:\n", c.what);
         if (!prepared || !exported) {
             std::printf("    FAILED: %s\n", qPrintable(error));
@@ -115,11 +168,17 @@ bool YearExportBench(const QString& root)
         std::printf("    %zu pages (page cap %d: %.2f%% of it)\n", pages, options.maxPages,
                     100.0 * double(pages) / double(options.maxPages));
         std::printf("    build %.2f s, prepare %.2f s, CSV %.2f s (%.1f MB), total %.2f s\n", buildS, prepareS, csvS,
-                    double(QFileInfo(csv).size()) / 1e6, buildS + prepareS + csvS);
-        std::printf("    memory growth to the prepared pages %.0f MB\n", double(peak - before) / 1024.0);
+                    double(QFileInfo(csv).size()) / 1e6, buildS + exportS);
+        std::printf("    time a page %.2f ms\n", 1000.0 * (buildS + exportS) / double(pages));
+        growthMb[k] = double(peak - before) / 1024.0;
+        std::printf("    memory growth to the prepared pages %.0f MB\n", growthMb[k]);
+        std::printf("    peak resident set of the export %.0f MB\n", double(peak) / 1024.0);
         // The cap guards only against a layout that never ends; a real report stays far below it.
         ok = ok && pages * 10 < size_t(options.maxPages);
+        ++k;
     }
+    if (k == 2 && growthMb[1] > 0)
+        std::printf("  the long export's memory growth is %.2fx the short one's\n", growthMb[0] / growthMb[1]);
     return ok;
 }
 

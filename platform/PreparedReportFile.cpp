@@ -5,8 +5,12 @@
 #include <QFile>
 
 #include <array>
+#include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace report {
 
@@ -16,7 +20,7 @@ const char kMagic[8] = {'\x89', 'C', 'V', 'R', '\r', '\n', '\x1a', '\n'};
 constexpr int kHeaderSize = 20;
 constexpr qint64 kLargestFile = 512ll * 1024 * 1024;
 
-uint32_t Crc32(const char* data, size_t size)
+uint32_t Crc32(const char* data, size_t size, uint32_t crc = 0)
 {
     static const auto table = [] {
         std::array<uint32_t, 256> t{};
@@ -28,10 +32,36 @@ uint32_t Crc32(const char* data, size_t size)
         }
         return t;
     }();
-    uint32_t c = 0xFFFFFFFFu;
+    uint32_t c = crc ^ 0xFFFFFFFFu;
     for (size_t i = 0; i < size; ++i)
         c = table[(c ^ uint8_t(data[i])) & 0xFF] ^ (c >> 8);
     return c ^ 0xFFFFFFFFu;
+}
+
+// The checksum of two pieces one after the other from the checksums of each: the page count
+// stands before the pages in the file, and is only known after them. Polynomials over GF(2),
+// bit-reflected as the checksum is (x^0 is the top bit).
+uint32_t MultiplyModP(uint32_t a, uint32_t b)
+{
+    uint32_t product = 0;
+    for (uint32_t m = 1u << 31; m != 0; m >>= 1) {
+        if (a & m)
+            product ^= b;
+        b = (b & 1) ? (b >> 1) ^ 0xEDB88320u : b >> 1;
+    }
+    return product;
+}
+
+uint32_t Crc32Combine(uint32_t first, uint32_t second, uint64_t secondBytes)
+{
+    uint32_t shift = 1u << 31;    // x^0
+    uint32_t power = 1u << 23;    // x^8: one byte
+    for (uint64_t n = secondBytes; n != 0; n >>= 1) {
+        if (n & 1)
+            shift = MultiplyModP(power, shift);
+        power = MultiplyModP(power, power);
+    }
+    return MultiplyModP(shift, first) ^ second;
 }
 
 class Writer {
@@ -108,6 +138,24 @@ private:
     bool ok_ = true;
 };
 
+// Writes over bytes of the file already written, retrying on EINTR and partial writes.
+bool WriteAllAt(int fd, qint64 offset, const QByteArray& bytes)
+{
+    const char* p = bytes.constData();
+    size_t left = size_t(bytes.size());
+    while (left > 0) {
+        const ssize_t n = ::pwrite(fd, p, left, off_t(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        left -= size_t(n);
+        offset += n;
+    }
+    return true;
+}
+
 constexpr size_t kMinItemSize = 4 + 5 * 8 + 4 + 4 + 8 + 3 + 4;
 
 void WriteItem(Writer& w, const PreparedItem& it)
@@ -162,30 +210,86 @@ bool ReadItem(Reader& r, PreparedItem& it, uint16_t version)
 
 } // namespace
 
-QByteArray EncodePreparedReport(const PreparedDocument& doc)
+SavedReportPages::SavedReportPages(std::function<bool(const QByteArray&)> append,
+                                   std::function<bool(qint64, const QByteArray&)> patch)
+    : out_(std::move(append), QStringLiteral("The saved report could not be written.")), patch_(std::move(patch))
+{
+}
+
+bool SavedReportPages::begin(const std::vector<PreparedReportInfo>& reports, QString* error)
 {
     Writer p;
-    p.u32(uint32_t(doc.reports.size()));
-    for (const PreparedReportInfo& info : doc.reports) {
+    p.u32(uint32_t(reports.size()));
+    for (const PreparedReportInfo& info : reports) {
         p.str(info.title);
         p.u16(uint16_t(info.columnCount));
     }
-    p.u32(uint32_t(doc.pages.size()));
-    for (const PreparedPage& page : doc.pages) {
-        p.f64(page.width);
-        p.f64(page.height);
-        p.u16(uint16_t(page.report));
-        p.u32(uint32_t(page.items.size()));
-        for (const PreparedItem& it : page.items)
-            WriteItem(p, it);
+    reportsPart_ = p.bytes;
+    pagesCrc_ = 0;
+    pagesBytes_ = 0;
+    pageCount_ = 0;
+    // The header and the page count are written over once the pages are in.
+    return out_.add(QByteArray(kHeaderSize, '\0') + reportsPart_ + QByteArray(4, '\0'), error);
+}
+
+bool SavedReportPages::addPage(PreparedPage&& page, QString* error)
+{
+    Writer p;
+    p.f64(page.width);
+    p.f64(page.height);
+    p.u16(uint16_t(page.report));
+    p.u32(uint32_t(page.items.size()));
+    for (const PreparedItem& it : page.items)
+        WriteItem(p, it);
+    pagesCrc_ = Crc32(p.bytes.constData(), size_t(p.bytes.size()), pagesCrc_);
+    pagesBytes_ += uint64_t(p.bytes.size());
+    ++pageCount_;
+    return out_.add(p.bytes, error);
+}
+
+bool SavedReportPages::end(QString* error)
+{
+    if (!out_.flush(error))
+        return false;
+    Writer count;
+    count.u32(pageCount_);
+    const QByteArray head = reportsPart_ + count.bytes;
+    const uint64_t length = uint64_t(head.size()) + pagesBytes_;
+    // The header holds the length in 32 bits: a longer file could never be read as a whole.
+    if (length > UINT32_MAX) {
+        if (error)
+            *error = QStringLiteral("The report is too long to be saved as one file.");
+        return false;
     }
     Writer h;
     h.bytes.append(kMagic, sizeof kMagic);
     h.u16(kPreparedReportVersion);
     h.u16(0);
-    h.u32(uint32_t(p.bytes.size()));
-    h.u32(Crc32(p.bytes.constData(), size_t(p.bytes.size())));
-    return h.bytes + p.bytes;
+    h.u32(uint32_t(length));
+    h.u32(Crc32Combine(Crc32(head.constData(), size_t(head.size())), pagesCrc_, pagesBytes_));
+    if (patch_(0, h.bytes) && patch_(kHeaderSize + reportsPart_.size(), count.bytes))
+        return true;
+    writeFailed_ = true;
+    if (error)
+        *error = out_.failure();
+    return false;
+}
+
+QByteArray EncodePreparedReport(const PreparedDocument& doc)
+{
+    QByteArray out;
+    SavedReportPages file(
+        [&out](const QByteArray& bytes) {
+            out += bytes;
+            return true;
+        },
+        [&out](qint64 offset, const QByteArray& bytes) {
+            out.replace(offset, bytes.size(), bytes);
+            return true;
+        });
+    if (!ProducerOf(doc)(file, nullptr))
+        return {};
+    return out;
 }
 
 bool DecodePreparedReport(const QByteArray& bytes, PreparedDocument& out, QString* error)
@@ -244,11 +348,27 @@ bool DecodePreparedReport(const QByteArray& bytes, PreparedDocument& out, QStrin
 
 bool SavePreparedReport(const std::filesystem::path& path, const PreparedDocument& doc, QString* error)
 {
-    const QByteArray bytes = EncodePreparedReport(doc);
-    if (SaveFileAtomically(path, std::string(bytes.constData(), size_t(bytes.size()))))
+    return SavePreparedReport(path, ProducerOf(doc), error);
+}
+
+bool SavePreparedReport(const std::filesystem::path& path, const PageProducer& produce, QString* error)
+{
+    bool ran = false, produced = false, writeFailed = false;
+    QString why;
+    const bool saved = SaveFileAtomically(path, [&](int fd) {
+        ran = true;
+        SavedReportPages file([fd](const QByteArray& bytes) { return WriteAll(fd, bytes.constData(), size_t(bytes.size())); },
+                              [fd](qint64 offset, const QByteArray& bytes) { return WriteAllAt(fd, offset, bytes); });
+        produced = produce(file, &why);
+        writeFailed = file.writeFailed();
+        return produced;
+    });
+    if (saved)
         return true;
     if (error)
-        *error = QStringLiteral("The report could not be saved as\r\n%1").arg(QString::fromStdString(path.string()));
+        *error = !ran || produced || writeFailed
+                     ? QStringLiteral("The report could not be saved as\r\n%1").arg(QString::fromStdString(path.string()))
+                     : why;
     return false;
 }
 
@@ -269,6 +389,218 @@ bool LoadPreparedReport(const std::filesystem::path& path, PreparedDocument& out
     if (error)
         *error = QStringLiteral("The saved report\r\n%1\r\ncannot be shown. %2").arg(name, why);
     return false;
+}
+
+// ---- Pages kept encoded ----------------------------------------------------------------------
+
+namespace {
+
+void VarUint(Writer& w, uint64_t v)
+{
+    while (v >= 0x80) {
+        w.u8(uint8_t(v | 0x80));
+        v >>= 7;
+    }
+    w.u8(uint8_t(v));
+}
+
+uint64_t ReadVarUint(Reader& r)
+{
+    uint64_t v = 0;
+    for (int shift = 0; shift < 64 && r.ok(); shift += 7) {
+        const uint8_t b = r.u8();
+        v |= uint64_t(b & 0x7F) << shift;
+        if (!(b & 0x80))
+            return v;
+    }
+    r.refuse();
+    return 0;
+}
+
+// Everything of an item but its top edge and its text: what the items of one layout item share.
+PreparedItem Style(const PreparedItem& it)
+{
+    PreparedItem shape = it;
+    shape.y = 0;
+    shape.text.clear();
+    return shape;
+}
+
+QByteArray StyleKey(const PreparedItem& style)
+{
+    Writer w;
+    WriteItem(w, style);
+    w.u8(uint8_t(uint16_t(style.column) >> 8)); // the file keeps the low byte only
+    return w.bytes;
+}
+
+// A file in the folder that no other program can open by a name: it has none, or loses it at
+// once, so that nothing is left of it after the program ends, however it ends.
+int OpenUnnamedFile(const std::filesystem::path& folder)
+{
+    int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL))
+        return fd;
+    std::string name = (folder / ".corvane-pages-XXXXXX").string();
+    fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd >= 0)
+        ::unlink(name.c_str());
+    return fd;
+}
+
+bool ReadAllAt(int fd, uint64_t offset, char* data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::pread(fd, data, size, off_t(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= size_t(n);
+        offset += uint64_t(n);
+    }
+    return true;
+}
+
+} // namespace
+
+namespace {
+std::atomic<size_t> defaultMemoryLimit{PreparedPages::kDefaultMemoryLimit};
+} // namespace
+
+void PreparedPages::SetDefaultMemoryLimit(size_t bytes) { defaultMemoryLimit.store(bytes); }
+
+PreparedPages::PreparedPages(std::filesystem::path folder)
+    : folder_(std::move(folder)), memoryLimit_(defaultMemoryLimit.load())
+{
+}
+
+PreparedPages::~PreparedPages()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+bool PreparedPages::begin(const std::vector<PreparedReportInfo>& reports, QString*)
+{
+    reports_ = reports;
+    return true;
+}
+
+bool PreparedPages::addPage(PreparedPage&& page, QString* error)
+{
+    Writer w;
+    w.f64(page.width);
+    w.f64(page.height);
+    VarUint(w, uint64_t(std::max(0, page.report)));
+    // The tops of a page's items are few (one per printed line): each is written once.
+    std::vector<double> tops;
+    std::vector<uint32_t> topOf(page.items.size());
+    for (size_t i = 0; i < page.items.size(); ++i) {
+        const double y = page.items[i].y;
+        auto at = std::find_if(tops.rbegin(), tops.rend(), [y](double t) { return std::memcmp(&t, &y, sizeof y) == 0; });
+        if (at == tops.rend()) {
+            tops.push_back(y);
+            topOf[i] = uint32_t(tops.size() - 1);
+        } else {
+            topOf[i] = uint32_t(tops.rend() - at - 1);
+        }
+    }
+    VarUint(w, tops.size());
+    for (double t : tops)
+        w.f64(t);
+    VarUint(w, page.items.size());
+    for (size_t i = 0; i < page.items.size(); ++i) {
+        const PreparedItem& it = page.items[i];
+        PreparedItem shape = Style(it);
+        const QByteArray key = StyleKey(shape);
+        auto found = styleIds_.constFind(key);
+        uint32_t style;
+        if (found == styleIds_.constEnd()) {
+            style = uint32_t(styles_.size());
+            styles_.push_back(std::move(shape));
+            styleIds_.insert(key, style);
+        } else {
+            style = found.value();
+        }
+        VarUint(w, style);
+        VarUint(w, topOf[i]);
+        w.str(it.text);
+    }
+    return keep(w.bytes, error);
+}
+
+bool PreparedPages::keep(const QByteArray& bytes, QString* error)
+{
+    if (fd_ < 0 && !folder_.empty() && size_t(memory_.size()) + size_t(bytes.size()) > memoryLimit_) {
+        fd_ = OpenUnnamedFile(folder_);
+        if (fd_ < 0 || !WriteAll(fd_, memory_.constData(), size_t(memory_.size()))) {
+            if (error)
+                *error = QStringLiteral("The report's pages could not be kept in a temporary file in\r\n%1")
+                             .arg(QString::fromStdString(folder_.string()));
+            return false;
+        }
+        memory_ = QByteArray();
+    }
+    offsets_.push_back(size_);
+    size_ += uint64_t(bytes.size());
+    if (fd_ < 0) {
+        memory_ += bytes;
+        return true;
+    }
+    if (WriteAll(fd_, bytes.constData(), size_t(bytes.size())))
+        return true;
+    if (error)
+        *error = QStringLiteral("The report's pages could not be kept in a temporary file in\r\n%1")
+                     .arg(QString::fromStdString(folder_.string()));
+    return false;
+}
+
+const PreparedPage* PreparedPages::page(int index) const
+{
+    if (index < 0 || index >= pageCount())
+        return nullptr;
+    if (index == decodedIndex_)
+        return &decoded_;
+    decodedIndex_ = -1;
+    const uint64_t start = offsets_[size_t(index)];
+    const uint64_t end = size_t(index) + 1 < offsets_.size() ? offsets_[size_t(index) + 1] : size_;
+    const char* bytes;
+    if (fd_ < 0) {
+        bytes = memory_.constData() + start;
+    } else {
+        readBuffer_.resize(qsizetype(end - start));
+        if (!ReadAllAt(fd_, start, readBuffer_.data(), size_t(end - start)))
+            return nullptr;
+        bytes = readBuffer_.constData();
+    }
+    Reader r(bytes, size_t(end - start));
+    PreparedPage p;
+    p.width = r.f64();
+    p.height = r.f64();
+    p.report = int(ReadVarUint(r));
+    std::vector<double> tops(size_t(std::min<uint64_t>(ReadVarUint(r), r.left() / 8)));
+    for (double& t : tops)
+        t = r.f64();
+    const uint64_t items = ReadVarUint(r);
+    p.items.reserve(size_t(std::min<uint64_t>(items, r.left() / 3)));
+    for (uint64_t i = 0; i < items && r.ok(); ++i) {
+        const uint64_t style = ReadVarUint(r), top = ReadVarUint(r);
+        if (style >= styles_.size() || top >= tops.size()) {
+            r.refuse();
+            break;
+        }
+        PreparedItem it = styles_[size_t(style)];
+        it.y = tops[size_t(top)];
+        it.text = r.str();
+        p.items.push_back(std::move(it));
+    }
+    if (!r.ok() || r.left() != 0)
+        return nullptr;
+    decoded_ = std::move(p);
+    decodedIndex_ = index;
+    return &decoded_;
 }
 
 } // namespace report

@@ -1,6 +1,7 @@
 #include "platform/Report.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace report {
@@ -191,9 +192,11 @@ Band* Report::findBand(BandKind kind)
 
 class Runner {
 public:
-    Runner(PreparedDocument& doc, const PrepareOptions& options)
-        : doc_(doc), options_(options), measurer_(options.measurer ? *options.measurer : estimate_),
-          now_(options.now ? options.now() : NowDateTime())
+    // totalPages: what [TOTALPAGES] prints, when it is known before the run; otherwise the
+    // pages carry a mark for it that the caller replaces.
+    Runner(PageSink& sink, const PrepareOptions& options, TDateTime now, int totalPages)
+        : sink_(sink), options_(options), measurer_(options.measurer ? *options.measurer : estimate_), now_(now),
+          totalPages_(totalPages)
     {
     }
 
@@ -224,18 +227,9 @@ public:
         return ok && error_.isEmpty();
     }
 
-    void finish()
-    {
-        const QString total = QString::number(doc_.pages.size());
-        for (PreparedPage& p : doc_.pages)
-            for (PreparedItem& it : p.items)
-                if (it.text.contains(kTotalPagesMark))
-                    it.text.replace(kTotalPagesMark, total);
-    }
-
     const QString& error() const { return error_; }
 
-    int pageNumber() const { return int(doc_.pages.size()); }
+    int pageNumber() const { return pages_; }
 
     QVariant value(const QString& name) const
     {
@@ -318,14 +312,15 @@ private:
 
     bool startPage(bool first)
     {
-        if (int(doc_.pages.size()) >= options_.maxPages)
+        if (pages_ >= options_.maxPages)
             return fail(QStringLiteral("The report \"%1\" would have more than %2 pages.")
                             .arg(report_->title).arg(options_.maxPages));
-        PreparedPage page;
-        page.width = report_->page.width;
-        page.height = report_->page.height;
-        page.report = reportIndex_;
-        doc_.pages.push_back(std::move(page));
+        page_ = PreparedPage();
+        page_.items.reserve(itemsOnLastPage_); // pages of one report hold about as many items
+        page_.width = report_->page.width;
+        page_.height = report_->page.height;
+        page_.report = reportIndex_;
+        ++pages_;
         bodyBands_ = 0;
         y_ = report_->page.marginTop;
         const Band* footer = report_->findBand(BandKind::PageFooter);
@@ -345,13 +340,24 @@ private:
         }
         if (Band* overlay = report_->findBand(BandKind::Overlay)) {
             y_ = report_->page.marginTop;
-            std::vector<PreparedItem>& items = doc_.pages.back().items;
+            std::vector<PreparedItem>& items = page_.items;
             const size_t before = items.size();
             if (!printBand(*overlay))
                 return false;
             if (overlay->behind)
                 std::rotate(items.begin(), items.begin() + std::ptrdiff_t(before), items.end());
         }
+        if (totalPages_ >= 0) {
+            const QString total = QString::number(totalPages_);
+            for (PreparedItem& it : page_.items)
+                if (it.text.contains(kTotalPagesMark))
+                    it.text.replace(kTotalPagesMark, total);
+        }
+        itemsOnLastPage_ = page_.items.size();
+        QString why;
+        if (!sink_.addPage(std::move(page_), &why))
+            return fail(why.isEmpty() ? QStringLiteral("The report's pages could not be written.") : why);
+        page_ = PreparedPage();
         return true;
     }
 
@@ -382,8 +388,7 @@ private:
             if (!newPage())
                 return false;
         }
-        PreparedPage& page = doc_.pages.back();
-        const QString pageText = QString::number(pageNumber());
+        PreparedPage& page = page_;
         for (PreparedItem& it : items) {
             it.x += report_->page.marginLeft;
             it.y += y_;
@@ -391,7 +396,7 @@ private:
             if (repeated)
                 it.flags |= PreparedRepeated;
             if (it.text.contains(kPageMark))
-                it.text.replace(kPageMark, pageText);
+                it.text.replace(kPageMark, QString::number(pageNumber()));
             page.items.push_back(std::move(it));
         }
         y_ += height;
@@ -509,11 +514,15 @@ private:
 
     friend class BandContext;
 
-    PreparedDocument& doc_;
+    PageSink& sink_;
     const PrepareOptions& options_;
     EstimatingMeasurer estimate_;
     const TextMeasurer& measurer_;
     TDateTime now_;
+    int totalPages_;
+    PreparedPage page_; // the page being filled; handed to the sink when it is finished
+    int pages_ = 0;     // pages started
+    size_t itemsOnLastPage_ = 0;
     Report* report_ = nullptr;
     int reportIndex_ = 0;
     std::vector<Band*> repeatHeaders_;
@@ -527,27 +536,107 @@ int BandContext::pageNumber() const { return run_.pageNumber(); }
 void BandContext::startNewPage() { newPage_ = true; }
 QVariant BandContext::value(const QString& name) const { return run_.value(name); }
 
+namespace {
+
+// Keeps every page: the document the painter, the CSV and the saved report are made from.
+class DocumentSink final : public PageSink {
+public:
+    explicit DocumentSink(PreparedDocument& doc) : doc_(doc) {}
+    bool begin(const std::vector<PreparedReportInfo>& reports, QString*) override
+    {
+        doc_.reports = reports;
+        return true;
+    }
+    bool addPage(PreparedPage&& page, QString*) override
+    {
+        doc_.pages.push_back(std::move(page));
+        return true;
+    }
+
+private:
+    PreparedDocument& doc_;
+};
+
+// Lets every page go: the first run of a layout that prints its page count.
+class CountingSink final : public PageSink {
+public:
+    int pages = 0;
+    bool addPage(PreparedPage&&, QString*) override
+    {
+        ++pages;
+        return true;
+    }
+};
+
+bool PrintsTotalPages(const std::vector<Report*>& reports)
+{
+    for (const Report* r : reports)
+        for (int k = 0; k < int(BandKind::Count); ++k)
+            if (const Band* b = r->findBand(BandKind(k)))
+                for (const Item& it : b->items)
+                    if (it.text.contains(QLatin1String("[TOTALPAGES]")))
+                        return true;
+    return false;
+}
+
+} // namespace
+
+bool PageSink::begin(const std::vector<PreparedReportInfo>&, QString*) { return true; }
+bool PageSink::end(QString*) { return true; }
+
+bool CompositeReport::run(PageSink& sink, const PrepareOptions& options, TDateTime now, int totalPages, QString* error)
+{
+    auto failed = [error](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    if (reports.empty())
+        return failed(QStringLiteral("There is no report to prepare."));
+    std::vector<PreparedReportInfo> infos;
+    for (const Report* r : reports)
+        infos.push_back({r->title, std::max<int>(1, int(r->columns.size()))});
+    QString why;
+    if (!sink.begin(infos, &why))
+        return failed(why);
+    Runner runner(sink, options, now, totalPages);
+    for (size_t i = 0; i < reports.size(); ++i)
+        if (!runner.run(*reports[i], int(i)))
+            return failed(runner.error());
+    if (!sink.end(&why))
+        return failed(why);
+    return true;
+}
+
 bool CompositeReport::prepare(PreparedDocument& out, const PrepareOptions& options, QString* error)
 {
     out = PreparedDocument();
-    if (reports.empty()) {
-        if (error)
-            *error = QStringLiteral("There is no report to prepare.");
+    DocumentSink sink(out);
+    if (!run(sink, options, options.now ? options.now() : NowDateTime(), -1, error)) {
+        out = PreparedDocument();
         return false;
     }
-    Runner runner(out, options);
-    for (size_t i = 0; i < reports.size(); ++i) {
-        Report& r = *reports[i];
-        out.reports.push_back({r.title, std::max<int>(1, int(r.columns.size()))});
-        if (!runner.run(r, int(i))) {
-            if (error)
-                *error = runner.error();
-            out = PreparedDocument();
-            return false;
-        }
-    }
-    runner.finish();
+    // The whole document is here: its page count goes where the marks stand.
+    const QString total = QString::number(out.pages.size());
+    for (PreparedPage& p : out.pages)
+        for (PreparedItem& it : p.items)
+            if (it.text.contains(kTotalPagesMark))
+                it.text.replace(kTotalPagesMark, total);
     return true;
+}
+
+bool CompositeReport::prepare(PageSink& sink, const PrepareOptions& options, QString* error)
+{
+    // One clock for both runs, so that the count is the count of the pages that are written.
+    const TDateTime now = options.now ? options.now() : NowDateTime();
+    int total = -1;
+    if (PrintsTotalPages(reports)) {
+        CountingSink counter;
+        if (!run(counter, options, now, -1, error))
+            return false;
+        total = counter.pages;
+    }
+    return run(sink, options, now, total, error);
 }
 
 bool PrepareReport(Report& report, PreparedDocument& out, const PrepareOptions& options, QString* error)
@@ -556,6 +645,103 @@ bool PrepareReport(Report& report, PreparedDocument& out, const PrepareOptions& 
     one.reports.push_back(&report);
     return one.prepare(out, options, error);
 }
+
+bool PrepareReport(Report& report, PageSink& sink, const PrepareOptions& options, QString* error)
+{
+    CompositeReport one;
+    one.reports.push_back(&report);
+    return one.prepare(sink, options, error);
+}
+
+// ---- Page sources ---------------------------------------------------------------------------
+
+const PreparedPage* DocumentPages::page(int index) const
+{
+    return index >= 0 && index < pageCount() ? &doc_->pages[size_t(index)] : nullptr;
+}
+
+QString PageSource::pageText(int index) const
+{
+    const PreparedPage* p = page(index);
+    return p ? PageText(*p) : QString();
+}
+
+bool CopyPages(const PageSource& pages, PageSink& sink, QString* error, int first, int last)
+{
+    auto failed = [error](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    QString why;
+    if (!sink.begin(pages.reports(), &why))
+        return failed(why);
+    first = std::max(first, 0);
+    last = std::min(last, pages.pageCount() - 1);
+    for (int i = first; i <= last; ++i) {
+        const PreparedPage* p = pages.page(i);
+        if (!p)
+            return failed(QStringLiteral("Page %1 of the report could not be read back.").arg(i + 1));
+        PreparedPage copy = *p;
+        if (!sink.addPage(std::move(copy), &why))
+            return failed(why);
+    }
+    return sink.end(&why) || failed(why);
+}
+
+PageProducer ProducerOf(const PageSource& pages)
+{
+    return [&pages](PageSink& sink, QString* error) { return CopyPages(pages, sink, error); };
+}
+
+PageProducer ProducerOf(const PreparedDocument& doc)
+{
+    return [&doc](PageSink& sink, QString* error) { return CopyPages(DocumentPages::Over(doc), sink, error); };
+}
+
+bool PieceWriter::flush(QString* error)
+{
+    if (pending_.isEmpty())
+        return true;
+    if (!write_(pending_)) {
+        failed_ = true;
+        if (error)
+            *error = failure_;
+        return false;
+    }
+    pending_.clear();
+    return true;
+}
+
+bool PrepareInto(PreparedDocument& out, const PageProducer& produce, QString* error)
+{
+    out = PreparedDocument();
+    DocumentSink sink(out);
+    if (produce(sink, error))
+        return true;
+    out = PreparedDocument();
+    return false;
+}
+
+// ---- Counting the pages alive ---------------------------------------------------------------
+
+namespace {
+std::atomic<int> livePages{0};
+std::atomic<int> peakPages{0};
+} // namespace
+
+void LivePageCount::up()
+{
+    const int n = livePages.fetch_add(1, std::memory_order_relaxed) + 1;
+    int peak = peakPages.load(std::memory_order_relaxed);
+    while (n > peak && !peakPages.compare_exchange_weak(peak, n, std::memory_order_relaxed)) {
+    }
+}
+
+LivePageCount::~LivePageCount() { livePages.fetch_sub(1, std::memory_order_relaxed); }
+int LivePageCount::now() { return livePages.load(std::memory_order_relaxed); }
+int LivePageCount::peak() { return peakPages.load(std::memory_order_relaxed); }
+void LivePageCount::resetPeak() { peakPages.store(livePages.load(std::memory_order_relaxed), std::memory_order_relaxed); }
 
 // ---- Prepared pages as text -----------------------------------------------------------------
 
@@ -585,9 +771,12 @@ std::vector<std::vector<const PreparedItem*>> TextLines(const PreparedPage& page
 
 QString PreparedDocument::pageText(size_t index) const
 {
-    if (index >= pages.size())
-        return {};
-    const auto lines = TextLines(pages[index], [](const PreparedItem& it) {
+    return index < pages.size() ? PageText(pages[index]) : QString();
+}
+
+QString PageText(const PreparedPage& page)
+{
+    const auto lines = TextLines(page, [](const PreparedItem& it) {
         return (it.kind == ItemKind::Text && !it.text.isEmpty()) || (it.kind == ItemKind::Line && it.h == 0);
     });
     QString out;

@@ -2,7 +2,10 @@
 // The banded report layer: a layout is C++ code that fills a Report with bands and items; the
 // runner walks the datasets and lays the bands out into prepared pages, a plain list of
 // positioned text, line and picture items that the painter (platform/ui/ReportPainter.h), the
-// CSV export and the saved-report file all work from. Window-free: Qt Core only.
+// CSV export and the saved-report file all work from. The runner hands each page to a sink as
+// soon as it is finished, so that an output written page by page needs the memory of a page
+// however long the report is; a document that holds them all is one such sink. Window-free:
+// Qt Core only.
 //
 // Geometry is in millimetres from the top left of the page (items: from the top left of their
 // band, bands from the left margin); font sizes are in points.
@@ -27,6 +30,7 @@
 #include <QVariant>
 
 #include <array>
+#include <climits>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -220,10 +224,29 @@ struct PreparedItem {
     bool operator==(const PreparedItem&) const = default;
 };
 
+// Counts the prepared pages that exist at once, so that the tests can see an export let each
+// page go once it is written.
+class LivePageCount {
+public:
+    LivePageCount() { up(); }
+    LivePageCount(const LivePageCount&) { up(); }
+    LivePageCount& operator=(const LivePageCount&) = default;
+    ~LivePageCount();
+    bool operator==(const LivePageCount&) const { return true; }
+
+    static int now();
+    static int peak();
+    static void resetPeak(); // the peak becomes what is alive now
+
+private:
+    static void up();
+};
+
 struct PreparedPage {
     double width = 215.9, height = 279.4;
     int report = 0; // index into PreparedDocument::reports
     std::vector<PreparedItem> items;
+    LivePageCount counted;
     bool operator==(const PreparedPage&) const = default;
 };
 
@@ -245,6 +268,91 @@ struct PreparedDocument {
     QString text() const; // every page, each after a line "=== page n ==="
 };
 
+QString PageText(const PreparedPage& page); // as PreparedDocument::pageText
+
+// Where a run puts its pages: each is handed over as soon as it is finished, in order, and what
+// the sink does not keep is gone. A sink that fails says why; the run then stops with its error.
+class PageSink {
+public:
+    virtual ~PageSink() = default;
+    // Before the first page: the reports of the document, in order.
+    [[nodiscard]] virtual bool begin(const std::vector<PreparedReportInfo>& reports, QString* error);
+    [[nodiscard]] virtual bool addPage(PreparedPage&& page, QString* error) = 0;
+    // After the last page of a run that went well.
+    [[nodiscard]] virtual bool end(QString* error);
+};
+
+// Pages that can be had in any order: for what needs them all at once (a preview, a print
+// through the dialog with its page range).
+class PageSource {
+public:
+    virtual ~PageSource() = default;
+    virtual int pageCount() const = 0;
+    virtual const std::vector<PreparedReportInfo>& reports() const = 0;
+    // The page, valid until the next call; nullptr when there is no such page or it cannot be
+    // read back.
+    virtual const PreparedPage* page(int index) const = 0;
+    bool empty() const { return pageCount() == 0; }
+    QString pageText(int index) const; // empty for a page that cannot be had
+};
+
+// A document held whole, as a page source: its own, or one that outlives it.
+class DocumentPages final : public PageSource {
+public:
+    explicit DocumentPages(PreparedDocument doc) : owned_(std::move(doc)), doc_(&owned_) {}
+    static DocumentPages Over(const PreparedDocument& doc) { return DocumentPages(&doc); }
+    DocumentPages(DocumentPages&& other) noexcept
+        : owned_(std::move(other.owned_)), doc_(other.doc_ == &other.owned_ ? &owned_ : other.doc_) {}
+    DocumentPages(const DocumentPages&) = delete;
+    DocumentPages& operator=(const DocumentPages&) = delete;
+    DocumentPages& operator=(DocumentPages&&) = delete;
+
+    int pageCount() const override { return int(doc_->pages.size()); }
+    const std::vector<PreparedReportInfo>& reports() const override { return doc_->reports; }
+    const PreparedPage* page(int index) const override;
+    const PreparedDocument& document() const { return *doc_; }
+
+private:
+    explicit DocumentPages(const PreparedDocument* doc) : doc_(doc) {}
+    PreparedDocument owned_;
+    const PreparedDocument* doc_;
+};
+
+// The bytes of a file made from pages as they come, handed to `write` in pieces of a quarter
+// megabyte, so that a long report makes few writes and holds little. A failed write stops the
+// run with `failure` as its reason.
+class PieceWriter {
+public:
+    PieceWriter(std::function<bool(const QByteArray&)> write, QString failure)
+        : write_(std::move(write)), failure_(std::move(failure)) {}
+    [[nodiscard]] bool add(const QByteArray& bytes, QString* error)
+    {
+        pending_ += bytes;
+        return pending_.size() < kPieceBytes || flush(error);
+    }
+    [[nodiscard]] bool flush(QString* error);
+    bool failed() const { return failed_; }
+    const QString& failure() const { return failure_; }
+
+private:
+    static constexpr qsizetype kPieceBytes = 256 * 1024;
+    std::function<bool(const QByteArray&)> write_;
+    QString failure_;
+    QByteArray pending_;
+    bool failed_ = false;
+};
+
+// Something that runs a report (or copies pages) into the sink it is given; false with the
+// reason when the run or the sink failed.
+using PageProducer = std::function<bool(PageSink& sink, QString* error)>;
+
+// Pages first..last (0-based, inclusive, clamped to the pages there are) of a source into a sink.
+[[nodiscard]] bool CopyPages(const PageSource& pages, PageSink& sink, QString* error, int first = 0, int last = INT_MAX);
+PageProducer ProducerOf(const PageSource& pages); // the source must outlive the producer
+PageProducer ProducerOf(const PreparedDocument& doc);
+// Every page a producer makes, gathered into one document (for small reports and the tests).
+bool PrepareInto(PreparedDocument& out, const PageProducer& produce, QString* error = nullptr);
+
 // The text items of a page grouped into printed lines (same top edge), each line's items
 // ordered left to right. `keep` chooses the items.
 std::vector<std::vector<const PreparedItem*>> TextLines(const PreparedPage& page,
@@ -265,11 +373,20 @@ public:
     std::vector<Report*> reports;
     // False with a message when there is nothing to prepare (no reports) or a run fails.
     bool prepare(PreparedDocument& out, const PrepareOptions& options = {}, QString* error = nullptr);
+    // The pages go to the sink one by one as they are finished, so that a report of any length
+    // needs the memory of a page. A layout that prints [TOTALPAGES] is run twice, first only
+    // to count its pages.
+    [[nodiscard]] bool prepare(PageSink& sink, const PrepareOptions& options = {}, QString* error = nullptr);
+
+private:
+    bool run(PageSink& sink, const PrepareOptions& options, TDateTime now, int totalPages, QString* error);
 };
 
 // One report alone.
 bool PrepareReport(Report& report, PreparedDocument& out, const PrepareOptions& options = {},
                    QString* error = nullptr);
+[[nodiscard]] bool PrepareReport(Report& report, PageSink& sink, const PrepareOptions& options = {},
+                                 QString* error = nullptr);
 
 // The text as it fits into `width` mm: whole when it fits, else cut with "..." at its end.
 QString FitText(const QString& text, double width, const Font& font, const TextMeasurer& measurer);

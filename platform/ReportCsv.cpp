@@ -2,8 +2,6 @@
 
 #include "platform/SafeSave.h"
 
-#include <set>
-
 namespace report {
 
 QString CsvField(const QString& text)
@@ -16,49 +14,89 @@ QString CsvField(const QString& text)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
-QByteArray CsvFromPreparedReport(const PreparedDocument& doc)
+CsvPages::CsvPages(std::function<bool(const QByteArray&)> write)
+    : out_(std::move(write), QStringLiteral("The CSV file could not be written."))
+{
+}
+
+bool CsvPages::begin(const std::vector<PreparedReportInfo>& reports, QString* error)
+{
+    columns_.clear();
+    for (const PreparedReportInfo& info : reports)
+        columns_.push_back(std::max(1, info.columnCount));
+    headerWritten_.clear();
+    firstPage_ = true;
+    return out_.add(QByteArray("\xEF\xBB\xBF"), error);
+}
+
+bool CsvPages::addPage(PreparedPage&& page, QString* error)
 {
     QString out;
     // A mark across the pages (the sample reading's) stands once, first, so that the file
     // cannot be taken for real figures either.
-    if (!doc.pages.empty())
-        for (const PreparedItem& it : doc.pages.front().items)
+    if (firstPage_)
+        for (const PreparedItem& it : page.items)
             if (it.kind == ItemKind::Text && it.band == BandKind::Overlay && !it.text.isEmpty())
                 out += CsvField(it.text) + QLatin1String("\r\n");
-    std::set<int> headerWritten;
-    for (const PreparedPage& page : doc.pages) {
-        const bool firstOfReport = headerWritten.insert(page.report).second;
-        const int columns = page.report >= 0 && size_t(page.report) < doc.reports.size()
-                                ? std::max(1, doc.reports[size_t(page.report)].columnCount)
-                                : 1;
-        const auto lines = TextLines(page, [firstOfReport](const PreparedItem& it) {
-            if (it.kind != ItemKind::Text || it.text.isEmpty() || (it.flags & PreparedRepeated))
-                return false;
-            if (it.band == BandKind::PageFooter || it.band == BandKind::Overlay)
-                return false;
-            return it.band != BandKind::PageHeader || firstOfReport;
-        });
-        for (const auto& line : lines) {
-            QStringList fields(columns);
-            for (const PreparedItem* it : line) {
-                QString& f = fields[std::clamp<int>(it->column, 0, columns - 1)];
-                f = f.isEmpty() ? it->text : f + QLatin1Char(' ') + it->text;
-            }
-            for (QString& f : fields)
-                f = CsvField(f);
-            out += fields.join(QLatin1Char(',')) + QLatin1String("\r\n");
+    firstPage_ = false;
+    const bool firstOfReport = headerWritten_.insert(page.report).second;
+    const int columns = page.report >= 0 && size_t(page.report) < columns_.size() ? columns_[size_t(page.report)] : 1;
+    const auto lines = TextLines(page, [firstOfReport](const PreparedItem& it) {
+        if (it.kind != ItemKind::Text || it.text.isEmpty() || (it.flags & PreparedRepeated))
+            return false;
+        if (it.band == BandKind::PageFooter || it.band == BandKind::Overlay)
+            return false;
+        return it.band != BandKind::PageHeader || firstOfReport;
+    });
+    for (const auto& line : lines) {
+        QStringList fields(columns);
+        for (const PreparedItem* it : line) {
+            QString& f = fields[std::clamp<int>(it->column, 0, columns - 1)];
+            f = f.isEmpty() ? it->text : f + QLatin1Char(' ') + it->text;
         }
+        for (QString& f : fields)
+            f = CsvField(f);
+        out += fields.join(QLatin1Char(',')) + QLatin1String("\r\n");
     }
-    return QByteArray("\xEF\xBB\xBF") + out.toUtf8();
+    return out_.add(out.toUtf8(), error);
+}
+
+bool CsvPages::end(QString* error) { return out_.flush(error); }
+
+QByteArray CsvFromPreparedReport(const PreparedDocument& doc)
+{
+    QByteArray out;
+    CsvPages csv([&out](const QByteArray& piece) {
+        out += piece;
+        return true;
+    });
+    if (!ProducerOf(doc)(csv, nullptr))
+        return {};
+    return out;
 }
 
 bool ExportCsvFile(const std::filesystem::path& path, const PreparedDocument& doc, QString* error)
 {
-    const QByteArray bytes = CsvFromPreparedReport(doc);
-    if (SaveFileAtomically(path, std::string(bytes.constData(), size_t(bytes.size()))))
+    return ExportCsvFile(path, ProducerOf(doc), error);
+}
+
+bool ExportCsvFile(const std::filesystem::path& path, const PageProducer& produce, QString* error)
+{
+    bool ran = false, produced = false, writeFailed = false;
+    QString why;
+    const bool saved = SaveFileAtomically(path, [&](int fd) {
+        ran = true;
+        CsvPages csv([fd](const QByteArray& piece) { return WriteAll(fd, piece.constData(), size_t(piece.size())); });
+        produced = produce(csv, &why);
+        writeFailed = csv.writeFailed();
+        return produced;
+    });
+    if (saved)
         return true;
     if (error)
-        *error = QStringLiteral("The report could not be exported to\r\n%1").arg(QString::fromStdString(path.string()));
+        *error = !ran || produced || writeFailed
+                     ? QStringLiteral("The report could not be exported to\r\n%1").arg(QString::fromStdString(path.string()))
+                     : why;
     return false;
 }
 

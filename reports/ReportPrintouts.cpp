@@ -216,6 +216,16 @@ bool ReportPrintouts::Prepare(report::PreparedDocument& out, const report::Prepa
     return frCompositeReport1.prepare(out, options, error);
 }
 
+bool ReportPrintouts::Prepare(report::PageSink& sink, const report::PrepareOptions& options, QString* error)
+{
+    return frCompositeReport1.prepare(sink, options, error);
+}
+
+report::PageProducer ReportPrintouts::Producer(const report::PrepareOptions& options)
+{
+    return [this, &options](report::PageSink& sink, QString* error) { return Prepare(sink, options, error); };
+}
+
 // ---- The section walk ------------------------------------------------------------------------
 
 void ReportPrintouts::PageFirst(bool bottleUsage)

@@ -36,6 +36,13 @@ public:
     void AssembleCompositeReport();
     bool Prepare(report::PreparedDocument& out, const report::PrepareOptions& options = {},
                  QString* error = nullptr);
+    // The pages go to the sink as they are finished, so that a report of any length needs the
+    // memory of its computation and a page.
+    [[nodiscard]] bool Prepare(report::PageSink& sink, const report::PrepareOptions& options = {},
+                               QString* error = nullptr);
+    // What runs the report into a sink, for the outputs that take the pages as they come; the
+    // options must outlive it.
+    report::PageProducer Producer(const report::PrepareOptions& options);
 
     // The section walk (public for the tests that drive it without a layout).
     void PageFirst(bool bottleUsage);

@@ -131,43 +131,81 @@ void PaintPreparedPage(QPainter& painter, const PreparedPage& page, const QRectF
     painter.restore();
 }
 
-bool PaintPreparedPages(QPagedPaintDevice& device, const PreparedDocument& doc, int first, int last,
-                        bool followPageSizes, QString* error)
+PagePainter::PagePainter(QPagedPaintDevice& device, PageSizes sizes, SetUp setUp)
+    : device_(device), sizes_(sizes), setUp_(std::move(setUp))
 {
-    first = std::max(first, 0);
-    last = std::min(last, int(doc.pages.size()) - 1);
-    if (first > last) {
+}
+
+PagePainter::~PagePainter()
+{
+    if (painter_ && painter_->isActive())
+        painter_->end();
+}
+
+bool PagePainter::begin(const std::vector<PreparedReportInfo>& reports, QString*)
+{
+    reports_ = reports;
+    return true;
+}
+
+bool PagePainter::addPage(PreparedPage&& page, QString* error)
+{
+    if (pages_ == 0) {
+        if (setUp_)
+            setUp_(page, reports_);
+        if (sizes_ != PageSizes::Keep)
+            device_.setPageSize(PageSizeOf(page));
+        device_.setPageMargins(QMarginsF(0, 0, 0, 0));
+        painter_ = std::make_unique<QPainter>();
+        if (!painter_->begin(&device_)) {
+            if (error)
+                *error = QStringLiteral("The printer could not be started.");
+            return false;
+        }
+    } else {
+        if (sizes_ == PageSizes::FollowEach)
+            device_.setPageSize(PageSizeOf(page));
+        if (!device_.newPage()) {
+            if (error)
+                *error = QStringLiteral("The printer could not start page %1.").arg(pages_ + 1);
+            painter_->end();
+            return false;
+        }
+    }
+    ++pages_;
+    PaintPreparedPage(*painter_, page, QRectF(0, 0, device_.width(), device_.height()));
+    return true;
+}
+
+bool PagePainter::end(QString* error)
+{
+    if (pages_ == 0) {
         if (error)
             *error = QStringLiteral("There is nothing to print.");
         return false;
     }
-    if (followPageSizes)
-        device.setPageSize(PageSizeOf(doc.pages[size_t(first)]));
-    device.setPageMargins(QMarginsF(0, 0, 0, 0));
-    QPainter painter;
-    if (!painter.begin(&device)) {
-        if (error)
-            *error = QStringLiteral("The printer could not be started.");
-        return false;
-    }
-    for (int i = first; i <= last; ++i) {
-        const PreparedPage& page = doc.pages[size_t(i)];
-        if (i > first) {
-            if (followPageSizes)
-                device.setPageSize(PageSizeOf(page));
-            if (!device.newPage()) {
-                if (error)
-                    *error = QStringLiteral("The printer could not start page %1.").arg(i + 1);
-                painter.end();
-                return false;
-            }
-        }
-        PaintPreparedPage(painter, page, QRectF(0, 0, device.width(), device.height()));
-    }
-    return painter.end();
+    return painter_->end();
+}
+
+bool PaintPreparedPages(QPagedPaintDevice& device, const PageSource& pages, int first, int last,
+                        bool followPageSizes, QString* error)
+{
+    PagePainter painter(device, followPageSizes ? PagePainter::PageSizes::FollowEach : PagePainter::PageSizes::Keep);
+    return CopyPages(pages, painter, error, first, last);
+}
+
+bool PaintPreparedPages(QPagedPaintDevice& device, const PreparedDocument& doc, int first, int last,
+                        bool followPageSizes, QString* error)
+{
+    return PaintPreparedPages(device, DocumentPages::Over(doc), first, last, followPageSizes, error);
 }
 
 bool WritePreparedReportPdf(const QString& path, const PreparedDocument& doc, QString* error)
+{
+    return WritePreparedReportPdf(path, ProducerOf(doc), error);
+}
+
+bool WritePreparedReportPdf(const QString& path, const PageProducer& produce, QString* error)
 {
     QSaveFile file(path);
     bool ok = file.open(QIODevice::WriteOnly);
@@ -175,8 +213,11 @@ bool WritePreparedReportPdf(const QString& path, const PreparedDocument& doc, QS
         QPdfWriter writer(&file);
         writer.setResolution(600);
         writer.setCreator(QStringLiteral("Corvane"));
-        writer.setTitle(doc.reports.empty() ? QString() : doc.reports.front().title);
-        ok = PaintPreparedPages(writer, doc, 0, int(doc.pages.size()) - 1, true, error);
+        PagePainter painter(writer, PagePainter::PageSizes::FollowEach,
+                            [&writer](const PreparedPage&, const std::vector<PreparedReportInfo>& reports) {
+                                writer.setTitle(reports.empty() ? QString() : reports.front().title);
+                            });
+        ok = produce(painter, error);
     }
     if (ok && file.commit())
         return true;
@@ -186,48 +227,96 @@ bool WritePreparedReportPdf(const QString& path, const PreparedDocument& doc, QS
     return false;
 }
 
-bool PrintPreparedReportTo(QPrinter& printer, const PreparedDocument& doc, QString* error)
+bool PrintPreparedReportTo(QPrinter& printer, const PageSource& pages, QString* error)
 {
     printer.setFullPage(true);
-    int first = 0, last = int(doc.pages.size()) - 1;
+    int first = 0, last = pages.pageCount() - 1;
     if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
         first = printer.fromPage() - 1;
         last = std::min(last, printer.toPage() > 0 ? printer.toPage() - 1 : last);
     }
-    return PaintPreparedPages(printer, doc, first, last, false, error);
+    return PaintPreparedPages(printer, pages, first, last, false, error);
+}
+
+bool PrintPreparedReportTo(QPrinter& printer, const PreparedDocument& doc, QString* error)
+{
+    return PrintPreparedReportTo(printer, DocumentPages::Over(doc), error);
+}
+
+namespace {
+
+QString DocName(const std::vector<PreparedReportInfo>& reports)
+{
+    return reports.empty() ? QStringLiteral("Report") : reports.front().title;
+}
+
+// Without a dialog the default printer takes the report; false when there is none to take it.
+bool UseDefaultPrinter(QPrinter& printer, bool configured, QString* error)
+{
+    const QPrinterInfo def = QPrinterInfo::defaultPrinter();
+    if (def.isNull() && !configured) {
+        if (error)
+            *error = QStringLiteral("No default printer is set up.");
+        return false;
+    }
+    if (!def.isNull())
+        printer.setPrinterName(def.printerName());
+    return true;
+}
+
+} // namespace
+
+PrintOutcome PrintPreparedReport(const PageSource& pages, QWidget* parent, bool interactive, QString* error,
+                                 const std::function<void(QPrinter&)>& configure)
+{
+    const PreparedPage* first = pages.page(0);
+    if (!first) {
+        if (error)
+            *error = pages.empty() ? QStringLiteral("There is nothing to print.")
+                                   : QStringLiteral("Page 1 of the report could not be read back.");
+        return PrintOutcome::Failed;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    if (!interactive && !UseDefaultPrinter(printer, bool(configure), error))
+        return PrintOutcome::Failed;
+    printer.setDocName(DocName(pages.reports()));
+    printer.setPageSize(PageSizeOf(*first));
+    printer.setFromTo(1, pages.pageCount());
+    if (configure)
+        configure(printer);
+    if (interactive) {
+        QPrintDialog dialog(&printer, parent);
+        dialog.setMinMax(1, pages.pageCount());
+        if (ShowModalDialog(&dialog) != QDialog::Accepted)
+            return PrintOutcome::Cancelled;
+    }
+    return PrintPreparedReportTo(printer, pages, error) ? PrintOutcome::Printed : PrintOutcome::Failed;
 }
 
 PrintOutcome PrintPreparedReport(const PreparedDocument& doc, QWidget* parent, bool interactive, QString* error,
                                  const std::function<void(QPrinter&)>& configure)
 {
-    if (doc.empty()) {
-        if (error)
-            *error = QStringLiteral("There is nothing to print.");
-        return PrintOutcome::Failed;
-    }
+    return PrintPreparedReport(DocumentPages::Over(doc), parent, interactive, error, configure);
+}
+
+PrintOutcome PrintAsPrepared(const PageProducer& produce, QString* error,
+                             const std::function<void(QPrinter&)>& configure)
+{
     QPrinter printer(QPrinter::HighResolution);
-    if (!interactive) {
-        const QPrinterInfo def = QPrinterInfo::defaultPrinter();
-        if (def.isNull() && !configure) {
-            if (error)
-                *error = QStringLiteral("No default printer is set up.");
-            return PrintOutcome::Failed;
-        }
-        if (!def.isNull())
-            printer.setPrinterName(def.printerName());
-    }
-    printer.setDocName(doc.reports.empty() ? QStringLiteral("Report") : doc.reports.front().title);
-    printer.setPageSize(PageSizeOf(doc.pages.front()));
-    printer.setFromTo(1, int(doc.pages.size()));
+    if (!UseDefaultPrinter(printer, bool(configure), error))
+        return PrintOutcome::Failed;
     if (configure)
         configure(printer);
-    if (interactive) {
-        QPrintDialog dialog(&printer, parent);
-        dialog.setMinMax(1, int(doc.pages.size()));
-        if (ShowModalDialog(&dialog) != QDialog::Accepted)
-            return PrintOutcome::Cancelled;
-    }
-    return PrintPreparedReportTo(printer, doc, error) ? PrintOutcome::Printed : PrintOutcome::Failed;
+    printer.setFullPage(true);
+    PagePainter painter(printer, PagePainter::PageSizes::FromFirst,
+                        [&printer](const PreparedPage&, const std::vector<PreparedReportInfo>& reports) {
+                            printer.setDocName(DocName(reports));
+                        });
+    if (produce(painter, error))
+        return PrintOutcome::Printed;
+    // What was printed of a report that could not be prepared whole does not come out.
+    printer.abort();
+    return PrintOutcome::Failed;
 }
 
 } // namespace report

@@ -35,14 +35,16 @@ protected:
         const QRectF paper = QRectF(rect()).adjusted(kMargin, kMargin, -kMargin, -kMargin);
         p.fillRect(paper.translated(3, 3), QColor(0x50, 0x50, 0x50));
         p.fillRect(paper, Qt::white);
-        PaintPreparedPage(p, owner_->doc_.pages[size_t(i)], paper);
+        if (const PreparedPage* page = owner_->pages_->page(i))
+            PaintPreparedPage(p, *page, paper);
     }
 
 private:
     ReportPreview* owner_;
 };
 
-ReportPreview::ReportPreview(QWidget* parent) : QScrollArea(parent), view_(new PageView(this))
+ReportPreview::ReportPreview(QWidget* parent)
+    : QScrollArea(parent), pages_(std::make_shared<DocumentPages>(PreparedDocument())), view_(new PageView(this))
 {
     setWidget(view_);
     setWidgetResizable(false);
@@ -51,10 +53,12 @@ ReportPreview::ReportPreview(QWidget* parent) : QScrollArea(parent), view_(new P
     updatePageSize();
 }
 
-void ReportPreview::setDocument(PreparedDocument doc)
+void ReportPreview::setDocument(PreparedDocument doc) { setPages(std::make_shared<DocumentPages>(std::move(doc))); }
+
+void ReportPreview::setPages(std::shared_ptr<const PageSource> pages)
 {
-    doc_ = std::move(doc);
-    page_ = doc_.pages.empty() ? -1 : 0;
+    pages_ = pages ? std::move(pages) : std::make_shared<DocumentPages>(PreparedDocument());
+    page_ = pages_->empty() ? -1 : 0;
     updatePageSize();
     view_->update();
     emit pageChanged(page_);
@@ -64,7 +68,7 @@ void ReportPreview::clear() { setDocument(PreparedDocument()); }
 
 void ReportPreview::setCurrentPage(int page)
 {
-    if (doc_.pages.empty())
+    if (pages_->empty())
         return;
     page = std::clamp(page, 0, pageCount() - 1);
     if (page == page_)
@@ -92,9 +96,9 @@ void ReportPreview::resizeEvent(QResizeEvent* event)
 void ReportPreview::updatePageSize()
 {
     double w = 215.9, h = 279.4;
-    if (page_ >= 0) {
-        w = doc_.pages[size_t(page_)].width;
-        h = doc_.pages[size_t(page_)].height;
+    if (const PreparedPage* page = pages_->page(page_)) {
+        w = page->width;
+        h = page->height;
     }
     const QSize avail = viewport()->size() - QSize(2 * kMargin, 2 * kMargin);
     double scale = factor_ * kPixelsPerMm;
@@ -169,10 +173,16 @@ void ReportPreviewWindow::setDocument(PreparedDocument doc)
     updateControls();
 }
 
+void ReportPreviewWindow::setPages(std::shared_ptr<const PageSource> pages)
+{
+    preview_->setPages(std::move(pages));
+    updateControls();
+}
+
 void ReportPreviewWindow::print()
 {
     QString error;
-    if (PrintPreparedReport(preview_->document(), this, true, &error) == PrintOutcome::Failed)
+    if (PrintPreparedReport(preview_->pages(), this, true, &error) == PrintOutcome::Failed)
         ShowMessageBox(error, QStringLiteral("Print"), MessageButtons::Ok, MessageIcon::Error);
 }
 
@@ -189,9 +199,15 @@ void ReportPreviewWindow::updateControls()
 
 void ShowReportPreviewWindow(const PreparedDocument& doc, QWidget* parent, bool modal, const QString& caption)
 {
+    ShowReportPreviewWindow(std::make_shared<DocumentPages>(doc), parent, modal, caption);
+}
+
+void ShowReportPreviewWindow(std::shared_ptr<const PageSource> pages, QWidget* parent, bool modal,
+                             const QString& caption)
+{
     auto* window = new ReportPreviewWindow(parent);
     window->setWindowTitle(caption);
-    window->setDocument(doc);
+    window->setPages(std::move(pages));
     if (modal) {
         ShowModalDialog(window);
         delete window;

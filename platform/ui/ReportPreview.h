@@ -1,11 +1,13 @@
 #pragma once
 // Previews of prepared reports: an embedded preview area for a page of a form, and the preview
-// window with page navigation, zoom and a print button. Both draw with PaintPreparedPage.
+// window with page navigation, zoom and a print button. Both draw with PaintPreparedPage, a
+// page at a time as it is shown, from a page source that may hold the pages encoded.
 
 #include "platform/Report.h"
 
 #include <QDialog>
 #include <QScrollArea>
+#include <memory>
 
 class QComboBox;
 class QLabel;
@@ -21,10 +23,11 @@ public:
     explicit ReportPreview(QWidget* parent = nullptr);
 
     void setDocument(PreparedDocument doc); // shows its first page
+    void setPages(std::shared_ptr<const PageSource> pages);
     void clear();                           // an empty preview, as for an empty composite
-    const PreparedDocument& document() const { return doc_; }
+    const PageSource& pages() const { return *pages_; }
 
-    int pageCount() const { return int(doc_.pages.size()); }
+    int pageCount() const { return pages_->pageCount(); }
     int currentPage() const { return page_; } // 0-based; -1 without pages
     void setCurrentPage(int page);
 
@@ -42,7 +45,7 @@ private:
     class PageView;
     void updatePageSize();
 
-    PreparedDocument doc_;
+    std::shared_ptr<const PageSource> pages_;
     int page_ = -1;
     ZoomMode mode_ = ZoomMode::PageWidth;
     double factor_ = 1.0;
@@ -54,6 +57,7 @@ class ReportPreviewWindow : public QDialog {
 public:
     explicit ReportPreviewWindow(QWidget* parent = nullptr);
     void setDocument(PreparedDocument doc);
+    void setPages(std::shared_ptr<const PageSource> pages);
     ReportPreview* preview() const { return preview_; }
     // The print button's work; the outcome's message (when it failed) is shown in a box.
     void print();
@@ -74,5 +78,7 @@ private:
 // Shows the document in a preview window: modal (returns when it is closed) or not (the window
 // deletes itself when closed).
 void ShowReportPreviewWindow(const PreparedDocument& doc, QWidget* parent, bool modal, const QString& caption);
+void ShowReportPreviewWindow(std::shared_ptr<const PageSource> pages, QWidget* parent, bool modal,
+                             const QString& caption);
 
 } // namespace report

@@ -25,10 +25,35 @@ report::PrintOutcome WindowServices::Print(const report::PreparedDocument& doc, 
                        : report::PrintPreparedReport(doc, window_, interactive, error);
 }
 
+report::PrintOutcome WindowServices::Print(const report::PageSource& pages, bool interactive, QString* error)
+{
+    if (!printReport)
+        return report::PrintPreparedReport(pages, window_, interactive, error);
+    report::PreparedDocument doc;
+    if (!report::PrepareInto(doc, report::ProducerOf(pages), error))
+        return report::PrintOutcome::Failed;
+    return printReport(doc, interactive, error);
+}
+
+report::PrintOutcome WindowServices::PrintAsPrepared(const report::PageProducer& produce, QString* error)
+{
+    if (!printReport)
+        return report::PrintAsPrepared(produce, error);
+    report::PreparedDocument doc;
+    if (!report::PrepareInto(doc, produce, error))
+        return report::PrintOutcome::Failed;
+    return printReport(doc, false, error);
+}
+
 report::PrintOutcome WindowServices::PrintPreparedDocument(const report::PreparedDocument& doc, const QString& caption)
 {
+    return PrintPreparedDocument(report::DocumentPages::Over(doc), caption);
+}
+
+report::PrintOutcome WindowServices::PrintPreparedDocument(const report::PageSource& pages, const QString& caption)
+{
     QString error;
-    const report::PrintOutcome outcome = Print(doc, true, &error);
+    const report::PrintOutcome outcome = Print(pages, true, &error);
     if (outcome == report::PrintOutcome::Failed)
         ShowMessageBox(error, caption, MessageButtons::Ok, MessageIcon::Warning);
     return outcome;

@@ -20,8 +20,13 @@ public:
     std::function<report::PrintOutcome(const report::PreparedDocument&, bool interactive, QString* error)> printReport;
 
     report::PrintOutcome Print(const report::PreparedDocument& doc, bool interactive, QString* error);
+    report::PrintOutcome Print(const report::PageSource& pages, bool interactive, QString* error);
+    // Straight to the printer, no dialog, each page printed as `produce` prepares it. Under the
+    // test's printer step the pages are gathered first and handed to it whole.
+    report::PrintOutcome PrintAsPrepared(const report::PageProducer& produce, QString* error);
     // Prints through the printer step; a failure is said under `caption`.
     report::PrintOutcome PrintPreparedDocument(const report::PreparedDocument& doc, const QString& caption);
+    report::PrintOutcome PrintPreparedDocument(const report::PageSource& pages, const QString& caption);
 
 private:
     QWidget* window_;

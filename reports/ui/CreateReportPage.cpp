@@ -338,10 +338,11 @@ void CreateReportPage::ButtonReportsCreateReportPrintReportClick()
     if (state_.reportPreviewBusy || state_.NothingToInclude())
         return;
     ReportsBusy busy(state_.reportPreviewBusy);
-    report::PreparedDocument doc;
-    if (!state_.PrepareReportDocument(doc))
-        return;
-    services_.PrintPreparedDocument(doc, "Print");
+    QString error;
+    if (auto pages = state_.PrepareReportPages(&error))
+        services_.PrintPreparedDocument(*pages, "Print");
+    else
+        state_.TellPrepareFailure(error, "Print");
 }
 
 void CreateReportPage::ButtonReportsCreateReportSaveReportClick()
@@ -365,9 +366,9 @@ void CreateReportPage::ButtonReportsCreateReportSaveReportClick()
                           "Overwrite?", MessageButtons::YesNo, MessageIcon::Warning) != mrYes)
         return;
     ReportsBusy busy(state_.reportPreviewBusy);
-    report::PreparedDocument doc;
     QString error;
-    if (!state_.PrepareReportDocument(doc, &error) || !report::SavePreparedReport(path.toStdString(), doc, &error))
+    const report::PageProducer produce = [this](report::PageSink& sink, QString* e) { return state_.PrepareReport(sink, e); };
+    if (!report::SavePreparedReport(path.toStdString(), produce, &error))
         ShowMessageBox(error.isEmpty() ? "The report could not be saved." : error, "Save Report", MessageButtons::Ok,
                        MessageIcon::Warning);
 }

@@ -4,6 +4,7 @@
 
 #include "platform/Cp1252.h"
 #include "platform/Names.h"
+#include "platform/PreparedReportFile.h"
 #include "platform/ReportCsv.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Grid.h"
@@ -487,9 +488,12 @@ void ReportSetupPage::ButtonExportReportClick()
     if (state_.reportPreviewBusy || state_.NothingToInclude())
         return;
     ReportsBusy busy(state_.reportPreviewBusy);
-    report::PreparedDocument doc;
-    if (!state_.PrepareReportDocument(doc))
+    QString error;
+    const auto pages = state_.PrepareReportPages(&error);
+    if (!pages) {
+        state_.TellPrepareFailure(error, "Export Report");
         return;
+    }
     const QString folder = ReportExportFolder(state_.reportConfig, workspace_.dataDir);
     const QString proposed = ReportCsvFileName(state_.reportConfigName, NowDateTime());
     QString path;
@@ -506,8 +510,7 @@ void ReportSetupPage::ButtonExportReportClick()
     }
     if (path.isEmpty())
         return;
-    QString error;
-    if (!report::ExportCsvFile(path.toStdString(), doc, &error))
+    if (!report::ExportCsvFile(path.toStdString(), report::ProducerOf(*pages), &error))
         ShowMessageBox(error, "Export Report", MessageButtons::Ok, MessageIcon::Warning);
     else
         nav_.TellOperationDone("Report exported to " + QFileInfo(path).fileName() + ".");

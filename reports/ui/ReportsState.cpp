@@ -5,6 +5,7 @@
 #include "platform/Cp1252.h"
 #include "platform/LittleEndian.h"
 #include "platform/Names.h"
+#include "platform/PreparedReportFile.h"
 #include "platform/ReportCsv.h"
 #include "platform/Startup.h"
 #include "platform/ui/Dialogs.h"
@@ -192,20 +193,37 @@ void ReportsState::AssembleCompositeReport()
 
 bool ReportsState::PrepareReportDocument(report::PreparedDocument& doc, QString* error)
 {
+    return report::PrepareInto(doc, [this](report::PageSink& sink, QString* e) { return PrepareReport(sink, e); },
+                               error);
+}
+
+bool ReportsState::PrepareReport(report::PageSink& sink, QString* error)
+{
     PrepareReportData(reportData, reportConfig, CurrentReportSources(), TickedReadings(), workspace_.exeDir);
     AssembleCompositeReport();
     report::FontMeasurer measurer;
     report::PrepareOptions options;
     options.measurer = &measurer;
-    return reportPrintouts->Prepare(doc, options, error);
+    return reportPrintouts->Prepare(sink, options, error);
+}
+
+std::shared_ptr<report::PreparedPages> ReportsState::PrepareReportPages(QString* error)
+{
+    auto pages = std::make_shared<report::PreparedPages>(workspace_.dataDir.toStdString());
+    return PrepareReport(*pages, error) ? pages : nullptr;
+}
+
+void ReportsState::TellPrepareFailure(const QString& error, const QString& caption) const
+{
+    if (!error.isEmpty() && !reportPrintouts->frCompositeReport1.reports.empty())
+        ShowMessageBox(error, caption, MessageButtons::Ok, MessageIcon::Warning);
 }
 
 void ReportsState::RefreshEmbeddedPreview(report::ReportPreview* view)
 {
     ReportsBusy busy(reportPreviewBusy);
-    report::PreparedDocument doc;
-    if (PrepareReportDocument(doc))
-        view->setDocument(std::move(doc));
+    if (auto pages = PrepareReportPages())
+        view->setPages(std::move(pages));
     else
         view->clear();
 }
@@ -229,9 +247,11 @@ void ReportsState::ViewReport(QWidget* window)
     if (reportPreviewBusy || NothingToInclude())
         return;
     ReportsBusy busy(reportPreviewBusy);
-    report::PreparedDocument doc;
-    if (PrepareReportDocument(doc))
-        report::ShowReportPreviewWindow(doc, window, true, "Preview");
+    QString error;
+    if (auto pages = PrepareReportPages(&error))
+        report::ShowReportPreviewWindow(std::move(pages), window, true, "Preview");
+    else
+        TellPrepareFailure(error, "Preview");
 }
 
 // ---- The report after a reading -----------------------------------------------------------------
@@ -296,27 +316,35 @@ bool ReportsState::ReportAfterReading(const QString& setupName, const QString& r
         report::FontMeasurer measurer;
         report::PrepareOptions options;
         options.measurer = &measurer;
-        // A report that cannot be prepared is neither printed nor exported, and says why.
-        auto prepare = [&](report::PreparedDocument& doc) {
-            QString error;
-            if (reportPrintouts->Prepare(doc, options, &error))
-                return true;
-            fail("ERROR: The report could not be prepared: " + error);
-            return false;
+        // A report that cannot be prepared is neither printed nor exported, and says why. The
+        // pages go out as they are prepared, but for the print dialog, which needs them all.
+        bool prepared = true;
+        const report::PageProducer produce = [&](report::PageSink& sink, QString* error) {
+            prepared = reportPrintouts->Prepare(sink, options, error);
+            return prepared;
+        };
+        auto preparedOrSay = [&](const QString& error) {
+            if (!prepared)
+                fail("ERROR: The report could not be prepared: " + error);
+            return prepared;
         };
         const int status = header.status;
         if (silent || status == 0) {
             if (w.autoPrint) {
-                report::PreparedDocument doc;
-                if (prepare(doc)) {
-                    QString error;
-                    const report::PrintOutcome outcome = services_.Print(doc, !silent, &error);
-                    // A print dialog closed either way ends the period; a printer that failed does not.
-                    if (outcome != report::PrintOutcome::Failed)
-                        w.lastReportTime = t;
-                    else
-                        fail("The report could not be printed: " + error);
+                QString error;
+                report::PrintOutcome outcome = report::PrintOutcome::Failed;
+                if (silent) {
+                    outcome = services_.PrintAsPrepared(produce, &error);
+                } else {
+                    report::PreparedPages pages(workspace_.dataDir.toStdString());
+                    if (produce(pages, &error))
+                        outcome = services_.Print(pages, true, &error);
                 }
+                // A print dialog closed either way ends the period; a printer that failed does not.
+                if (outcome != report::PrintOutcome::Failed)
+                    w.lastReportTime = t;
+                else if (preparedOrSay(error))
+                    fail("The report could not be printed: " + error);
             }
             if (reportConfig.autoExport) {
                 bool fellBack = false;
@@ -325,14 +353,12 @@ bool ReportsState::ReportAfterReading(const QString& setupName, const QString& r
                                                                    + "\" is not usable here; the report is exported into " + folder + "."))
                     reportStepFailed = true;
                 QDir().mkpath(folder);
-                report::PreparedDocument doc;
-                if (prepare(doc)) {
-                    const QString path =
-                        QDir(folder).filePath(ReportCsvFileName(reportConfigName, silent ? NowDateTime() : t));
-                    QString error;
-                    if (!report::ExportCsvFile(path.toStdString(), doc, &error))
-                        fail(error);
-                }
+                const QString path =
+                    QDir(folder).filePath(ReportCsvFileName(reportConfigName, silent ? NowDateTime() : t));
+                QString error;
+                prepared = true;
+                if (!report::ExportCsvFile(path.toStdString(), produce, &error) && preparedOrSay(error))
+                    fail(error);
             }
         } else if (status == 2 || status == 3) {
             ShowMessageBox("An error occured while attempting to read tallies for reading: " + setupName +

@@ -21,7 +21,9 @@ class WindowServices;
 struct ReadingFileHeaderRecord;
 struct ReadingSetupRecord;
 namespace report {
-class PreparedDocument;
+struct PreparedDocument;
+class PageSink;
+class PreparedPages;
 class ReportPreview;
 } // namespace report
 
@@ -82,6 +84,14 @@ public:
     void AssembleCompositeReport();
     // PrepareReportData over the ticked readings, then the composite prepared; false when empty.
     bool PrepareReportDocument(report::PreparedDocument& doc, QString* error = nullptr);
+    // The same into a sink that takes the pages as they are finished.
+    bool PrepareReport(report::PageSink& sink, QString* error = nullptr);
+    // The same into pages kept encoded, in a temporary file of the data folder once they are
+    // many; nullptr when the report is empty or could not be prepared.
+    std::shared_ptr<report::PreparedPages> PrepareReportPages(QString* error = nullptr);
+    // A report that could not be prepared although it has printouts (too long, or its pages
+    // could not be kept) says why under `caption`.
+    void TellPrepareFailure(const QString& error, const QString& caption) const;
     // Shows the report as it stands in an embedded preview, or empties it when it cannot be prepared.
     void RefreshEmbeddedPreview(report::ReportPreview* view);
     // Ticked readings with no POD or group chosen, and not Include All: a box says so.

@@ -80,13 +80,13 @@ TEST(InterruptedSaves, IniFilesAndSavedReportsAreLeftOldOrNew)
 
     const auto frp = root / "Nightly.frp";
     ExpectWholeOldOrNew({"saved report",
-                         [&] { report::SavePreparedReport(frp, Document(3)); },
-                         [&] { report::SavePreparedReport(frp, Document(5)); },
+                         [&] { EXPECT_TRUE(report::SavePreparedReport(frp, Document(3))); },
+                         [&] { EXPECT_TRUE(report::SavePreparedReport(frp, Document(5))); },
                          {frp}});
     // A file that was not there before is either still missing or whole.
     const auto fresh = root / "First.frp";
     ExpectWholeOldOrNew({"new saved report", [&] { std::filesystem::remove(fresh); },
-                         [&] { report::SavePreparedReport(fresh, Document(2)); }, {fresh}});
+                         [&] { EXPECT_TRUE(report::SavePreparedReport(fresh, Document(2))); }, {fresh}});
 }
 
 TEST(InterruptedSaves, FilesSavedAsOneAreEachLeftOldOrNew)

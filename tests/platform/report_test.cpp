@@ -559,3 +559,55 @@ TEST(PreparedReportFile, CraftedContentsAreRefusedNotTrusted)
         DecodePreparedReport(WithPayload(good, p), any, &error);
     }
 }
+
+namespace {
+
+class Collect final : public PageSink {
+public:
+    std::vector<PreparedReportInfo> reports;
+    std::vector<PreparedPage> pages;
+    bool ended = false;
+    bool begin(const std::vector<PreparedReportInfo>& r, QString*) override
+    {
+        reports = r;
+        return true;
+    }
+    bool addPage(PreparedPage&& page, QString*) override
+    {
+        pages.push_back(std::move(page));
+        return true;
+    }
+    bool end(QString*) override { return ended = true; }
+};
+
+} // namespace
+
+// Pages handed out as they are finished are the pages of the document, the page count that a
+// footer prints included; a sink that fails stops the run with its reason.
+TEST(ReportLayer, PagesHandedOutOneByOneAreTheDocumentsPages)
+{
+    sample::PourReport rep;
+    rep.sections = LongSections(120);
+    const PreparedDocument doc = Prepare(rep.layout);
+    ASSERT_GE(doc.pages.size(), 3u);
+    Collect pages;
+    QString error;
+    ASSERT_TRUE(PrepareReport(rep.layout, pages, FixedClock(), &error)) << error.toStdString();
+    EXPECT_TRUE(pages.ended);
+    EXPECT_EQ(pages.reports, doc.reports);
+    EXPECT_TRUE(pages.pages == doc.pages);
+    EXPECT_TRUE(doc.pageText(0).contains(QStringLiteral("of %1").arg(doc.pages.size()))) << doc.pageText(0).toStdString();
+
+    class Refuse final : public PageSink {
+    public:
+        int seen = 0;
+        bool addPage(PreparedPage&&, QString* why) override
+        {
+            *why = QStringLiteral("The disk is full.");
+            return ++seen < 2;
+        }
+    } refuse;
+    EXPECT_FALSE(PrepareReport(rep.layout, refuse, FixedClock(), &error));
+    EXPECT_EQ(error, QStringLiteral("The disk is full."));
+    EXPECT_EQ(refuse.seen, 2);
+}

@@ -97,7 +97,7 @@ TEST_F(PrintoutsUi, ShiftClickTicksTheRangeFromTheAnchorEitherWayAndRedMarksAFai
     EXPECT_EQ(Readings()->item(2, 1)->background().color(), QColor(Qt::red)); // status 3, newest first
     EXPECT_EQ(Readings()->item(3, 1)->background().color(), QColor(255, 255, 225));
     EXPECT_EQ(Readings()->item(1, 1)->background().style(), Qt::NoBrush);
-    EXPECT_FALSE(form->createReportPage().frPreviewSmallReport->document().empty());
+    EXPECT_FALSE(form->createReportPage().frPreviewSmallReport->pages().empty());
 }
 
 // A user's click, on the box itself or on any other cell of the row, ticks or unticks it once.
