@@ -338,9 +338,11 @@ TEST(ReportLayer, ASectionTitleGoesOnWithItsLinesAndComesAgainOnEveryPageTheyCon
     EXPECT_TRUE(doc.pageText(2).contains(QStringLiteral("totals 2\nSection 3\n")));
     // Section 3's totals alone go on to page 4, with its title and headings again.
     EXPECT_EQ(doc.pageText(3), QStringLiteral("Section 3\nItem | Pours\ntotals 3\n"));
-    for (const PreparedItem& it : doc.pages[2].items)
-        if (it.text == QLatin1String("Section 2"))
+    for (const PreparedItem& it : doc.pages[2].items) {
+        if (it.text == QLatin1String("Section 2")) {
             EXPECT_TRUE(it.flags & PreparedRepeated);
+        }
+    }
     // The CSV has each title once.
     EXPECT_EQ(Count(QString::fromUtf8(CsvFromPreparedReport(doc)), QStringLiteral("Section 2")), 1);
 }
