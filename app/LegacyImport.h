@@ -59,4 +59,4 @@ private:
 // Merges the brand names of a BRANDS.LIB file into the brands: a name that no current brand has
 // (ignoring case) is added after the highest id. 0; -1 when the file cannot be opened (nothing
 // changes); otherwise the result of saving brands.db.
-int ImportLegacyBrandsFile(CustomerTables& tables, const QString& path);
+[[nodiscard]] int ImportLegacyBrandsFile(CustomerTables& tables, const QString& path);

@@ -50,7 +50,7 @@ enum class PodImportOutcome {
 // `import`: its buttons and recipes files together, then its pumps files deleted, its node
 // record, the system's node status file and systems record, and its tables in memory. A POD
 // whose valve connects name no POP keeps the connected POP the setup gave it.
-PodImportOutcome StorePodImport(SystemModel& model, CustomerTables& tables, int system, int pod, int count,
+[[nodiscard]] PodImportOutcome StorePodImport(SystemModel& model, CustomerTables& tables, int system, int pod, int count,
                                 const PodImport& import);
 
 // The summary's remark on a POD imported without an item in use.

@@ -18,7 +18,7 @@ public:
     // exists but cannot be read.
     bool Load();
     // Writes the whole file (temporary file renamed over it). Returns false on failure.
-    bool Save() const;
+    [[nodiscard]] bool Save() const;
 
     QString ReadString(const QString& section, const QString& key, const QString& def) const;
     int ReadInteger(const QString& section, const QString& key, int def) const;

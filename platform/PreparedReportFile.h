@@ -23,7 +23,7 @@ QByteArray EncodePreparedReport(const PreparedDocument& doc);
 // False with the reason (no file name in it) when the bytes are not a whole saved report.
 bool DecodePreparedReport(const QByteArray& bytes, PreparedDocument& out, QString* error = nullptr);
 
-bool SavePreparedReport(const std::filesystem::path& path, const PreparedDocument& doc, QString* error = nullptr);
+[[nodiscard]] bool SavePreparedReport(const std::filesystem::path& path, const PreparedDocument& doc, QString* error = nullptr);
 bool LoadPreparedReport(const std::filesystem::path& path, PreparedDocument& out, QString* error = nullptr);
 
 } // namespace report

@@ -15,6 +15,6 @@ namespace report {
 QString CsvField(const QString& text);
 QByteArray CsvFromPreparedReport(const PreparedDocument& doc);
 // Writes the file safely (the old file stays whole on failure); false with a message.
-bool ExportCsvFile(const std::filesystem::path& path, const PreparedDocument& doc, QString* error = nullptr);
+[[nodiscard]] bool ExportCsvFile(const std::filesystem::path& path, const PreparedDocument& doc, QString* error = nullptr);
 
 } // namespace report

@@ -9,11 +9,11 @@
 // The one safe-save routine: the content is written to a temporary file beside the target,
 // flushed, and renamed over the target only when every write succeeded, so that a failed save
 // leaves the old file whole. Returns false on any failure (the target is then unchanged).
-bool SaveFileAtomically(const std::filesystem::path& target, const std::string& content);
+[[nodiscard]] bool SaveFileAtomically(const std::filesystem::path& target, const std::string& content);
 
 // Same, for writers that produce their content piece by piece: `write` gets the open
 // descriptor of the temporary file and returns false on a failed or short write.
-bool SaveFileAtomically(const std::filesystem::path& target, const std::function<bool(int fd)>& write);
+[[nodiscard]] bool SaveFileAtomically(const std::filesystem::path& target, const std::function<bool(int fd)>& write);
 
 // Several files that belong together: every temporary file is written and flushed before any
 // is renamed, so that a failed write leaves all the targets as they were.
@@ -21,7 +21,7 @@ struct AtomicFileSave {
     std::filesystem::path target;
     std::function<bool(int fd)> write;
 };
-bool SaveFilesAtomically(const std::vector<AtomicFileSave>& files);
+[[nodiscard]] bool SaveFilesAtomically(const std::vector<AtomicFileSave>& files);
 
 // Test seam for interrupted saves: when a hook is set, it is called at every step of every
 // safe save, where a test may end the process. The content then goes out in pieces of at most
@@ -42,7 +42,7 @@ using SafeSaveSync = int (*)(int fd);
 void SetSafeSaveSync(SafeSaveSync sync);
 
 // Writes the whole buffer, retrying on EINTR and partial writes. False on failure.
-bool WriteAll(int fd, const void* data, size_t size);
+[[nodiscard]] bool WriteAll(int fd, const void* data, size_t size);
 
 // Reads the open file from where it stands to its end into `data`, retrying on EINTR. False on a
 // failed read (a folder, a failing disk), which a stream would take for an empty file.
@@ -55,4 +55,4 @@ bool ReadAll(int fd, std::vector<uint8_t>& buffer, size_t& size, size_t limit = 
 
 // Waits until the open file's data, and the folder entry of a file just created in `folder`,
 // are on the disk. False when the system says they may not be.
-bool SyncToDisk(int fd, const std::filesystem::path& folder);
+[[nodiscard]] bool SyncToDisk(int fd, const std::filesystem::path& folder);

@@ -61,7 +61,7 @@ using ByteSource = std::function<size_t(uint8_t* buf, size_t n)>;
 int ReadReadingSetupRecord(const ByteSource& source, ReadingSetupRecord& out);
 int ReadReadingSetupRecord(QIODevice& file, ReadingSetupRecord& out);
 // Writes the 1,591 bytes (current layout, version 1) at the device's position.
-bool WriteReadingSetupRecord(QIODevice& file, const ReadingSetupRecord& setup);
+[[nodiscard]] bool WriteReadingSetupRecord(QIODevice& file, const ReadingSetupRecord& setup);
 
 constexpr int kReadingSetupFileNotOpened = -4;
 // A whole `.red` file: the result of ReadReadingSetupRecord, or kReadingSetupFileNotOpened
@@ -69,7 +69,7 @@ constexpr int kReadingSetupFileNotOpened = -4;
 int ReadReadingSetupFile(const QString& path, ReadingSetupRecord& out);
 // Replaces the file with the current layout (version 1); an older file becomes a current one.
 // A failed write leaves the old file whole. False on failure.
-bool SaveReadingSetupFile(const QString& path, const ReadingSetupRecord& setup);
+[[nodiscard]] bool SaveReadingSetupFile(const QString& path, const ReadingSetupRecord& setup);
 
 // The header of a reading file: 1,037 bytes of its own followed by the setup of the reading.
 struct ReadingFileHeaderRecord {

@@ -41,6 +41,6 @@ void CopyNodeOnto(CustomerTables& tables, SystemModel& model, int sourceNode, ch
 // order. The first target that holds a node is preceded by `confirmOverwrite`, asked once in
 // the copy: false stops there (targets before it stay copied) with 2. 0 when all were copied;
 // 1 for a source index outside 0..15 (nothing done).
-int32_t CopyNodeToTargets(CustomerTables& tables, SystemModel& model, int sourceNode, char kind,
+[[nodiscard]] int32_t CopyNodeToTargets(CustomerTables& tables, SystemModel& model, int sourceNode, char kind,
                           const NodeSelection& targets, const NodeCopyOptions& options,
                           const std::function<bool()>& confirmOverwrite);

@@ -44,16 +44,16 @@ struct PumpBrandEdit {
     int32_t brand = 0;
     QString text; // the cell's text afterwards
 };
-PumpBrandEdit StorePumpBrand(CustomerTables& tables, int system, int pop, int number, const PumpRoomView& view,
+[[nodiscard]] PumpBrandEdit StorePumpBrand(CustomerTables& tables, int system, int pop, int number, const PumpRoomView& view,
                              const QString& text);
 
 // The Delete key: the pump's brand becomes 0 in its file and the table is loaded again. False
 // when the number names no record.
-bool ClearPumpBrand(CustomerTables& tables, int system, int pop, int number);
+[[nodiscard]] bool ClearPumpBrand(CustomerTables& tables, int system, int pop, int number);
 
 // The spout marker of one brand without pump; false for a pump or a number past the table.
-bool SetSpoutMarker(CustomerTables& tables, int system, int pop, int number, uint8_t marker);
+[[nodiscard]] bool SetSpoutMarker(CustomerTables& tables, int system, int pop, int number, uint8_t marker);
 // The spout marker of the brands without pumps numbered start..end. A range that starts at a
 // pump, past 256 or ends before it starts is ignored (-1); the rest is bounded by the NULL-pumps
 // table. The count of records written otherwise.
-int SetSpoutMarkerRange(CustomerTables& tables, int system, int pop, int start, int end, uint8_t marker);
+[[nodiscard]] int SetSpoutMarkerRange(CustomerTables& tables, int system, int pop, int start, int end, uint8_t marker);

@@ -13,4 +13,4 @@ std::vector<int> CopySystemTargets(int numberOfSystems, int source);
 // destination keeps its calibration base, its Black Box address follows its own slot, and its
 // controller keeps the name the destination had. Always 0: a file that cannot be copied is
 // skipped.
-int CopySystem(TableStore& store, SystemModel& model, int source, int destination);
+[[nodiscard]] int CopySystem(TableStore& store, SystemModel& model, int source, int destination);

@@ -46,7 +46,7 @@ struct CustomerDetails {
 };
 CustomerDetails ReadCustomerDetails(const QString& dataDir);
 // Writes the eight contact keys (not Name). False when customer.ini could not be written.
-bool WriteCustomerDetails(const QString& dataDir, const CustomerDetails& details);
+[[nodiscard]] bool WriteCustomerDetails(const QString& dataDir, const CustomerDetails& details);
 
 struct NewCustomer {
     QString name;                    // as typed
@@ -59,9 +59,9 @@ enum class AddCustomerResult { Added, UnsafeName, Exists, NotCreated };
 // Makes the customer's folder under `customersDir` and fills it from the starter files of
 // `exeDir` and the customer copied; a copy of the systems setup brings the source's number of
 // systems and unit into settings.ini. `folder` gets the folder name.
-AddCustomerResult AddCustomer(const QString& exeDir, const QString& customersDir, const NewCustomer& customer,
+[[nodiscard]] AddCustomerResult AddCustomer(const QString& exeDir, const QString& customersDir, const NewCustomer& customer,
                               QString* folder = nullptr);
 
 // Deletes every entry of the folder that is not a folder, then the folder. False when the
 // folder is still there.
-bool DeleteCustomerFolder(const QString& dir);
+[[nodiscard]] bool DeleteCustomerFolder(const QString& dir);

@@ -29,7 +29,7 @@ int32_t FirstNullPumpFor(int32_t outputCount);
 // of the dialog's kind loaded again. 0 when saved, and for a node index outside 0..14 (nothing
 // done); -1 when systems.db could not be written, -2 when the node status file could not (the
 // record is then put back): on either failure the files and the model are as they were.
-int SaveNodeEdit(CustomerTables& tables, SystemModel& model, const NodeEditEntry& entry);
+[[nodiscard]] int SaveNodeEdit(CustomerTables& tables, SystemModel& model, const NodeEditEntry& entry);
 
 // A POP's pump and NULL-pump tables of the current system loaded again, sized by the node's
 // output count. A pump table that cannot be read leaves the NULL pumps empty, since their

@@ -134,7 +134,7 @@ public:
     template <class R>
     int ReadTableRecord(TableFile file, R& record);
     template <class R>
-    int WriteTableRecord(TableFile file, const R& record);
+    [[nodiscard]] int WriteTableRecord(TableFile file, const R& record);
     // Up to `count` records read from the current position in one pass, as `count` calls of the
     // reader would read them: the number read whole, or -1 for a null or closed file. A record
     // cut short holds the bytes that were there over what it held, and the file stands after
@@ -159,18 +159,18 @@ public:
     int ReadPourStyleRecord(TableFile f, PourStyleRecord& r) { return ReadTableRecord(f, r); }
     int ReadSystemsDbRecord(TableFile f, SystemsDbRecord& r) { return ReadTableRecord(f, r); }
 
-    int WriteBrandRecord(TableFile f, const BrandRecord& r) { return WriteTableRecord(f, r); }
-    int WriteSystemsDbRecord(TableFile f, const SystemsDbRecord& r) { return WriteTableRecord(f, r); }
-    int WriteNodeStatusRecord(TableFile f, const NodeStatusRecord& r) { return WriteTableRecord(f, r); }
-    int WritePriceRecord(TableFile f, const PriceRecord& r) { return WriteTableRecord(f, r); }
-    int WritePriceLevelRecord(TableFile f, const PriceLevelRecord& r) { return WriteTableRecord(f, r); }
-    int WriteSizeRecord(TableFile f, const SizeRecord& r) { return WriteTableRecord(f, r); }
-    int WritePourStyleRecord(TableFile f, const PourStyleRecord& r) { return WriteTableRecord(f, r); }
-    int WritePriceStyleRecord(TableFile f, const PriceStyleRecord& r) { return WriteTableRecord(f, r); }
-    int WritePumpRecord(TableFile f, const PumpRecord& r) { return WriteTableRecord(f, r); }
-    int WriteButtonRecord(TableFile f, const ButtonRecord& r) { return WriteTableRecord(f, r); }
-    int WriteButtonGroupRecord(TableFile f, const ButtonGroupRecord& r) { return WriteTableRecord(f, r); }
-    int WriteRecipeRecord(TableFile f, const RecipeRecord& r) { return WriteTableRecord(f, r); }
+    [[nodiscard]] int WriteBrandRecord(TableFile f, const BrandRecord& r) { return WriteTableRecord(f, r); }
+    [[nodiscard]] int WriteSystemsDbRecord(TableFile f, const SystemsDbRecord& r) { return WriteTableRecord(f, r); }
+    [[nodiscard]] int WriteNodeStatusRecord(TableFile f, const NodeStatusRecord& r) { return WriteTableRecord(f, r); }
+    [[nodiscard]] int WritePriceRecord(TableFile f, const PriceRecord& r) { return WriteTableRecord(f, r); }
+    [[nodiscard]] int WritePriceLevelRecord(TableFile f, const PriceLevelRecord& r) { return WriteTableRecord(f, r); }
+    [[nodiscard]] int WriteSizeRecord(TableFile f, const SizeRecord& r) { return WriteTableRecord(f, r); }
+    [[nodiscard]] int WritePourStyleRecord(TableFile f, const PourStyleRecord& r) { return WriteTableRecord(f, r); }
+    [[nodiscard]] int WritePriceStyleRecord(TableFile f, const PriceStyleRecord& r) { return WriteTableRecord(f, r); }
+    [[nodiscard]] int WritePumpRecord(TableFile f, const PumpRecord& r) { return WriteTableRecord(f, r); }
+    [[nodiscard]] int WriteButtonRecord(TableFile f, const ButtonRecord& r) { return WriteTableRecord(f, r); }
+    [[nodiscard]] int WriteButtonGroupRecord(TableFile f, const ButtonGroupRecord& r) { return WriteTableRecord(f, r); }
+    [[nodiscard]] int WriteRecipeRecord(TableFile f, const RecipeRecord& r) { return WriteTableRecord(f, r); }
 
     // ---- Whole-table saves ----------------------------------------------------------------
     // Holds the table exclusively, lets `writeRecords` write through the record writers into a
@@ -178,7 +178,7 @@ public:
     // renames that over the table only when every write succeeded. 0 saved; -1 the table cannot
     // be opened or is in use (nothing changed); -2 a write failed (the old file is whole). The
     // setup change is stamped once, and only for a save that replaced the table.
-    int SaveTableFile(const std::string& path, std::string_view tableName, TableSave how,
+    [[nodiscard]] int SaveTableFile(const std::string& path, std::string_view tableName, TableSave how,
                       const std::function<void(TableFile)>& writeRecords);
     // Tables that change together, saved as one: all are held, every temporary file is written
     // before any is renamed, and none replaces its table unless all were written. Results as
@@ -189,12 +189,12 @@ public:
         TableSave how = TableSave::Replace;
         std::function<void(TableFile)> writeRecords;
     };
-    int SaveTableFiles(const std::vector<TableFileSave>& saves);
+    [[nodiscard]] int SaveTableFiles(const std::vector<TableFileSave>& saves);
     // The table held as a whole-table save holds it and read whole in one pass; `change` edits
     // its bytes and says whether a record changed (only then is the setup change stamped), and
     // the bytes then replace the table. 0; -1 the table cannot be opened or is in use; -2 it
     // could not be read or written (the old file is whole).
-    int RewriteTableFile(const std::string& path, std::string_view tableName,
+    [[nodiscard]] int RewriteTableFile(const std::string& path, std::string_view tableName,
                          const std::function<bool(std::vector<uint8_t>& bytes)>& change);
     // Tables rewritten as one edit: each is held and read whole as above, the changes are made
     // in the order given, and no table is replaced unless every one was written. Results as
@@ -204,7 +204,7 @@ public:
         std::string_view tableName;
         std::function<bool(std::vector<uint8_t>& bytes)> change;
     };
-    int RewriteTableFiles(const std::vector<TableFileRewrite>& rewrites);
+    [[nodiscard]] int RewriteTableFiles(const std::vector<TableFileRewrite>& rewrites);
 
     // ---- Systems file, node status files, calibration base ----------------------------------
     // 0; -1 when systems.db exists but cannot be opened (the model is then not changed, and the
@@ -212,22 +212,22 @@ public:
     int LoadSystems();
     // Clears the model's blackBox setting. 0; -1 systems.db cannot be opened or could not be
     // read in this run; -2 a write failed.
-    int SaveSystems();
+    [[nodiscard]] int SaveSystems();
     // Writes one system's record in place (the node editor and the copies): 0 written; -1 not
     // written (systems.db cannot be opened or written, or could not be read in this run). When
     // the file does not hold that system's record, the record's node types and names go into
     // the model and the whole file is saved instead, so that the next load does not take the
     // systems the file lacks for new ones; when that save fails, the model is as it was.
-    int WriteSystemsRecordInPlace(const SystemsDbRecord& record);
+    [[nodiscard]] int WriteSystemsRecordInPlace(const SystemsDbRecord& record);
     // 0; -2 when the file cannot be opened (the model is not changed).
     int LoadNodeStatus(int system);
     // 0; -2 when the file cannot be opened or a write failed (the old file is then whole).
-    int SaveNodeStatus(int system);
+    [[nodiscard]] int SaveNodeStatus(int system);
     // 0 read; 1 missing (nothing calibrated); -1 present but unreadable (nothing calibrated in
     // memory, and SavePourTimes refuses for the rest of the run, so the file is not overwritten).
     int LoadPourTimes();
     // 0; -1 cannot be opened (or could not be read in this run); -2 a write failed.
-    int SavePourTimes();
+    [[nodiscard]] int SavePourTimes();
 
     // ---- Node file copies ---------------------------------------------------------------
     // Carry chosen field groups of a node's table files into another node's files, record by
@@ -236,15 +236,15 @@ public:
     // tables are not touched: the caller reloads them.
     // 0; -1 the source cannot be opened; -2 the target exists and cannot be opened or written;
     // -3 the target does not exist and cannot be created.
-    int CopyNodeButtonsFile(int sourceSystem, int sourceNode, int targetSystem, int targetNode, bool copyButtonGroups,
+    [[nodiscard]] int CopyNodeButtonsFile(int sourceSystem, int sourceNode, int targetSystem, int targetNode, bool copyButtonGroups,
                             bool copyPlus, bool copyPourStyles, bool copyPumps, bool copySolenoids,
                             bool copyPriceStyles, bool copyCocktails);
     // The pumps file as above, then the NULL-pumps file with -4, -5, -6 for the same failures.
-    int CopyNodePumpsFiles(int sourceSystem, int sourceNode, int targetSystem, int targetNode, bool copyPumpBrands,
+    [[nodiscard]] int CopyNodePumpsFiles(int sourceSystem, int sourceNode, int targetSystem, int targetNode, bool copyPumpBrands,
                            bool copyCosts, bool copySizes);
     // A whole file copied over another (created or replaced through the safe save). 0; -1 when
     // the source cannot be opened or the destination cannot be written (it is then unchanged).
-    int CopyDataFile(const std::string& source, const std::string& destination);
+    [[nodiscard]] int CopyDataFile(const std::string& source, const std::string& destination);
 
 protected:
     SystemModel& model_;
@@ -254,7 +254,7 @@ protected:
     // when that copy was made; a rewrite that fails takes its copy away again, as the file is
     // then as it was found. The rewrite's result, or -3 when no copy could be made (nothing was
     // rewritten).
-    int RewriteLoadedFile(const std::string& path, bool damaged, const std::function<int()>& rewrite);
+    [[nodiscard]] int RewriteLoadedFile(const std::string& path, bool damaged, const std::function<int()>& rewrite);
 
 private:
     DB_INFO* Entry(TableFile file) const;
@@ -273,8 +273,8 @@ private:
         std::function<bool(int fd)> write;
         std::function<bool(int heldFd)> read;
     };
-    int SaveHeldFiles(const std::vector<HeldFileSave>& saves);
-    int SaveHeldFile(const std::string& path, bool keepTail, const std::function<bool(int fd)>& write)
+    [[nodiscard]] int SaveHeldFiles(const std::vector<HeldFileSave>& saves);
+    [[nodiscard]] int SaveHeldFile(const std::string& path, bool keepTail, const std::function<bool(int fd)>& write)
     {
         return SaveHeldFiles({{path, keepTail, write, {}}});
     }
@@ -283,7 +283,7 @@ private:
     // read.
     bool ReadBytes(const std::string& path, int fd, std::vector<uint8_t>& bytes, size_t& size, size_t limit);
     std::string KeepDamagedCopy(const std::string& path);
-    bool WriteBytes(DB_INFO& entry, const uint8_t* bytes, size_t size);
+    [[nodiscard]] bool WriteBytes(DB_INFO& entry, const uint8_t* bytes, size_t size);
 
     std::string dataDirectory_;
     uint64_t nextSerial_ = 1;

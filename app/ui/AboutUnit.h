@@ -16,7 +16,7 @@ inline constexpr const char* kHelpFileName = "corvane_help.html";
 QString InternetShortcutPath(const QString& exePath);
 // Writes [InternetShortcut] URL=`url` into the ini-style file at `path`; false when it could
 // not be written.
-bool WriteInternetShortcut(const QString& path, const QString& url);
+[[nodiscard]] bool WriteInternetShortcut(const QString& path, const QString& url);
 // "Version " and the file version, or the empty text when there is no version.
 QString AboutVersionText(const QString& fileVersion);
 

@@ -49,7 +49,7 @@ bool PaintPreparedPages(QPagedPaintDevice& device, const PreparedDocument& doc, 
                         bool followPageSizes, QString* error = nullptr);
 
 // Writes the document as a PDF file; false with a message (the old file stays whole).
-bool WritePreparedReportPdf(const QString& path, const PreparedDocument& doc, QString* error = nullptr);
+[[nodiscard]] bool WritePreparedReportPdf(const QString& path, const PreparedDocument& doc, QString* error = nullptr);
 
 enum class PrintOutcome { Printed, Cancelled, Failed };
 // Interactive: through the print dialog (shown with ShowModalDialog); otherwise straight to the

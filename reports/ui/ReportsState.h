@@ -51,7 +51,7 @@ public:
     std::unique_ptr<ReportTables> reportTables{}; // the editor's and grids' view of the tables
     void LoadReportGroups();
     // 0, or -1 when not saved (then a warning box, none in an unattended run).
-    int SaveReportGroups();
+    [[nodiscard]] int SaveReportGroups();
     void SaveReportGroupsOnClose();
 
     // The report configuration the pages show and edit.
@@ -63,7 +63,7 @@ public:
     bool loadingReportConfig = false;
     bool reportPreviewBusy = false;
     QString ReportConfigPath(const QString& name) const;
-    int SaveReportConfiguration(const QString& path);
+    [[nodiscard]] int SaveReportConfiguration(const QString& path);
     int LoadReportConfiguration(const QString& path);
 
     // The report over the readings ticked on the Create a Report page; no page, no readings.
