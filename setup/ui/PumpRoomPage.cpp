@@ -11,6 +11,7 @@
 #include "setup/ui/StartButtonUnit.h"
 #include "setup/ui/SystemEditUnit.h"
 #include "store/Workspace.h"
+#include "store/ui/StoreBoxes.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -301,6 +302,11 @@ void PumpRoomPage::StringGridPumpRoomPumpsCellValidate(int col, int row, QString
                        "Error saving file!", MessageButtons::Ok, MessageIcon::Warning);
         return;
     }
+    if (edit.outcome == PumpBrandEdit::WriteFailed) {
+        valid = false;
+        PumpWriteSucceeded(edit.written);
+        return;
+    }
     if (edit.outcome != PumpBrandEdit::Stored)
         return;
     value = edit.text;
@@ -315,9 +321,11 @@ void PumpRoomPage::StringGridPumpRoomPumpsKeyDown(int key)
     const int row = pumps->Row();
     if (key != kDeleteKey || !SystemModel::IsWorkingNode(model_.selectedPop) || row < 1 || pumps->Col() != 1)
         return;
+    const int written = ClearPumpBrand(tables_, model_.currentSystem, model_.selectedPop, pumps->Objects(0, row));
+    if (written != kPumpNotWritten && !PumpWriteSucceeded(written))
+        return;
     pumps->SetCells(1, row, QString());
     pumps->SetObjects(1, row, 0);
-    ClearPumpBrand(tables_, model_.currentSystem, model_.selectedPop, pumps->Objects(0, row));
     if (CheckBoxPumpRoomOnlyUsedPumps->isChecked())
         pumps->HideRow(row);
 }
@@ -362,7 +370,9 @@ void PumpRoomPage::PumpRoomSpoutMarkerOfRow(uint8_t marker)
     const int row = pumps->Row();
     if (!SystemModel::IsWorkingNode(model_.selectedPop) || row < 1)
         return;
-    SetSpoutMarker(tables_, model_.currentSystem, model_.selectedPop, pumps->Objects(0, row), marker);
+    const int written = SetSpoutMarker(tables_, model_.currentSystem, model_.selectedPop, pumps->Objects(0, row), marker);
+    if (written != kPumpNotWritten)
+        PumpWriteSucceeded(written);
     pumps->viewport()->update();
 }
 
@@ -385,7 +395,10 @@ void PumpRoomPage::PumpRoomSpoutMarkerRange(uint8_t marker)
     if (SystemModel::IsWorkingNode(model_.selectedPop) && ShowModalDialog(dialog) == QDialog::Accepted) {
         const int start = TStartButtonForm::NumberOf(dialog->EditStartButton);
         const int end = TStartButtonForm::NumberOf(dialog->EditEndButton);
-        if (SetSpoutMarkerRange(tables_, model_.currentSystem, model_.selectedPop, start, end, marker) >= 0)
+        const int written = SetSpoutMarkerRange(tables_, model_.currentSystem, model_.selectedPop, start, end, marker);
+        if (written == kSpoutRangeWriteFailed)
+            PumpWriteSucceeded(written);
+        if (written != kSpoutRangeIgnored)
             StringGridPumpRoomPumps->viewport()->update();
     }
     dialog->setWindowTitle(caption);
@@ -393,6 +406,15 @@ void PumpRoomPage::PumpRoomSpoutMarkerRange(uint8_t marker)
     dialog->StaticTextEndButton->setText(endPrompt);
     if (!marker)
         dialog->ButtonAssign->setText("Assign");
+}
+
+bool PumpRoomPage::PumpWriteSucceeded(int result)
+{
+    if (TableWriteSucceeded(result))
+        return true;
+    // The page entry loads the POP's tables again from their files and fills the grid from them.
+    QTimer::singleShot(0, this, [this] { nodes_.RefillNodesPage(); });
+    return false;
 }
 
 void PumpRoomPage::ButtonSpoutrixRangeClick() { PumpRoomSpoutMarkerRange(1); }

@@ -5,6 +5,7 @@
 
 #include "platform/ui/ColorButton.h"
 #include "setup/ui/StartButtonUnit.h"
+#include "store/TableLock.h"
 #include "tests/link/ui/BulkDialogs.h"
 
 #include <QAction>
@@ -16,6 +17,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <cstring>
+#include <unistd.h>
 
 namespace {
 
@@ -311,6 +313,69 @@ TEST_F(PumpRoomPage, AFailedBrandAddWarnsAndKeepsThePumpsBrand)
     EXPECT_EQ(pumpsGrid->Objects(1, 1), 2);
     EXPECT_EQ(FilePump(1).brand, 2);
     EXPECT_EQ(form->tables().brandCount, 3);
+}
+
+TEST_F(PumpRoomPage, AnEditThatCannotBeStoredIsToldOnceAndTheGridShowsTheFile)
+{
+    const std::string pumpsFile = form->tables().DataFilePath(PumpsFileName(0, 1));
+    const std::string nullsFile = form->tables().DataFilePath(NullPumpsFileName(0, 1));
+    // Held by another program, as a read-only file is to an ordinary user: readable, not written.
+    const int pumpsHold = OpenTableFd(pumpsFile, TableOpen::ReadWrite);
+    const int nullsHold = OpenTableFd(nullsFile, TableOpen::ReadWrite);
+    ASSERT_GE(pumpsHold, 0);
+    ASSERT_GE(nullsHold, 0);
+    auto expectOneBox = [&](const char* what) {
+        Pump();
+        ASSERT_EQ(DialogSeam::Shown().size(), 1u) << what;
+        EXPECT_EQ(DialogSeam::Shown()[0].caption, "Error saving file!") << what;
+        EXPECT_EQ(DialogSeam::Shown()[0].text, "The change could not be saved!\r\n\r\nYour computer is either out "
+                                               "of disk space or you do not have proper permissions.")
+            << what;
+        DialogSeam::ClearShown();
+    };
+
+    // A brand chosen for pump 1, and then Return: the pump keeps RUM.
+    QComboBox* box = OpenEditor(1);
+    box->lineEdit()->setText("VODKA");
+    DialogSeam::QueueAnswer(mrOk);
+    pumpsGrid->CommitEditor();
+    expectOneBox("brand");
+    EXPECT_EQ(pumpsGrid->Cells(1, 1), "RUM");
+    EXPECT_EQ(pumpsGrid->Objects(1, 1), 2);
+
+    pumpsGrid->setFocus();
+    pumpsGrid->setCurrentCell(1, 1);
+    DialogSeam::QueueAnswer(mrOk);
+    QTest::keyClick(pumpsGrid, Qt::Key_Delete);
+    expectOneBox("Delete");
+    EXPECT_EQ(pumpsGrid->Cells(1, 1), "RUM");
+    EXPECT_EQ(form->tables().pumps[0][0].brand, 2);
+
+    // The brands without pumps: one box for the marker of a row, one for a range of eleven.
+    form->pumpRoomPage().CheckBoxSetupPumpRoomNullBrands->setChecked(true);
+    ASSERT_TRUE(form->pumpRoomPage().StringGridPumpRoomPumpsMouseDown(130));
+    form->pumpRoomPage().PopupMenuSpoutrixPopup();
+    DialogSeam::QueueAnswer(mrOk);
+    form->pumpRoomPage().SpoutrixBrand1->trigger();
+    expectOneBox("spout marker");
+    EXPECT_EQ(pumpsGrid->ColorsOf(1, 130).text, kBlue);
+    dialogHandler = [](QDialog* shown) {
+        auto* d = qobject_cast<TStartButtonForm*>(shown);
+        if (!d)
+            return int(QDialog::Rejected);
+        d->EditStartButton->setText("130");
+        d->EditEndButton->setText("140");
+        return int(QDialog::Accepted);
+    };
+    DialogSeam::QueueAnswer(mrOk);
+    form->pumpRoomPage().ButtonSpoutrixRange->click();
+    expectOneBox("range");
+    ::close(pumpsHold);
+    ::close(nullsHold);
+    EXPECT_EQ(FilePump(1).brand, 2);
+    for (int n = 129; n <= 256; ++n)
+        EXPECT_EQ(FilePump(n).spoutMarker, 0) << n;
+    EXPECT_EQ(pumpsGrid->ColorsOf(1, 135).text, kBlue);
 }
 
 TEST_F(PumpRoomPage, TheRangeDialogMarksBrandsWithoutPumpsAndIsPutBack)
