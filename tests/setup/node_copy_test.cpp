@@ -5,7 +5,6 @@
 #include "tests/store/TableBytes.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -371,12 +370,6 @@ INSTANTIATE_TEST_SUITE_P(
                     {"0status.db", "systems.db", "0pumps_node8.db"}},
         FailedWrite{"the pumps file copied field by field", kSourcePop, kNodePop, false, kA, kOldPop,
                     "0pumps_node8.db", {"0status.db", "systems.db"}}),
-    [](const ::testing::TestParamInfo<FailedWrite>& info) {
-        std::string name;
-        for (const char* p = info.param.what; *p; ++p)
-            if (std::isalnum(static_cast<unsigned char>(*p)))
-                name += *p;
-        return name;
-    });
+    [](const ::testing::TestParamInfo<FailedWrite>& info) { return CaseName(info.param.what); });
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
@@ -86,6 +87,16 @@ inline void ExpectFilesKept(const std::map<std::string, std::vector<uint8_t>>& b
         }
     for (const auto& [name, bytes] : before)
         EXPECT_TRUE(after.count(name)) << name << " is gone";
+}
+
+// A case's name for gtest out of its description: its letters and digits.
+inline std::string CaseName(const char* what)
+{
+    std::string name;
+    for (; *what; ++what)
+        if (std::isalnum(static_cast<unsigned char>(*what)))
+            name += *what;
+    return name;
 }
 
 // A data directory of its own per test, a model on the heap and a store with its registry.

@@ -299,6 +299,9 @@ INSTANTIATE_TEST_SUITE_P(Files, SystemCopyStops,
                          ::testing::Values(SystemCopyFailure{"systems.db", -1, {}},
                                            SystemCopyFailure{"1buttons_node2.db", 1, {"systems.db", "1pumps_node1.db"}},
                                            SystemCopyFailure{"1status.db", -1,
-                                                             {"systems.db", "1pumps_node1.db", "1buttons_node2.db"}}));
+                                                             {"systems.db", "1pumps_node1.db", "1buttons_node2.db"}}),
+                         [](const ::testing::TestParamInfo<SystemCopyFailure>& info) {
+                             return CaseName(info.param.held);
+                         });
 
 } // namespace
