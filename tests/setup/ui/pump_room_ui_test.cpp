@@ -1,6 +1,6 @@
 // The Pump Room page driven as a user would: the rows of the check boxes and their colours, the
 // brand editor with its list, the Delete key, the spout-marker menu and range dialog, the failed
-// brand add, and a page and dialog that fit 1024x768.
+// brand add and write, the keyboard after their boxes, and a page and dialog that fit 1024x768.
 #include "SetupWindow.h"
 
 #include "platform/ui/ColorButton.h"
@@ -9,6 +9,7 @@
 #include "tests/link/ui/BulkDialogs.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <cstring>
 #include <unistd.h>
 
@@ -376,6 +378,48 @@ TEST_F(PumpRoomPage, AnEditThatCannotBeStoredIsToldOnceAndTheGridShowsTheFile)
     for (int n = 129; n <= 256; ++n)
         EXPECT_EQ(FilePump(n).spoutMarker, 0) << n;
     EXPECT_EQ(pumpsGrid->ColorsOf(1, 135).text, kBlue);
+}
+
+TEST_F(PumpRoomPage, AfterABrandThatCannotBeStoredTheKeyboardStaysOnThePump)
+{
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    // The box as the program shows it: a modal window that has the keyboard while it is up.
+    DialogSeam::Deactivate();
+    int boxes = 0;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            ++boxes;
+            box->accept();
+        }
+    });
+    answer.start(20);
+    const struct {
+        const char* typed;
+        std::string held;
+    } cases[] = {{"gin", PumpsFileName(0, 1)}, {"sake", kBrandsFile}};
+    for (const auto& c : cases) {
+        pumpsGrid->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(pumpsGrid->SetCurrentCell(1, 2));
+        const int hold = OpenTableFd(form->tables().DataFilePath(c.held), TableOpen::ReadWrite);
+        ASSERT_GE(hold, 0);
+        // Typed over pump 2, and Return: the box closes the brand's editor.
+        QTest::keyClicks(pumpsGrid, c.typed);
+        QWidget* editor = QApplication::focusWidget();
+        ASSERT_TRUE(editor && pumpsGrid->isAncestorOf(editor)) << c.held;
+        boxes = 0;
+        QTest::keyClick(editor, Qt::Key_Return);
+        Pump(200);
+        ::close(hold);
+        EXPECT_EQ(boxes, 1) << c.held;
+        EXPECT_EQ(FilePump(2).brand, 0) << c.held;
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_EQ(focus, pumpsGrid) << c.held << ": " << (focus ? focus->metaObject()->className() : "none");
+        EXPECT_EQ(pumpsGrid->Row(), 2) << c.held;
+    }
+    answer.stop();
+    DialogSeam::Activate();
 }
 
 TEST_F(PumpRoomPage, TheRangeDialogMarksBrandsWithoutPumpsAndIsPutBack)
