@@ -15,7 +15,7 @@ public:
 
     // Sends the bytes and returns how many went out; fewer than size is an incomplete write.
     // A write of n bytes may take up to n x 100 ms on a serial line, never longer.
-    virtual int Write(const char* data, int size) = 0;
+    [[nodiscard]] virtual int Write(const char* data, int size) = 0;
     // Waits at most timeoutMs for one byte.
     virtual int ReadByte(unsigned char& byte, int timeoutMs) = 0;
 };

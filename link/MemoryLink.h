@@ -29,7 +29,7 @@ public:
     void ClearInput() { input_.clear(); }
     bool InputPending() const { return !input_.empty(); }
 
-    int Write(const char* data, int size) override;
+    [[nodiscard]] int Write(const char* data, int size) override;
     int ReadByte(unsigned char& byte, int timeoutMs) override;
 
 private:

@@ -133,24 +133,24 @@ public:
     CommCommandResult ReadPLUs(int node, const TableRange& range);
 
     // address 0x4802..0x4806; any nonzero value writes 1.
-    CommCommandResult WriteNodeFlag(int address, int node, int value);
+    [[nodiscard]] CommCommandResult WriteNodeFlag(int address, int node, int value);
     // One parameter byte (0x4801, 0x4803, 0x4804); nothing is mirrored.
-    CommCommandResult WriteNodeByte(int address, int node, int value);
-    CommCommandResult WriteValveConnects(int node, const TableRange& range);
+    [[nodiscard]] CommCommandResult WriteNodeByte(int address, int node, int value);
+    [[nodiscard]] CommCommandResult WriteValveConnects(int node, const TableRange& range);
     // fromOnlineCopy: send the live copy and mirror nothing (the worker's writeFromOnlineCopy).
-    CommCommandResult WritePourTimes(int node, const TableRange& range, bool fromOnlineCopy);
-    CommCommandResult WritePLUs(int node, const TableRange& range);
-    CommCommandResult WritePLUOffsets(int node);
+    [[nodiscard]] CommCommandResult WritePourTimes(int node, const TableRange& range, bool fromOnlineCopy);
+    [[nodiscard]] CommCommandResult WritePLUs(int node, const TableRange& range);
+    [[nodiscard]] CommCommandResult WritePLUOffsets(int node);
 
     // Single entries from the live copy: button 1..256, item 1..5, subIndex -1 (whole entry)
     // or 0..2.
-    CommCommandResult WriteValveConnection(int node, int button, int subIndex, int item);
-    CommCommandResult WritePourTime(int node, int button, int subIndex, int item);
-    CommCommandResult WritePLU(int node, int button, int subIndex);
-    CommCommandResult WritePLUOffset(int node, int k);
+    [[nodiscard]] CommCommandResult WriteValveConnection(int node, int button, int subIndex, int item);
+    [[nodiscard]] CommCommandResult WritePourTime(int node, int button, int subIndex, int item);
+    [[nodiscard]] CommCommandResult WritePLU(int node, int button, int subIndex);
+    [[nodiscard]] CommCommandResult WritePLUOffset(int node, int k);
 
     // Uploads, hooks and triggers the node's memory-clear routine: 0, or the failed stage 1..6.
-    CommCommandResult ClearNodeMemory(int node);
+    [[nodiscard]] CommCommandResult ClearNodeMemory(int node);
 
 private:
     struct ReplyLimits {
@@ -161,7 +161,7 @@ private:
         bool (*plausible)(const unsigned char* reply, int count) = nullptr;
     };
     bool Terminating() const;
-    bool Send(const std::string& text);
+    [[nodiscard]] bool Send(const std::string& text);
     // The characters read, or -1 once terminateRequested() is true.
     int ReadReply(unsigned char* buffer, int lengthLimit, int silenceMs, bool keepBang);
     CommCommandResult ReadExchange(const std::string& command, const ReplyLimits& limits,
@@ -172,10 +172,10 @@ private:
     CommCommandResult ReadConfigBlock(int node, int b[8]);
     // 1 acknowledged, 0 refused, or a negative CommCommandResult / commResultTerminated.
     int LineAcknowledged(const std::string& line, CommCommandResult incomplete);
-    CommCommandResult WriteExchange(const std::string& header, const std::string& data);
-    CommCommandResult WriteMemory(int node, int address, int bytes, const std::string& data);
+    [[nodiscard]] CommCommandResult WriteExchange(const std::string& header, const std::string& data);
+    [[nodiscard]] CommCommandResult WriteMemory(int node, int address, int bytes, const std::string& data);
     CommCommandResult SingleLineExchange(const std::string& line);
-    CommCommandResult SendPLUOffset(int node, int k, int value);
+    [[nodiscard]] CommCommandResult SendPLUOffset(int node, int k, int value);
     // Clipped [first, first + count) of a range; false when nothing is left to do.
     static bool ClipRange(const TableRange& range, int outputCount, bool clip, int& first,
                           int& count);

@@ -61,4 +61,4 @@ bool ReadAll(int fd, std::vector<uint8_t>& buffer, size_t& size, size_t limit = 
 
 // Waits until the open file's data, and the folder entry of a file just created in `folder`,
 // are on the disk. False when the system says they may not be.
-bool SyncToDisk(int fd, const std::filesystem::path& folder);
+[[nodiscard]] bool SyncToDisk(int fd, const std::filesystem::path& folder);

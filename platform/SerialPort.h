@@ -30,7 +30,7 @@ public:
     const std::string& Path() const { return path_; }
 
     // A write of n bytes takes at most n x 100 ms; a read of one byte returns within its time-out.
-    int Write(const char* data, int size) override;
+    [[nodiscard]] int Write(const char* data, int size) override;
     int ReadByte(unsigned char& byte, int timeoutMs) override;
 
 private:

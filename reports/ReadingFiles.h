@@ -61,7 +61,7 @@ using ByteSource = std::function<size_t(uint8_t* buf, size_t n)>;
 int ReadReadingSetupRecord(const ByteSource& source, ReadingSetupRecord& out);
 int ReadReadingSetupRecord(QIODevice& file, ReadingSetupRecord& out);
 // Writes the 1,591 bytes (current layout, version 1) at the device's position.
-bool WriteReadingSetupRecord(QIODevice& file, const ReadingSetupRecord& setup);
+[[nodiscard]] bool WriteReadingSetupRecord(QIODevice& file, const ReadingSetupRecord& setup);
 
 constexpr int kReadingSetupFileNotOpened = -4;
 // A whole `.red` file: the result of ReadReadingSetupRecord, or kReadingSetupFileNotOpened

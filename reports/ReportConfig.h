@@ -99,7 +99,7 @@ private:
 
 // Writes record and names to `path`, replacing the file only when every byte was written. Sets
 // the record's version to 1 and its two counts to the list lengths. 0, or -1 when not saved.
-int SaveReportConfigurationFile(const std::filesystem::path& path, ReportConfigRecord& record,
+[[nodiscard]] int SaveReportConfigurationFile(const std::filesystem::path& path, ReportConfigRecord& record,
                                 const ReportNameList& buttonGroupNames, const ReportNameList& reportGroupNames);
 
 // Reads `path` into record and lists. 0; -1 when the file cannot be opened or is shorter than

@@ -94,7 +94,7 @@ public:
     int LoadFromFile(const std::filesystem::path& path);
     // Replaces the file only when every byte was written: 0, or -1 when not saved (the old file
     // stays whole).
-    int SaveToFile(const std::filesystem::path& path) const;
+    [[nodiscard]] int SaveToFile(const std::filesystem::path& path) const;
 
     const std::vector<ReportGroupRecord>& Groups() const { return groups_; }
 

@@ -629,8 +629,10 @@ int ScheduleReadingJob(const SchedulerSettings& s, const QString& name, const Re
     auto failed = [&](int code) {
         bool removed = false;
         RemoveFile(path, nullptr, &removed);
-        if (removed || crontabTouched)
-            SyncCrontab(s, nullptr);
+        // A line left without a job only starts a dispatcher that finds nothing to do.
+        QString why;
+        if ((removed || crontabTouched) && !SyncCrontab(s, &why))
+            std::fprintf(stderr, "corvane: %s\n", qPrintable(why));
         return code;
     };
     if (!PrepareTasksFolder(s.tasksFolder, detail))

@@ -106,9 +106,9 @@ public:
     explicit Crontab(QString program) : program_(std::move(program)) {}
     // The crontab's bytes; empty when the user has none. False when it cannot be read.
     bool Read(QByteArray& text, QString* error = nullptr) const;
-    bool Write(const QByteArray& text, QString* error = nullptr) const;
+    [[nodiscard]] bool Write(const QByteArray& text, QString* error = nullptr) const;
     // Our line present or absent; the crontab is written only when it changes.
-    bool SetLine(const QByteArray& line, bool present, QString* error = nullptr) const;
+    [[nodiscard]] bool SetLine(const QByteArray& line, bool present, QString* error = nullptr) const;
 
 private:
     QString program_;
@@ -153,7 +153,7 @@ JobTrigger TriggerFromSetup(const ReadingSetupRecord& setup, const QDate& today)
 // removes the setup's job file, so that no earlier schedule goes on taking readings, except
 // code 10: a job of that name made for another customer's data folder (still there) is left as
 // it is, and *detail receives that folder. Otherwise *detail (when given) receives what failed.
-int ScheduleReadingJob(const SchedulerSettings& settings, const QString& name, const ReadingSetupRecord& setup,
+[[nodiscard]] int ScheduleReadingJob(const SchedulerSettings& settings, const QString& name, const ReadingSetupRecord& setup,
                        const QString& account, const QDate& today, QString* detail = nullptr);
 // The schedule text of a setup's job; false when the job cannot be read.
 bool ScheduledJobText(const SchedulerSettings& settings, const QString& name, QString& text);
@@ -165,6 +165,6 @@ bool SameDataFolder(const QString& a, const QString& b);
 // Removes a setup's job file when it exists and runs for the settings' data folder (a job of
 // another customer's is left alone), and then our crontab line when no job is left. False
 // (with the reason) when the job file is still there.
-bool RemoveScheduledJob(const SchedulerSettings& settings, const QString& name, QString* error = nullptr);
+[[nodiscard]] bool RemoveScheduledJob(const SchedulerSettings& settings, const QString& name, QString* error = nullptr);
 // Our crontab line present exactly while the tasks folder holds a job.
-bool SyncCrontab(const SchedulerSettings& settings, QString* error = nullptr);
+[[nodiscard]] bool SyncCrontab(const SchedulerSettings& settings, QString* error = nullptr);

@@ -67,7 +67,7 @@ public:
     virtual void ReportStep(ReadingOutcome& outcome) = 0;
     virtual void ReadingTaken() = 0; // "Last Reading Taken" stamped; the date labels refresh
     // Before any tally is cleared: the reading file (open as fd, new in folder) is on the disk.
-    virtual bool SyncToDisk(int fd, const QString& folder);
+    [[nodiscard]] virtual bool SyncToDisk(int fd, const QString& folder);
 };
 
 // Writes text and CR LF and flushes them; -1 without writing when the log is not open, -2 when
@@ -76,7 +76,7 @@ public:
 
 // The whole road of one reading of setup `name` from `dataDir`. Returns the final status, or a
 // negative file error.
-int TakeReadingRun(SystemModel& model, CustomerTables& tables, const QString& dataDir, ReadingHost& host,
+[[nodiscard]] int TakeReadingRun(SystemModel& model, CustomerTables& tables, const QString& dataDir, ReadingHost& host,
                    ReadingWorkState& state, const QString& name, bool silent);
 
 // The records of one read POD, for node k of system s, in file order. recordsBefore is the

@@ -107,5 +107,5 @@ enum class CalibrationEnd { done, declined, refused, linkNotOpened, notAPod, req
 // Calibrates the selected POD of the current system; `calibrating` is the caller's. On `done`
 // the POD holds the new times, the base is saved and the link closed; the other ends leave the
 // link as it stands.
-CalibrationEnd RunCalibration(SystemModel& model, const CustomerTables& tables, CalibrationHost& host,
+[[nodiscard]] CalibrationEnd RunCalibration(SystemModel& model, const CustomerTables& tables, CalibrationHost& host,
                               const CalibrationInput& input);

@@ -1,24 +1,52 @@
 #include "setup/NodeCopy.h"
 
+#include "setup/SystemsGrid.h"
 #include "store/NodeEdits.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace {
 
 bool HoldsNode(char type) { return type != kNodeEmpty && type != 0; }
 
+// A file whose presence cannot be told is taken as there, so that its copy is tried and a
+// failure reported rather than passed over.
+bool ThereOrUnknown(const std::string& path)
+{
+    std::error_code ec;
+    return std::filesystem::exists(path, ec) || ec;
+}
+
 } // namespace
 
-void CopyNodeOnto(CustomerTables& t, SystemModel& model, int a, char kind, int s, int k, const NodeCopyOptions& o)
+QString CopyStopText(const CopyStop& stop)
 {
+    const QString target = SystemRowLabel(stop.system) + (stop.node >= 0 ? ", node #" + QString::number(stop.node + 1) : "");
+    return "The copy to " + target + " stopped: the file " + QString::fromStdString(stop.file) +
+           " could not be written. What was copied before it stays copied.\r\n\r\nYour computer is either out of "
+           "disk space or you do not have proper permissions.";
+}
+
+bool CopyDataFileIfPresent(TableStore& t, const std::string& source, const std::string& destination)
+{
+    return !ThereOrUnknown(source) || t.CopyDataFile(source, destination) == 0;
+}
+
+CopyStop CopyNodeOnto(CustomerTables& t, SystemModel& model, int a, char kind, int s, int k, const NodeCopyOptions& o)
+{
+    CopyStop stop{s, k, {}};
     const int cur = model.currentSystem;
     if (!SystemModel::IsValidSystem(cur) || !SystemModel::IsValidSystem(s) || a < 0 || a >= kNodesPerSystem ||
         k < 0 || k >= kNodesPerSystem)
-        return;
+        return stop;
     SystemRecord& target = model.systems[s];
     NodeRecord& node = target.nodes[k];
     const NodeRecord& source = model.systems[cur].nodes[a];
+    auto stopAt = [&](std::string file) {
+        stop.file = std::move(file);
+        return stop;
+    };
 
     // Built before the node record is copied, so that an existing target keeps its own name.
     SystemsDbRecord record = BuildSystemsDbRecord(target, s);
@@ -26,55 +54,83 @@ void CopyNodeOnto(CustomerTables& t, SystemModel& model, int a, char kind, int s
         SetRecordText(record.nodeNames[k], RecordText(source.name).substr(0, 30));
     record.nodeTypes[k] = kind;
 
-    const int32_t ownPop = node.connectedPop;
-    const PluOffsetsRecord ownOffsets = node.pluOffsets;
+    const NodeRecord kept = node;
     node = source;
     if (!o.copyPopConnection)
-        node.connectedPop = ownPop;
+        node.connectedPop = kept.connectedPop;
     if (!o.copyPLUs)
-        node.pluOffsets = ownOffsets;
-    t.SaveNodeStatus(s);
-    t.WriteSystemsRecordInPlace(record);
+        node.pluOffsets = kept.pluOffsets;
+    if (t.SaveNodeStatus(s) != 0) {
+        node = kept;
+        return stopAt(NodeStatusFileName(s));
+    }
+    if (t.WriteSystemsRecordInPlace(record) != 0) {
+        // The slot stays as it was, so its settings go back too; when even that write fails,
+        // the model takes the settings the status file now holds.
+        node = kept;
+        if (t.SaveNodeStatus(s) != 0)
+            t.LoadNodeStatus(s);
+        return stopAt(kSystemsFile);
+    }
     t.LoadSystems();
     model.RenewNode(s, k);
 
     using FileName = std::string (*)(int system, int node);
     auto copyWhole = [&](FileName name) {
-        t.CopyDataFile(t.DataFilePath(name(cur, a + 1)), t.DataFilePath(name(s, k + 1)));
+        return CopyDataFileIfPresent(t, t.DataFilePath(name(cur, a + 1)), t.DataFilePath(name(s, k + 1)));
     };
+    // A field copy's -1 (or -4) is a source it could not read: passed over when it is not there.
+    auto sourceMissing = [&](FileName name) { return !ThereOrUnknown(t.DataFilePath(name(cur, a + 1))); };
     if (kind == kNodePop) {
         if (o.copyPumpBrands && o.copyCosts && o.copySizes) {
-            copyWhole(PumpsFileName);
-            copyWhole(NullPumpsFileName);
+            if (!copyWhole(PumpsFileName))
+                stop.file = PumpsFileName(s, k + 1);
+            else if (!copyWhole(NullPumpsFileName))
+                stop.file = NullPumpsFileName(s, k + 1);
         } else {
-            t.CopyNodePumpsFiles(cur, a, s, k, o.copyPumpBrands, o.copyCosts, o.copySizes);
+            const int rc = t.CopyNodePumpsFiles(cur, a, s, k, o.copyPumpBrands, o.copyCosts, o.copySizes);
+            if ((rc == -2 || rc == -3) || (rc == -1 && !sourceMissing(PumpsFileName)))
+                stop.file = PumpsFileName(s, k + 1);
+            else if (rc == -5 || rc == -6 || (rc == -4 && !sourceMissing(NullPumpsFileName)))
+                stop.file = NullPumpsFileName(s, k + 1);
         }
         if (s == cur)
             ReloadPopTables(t, model, k);
     } else if (kind == kNodePod) {
         if (o.copyButtonGroups && o.copyPLUs && o.copyPourStyles && o.copyPriceStyles && o.copyPumps &&
-            o.copySolenoids)
-            copyWhole(ButtonsFileName);
-        else
-            t.CopyNodeButtonsFile(cur, a, s, k, o.copyButtonGroups, o.copyPLUs, o.copyPourStyles, o.copyPumps,
-                                  o.copySolenoids, o.copyPriceStyles, o.copyCocktails);
-        if (o.copyPourTimes) {
-            std::copy(std::begin(model.basePourTimes[cur][a]), std::end(model.basePourTimes[cur][a]),
-                      std::begin(model.basePourTimes[s][k]));
-            t.SavePourTimes();
+            o.copySolenoids) {
+            if (!copyWhole(ButtonsFileName))
+                stop.file = ButtonsFileName(s, k + 1);
+        } else {
+            const int rc = t.CopyNodeButtonsFile(cur, a, s, k, o.copyButtonGroups, o.copyPLUs, o.copyPourStyles,
+                                                 o.copyPumps, o.copySolenoids, o.copyPriceStyles, o.copyCocktails);
+            if (rc != 0 && !(rc == -1 && sourceMissing(ButtonsFileName)))
+                stop.file = ButtonsFileName(s, k + 1);
         }
-        if (o.copyCocktails)
-            copyWhole(RecipesFileName);
+        if (!stop.Stopped() && o.copyPourTimes) {
+            int32_t (&base)[kMaxOutputs] = model.basePourTimes[s][k];
+            int32_t keptBase[kMaxOutputs];
+            std::copy(std::begin(base), std::end(base), keptBase);
+            std::copy(std::begin(model.basePourTimes[cur][a]), std::end(model.basePourTimes[cur][a]), base);
+            if (t.SavePourTimes() != 0) {
+                std::copy(std::begin(keptBase), std::end(keptBase), base);
+                stop.file = kPourTimesFile;
+            }
+        }
+        if (!stop.Stopped() && o.copyCocktails && !copyWhole(RecipesFileName))
+            stop.file = RecipesFileName(s, k + 1);
         if (s == cur) {
             ReloadPodTables(t, model, k);
             t.LoadRecipes(cur, k);
         }
     }
+    return stop;
 }
 
 int32_t CopyNodeToTargets(CustomerTables& t, SystemModel& model, int a, char kind, const NodeSelection& targets,
-                          const NodeCopyOptions& options, const std::function<bool()>& confirmOverwrite)
+                          const NodeCopyOptions& options, const std::function<bool()>& confirmOverwrite, CopyStop& stop)
 {
+    stop = {};
     if (a < 0 || a >= kNodesPerSystem)
         return 1;
     bool confirmed = false;
@@ -87,7 +143,9 @@ int32_t CopyNodeToTargets(CustomerTables& t, SystemModel& model, int a, char kin
                     return 2;
                 confirmed = true;
             }
-            CopyNodeOnto(t, model, a, kind, s, k, options);
+            stop = CopyNodeOnto(t, model, a, kind, s, k, options);
+            if (stop.Stopped())
+                return kNodeCopyStopped;
         }
     return 0;
 }

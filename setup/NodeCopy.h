@@ -5,8 +5,10 @@
 #include "link/NodeSelection.h"
 #include "store/CustomerTables.h"
 
+#include <QString>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 // The choices of a node copy, as the copy dialog's check boxes hold them.
 struct NodeCopyOptions {
@@ -26,21 +28,43 @@ struct NodeCopyOptions {
     bool copyPourTimes = true; // the node's calibration base
 };
 
+// Where a copy stopped: the target it was copying onto and the data file that could not be
+// written. Without a file the copy was whole.
+struct CopyStop {
+    int system = -1;
+    int node = -1;    // 0..15; -1 when the copy is of a whole system
+    std::string file; // the file's name in the data directory
+    bool Stopped() const { return !file.empty(); }
+};
+// What the user is told of a copy that stopped.
+QString CopyStopText(const CopyStop& stop);
+
+// A data file copied whole over another, when it is there: a missing source leaves the
+// destination as it is. False when the copy was tried and failed (the destination is then as
+// it was).
+[[nodiscard]] bool CopyDataFileIfPresent(TableStore& store, const std::string& source, const std::string& destination);
+
 // Copies node index `sourceNode` of the current system, of `kind` ('4' POP, '3' POD), onto
 // slot `targetNode` of `targetSystem`. The target's record of systems.db takes the kind, and
 // the source's name when the slot was empty (the system keeps its Black Box address); the
 // setup copy takes the source's node record, but keeps the target's connected POP and PLU
 // offsets unless those are chosen, and is reloaded from systems.db. The table files are copied
 // whole when every option of the kind is chosen, else field group by field group; the tables
-// in memory are loaded again when the target is in the current system. A file that cannot be
-// read or written is passed over.
-void CopyNodeOnto(CustomerTables& tables, SystemModel& model, int sourceNode, char kind, int targetSystem,
-                  int targetNode, const NodeCopyOptions& options);
+// in memory are loaded again when the target is in the current system. A source table file
+// that is not there leaves the target's as it is.
+// Each write is checked in turn, and the first that fails ends the copy: the stop names its
+// file. The node status file and the slot's record go together (a record that systems.db does
+// not take puts the status file back), and the setup copy and the calibration base then hold
+// what the files do; table files copied before the failure stay copied.
+[[nodiscard]] CopyStop CopyNodeOnto(CustomerTables& tables, SystemModel& model, int sourceNode, char kind,
+                                    int targetSystem, int targetNode, const NodeCopyOptions& options);
 
 // Copies the node onto every chosen target but a controller's slot, system by system in node
 // order. The first target that holds a node is preceded by `confirmOverwrite`, asked once in
 // the copy: false stops there (targets before it stay copied) with 2. 0 when all were copied;
-// 1 for a source index outside 0..15 (nothing done).
-int32_t CopyNodeToTargets(CustomerTables& tables, SystemModel& model, int sourceNode, char kind,
-                          const NodeSelection& targets, const NodeCopyOptions& options,
-                          const std::function<bool()>& confirmOverwrite);
+// 1 for a source index outside 0..15 (nothing done); 3 when a write failed: `stop` names it,
+// and no later target is copied.
+constexpr int32_t kNodeCopyStopped = 3;
+[[nodiscard]] int32_t CopyNodeToTargets(CustomerTables& tables, SystemModel& model, int sourceNode, char kind,
+                                        const NodeSelection& targets, const NodeCopyOptions& options,
+                                        const std::function<bool()>& confirmOverwrite, CopyStop& stop);

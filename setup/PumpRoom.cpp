@@ -115,53 +115,66 @@ PumpBrandEdit StorePumpBrand(CustomerTables& tables, int system, int pop, int nu
         }
     }
     record.brand = edit.brand;
-    tables.UpdatePump(system, pop, record, nullPump);
+    edit.written = tables.UpdatePump(system, pop, record, nullPump);
     ReloadPumpTable(tables, system, pop, nullPump);
-    edit.outcome = PumpBrandEdit::Stored;
+    if (edit.written == 0) {
+        edit.outcome = PumpBrandEdit::Stored;
+        return edit;
+    }
+    edit.outcome = PumpBrandEdit::WriteFailed;
+    const PumpRecord* held = PumpOfNumber(tables, pop, number, nullPump);
+    edit.brand = held ? ValidBrandOf(tables, held->brand) : 0;
+    edit.text = edit.brand ? FromCp1252(RecordText(FindById(tables.brandById, edit.brand)->name)) : QString();
     return edit;
 }
 
-bool ClearPumpBrand(CustomerTables& tables, int system, int pop, int number)
+int ClearPumpBrand(CustomerTables& tables, int system, int pop, int number)
 {
     bool nullPump = false;
     PumpRecord* found = PumpOfNumber(tables, pop, number, nullPump);
     if (!found)
-        return false;
-    found->brand = 0;
-    tables.UpdatePump(system, pop, *found, nullPump);
+        return kPumpNotWritten;
+    PumpRecord cleared = *found;
+    cleared.brand = 0;
+    const int written = tables.UpdatePump(system, pop, cleared, nullPump);
     // Loaded again, so that the index by brand no longer points at this pump.
     ReloadPumpTable(tables, system, pop, nullPump);
-    return true;
+    return written;
 }
 
-bool SetSpoutMarker(CustomerTables& tables, int system, int pop, int number, uint8_t marker)
+int SetSpoutMarker(CustomerTables& tables, int system, int pop, int number, uint8_t marker)
 {
     bool nullPump = false;
     PumpRecord* found = PumpOfNumber(tables, pop, number, nullPump);
     if (!found || !nullPump)
-        return false;
-    found->spoutMarker = marker;
-    tables.UpdatePump(system, pop, *found, true);
+        return kPumpNotWritten;
+    PumpRecord marked = *found;
+    marked.spoutMarker = marker;
+    const int written = tables.UpdatePump(system, pop, marked, true);
     ReloadPumpTable(tables, system, pop, true);
-    return true;
+    return written;
 }
 
 int SetSpoutMarkerRange(CustomerTables& tables, int system, int pop, int start, int end, uint8_t marker)
 {
     if (!IsPopIndex(pop))
-        return -1;
+        return kSpoutRangeIgnored;
     const int32_t pumps = tables.pumpCount[pop];
     if (start <= pumps || start > kMaxOutputs || end < start || end > kMaxOutputs)
-        return -1;
+        return kSpoutRangeIgnored;
     int written = 0;
     // Bounded by the table as loaded too: a NULL-pumps file read only in part holds fewer records.
     for (int n = start; n <= end; ++n) {
         const int32_t record = n - pumps;
         if (record > tables.nullPumpCount[pop] || size_t(record) > tables.nullPumps[pop].size())
             break;
-        PumpRecord& pump = tables.nullPumps[pop][size_t(record) - 1];
-        pump.spoutMarker = marker;
-        tables.UpdatePump(system, pop, pump, true);
+        PumpRecord marked = tables.nullPumps[pop][size_t(record) - 1];
+        marked.spoutMarker = marker;
+        // The first failure stops the range: every later write would meet the same file.
+        if (tables.UpdatePump(system, pop, marked, true) != 0) {
+            written = kSpoutRangeWriteFailed;
+            break;
+        }
         ++written;
     }
     ReloadPumpTable(tables, system, pop, true);

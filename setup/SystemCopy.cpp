@@ -3,7 +3,7 @@
 #include "platform/Cp1252.h"
 #include "setup/SystemsGrid.h"
 
-#include <sys/stat.h>
+#include <memory>
 
 std::vector<int> CopySystemTargets(int numberOfSystems, int source)
 {
@@ -14,28 +14,16 @@ std::vector<int> CopySystemTargets(int numberOfSystems, int source)
     return targets;
 }
 
-static bool Exists(const std::string& path)
+CopyStop CopySystem(TableStore& store, SystemModel& model, int source, int destination)
 {
-    struct stat st{};
-    return ::stat(path.c_str(), &st) == 0;
-}
-
-int CopySystem(TableStore& store, SystemModel& model, int source, int destination)
-{
+    CopyStop stop{destination, -1, {}};
     if (!SystemModel::IsValidSystem(source) || !SystemModel::IsValidSystem(destination) || source == destination)
-        return 0;
-    using FileName = std::string (*)(int system, int node);
-    for (int node = 1; node <= kNodesPerSystem; ++node)
-        for (FileName name : {FileName(ButtonsFileName), FileName(PumpsFileName), FileName(NullPumpsFileName),
-                              FileName(RecipesFileName)}) {
-            const std::string from = store.DataFilePath(name(source, node));
-            if (Exists(from))
-                store.CopyDataFile(from, store.DataFilePath(name(destination, node)));
-        }
+        return stop;
 
     // The controller keeps the name the destination showed before the copy.
-    const std::string ownName(RecordText(model.systems[destination].name));
     SystemRecord& to = model.systems[destination];
+    const auto kept = std::make_unique<SystemRecord>(to);
+    const std::string ownName(RecordText(to.name));
     to = model.systems[source];
     const std::string controllerName = !RecordText(to.name).empty() && !ownName.empty()
                                            ? ownName
@@ -46,12 +34,38 @@ int CopySystem(TableStore& store, SystemModel& model, int source, int destinatio
     // The stored address byte follows the destination's own slot on the switch.
     to.blackBoxAddress =
         model.systems[source].blackBoxAddress != 0 && destination < kBlackBoxSystems ? uint8_t(destination + 1) : 0;
-    store.SaveSystems();
+
+    // systems.db first: a destination whose record is not stored gets none of the source's files,
+    // which would not match the slots it keeps.
+    const bool blackBox = model.blackBox;
+    if (store.SaveSystems() != 0) {
+        to = *kept;
+        model.blackBox = blackBox;
+        stop.file = kSystemsFile;
+        return stop;
+    }
     store.LoadSystems();
     model.RenewSystemNodes(destination);
 
-    const std::string status = store.DataFilePath(NodeStatusFileName(source));
-    if (Exists(status))
-        store.CopyDataFile(status, store.DataFilePath(NodeStatusFileName(destination)));
-    return 0;
+    using FileName = std::string (*)(int system, int node);
+    for (int node = 1; node <= kNodesPerSystem && !stop.Stopped(); ++node)
+        for (FileName name : {FileName(ButtonsFileName), FileName(PumpsFileName), FileName(NullPumpsFileName),
+                              FileName(RecipesFileName)})
+            if (!CopyDataFileIfPresent(store, store.DataFilePath(name(source, node)),
+                                       store.DataFilePath(name(destination, node)))) {
+                stop.node = node - 1;
+                stop.file = name(destination, node);
+                break;
+            }
+    if (!stop.Stopped() && !CopyDataFileIfPresent(store, store.DataFilePath(NodeStatusFileName(source)),
+                                                  store.DataFilePath(NodeStatusFileName(destination))))
+        stop.file = NodeStatusFileName(destination);
+    if (stop.Stopped()) {
+        // The node settings of the destination's own status file go with the slots systems.db
+        // now holds, as the next start will load them.
+        to = *kept;
+        store.LoadSystems();
+        store.LoadNodeStatus(destination);
+    }
+    return stop;
 }

@@ -1,5 +1,6 @@
 #pragma once
 // Copying a whole system onto another slot of the same customer, without a window.
+#include "setup/NodeCopy.h"
 #include "store/TableStore.h"
 
 #include <vector>
@@ -8,9 +9,11 @@
 // system in use other than the source.
 std::vector<int> CopySystemTargets(int numberOfSystems, int source);
 
-// Copies system `source` onto `destination`: its node table files (those it has), its record
-// in the setup copy, and its node status file; then saves and reloads systems.db. The
+// Copies system `source` onto `destination`: its record in the setup copy, saved to systems.db
+// and loaded back, then its node table files (those it has) and its node status file. The
 // destination keeps its calibration base, its Black Box address follows its own slot, and its
-// controller keeps the name the destination had. Always 0: a file that cannot be copied is
-// skipped.
-int CopySystem(TableStore& store, SystemModel& model, int source, int destination);
+// controller keeps the name the destination had. Each write is checked in turn and the first
+// that fails ends the copy, its file named in the stop: a systems.db that cannot be written
+// leaves the destination's files and record as they were; after a later failure the files
+// copied before it stay copied and the destination's record is what its files hold.
+[[nodiscard]] CopyStop CopySystem(TableStore& store, SystemModel& model, int source, int destination);

@@ -122,6 +122,31 @@ void StoreSystemRow(const SystemsGridRow& row, SystemRecord& system, int index)
     system.blackBoxAddress = index < kBlackBoxSystems && row.blackBox ? uint8_t(index + 1) : 0;
 }
 
+namespace {
+// The members StoreSystemRow changes, from a system or a kept row to the other.
+template <class To, class From>
+void CopyRowFields(To& to, const From& from)
+{
+    std::memcpy(to.name, from.name, sizeof to.name);
+    to.comPort = from.comPort;
+    to.baudRate = from.baudRate;
+    to.blackBoxAddress = from.blackBoxAddress;
+    for (int k = 0; k < kNodesPerSystem; ++k) {
+        to.nodeSlots[k] = from.nodeSlots[k];
+        std::memcpy(to.nodes[k].name, from.nodes[k].name, sizeof to.nodes[k].name);
+    }
+}
+} // namespace
+
+StoredSystemRow KeepSystemRow(const SystemRecord& system)
+{
+    StoredSystemRow kept;
+    CopyRowFields(kept, system);
+    return kept;
+}
+
+void PutBackSystemRow(const StoredSystemRow& kept, SystemRecord& system) { CopyRowFields(system, kept); }
+
 void KeepBlackBoxRun(std::vector<bool>& ticks, int changed)
 {
     if (changed < 0 || changed >= int(ticks.size()))

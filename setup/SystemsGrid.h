@@ -56,6 +56,20 @@ bool SystemRowDiffers(const SystemsGridRow& row, const SystemRecord& system, int
 // port, baud rate and Black Box address. Nothing else of a node changes.
 void StoreSystemRow(const SystemsGridRow& row, SystemRecord& system, int index);
 
+// What StoreSystemRow changes in a system, kept beforehand so that a row not saved can be put
+// back.
+struct StoredSystemRow {
+    char name[sizeof SystemRecord::name] = {};
+    int32_t comPort = 0, baudRate = 0;
+    uint8_t blackBoxAddress = 0;
+    NodeSlotRecord nodeSlots[kNodesPerSystem] = {};
+    struct {
+        char name[sizeof NodeRecord::name];
+    } nodes[kNodesPerSystem] = {};
+};
+StoredSystemRow KeepSystemRow(const SystemRecord& system);
+void PutBackSystemRow(const StoredSystemRow& kept, SystemRecord& system);
+
 // The Black Box boxes always form an unbroken run from system A: ticking one ticks those above
 // it, unticking one unticks those below it. `ticks` holds one entry per row with a box.
 void KeepBlackBoxRun(std::vector<bool>& ticks, int changed);

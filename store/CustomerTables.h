@@ -133,7 +133,7 @@ public:
     [[nodiscard]] int SaveButtons(int system, int node, const ButtonRecord* records, int count);
     [[nodiscard]] int SaveRecipes(int system, int node, const RecipeRecord* records, int count);
     // A POP's pumps and NULL pumps, as the tables in memory hold them, replaced as one.
-    int SavePumpsAndNullPumps(int system, int node);
+    [[nodiscard]] int SavePumpsAndNullPumps(int system, int node);
     // Both tables of a POD replaced as one: neither file changes unless both were written.
     [[nodiscard]] int SaveButtonsAndRecipes(int system, int node, const ButtonRecord* buttonRecords, int buttonRecordCount,
                               const RecipeRecord* recipeRecords, int recipeRecordCount);
@@ -141,25 +141,25 @@ public:
     // ---- Single records: the file only; the caller reloads the table afterwards ---------------
     // Add: the record takes the lowest free id and is appended. The id; -1 for a null record;
     // -2 when the file cannot be opened or the write failed.
-    int AddBrand(BrandRecord* record);
-    int AddButtonGroup(ButtonGroupRecord* record);
-    int AddPriceStyle(PriceStyleRecord* record);
+    [[nodiscard]] int AddBrand(BrandRecord* record);
+    [[nodiscard]] int AddButtonGroup(ButtonGroupRecord* record);
+    [[nodiscard]] int AddPriceStyle(PriceStyleRecord* record);
     [[nodiscard]] int AddPriceLevel(PriceLevelRecord* record);
-    int AddPrice(PriceRecord* record);
-    int AddPourStyle(PourStyleRecord* record);
-    int AddSize(SizeRecord* record);
-    int AddRecipe(int system, int node, RecipeRecord* record);
+    [[nodiscard]] int AddPrice(PriceRecord* record);
+    [[nodiscard]] int AddPourStyle(PourStyleRecord* record);
+    [[nodiscard]] int AddSize(SizeRecord* record);
+    [[nodiscard]] int AddRecipe(int system, int node, RecipeRecord* record);
     // Update: the first record with the record's key is overwritten in place. 0, also when no
     // record has the key; -1 the file cannot be opened; -2 the write failed.
-    int UpdateButtonGroup(const ButtonGroupRecord& record);
-    int UpdatePriceStyle(const PriceStyleRecord& record);
-    int UpdatePriceLevel(const PriceLevelRecord& record);
-    int UpdatePrice(const PriceRecord& record);
-    int UpdatePourStyle(const PourStyleRecord& record);
-    int UpdateSize(const SizeRecord& record);
-    int UpdateRecipe(int system, int node, const RecipeRecord& record);
-    int UpdateButton(int system, int node, const ButtonRecord& record);
-    int UpdatePump(int system, int node, const PumpRecord& record, bool nullPump);
+    [[nodiscard]] int UpdateButtonGroup(const ButtonGroupRecord& record);
+    [[nodiscard]] int UpdatePriceStyle(const PriceStyleRecord& record);
+    [[nodiscard]] int UpdatePriceLevel(const PriceLevelRecord& record);
+    [[nodiscard]] int UpdatePrice(const PriceRecord& record);
+    [[nodiscard]] int UpdatePourStyle(const PourStyleRecord& record);
+    [[nodiscard]] int UpdateSize(const SizeRecord& record);
+    [[nodiscard]] int UpdateRecipe(int system, int node, const RecipeRecord& record);
+    [[nodiscard]] int UpdateButton(int system, int node, const ButtonRecord& record);
+    [[nodiscard]] int UpdatePump(int system, int node, const PumpRecord& record, bool nullPump);
     // One edit of the price levels, price styles and prices, made whole or not at all: each file
     // it changes is rewritten through the whole-table save, and none is replaced unless all were
     // written. Updates: as one Update after another. Level and style additions keep the ids they
@@ -171,28 +171,28 @@ public:
         std::vector<PriceStyleRecord> styleAdds;
         std::vector<PriceRecord> priceUpdates, priceAdds;
     };
-    int SavePriceTablesEdit(PriceTablesEdit& edit);
+    [[nodiscard]] int SavePriceTablesEdit(PriceTablesEdit& edit);
     // Delete: the file becomes the table in memory without the records of `id`. Results as
     // the whole-table savers.
-    int DeleteButtonGroup(int32_t id);
-    int DeletePriceStyle(int32_t id);
-    int DeletePriceLevel(int32_t id);
-    int DeletePrice(int32_t id);
-    int DeletePourStyle(int32_t id);
-    int DeleteSize(int32_t id);
-    int DeleteRecipe(int system, int node, int32_t id);
+    [[nodiscard]] int DeleteButtonGroup(int32_t id);
+    [[nodiscard]] int DeletePriceStyle(int32_t id);
+    [[nodiscard]] int DeletePriceLevel(int32_t id);
+    [[nodiscard]] int DeletePrice(int32_t id);
+    [[nodiscard]] int DeletePourStyle(int32_t id);
+    [[nodiscard]] int DeleteSize(int32_t id);
+    [[nodiscard]] int DeleteRecipe(int system, int node, int32_t id);
     // A level, or a style, deleted with every price of it: prices.db and its own file are
     // written from the tables in memory as the deletes above write them, and neither is
     // replaced unless both were. Results as the whole-table savers.
-    int DeletePriceLevelAndPrices(int32_t id);
-    int DeletePriceStyleAndPrices(int32_t id);
+    [[nodiscard]] int DeletePriceLevelAndPrices(int32_t id);
+    [[nodiscard]] int DeletePriceStyleAndPrices(int32_t id);
     // A pour style, or a button group, deleted and taken from every button of one POD that has
     // it, as one: the buttons file (when a button changes) replaced from the table in memory.
-    int DeletePourStyleOfButtons(int system, int node, int32_t id);
-    int DeleteButtonGroupOfButtons(int system, int node, int32_t id);
+    [[nodiscard]] int DeletePourStyleOfButtons(int system, int node, int32_t id);
+    [[nodiscard]] int DeleteButtonGroupOfButtons(int system, int node, int32_t id);
     // sizes.db replaced through the whole-table save by the records of a starter file, then
     // loaded again. 0; 1 when the starter cannot be read (nothing changed); else as the savers.
-    int RevertSizes(const std::string& starterPath);
+    [[nodiscard]] int RevertSizes(const std::string& starterPath);
 
     // ---- Table sets -------------------------------------------------------------------------
     // 0, or 1 when the system index is not 0..25.
@@ -226,24 +226,24 @@ private:
     int LoadNumberedTable(std::vector<R>& records, int32_t& count, int wanted, const std::string& fileName,
                           std::string_view tableName, bool countIsRead, bool& damaged);
     template <class R>
-    int SaveRecords(const std::string& fileName, std::string_view tableName, TableSave how, const R* records,
+    [[nodiscard]] int SaveRecords(const std::string& fileName, std::string_view tableName, TableSave how, const R* records,
                     int count);
     template <class R>
     TableFileSave RecordsSave(const std::string& fileName, std::string_view tableName, TableSave how,
                               const R* records, int count);
     template <class R>
-    int AddRecord(TableRef<R> table, const std::string& fileName, std::string_view tableName, R* record);
+    [[nodiscard]] int AddRecord(TableRef<R> table, const std::string& fileName, std::string_view tableName, R* record);
     template <class R>
-    int UpdateRecord(const std::string& fileName, std::string_view tableName, int32_t key, const R& record);
+    [[nodiscard]] int UpdateRecord(const std::string& fileName, std::string_view tableName, int32_t key, const R& record);
     template <class R>
-    int DeleteRecord(TableRef<R> table, const std::string& fileName, std::string_view tableName, int32_t id);
+    [[nodiscard]] int DeleteRecord(TableRef<R> table, const std::string& fileName, std::string_view tableName, int32_t id);
     template <class R>
     TableFileSave DropSave(TableRef<R> table, const std::string& fileName, std::string_view tableName,
                            std::function<bool(const R&)> drop);
     template <class R, class Drop>
-    int DropRecords(TableRef<R> table, const std::string& fileName, std::string_view tableName, Drop drop);
+    [[nodiscard]] int DropRecords(TableRef<R> table, const std::string& fileName, std::string_view tableName, Drop drop);
     template <class R>
-    int DeleteFromButtons(int system, int node, int32_t ButtonRecord::*field, TableRef<R> table,
+    [[nodiscard]] int DeleteFromButtons(int system, int node, int32_t ButtonRecord::*field, TableRef<R> table,
                           const std::string& fileName, std::string_view tableName, int32_t id);
     void BuildPumpIndex(const std::vector<PumpRecord>& records, int32_t& maxBrand, std::vector<PumpRecord*>& index);
     void BuildPriceGrid();

@@ -79,10 +79,17 @@ int SaveNodeEdit(CustomerTables& t, SystemModel& model, const NodeEditEntry& e)
         node.firstNullPump = FirstNullPumpFor(node.outputCount);
     }
     if (t.SaveNodeStatus(s) != 0) {
-        t.WriteSystemsRecordInPlace(before);
-        system.nodeSlots[n] = keptSlot;
         node = keptNode;
-        return -2;
+        if (t.WriteSystemsRecordInPlace(before) == 0) {
+            system.nodeSlots[n] = keptSlot;
+            return -2;
+        }
+        // systems.db keeps the new slot: the model takes it as the next start will load it,
+        // with the settings the status file still holds.
+        t.LoadSystems();
+        if (replaced)
+            model.RenewNode(s, n);
+        return -3;
     }
     if (e.deleteNode) {
         const auto files = pod ? std::vector<std::string>{ButtonsFileName(s, n + 1)}

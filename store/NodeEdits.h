@@ -28,8 +28,10 @@ int32_t FirstNullPumpFor(int32_t outputCount);
 // setup copy reloaded from systems.db, the node's files (deleted with the node) and its tables
 // of the dialog's kind loaded again. 0 when saved, and for a node index outside 0..14 (nothing
 // done); -1 when systems.db could not be written, -2 when the node status file could not (the
-// record is then put back): on either failure the files and the model are as they were.
-int SaveNodeEdit(CustomerTables& tables, SystemModel& model, const NodeEditEntry& entry);
+// record is then put back): on either failure the files and the model are as they were. -3
+// when the status file could not be written and the record could not be put back: the slot's
+// type and name stay in systems.db with the node's old settings, and the model holds them so.
+[[nodiscard]] int SaveNodeEdit(CustomerTables& tables, SystemModel& model, const NodeEditEntry& entry);
 
 // A POP's pump and NULL-pump tables of the current system loaded again, sized by the node's
 // output count. A pump table that cannot be read leaves the NULL pumps empty, since their

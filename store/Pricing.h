@@ -81,15 +81,15 @@ std::optional<float> FollowRegular(int32_t mode, float value, float regularPrice
 // the files hold either way; 0, or the rewrite's failure.
 // `level` written with its rule for pour size `size`, and that size of every price of the level
 // whose style has a REGULAR price set by the rule.
-int ApplyLevelRule(CustomerTables& tables, const PriceLevelRecord& level, int size);
+[[nodiscard]] int ApplyLevelRule(CustomerTables& tables, const PriceLevelRecord& level, int size);
 // A price typed: `price` updated, or added when it has no id (it then gets one); `level`, when
 // given, written too (a rule that the typed price ends). A REGULAR price moves every other
 // level's price of its style by that level's rules.
-int StorePrice(CustomerTables& tables, PriceRecord& price, const PriceLevelRecord* level);
+[[nodiscard]] int StorePrice(CustomerTables& tables, PriceRecord& price, const PriceLevelRecord* level);
 // A new level with a price of 0 for every style, or a new style with one for every level; the
 // record takes the lowest free id. The id, or the rewrite's failure.
-int AddLevelWithPrices(CustomerTables& tables, PriceLevelRecord& level);
-int AddStyleWithPrices(CustomerTables& tables, PriceStyleRecord& style);
+[[nodiscard]] int AddLevelWithPrices(CustomerTables& tables, PriceLevelRecord& level);
+[[nodiscard]] int AddStyleWithPrices(CustomerTables& tables, PriceStyleRecord& style);
 // A price record of 0 for every style (of a level), or for every level (of a style).
-int AddPricesOfLevel(CustomerTables& tables, int32_t priceLevel);
-int AddPricesOfStyle(CustomerTables& tables, int32_t priceStyle);
+[[nodiscard]] int AddPricesOfLevel(CustomerTables& tables, int32_t priceLevel);
+[[nodiscard]] int AddPricesOfStyle(CustomerTables& tables, int32_t priceStyle);

@@ -244,15 +244,15 @@ public:
     // tables are not touched: the caller reloads them.
     // 0; -1 the source cannot be opened; -2 the target exists and cannot be opened or written;
     // -3 the target does not exist and cannot be created.
-    int CopyNodeButtonsFile(int sourceSystem, int sourceNode, int targetSystem, int targetNode, bool copyButtonGroups,
+    [[nodiscard]] int CopyNodeButtonsFile(int sourceSystem, int sourceNode, int targetSystem, int targetNode, bool copyButtonGroups,
                             bool copyPlus, bool copyPourStyles, bool copyPumps, bool copySolenoids,
                             bool copyPriceStyles, bool copyCocktails);
     // The pumps file as above, then the NULL-pumps file with -4, -5, -6 for the same failures.
-    int CopyNodePumpsFiles(int sourceSystem, int sourceNode, int targetSystem, int targetNode, bool copyPumpBrands,
+    [[nodiscard]] int CopyNodePumpsFiles(int sourceSystem, int sourceNode, int targetSystem, int targetNode, bool copyPumpBrands,
                            bool copyCosts, bool copySizes);
     // A whole file copied over another (created or replaced through the safe save). 0; -1 when
     // the source cannot be opened or the destination cannot be written (it is then unchanged).
-    int CopyDataFile(const std::string& source, const std::string& destination);
+    [[nodiscard]] int CopyDataFile(const std::string& source, const std::string& destination);
 
 protected:
     SystemModel& model_;
@@ -284,8 +284,8 @@ private:
         std::function<bool(int fd)> write;
         std::function<bool(int heldFd)> read;
     };
-    int SaveHeldFiles(const std::vector<HeldFileSave>& saves);
-    int SaveHeldFile(const std::string& path, bool keepTail, const std::function<bool(int fd)>& write)
+    [[nodiscard]] int SaveHeldFiles(const std::vector<HeldFileSave>& saves);
+    [[nodiscard]] int SaveHeldFile(const std::string& path, bool keepTail, const std::function<bool(int fd)>& write)
     {
         return SaveHeldFiles({{path, keepTail, write, {}}});
     }
@@ -294,7 +294,7 @@ private:
     // read.
     bool ReadBytes(const std::string& path, int fd, std::vector<uint8_t>& bytes, size_t& size, size_t limit);
     std::string KeepDamagedCopy(const std::string& path);
-    bool WriteBytes(DB_INFO& entry, const uint8_t* bytes, size_t size);
+    [[nodiscard]] bool WriteBytes(DB_INFO& entry, const uint8_t* bytes, size_t size);
 
     std::string dataDirectory_;
     uint64_t nextSerial_ = 1;

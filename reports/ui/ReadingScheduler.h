@@ -13,7 +13,7 @@ public:
     explicit ReadingScheduler(Workspace& workspace);
 
     // 0 when scheduled, else a failure code (its box already shown).
-    int ScheduleReadingTask(const QString& name, const ReadingSetupRecord& setup);
+    [[nodiscard]] int ScheduleReadingTask(const QString& name, const ReadingSetupRecord& setup);
     // Removes a setup's job; a job file that stays is reported.
     void RemoveReadingTask(const QString& name);
     // The job's trigger text into column 1 of `schedule`'s row; 1 when there is no such job.

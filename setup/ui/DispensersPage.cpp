@@ -970,8 +970,14 @@ void DispensersPage::ButtonSetupCopySystemClick()
     CopySystemForm->FormShow();
     if (ShowModalDialog(CopySystemForm) != QDialog::Accepted)
         return;
-    for (int destination : CopySystemForm->TickedSystems())
-        CopySystem(tables_, model_, model_.currentSystem, destination);
+    for (int destination : CopySystemForm->TickedSystems()) {
+        const CopyStop stop = CopySystem(tables_, model_, model_.currentSystem, destination);
+        if (stop.Stopped()) {
+            // The copy ends at its first failure, so that the box says where it ended.
+            ShowMessageBox(CopyStopText(stop), "Error saving file!", MessageButtons::Ok, MessageIcon::Warning);
+            return;
+        }
+    }
 }
 
 void DispensersPage::AdvStringGridSetupDispensersNodesSelectCell(int, int row, bool& canSelect)

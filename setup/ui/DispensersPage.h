@@ -196,7 +196,7 @@ private:
     void FillDispensersDetailGrid(int row);
     // Writes a changed record of the selected POD and takes it into memory; false (after the
     // box) when the write failed, the record in memory then unchanged.
-    bool WriteDispensersButton(const ButtonRecord& record);
+    [[nodiscard]] bool WriteDispensersButton(const ButtonRecord& record);
     void ReloadDispensersButtons(); // the POD's buttons table from its file, rows redrawn
     void DispensersListDblClick(Grid* list, int row);
     // The range dialog for the POD's buttons: false unless "Assign" with a range inside them.

@@ -142,8 +142,13 @@ int32_t NodeEditing::EditNode(int node, char kind)
         entry.name = ToCp1252(f->EditName->text());
         entry.typedCount = NodeCountFromText(f->EditMaxPump->text());
         entry.connectedPop = f->ComboBoxConnectedTo->currentData().toInt();
-        if (SaveNodeEdit(tables_, model_, entry) != 0)
-            ShowMessageBox(QString(entry.deleteNode ? "The node could not be deleted!" : "The node could not be saved!") +
+        const int saved = SaveNodeEdit(tables_, model_, entry);
+        const QString done = entry.deleteNode ? "deleted" : "saved";
+        if (saved != 0)
+            ShowMessageBox((saved == -3 ? "The node could not be " + done +
+                                              " completely: systems.db holds its new slot, but its settings could "
+                                              "not be written!"
+                                        : "The node could not be " + done + "!") +
                                "\r\n\r\nYour computer is either out of disk space or you do not have proper "
                                "permissions.",
                            "Error saving file!", MessageButtons::Ok, MessageIcon::Warning);
@@ -167,9 +172,16 @@ int32_t NodeEditing::CopyNode(int node, char kind)
         return 0;
     NodeSelection targets;
     TickedNodeListRows(f->AdvStringGridNodes, targets);
-    return CopyNodeToTargets(tables_, model_, node, kind, targets, f->CopyOptions(), [] {
-        return ShowMessageBox("WARNING: You are about to overwrite an existing node!\r\n\r\nAre you sure you want to "
-                              "copy over it?",
-                              "Overwrite existing node?", MessageButtons::YesNo, MessageIcon::Question) == mrYes;
-    });
+    CopyStop stop;
+    const int32_t result = CopyNodeToTargets(
+        tables_, model_, node, kind, targets, f->CopyOptions(),
+        [] {
+            return ShowMessageBox("WARNING: You are about to overwrite an existing node!\r\n\r\nAre you sure you "
+                                  "want to copy over it?",
+                                  "Overwrite existing node?", MessageButtons::YesNo, MessageIcon::Question) == mrYes;
+        },
+        stop);
+    if (result == kNodeCopyStopped)
+        ShowMessageBox(CopyStopText(stop), "Error saving file!", MessageButtons::Ok, MessageIcon::Warning);
+    return result;
 }

@@ -11,8 +11,10 @@
 #include "setup/ui/StartButtonUnit.h"
 #include "setup/ui/SystemEditUnit.h"
 #include "store/Workspace.h"
+#include "store/ui/StoreBoxes.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -296,9 +298,16 @@ void PumpRoomPage::StringGridPumpRoomPumpsCellValidate(int col, int row, QString
         StorePumpBrand(tables_, model_.currentSystem, model_.selectedPop, pumps->Objects(0, row), PumpRoomViewShown(), value);
     if (edit.outcome == PumpBrandEdit::AddFailed) {
         valid = false; // the pump keeps its brand, and the cell its text
+        const bool keyboardOnPumps = KeyboardOnPumps();
         ShowMessageBox("The brand could not be saved!\r\n\r\nYour computer is either out of disk space or you do not "
                        "have proper permissions.",
                        "Error saving file!", MessageButtons::Ok, MessageIcon::Warning);
+        AfterFailedWrite(keyboardOnPumps, false);
+        return;
+    }
+    if (edit.outcome == PumpBrandEdit::WriteFailed) {
+        valid = false;
+        PumpWriteSucceeded(edit.written);
         return;
     }
     if (edit.outcome != PumpBrandEdit::Stored)
@@ -315,9 +324,11 @@ void PumpRoomPage::StringGridPumpRoomPumpsKeyDown(int key)
     const int row = pumps->Row();
     if (key != kDeleteKey || !SystemModel::IsWorkingNode(model_.selectedPop) || row < 1 || pumps->Col() != 1)
         return;
+    const int written = ClearPumpBrand(tables_, model_.currentSystem, model_.selectedPop, pumps->Objects(0, row));
+    if (written != kPumpNotWritten && !PumpWriteSucceeded(written))
+        return;
     pumps->SetCells(1, row, QString());
     pumps->SetObjects(1, row, 0);
-    ClearPumpBrand(tables_, model_.currentSystem, model_.selectedPop, pumps->Objects(0, row));
     if (CheckBoxPumpRoomOnlyUsedPumps->isChecked())
         pumps->HideRow(row);
 }
@@ -362,7 +373,9 @@ void PumpRoomPage::PumpRoomSpoutMarkerOfRow(uint8_t marker)
     const int row = pumps->Row();
     if (!SystemModel::IsWorkingNode(model_.selectedPop) || row < 1)
         return;
-    SetSpoutMarker(tables_, model_.currentSystem, model_.selectedPop, pumps->Objects(0, row), marker);
+    const int written = SetSpoutMarker(tables_, model_.currentSystem, model_.selectedPop, pumps->Objects(0, row), marker);
+    if (written != kPumpNotWritten)
+        PumpWriteSucceeded(written);
     pumps->viewport()->update();
 }
 
@@ -385,7 +398,10 @@ void PumpRoomPage::PumpRoomSpoutMarkerRange(uint8_t marker)
     if (SystemModel::IsWorkingNode(model_.selectedPop) && ShowModalDialog(dialog) == QDialog::Accepted) {
         const int start = TStartButtonForm::NumberOf(dialog->EditStartButton);
         const int end = TStartButtonForm::NumberOf(dialog->EditEndButton);
-        if (SetSpoutMarkerRange(tables_, model_.currentSystem, model_.selectedPop, start, end, marker) >= 0)
+        const int written = SetSpoutMarkerRange(tables_, model_.currentSystem, model_.selectedPop, start, end, marker);
+        if (written == kSpoutRangeWriteFailed)
+            PumpWriteSucceeded(written);
+        if (written != kSpoutRangeIgnored)
             StringGridPumpRoomPumps->viewport()->update();
     }
     dialog->setWindowTitle(caption);
@@ -393,6 +409,33 @@ void PumpRoomPage::PumpRoomSpoutMarkerRange(uint8_t marker)
     dialog->StaticTextEndButton->setText(endPrompt);
     if (!marker)
         dialog->ButtonAssign->setText("Assign");
+}
+
+bool PumpRoomPage::PumpWriteSucceeded(int result)
+{
+    const bool keyboardOnPumps = KeyboardOnPumps();
+    if (TableWriteSucceeded(result))
+        return true;
+    AfterFailedWrite(keyboardOnPumps, true);
+    return false;
+}
+
+bool PumpRoomPage::KeyboardOnPumps() const
+{
+    const QWidget* focus = QApplication::focusWidget();
+    return focus && (focus == StringGridPumpRoomPumps || StringGridPumpRoomPumps->isAncestorOf(focus));
+}
+
+void PumpRoomPage::AfterFailedWrite(bool keyboardOnPumps, bool refill)
+{
+    QTimer::singleShot(0, this, [this, keyboardOnPumps, refill] {
+        // The page entry loads the POP's tables again from their files and fills the grid from them.
+        if (refill)
+            nodes_.RefillNodesPage();
+        // A box over a brand's editor closes the editor, and the keyboard would go to the tabs.
+        if (keyboardOnPumps && StringGridPumpRoomPumps->isVisible())
+            StringGridPumpRoomPumps->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 void PumpRoomPage::ButtonSpoutrixRangeClick() { PumpRoomSpoutMarkerRange(1); }

@@ -329,14 +329,26 @@ void SystemsPage::PanelSetupCCPSystemExit()
         if (SystemRowDiffers(SystemsGridRowAt(r), model_.systems[r - 1], r - 1))
             systemsGridChanged = 1;
     if (systemsGridChanged) {
-        for (int r = 1; r <= rows; ++r)
+        std::vector<StoredSystemRow> kept;
+        for (int r = 1; r <= rows; ++r) {
+            kept.push_back(KeepSystemRow(model_.systems[r - 1]));
             StoreSystemRow(SystemsGridRowAt(r), model_.systems[r - 1], r - 1);
-        if (tables_.SaveSystems() == 0) {
-            systemsGridChanged = 0;
-        } else {
-            // The rows stay marked, so that leaving the panel again tries the save again.
+        }
+        const bool blackBox = model_.blackBox;
+        systemsGridChanged = 0;
+        if (tables_.SaveSystems() != 0) {
+            // The rows not stored are not kept anywhere: the model, and with it the grid and the
+            // node columns, goes back to what systems.db holds (as this run had it, when the
+            // file cannot be read either).
+            model_.blackBox = blackBox;
+            for (int r = 1; r <= rows; ++r)
+                PutBackSystemRow(kept[size_t(r - 1)], model_.systems[r - 1]);
             ShowMessageBox("The systems could not be saved!", "Error saving file!", MessageButtons::Ok,
                            MessageIcon::Warning);
+            tables_.LoadSystems();
+            for (int r = 1; r < grid->RowCount(); ++r)
+                FillSystemsGridRow(r);
+            grid->viewport()->update();
         }
     }
 

@@ -52,13 +52,13 @@ TEST(InterruptedReportSaves, SetupsConfigurationsAndGroupsAreLeftOldOrNew)
             buttonGroups.PushBack(prefix + std::to_string(n));
             reportGroups.PushBack(prefix + std::to_string(n + 100));
         }
-        SaveReportConfigurationFile(rep, config, buttonGroups, reportGroups);
+        EXPECT_EQ(SaveReportConfigurationFile(rep, config, buttonGroups, reportGroups), 0);
     };
     ExpectWholeOldOrNew({".rep", [&] { saveConfig(5, "Old "); }, [&] { saveConfig(30, "New "); }, {rep}});
 
     const auto db = folder.path / "report_groups.db";
-    ExpectWholeOldOrNew({"report_groups.db", [&] { Groups(3, 20).SaveToFile(db); },
-                         [&] { Groups(8, 60).SaveToFile(db); }, {db}});
+    ExpectWholeOldOrNew({"report_groups.db", [&] { EXPECT_EQ(Groups(3, 20).SaveToFile(db), 0); },
+                         [&] { EXPECT_EQ(Groups(8, 60).SaveToFile(db), 0); }, {db}});
 }
 
 TEST(InterruptedReportSaves, JobFilesAndTheDispatcherStateAreLeftOldOrNew)
@@ -75,8 +75,8 @@ TEST(InterruptedReportSaves, JobFilesAndTheDispatcherStateAreLeftOldOrNew)
     const std::filesystem::path job = QFile::encodeName(settings.tasksFolder + "/" + JobFileName("Nightly")).toStdString();
     // An existing job has its first trigger replaced.
     ExpectWholeOldOrNew({"job file",
-                         [&] { ScheduleReadingJob(settings, "Nightly", ReadingSetup(0, 3004, ""), "alice", monday); },
-                         [&] { ScheduleReadingJob(settings, "Nightly", ReadingSetup(5, 1522, ""), "alice", monday); },
+                         [&] { EXPECT_EQ(ScheduleReadingJob(settings, "Nightly", ReadingSetup(0, 3004, ""), "alice", monday), 0); },
+                         [&] { EXPECT_EQ(ScheduleReadingJob(settings, "Nightly", ReadingSetup(5, 1522, ""), "alice", monday), 0); },
                          {job}});
 
     DispatchEnvironment env;

@@ -4,9 +4,11 @@
 #include "tests/store/StoreFixture.h"
 #include "tests/store/TableBytes.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <set>
 
 namespace fs = std::filesystem;
 
@@ -133,14 +135,39 @@ protected:
     int32_t Copy(int source, char kind, const NodeSelection& targets, const NodeCopyOptions& options,
                  bool answer = true)
     {
-        return CopyNodeToTargets(*tables, *model, source, kind, targets, options, [this, answer] {
-            ++questions;
-            return answer;
-        });
+        return CopyNodeToTargets(
+            *tables, *model, source, kind, targets, options,
+            [this, answer] {
+                ++questions;
+                return answer;
+            },
+            stop);
+    }
+    // What the next start loads for node `slot` of `system` matches the setup copy and the
+    // calibration base.
+    void ExpectModelAsLoaded(int system, int slot)
+    {
+        const auto loaded = std::make_unique<SystemModel>();
+        TableStore reader(*loaded);
+        reader.SetDataDir(dir.string());
+        reader.RegisterTables();
+        ASSERT_EQ(reader.LoadSystems(), 0);
+        ASSERT_EQ(reader.LoadNodeStatus(system), 0);
+        ASSERT_EQ(reader.LoadPourTimes(), 0);
+        const NodeRecord &shown = model->systems[system].nodes[slot], &stored = loaded->systems[system].nodes[slot];
+        EXPECT_EQ(model->systems[system].nodeSlots[slot].type, loaded->systems[system].nodeSlots[slot].type);
+        EXPECT_STREQ(shown.name, stored.name);
+        EXPECT_EQ(shown.outputCount, stored.outputCount);
+        EXPECT_EQ(shown.connectedPop, stored.connectedPop);
+        EXPECT_EQ(shown.pluOffsets.ps2Offset, stored.pluOffsets.ps2Offset);
+        EXPECT_TRUE(std::equal(std::begin(model->basePourTimes[system][slot]),
+                               std::end(model->basePourTimes[system][slot]),
+                               std::begin(loaded->basePourTimes[system][slot])));
     }
 
     std::unique_ptr<CustomerTables> tables;
     int questions = 0;
+    CopyStop stop;
 };
 
 TEST_F(NodeCopy, APodOntoEmptySlotsAndANodeAsksOnceAndNamesOnlyTheNewNodes)
@@ -292,5 +319,57 @@ TEST_F(NodeCopy, APopWholeOrWithItsSizesAndCostsOnly)
     EXPECT_EQ(ReadFile("0pumps_node8.db"), ReadFile("1pumps_node1.db"));
     EXPECT_EQ(ReadFile("0nullpumps_node8.db"), ReadFile("1nullpumps_node1.db"));
 }
+
+// A write that fails ends the copy at once: the stop names the target and the file, the files
+// after it are not touched, the target's settings and slot go together, and the setup copy and
+// the calibration base are what the next start will load.
+struct FailedWrite {
+    const char* what;
+    int source;
+    char kind;
+    bool allOptions;   // else the sizes and costs of a POP only
+    int system, slot;  // the target; a second one, C2, follows it
+    const char* held;  // the file another program holds
+    std::set<std::string> mayChange;
+};
+
+class NodeCopyFailure : public NodeCopy, public ::testing::WithParamInterface<FailedWrite> {};
+
+TEST_P(NodeCopyFailure, StopsAtTheFirstFailedWrite)
+{
+    const FailedWrite& c = GetParam();
+    ASSERT_EQ(tables->SavePourTimes(), 0);
+    ASSERT_TRUE(Exists(c.held));
+    NodeCopyOptions options;
+    options.copyPumpBrands = c.allOptions;
+    const auto before = FolderFiles(dir);
+    {
+        HeldFile held(dir / c.held);
+        ASSERT_TRUE(held.Held());
+        EXPECT_EQ(Copy(c.source, c.kind, Targets({{c.system, c.slot}, {kC, 1}}), options), kNodeCopyStopped);
+    }
+    EXPECT_EQ(stop.system, c.system);
+    EXPECT_EQ(stop.node, c.slot);
+    EXPECT_EQ(stop.file, c.held);
+    ExpectFilesKept(before, FolderFiles(dir), c.mayChange);
+    EXPECT_EQ(StoredSystem(kC).nodeTypes[1], kNodeEmpty) << "no target after the stop";
+    ExpectModelAsLoaded(c.system, c.slot);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, NodeCopyFailure,
+    ::testing::Values(
+        FailedWrite{"the target's status file", kSourcePod, kNodePod, true, kA, 2, "0status.db", {}},
+        // The status file is put back, byte for byte.
+        FailedWrite{"systems.db", kSourcePod, kNodePod, true, kA, 2, "systems.db", {}},
+        FailedWrite{"the buttons file", kSourcePod, kNodePod, true, kA, kOldPod, "0buttons_node5.db",
+                    {"0status.db", "systems.db"}},
+        FailedWrite{"the calibration base", kSourcePod, kNodePod, true, kA, kOldPod, "pour_times.db",
+                    {"0status.db", "systems.db", "0buttons_node5.db"}},
+        FailedWrite{"the NULL-pumps file", kSourcePop, kNodePop, true, kA, kOldPop, "0nullpumps_node8.db",
+                    {"0status.db", "systems.db", "0pumps_node8.db"}},
+        FailedWrite{"the pumps file copied field by field", kSourcePop, kNodePop, false, kA, kOldPop,
+                    "0pumps_node8.db", {"0status.db", "systems.db"}}),
+    [](const ::testing::TestParamInfo<FailedWrite>& info) { return CaseName(info.param.what); });
 
 } // namespace

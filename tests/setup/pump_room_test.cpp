@@ -1,10 +1,14 @@
 // The Pump Room without a window: the rows listed by the three check boxes, the brand edits of a
 // pump and of a brand without pump, the Delete key and the spout markers, with their files.
 #include "setup/PumpRoom.h"
+#include "tests/store/StoreFixture.h"
 #include "tests/store/TablesFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -147,23 +151,23 @@ TEST_F(PumpRoom, AFailedBrandAddStoresNothing)
 TEST_F(PumpRoom, DeleteClearsTheBrandAndTheIndexByBrand)
 {
     ASSERT_NE(FindById(tables->nullPumpByBrand[0], 1), nullptr);
-    EXPECT_TRUE(ClearPumpBrand(*tables, 0, 0, 129));
+    EXPECT_EQ(ClearPumpBrand(*tables, 0, 0, 129), 0);
     EXPECT_EQ(NullPumps()[0].brand, 0);
     EXPECT_EQ(FindById(tables->nullPumpByBrand[0], 1), nullptr);
-    EXPECT_TRUE(ClearPumpBrand(*tables, 0, 0, 1));
+    EXPECT_EQ(ClearPumpBrand(*tables, 0, 0, 1), 0);
     EXPECT_EQ(Pumps()[0].brand, 0);
     EXPECT_EQ(FindById(tables->pumpByBrand[0], 2), nullptr);
-    EXPECT_FALSE(ClearPumpBrand(*tables, 0, 0, 0));
+    EXPECT_EQ(ClearPumpBrand(*tables, 0, 0, 0), kPumpNotWritten);
 }
 
 TEST_F(PumpRoom, SpoutMarkersOfOneRowAndOfARange)
 {
-    EXPECT_TRUE(SetSpoutMarker(*tables, 0, 0, 129, 1));
+    EXPECT_EQ(SetSpoutMarker(*tables, 0, 0, 129, 1), 0);
     EXPECT_EQ(NullPumps()[0].spoutMarker, 1);
     EXPECT_EQ(tables->nullPumps[0][0].spoutMarker, 1);
-    EXPECT_FALSE(SetSpoutMarker(*tables, 0, 0, 128, 1)); // a pump has no spout marker
+    EXPECT_EQ(SetSpoutMarker(*tables, 0, 0, 128, 1), kPumpNotWritten); // a pump has no spout marker
     EXPECT_EQ(Pumps()[127].spoutMarker, 0);
-    EXPECT_TRUE(SetSpoutMarker(*tables, 0, 0, 129, 0));
+    EXPECT_EQ(SetSpoutMarker(*tables, 0, 0, 129, 0), 0);
     EXPECT_EQ(NullPumps()[0].spoutMarker, 0);
 
     // 130..140 on 128 pumps: NULL-pumps records 2..12.
@@ -189,6 +193,69 @@ TEST_F(PumpRoom, SpoutMarkersOfOneRowAndOfARange)
     // 256 pumps: every range is ignored.
     Load(256);
     EXPECT_EQ(SetSpoutMarkerRange(*tables, 0, 0, 256, 256, 1), -1);
+}
+
+TEST_F(PumpRoom, AFileThatCannotBeWrittenKeepsItsBytesAndTheTablesShowWhatItHolds)
+{
+    // Each edit with its file held by another program: nothing of it is stored, the result says
+    // so, and the table in memory is the file's.
+    struct Case {
+        const char* what;
+        const char* held;
+        std::function<void()> edit;
+        std::set<std::string> mayChange;
+    };
+    const Case cases[] = {
+        {"a brand chosen for pump 5", "0pumps_node1.db",
+         [&] {
+             const PumpBrandEdit e = StorePumpBrand(*tables, 0, 0, 5, {true, false, false}, "VODKA");
+             EXPECT_EQ(e.outcome, PumpBrandEdit::WriteFailed);
+             EXPECT_NE(e.written, 0);
+             EXPECT_EQ(e.brand, 0);
+             EXPECT_EQ(e.text, "");
+             EXPECT_EQ(tables->pumps[0][4].brand, 0);
+         },
+         {}},
+        {"a new brand typed for pump 1", "0pumps_node1.db",
+         [&] {
+             const PumpBrandEdit e = StorePumpBrand(*tables, 0, 0, 1, {true, false, false}, "tequila");
+             EXPECT_EQ(e.outcome, PumpBrandEdit::WriteFailed);
+             EXPECT_EQ(e.brand, 2) << "the pump keeps RUM";
+             EXPECT_EQ(e.text, "RUM");
+             EXPECT_EQ(tables->brandCount, 4) << "the brand itself was added";
+         },
+         {"brands.db"}},
+        {"Delete on a brand without pump", "0nullpumps_node1.db",
+         [&] {
+             EXPECT_LT(ClearPumpBrand(*tables, 0, 0, 129), 0);
+             EXPECT_EQ(tables->nullPumps[0][0].brand, 1);
+             EXPECT_EQ(FindById(tables->nullPumpByBrand[0], 1), &tables->nullPumps[0][0]);
+         },
+         {}},
+        {"the spout marker of one row", "0nullpumps_node1.db",
+         [&] {
+             EXPECT_LT(SetSpoutMarker(*tables, 0, 0, 130, 1), 0);
+             EXPECT_EQ(tables->nullPumps[0][1].spoutMarker, 0);
+         },
+         {}},
+        {"the spout marker of a range", "0nullpumps_node1.db",
+         [&] {
+             EXPECT_EQ(SetSpoutMarkerRange(*tables, 0, 0, 130, 140, 1), kSpoutRangeWriteFailed);
+             for (const PumpRecord& p : tables->nullPumps[0])
+                 EXPECT_EQ(p.spoutMarker, 0);
+         },
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto before = FolderFiles(dir);
+        {
+            HeldFile held(dir / c.held);
+            ASSERT_TRUE(held.Held());
+            c.edit();
+        }
+        ExpectFilesKept(before, FolderFiles(dir), c.mayChange);
+    }
 }
 
 } // namespace

@@ -1,17 +1,22 @@
 #pragma once
+#include "store/TableLock.h"
 #include "store/TableStore.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 #include <sys/resource.h>
+#include <unistd.h>
 
 // A disk that fills up: while it lives, no file of this process grows past `maxBytes`, and a
 // write that would pass it is cut short.
@@ -39,6 +44,60 @@ private:
     void (*oldHandler_)(int) = nullptr;
     bool capped_ = false;
 };
+
+// A file that another program has open for writing, as a read-only file is to an ordinary
+// user (root is not stopped by a file's mode): it can be read, but nothing can write or replace
+// it while the hold lives.
+class HeldFile {
+public:
+    explicit HeldFile(const std::filesystem::path& path) : fd_(OpenTableFd(path.string(), TableOpen::ReadWrite)) {}
+    ~HeldFile()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    HeldFile(const HeldFile&) = delete;
+    HeldFile& operator=(const HeldFile&) = delete;
+    bool Held() const { return fd_ >= 0; }
+
+private:
+    int fd_;
+};
+
+// Every file of a folder with its bytes.
+inline std::map<std::string, std::vector<uint8_t>> FolderFiles(const std::filesystem::path& dir)
+{
+    std::map<std::string, std::vector<uint8_t>> files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        files[entry.path().filename().string()] = std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    }
+    return files;
+}
+
+// Every file but the ones `mayChange` names is there with the bytes it had, and no file is new.
+inline void ExpectFilesKept(const std::map<std::string, std::vector<uint8_t>>& before,
+                            const std::map<std::string, std::vector<uint8_t>>& after,
+                            const std::set<std::string>& mayChange)
+{
+    for (const auto& [name, bytes] : after)
+        if (!mayChange.count(name)) {
+            const auto it = before.find(name);
+            EXPECT_TRUE(it != before.end() && it->second == bytes) << name << " changed";
+        }
+    for (const auto& [name, bytes] : before)
+        EXPECT_TRUE(after.count(name)) << name << " is gone";
+}
+
+// A case's name for gtest out of its description: its letters and digits.
+inline std::string CaseName(const char* what)
+{
+    std::string name;
+    for (; *what; ++what)
+        if (std::isalnum(static_cast<unsigned char>(*what)))
+            name += *what;
+    return name;
+}
 
 // A data directory of its own per test, a model on the heap and a store with its registry.
 class StoreTest : public ::testing::Test {

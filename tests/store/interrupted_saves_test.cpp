@@ -78,7 +78,7 @@ TEST_F(InterruptedTableSaves, TableSavesAndDeletesLeaveEachTableOldOrNew)
                          [&] {
                              Store s(dir);
                              s.tables->LoadButtonGroups();
-                             s.tables->DeleteButtonGroup(7);
+                             EXPECT_EQ(s.tables->DeleteButtonGroup(7), 0);
                          },
                          {dir / kButtonGroupsFile}});
 
@@ -122,8 +122,11 @@ TEST_F(InterruptedTableSaves, FileCopiesLeaveEachTargetOldOrNew)
                              Write(ButtonsFileName(0, 1), EncodeTable(std::vector<ButtonRecord>(40)));
                              Write(ButtonsFileName(1, 1), std::string(900, '\x11'));
                          },
-                         [&] { Store(dir).tables->CopyDataFile((dir / ButtonsFileName(0, 1)).string(),
-                                                               (dir / ButtonsFileName(1, 1)).string()); },
+                         [&] {
+                             EXPECT_EQ(Store(dir).tables->CopyDataFile((dir / ButtonsFileName(0, 1)).string(),
+                                                                       (dir / ButtonsFileName(1, 1)).string()),
+                                       0);
+                         },
                          {dir / ButtonsFileName(1, 1)}});
     // The pumps and then the NULL pumps of a POP, field groups copied onto another POP's.
     ExpectWholeOldOrNew({"pump files copied by field",
@@ -133,7 +136,7 @@ TEST_F(InterruptedTableSaves, FileCopiesLeaveEachTargetOldOrNew)
                              Write(PumpsFileName(0, 3), EncodeTable(Pumps(24, 7)));
                              Write(NullPumpsFileName(0, 3), EncodeTable(Pumps(26, 8)));
                          },
-                         [&] { Store(dir).tables->CopyNodePumpsFiles(0, 0, 0, 2, true, false, true); },
+                         [&] { EXPECT_EQ(Store(dir).tables->CopyNodePumpsFiles(0, 0, 0, 2, true, false, true), 0); },
                          {dir / PumpsFileName(0, 3), dir / NullPumpsFileName(0, 3)}});
     // The bottle sizes put back to the standard ones of a starter file.
     ExpectWholeOldOrNew({"sizes reverted to the starter sizes",
@@ -141,7 +144,7 @@ TEST_F(InterruptedTableSaves, FileCopiesLeaveEachTargetOldOrNew)
                              Write(kSizesFile, EncodeTable(Named<SizeRecord>(30, "OLD SIZE ")));
                              Write("standard_sizes.db", EncodeTable(Named<SizeRecord>(8, "STANDARD ")));
                          },
-                         [&] { Store(dir).tables->RevertSizes((dir / "standard_sizes.db").string()); },
+                         [&] { EXPECT_EQ(Store(dir).tables->RevertSizes((dir / "standard_sizes.db").string()), 0); },
                          {dir / kSizesFile}});
 }
 
@@ -210,28 +213,28 @@ TEST_F(InterruptedTableSaves, PriceEditsLeavePricesOldOrNew)
     ExpectWholeOldOrNew({"every level following a REGULAR price", prepare, edit([](CustomerTables& t) {
                              PriceRecord regular = *t.FindPrice(1, 1);
                              regular.prices[0] = 7;
-                             StorePrice(t, regular, nullptr);
+                             EXPECT_EQ(StorePrice(t, regular, nullptr), 0);
                          }),
                          {dir / kPricesFile}});
     ExpectWholeOldOrNew({"a level's rule applied to every style", prepare, edit([](CustomerTables& t) {
                              PriceLevelRecord level = *FindById(t.priceLevelById, 24);
                              level.adjustValue[0] = 120;
-                             ApplyLevelRule(t, level, 0);
+                             EXPECT_EQ(ApplyLevelRule(t, level, 0), 0);
                          }),
                          {dir / kPricesFile, dir / kPriceLevelsFile}});
     ExpectWholeOldOrNew({"a new style with its prices", prepare, edit([](CustomerTables& t) {
                              PriceStyleRecord style;
                              SetRecordText(style.name, "NEW");
-                             AddStyleWithPrices(t, style);
+                             EXPECT_EQ(AddStyleWithPrices(t, style), 0);
                          }),
                          {dir / kPricesFile, dir / kPriceStylesFile}});
     ExpectWholeOldOrNew({"a new level with its prices", prepare, edit([](CustomerTables& t) {
                              PriceLevelRecord level;
                              SetRecordText(level.name, "NEW");
-                             AddLevelWithPrices(t, level);
+                             EXPECT_EQ(AddLevelWithPrices(t, level), 0);
                          }),
                          {dir / kPricesFile, dir / kPriceLevelsFile}});
     ExpectWholeOldOrNew({"a level deleted with its prices", prepare,
-                         edit([](CustomerTables& t) { t.DeletePriceLevelAndPrices(24); }),
+                         edit([](CustomerTables& t) { EXPECT_EQ(t.DeletePriceLevelAndPrices(24), 0); }),
                          {dir / kPricesFile, dir / kPriceLevelsFile}});
 }

@@ -4,6 +4,8 @@
 #include "setup/SystemCopy.h"
 
 #include <cstring>
+#include <memory>
+#include <set>
 
 namespace {
 
@@ -201,7 +203,7 @@ TEST_F(NodeFileCopy, SystemACopiedOntoBAndCOnTheSwitch)
     WriteFile("1recipes_node5.db", {9, 9, 9}); // B's own node that A has not
 
     for (int destination : {1, 2})
-        EXPECT_EQ(CopySystem(*store, *model, 0, destination), 0);
+        EXPECT_FALSE(CopySystem(*store, *model, 0, destination).Stopped());
 
     for (int d : {1, 2}) {
         SCOPED_TRACE(d);
@@ -222,5 +224,84 @@ TEST_F(NodeFileCopy, SystemACopiedOntoBAndCOnTheSwitch)
     EXPECT_EQ(CopySystemTargets(5, 2), (std::vector<int>{0, 1, 3, 4}));
     EXPECT_TRUE(CopySystemTargets(1, 0).empty());
 }
+
+// System A (a POP in slot 1, a POD "Well" in slot 2) copied onto B ("Patio", its own POD of 24
+// buttons in slot 3) while another program holds one of B's files. The copy stops at that file;
+// systems.db comes first, so when it cannot be written nothing of B changes.
+struct SystemCopyFailure {
+    const char* held;
+    int node; // where the stop says it was, -1 for a file of the whole system
+    std::set<std::string> mayChange;
+};
+
+class SystemCopyStops : public StoreTest, public ::testing::WithParamInterface<SystemCopyFailure> {};
+
+TEST_P(SystemCopyStops, AtTheFirstFailedWriteWithTheModelAsTheFilesHoldIt)
+{
+    const SystemCopyFailure& c = GetParam();
+    ASSERT_EQ(store->LoadSystems(), 0);
+    model->numberOfCCPs = 2;
+    SystemRecord& a = model->systems[0];
+    SetRecordText(a.name, "Main Bar");
+    a.nodeSlots[0].type = kNodePop;
+    a.nodes[0].outputCount = 12;
+    a.nodeSlots[1].type = kNodePod;
+    SetRecordText(a.nodes[1].name, "Well");
+    a.nodes[1].outputCount = 4;
+    SystemRecord& b = model->systems[1];
+    SetRecordText(b.name, "Patio");
+    b.nodeSlots[2].type = kNodePod;
+    SetRecordText(b.nodes[2].name, "Deck");
+    b.nodes[2].outputCount = 24;
+    for (int s : {0, 1})
+        ASSERT_EQ(store->SaveNodeStatus(s), 0);
+    ASSERT_EQ(store->SaveSystems(), 0);
+    ASSERT_EQ(store->LoadSystems(), 0);
+    model->blackBox = true; // the switch setting stays while systems.db is not rewritten
+    WriteFile("0pumps_node1.db", std::vector<uint8_t>(40, 1));
+    WriteFile("0buttons_node2.db", Records(Buttons(4, 10, "A")));
+    WriteFile("1buttons_node2.db", Records(Buttons(2, 70, "B")));
+    WriteFile("1buttons_node3.db", Records(Buttons(24, 80, "B")));
+
+    const auto before = FolderFiles(dir);
+    CopyStop stop;
+    {
+        HeldFile held(dir / c.held);
+        ASSERT_TRUE(held.Held());
+        stop = CopySystem(*store, *model, 0, 1);
+    }
+    EXPECT_EQ(stop.system, 1);
+    EXPECT_EQ(stop.node, c.node);
+    EXPECT_EQ(stop.file, c.held);
+    ExpectFilesKept(before, FolderFiles(dir), c.mayChange);
+
+    // The model is what a start on these files loads.
+    const auto loaded = std::make_unique<SystemModel>();
+    TableStore reader(*loaded);
+    reader.SetDataDir(dir.string());
+    reader.RegisterTables();
+    ASSERT_EQ(reader.LoadSystems(), 0);
+    ASSERT_EQ(reader.LoadNodeStatus(1), 0);
+    for (int k = 0; k < kNodesPerSystem; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(model->systems[1].nodeSlots[k].type, loaded->systems[1].nodeSlots[k].type);
+        EXPECT_STREQ(model->systems[1].nodes[k].name, loaded->systems[1].nodes[k].name);
+        EXPECT_EQ(model->systems[1].nodes[k].outputCount, loaded->systems[1].nodes[k].outputCount);
+    }
+    EXPECT_STREQ(model->systems[1].name, loaded->systems[1].name);
+    if (c.mayChange.empty()) {
+        EXPECT_STREQ(model->systems[1].name, "Patio");
+        EXPECT_TRUE(model->blackBox);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, SystemCopyStops,
+                         ::testing::Values(SystemCopyFailure{"systems.db", -1, {}},
+                                           SystemCopyFailure{"1buttons_node2.db", 1, {"systems.db", "1pumps_node1.db"}},
+                                           SystemCopyFailure{"1status.db", -1,
+                                                             {"systems.db", "1pumps_node1.db", "1buttons_node2.db"}}),
+                         [](const ::testing::TestParamInfo<SystemCopyFailure>& info) {
+                             return CaseName(info.param.held);
+                         });
 
 } // namespace

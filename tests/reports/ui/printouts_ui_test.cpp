@@ -261,14 +261,14 @@ protected:
         c.printPeriod = printDaily;
         c.autoExport = 1;
         ReportNameList none;
-        SaveReportConfigurationFile((dir.path() + "/Daily.rep").toStdString(), c, none, none);
+        ASSERT_EQ(SaveReportConfigurationFile((dir.path() + "/Daily.rep").toStdString(), c, none, none), 0);
         WriteSetup();
     }
     void WriteSetup()
     {
         QFile f(dir.path() + "/Nightly.red");
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        WriteReadingSetupRecord(f, setup);
+        ASSERT_TRUE(WriteReadingSetupRecord(f, setup));
     }
     ReadingSetupRecord StoredSetup()
     {
@@ -421,7 +421,7 @@ TEST_F(ReportStep, ARelativeExportFolderExportsIntoTheDataDirectoryAndSaysSo)
     c.autoExport = 1;
     c.SetExportDirectory("exports");
     ReportNameList none;
-    SaveReportConfigurationFile((dir.path() + "/Daily.rep").toStdString(), c, none, none);
+    ASSERT_EQ(SaveReportConfigurationFile((dir.path() + "/Daily.rep").toStdString(), c, none, none), 0);
     const QString path = Add(kMar5, 0);
     ReadingSetupRecord w = setup;
     w.autoPrint = 0;

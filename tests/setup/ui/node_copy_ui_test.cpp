@@ -5,6 +5,7 @@
 #include "platform/ui/Grid.h"
 #include "setup/ui/CopySystemUnit.h"
 #include "setup/ui/SystemEditUnit.h"
+#include "store/TableLock.h"
 #include "store/TableRecords.h"
 
 #include <QCheckBox>
@@ -13,6 +14,7 @@
 #include <QTest>
 #include <cstring>
 #include <map>
+#include <unistd.h>
 
 namespace {
 
@@ -260,6 +262,59 @@ TEST_F(NodeCopyWindow, CopySystemAOntoBAndCOnTheSwitch)
     EXPECT_STREQ(StoredSystem(1).nodeNames[15], "PATIO") << "B's controller keeps B's name";
     EXPECT_STREQ(StoredSystem(2).nodeNames[15], "System C");
     EXPECT_EQ(StoredSystem(0).blackBoxAddress, 1);
+}
+
+TEST_F(NodeCopyWindow, ACopyOntoATargetThatCannotBeWrittenSaysWhereItStopped)
+{
+    // "Copy This POP" onto B6 and C1 while B's status file is held by another program (as a
+    // read-only file is to an ordinary user): one box, and neither target is copied.
+    const QByteArray systemsBefore = ReadData("systems.db"), statusBefore = ReadData("1status.db");
+    const std::string statusPath = form->tables().DataFilePath(NodeStatusFileName(1));
+    answer = [](QDialog*) {
+        TickTargets({{1, 5}, {2, 0}});
+        return Press(SystemEditForm->ButtonSave);
+    };
+    int hold = OpenTableFd(statusPath, TableOpen::ReadWrite);
+    ASSERT_GE(hold, 0);
+    DialogSeam::QueueAnswer(mrOk);
+    Press(form->pumpRoomPage().ButtonPumpRoomCopyPOP);
+    Pump();
+    ::close(hold);
+    ASSERT_EQ(DialogSeam::Shown().size(), 1u);
+    EXPECT_EQ(DialogSeam::Shown()[0].caption, "Error saving file!");
+    EXPECT_EQ(DialogSeam::Shown()[0].text,
+              "The copy to System B, node #6 stopped: the file 1status.db could not be written. What was copied "
+              "before it stays copied.\r\n\r\nYour computer is either out of disk space or you do not have "
+              "proper permissions.");
+    EXPECT_EQ(ReadData("systems.db"), systemsBefore);
+    EXPECT_EQ(ReadData("1status.db"), statusBefore);
+    EXPECT_TRUE(ReadData("1pumps_node6.db").isEmpty());
+    EXPECT_TRUE(ReadData("2pumps_node1.db").isEmpty()) << "no target after the stop";
+    EXPECT_EQ(form->model().systems[2].nodeSlots[0].type, kNodeEmpty);
+    EXPECT_EQ(form->model().systems[1].nodeSlots[5].type, kNodeEmpty);
+    EXPECT_EQ(form->model().systems[1].nodes[5].outputCount, 0) << "no POP of 10 pumps that the files lack";
+    DialogSeam::ClearShown();
+
+    // "Copy System" A onto B and C with systems.db held: nothing of B or C changes, C is not tried.
+    const QByteArray bStatus = ReadData("1status.db");
+    answer = [](QDialog*) {
+        CopySystemForm->AdvStringGridSystemsClickCell(1, 0);
+        CopySystemForm->AdvStringGridSystemsClickCell(1, 1);
+        return Press(CopySystemForm->ButtonCopy);
+    };
+    hold = OpenTableFd(form->tables().DataFilePath(kSystemsFile), TableOpen::ReadWrite);
+    ASSERT_GE(hold, 0);
+    DialogSeam::QueueAnswer(mrOk);
+    form->dispensersPage().ButtonSetupCopySystemClick();
+    ::close(hold);
+    ASSERT_EQ(DialogSeam::Shown().size(), 1u);
+    EXPECT_TRUE(DialogSeam::Shown()[0].text.startsWith(
+        "The copy to System B stopped: the file systems.db could not be written."));
+    EXPECT_EQ(ReadData("systems.db"), systemsBefore);
+    EXPECT_EQ(ReadData("1status.db"), bStatus) << "B's POD keeps its button count and PLU offsets";
+    EXPECT_TRUE(ReadData("1buttons_node2.db").isEmpty());
+    EXPECT_STREQ(form->model().systems[1].name, "PATIO");
+    EXPECT_EQ(form->model().systems[1].nodeSlots[2].type, kNodePod);
 }
 
 } // namespace

@@ -1,13 +1,15 @@
 // The Pump Room page driven as a user would: the rows of the check boxes and their colours, the
 // brand editor with its list, the Delete key, the spout-marker menu and range dialog, the failed
-// brand add, and a page and dialog that fit 1024x768.
+// brand add and write, the keyboard after their boxes, and a page and dialog that fit 1024x768.
 #include "SetupWindow.h"
 
 #include "platform/ui/ColorButton.h"
 #include "setup/ui/StartButtonUnit.h"
+#include "store/TableLock.h"
 #include "tests/link/ui/BulkDialogs.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -15,7 +17,9 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <cstring>
+#include <unistd.h>
 
 namespace {
 
@@ -311,6 +315,111 @@ TEST_F(PumpRoomPage, AFailedBrandAddWarnsAndKeepsThePumpsBrand)
     EXPECT_EQ(pumpsGrid->Objects(1, 1), 2);
     EXPECT_EQ(FilePump(1).brand, 2);
     EXPECT_EQ(form->tables().brandCount, 3);
+}
+
+TEST_F(PumpRoomPage, AnEditThatCannotBeStoredIsToldOnceAndTheGridShowsTheFile)
+{
+    const std::string pumpsFile = form->tables().DataFilePath(PumpsFileName(0, 1));
+    const std::string nullsFile = form->tables().DataFilePath(NullPumpsFileName(0, 1));
+    // Held by another program, as a read-only file is to an ordinary user: readable, not written.
+    const int pumpsHold = OpenTableFd(pumpsFile, TableOpen::ReadWrite);
+    const int nullsHold = OpenTableFd(nullsFile, TableOpen::ReadWrite);
+    ASSERT_GE(pumpsHold, 0);
+    ASSERT_GE(nullsHold, 0);
+    auto expectOneBox = [&](const char* what) {
+        Pump();
+        ASSERT_EQ(DialogSeam::Shown().size(), 1u) << what;
+        EXPECT_EQ(DialogSeam::Shown()[0].caption, "Error saving file!") << what;
+        EXPECT_EQ(DialogSeam::Shown()[0].text, "The change could not be saved!\r\n\r\nYour computer is either out "
+                                               "of disk space or you do not have proper permissions.")
+            << what;
+        DialogSeam::ClearShown();
+    };
+
+    // A brand chosen for pump 1, and then Return: the pump keeps RUM.
+    QComboBox* box = OpenEditor(1);
+    box->lineEdit()->setText("VODKA");
+    DialogSeam::QueueAnswer(mrOk);
+    pumpsGrid->CommitEditor();
+    expectOneBox("brand");
+    EXPECT_EQ(pumpsGrid->Cells(1, 1), "RUM");
+    EXPECT_EQ(pumpsGrid->Objects(1, 1), 2);
+
+    pumpsGrid->setFocus();
+    pumpsGrid->setCurrentCell(1, 1);
+    DialogSeam::QueueAnswer(mrOk);
+    QTest::keyClick(pumpsGrid, Qt::Key_Delete);
+    expectOneBox("Delete");
+    EXPECT_EQ(pumpsGrid->Cells(1, 1), "RUM");
+    EXPECT_EQ(form->tables().pumps[0][0].brand, 2);
+
+    // The brands without pumps: one box for the marker of a row, one for a range of eleven.
+    form->pumpRoomPage().CheckBoxSetupPumpRoomNullBrands->setChecked(true);
+    ASSERT_TRUE(form->pumpRoomPage().StringGridPumpRoomPumpsMouseDown(130));
+    form->pumpRoomPage().PopupMenuSpoutrixPopup();
+    DialogSeam::QueueAnswer(mrOk);
+    form->pumpRoomPage().SpoutrixBrand1->trigger();
+    expectOneBox("spout marker");
+    EXPECT_EQ(pumpsGrid->ColorsOf(1, 130).text, kBlue);
+    dialogHandler = [](QDialog* shown) {
+        auto* d = qobject_cast<TStartButtonForm*>(shown);
+        if (!d)
+            return int(QDialog::Rejected);
+        d->EditStartButton->setText("130");
+        d->EditEndButton->setText("140");
+        return int(QDialog::Accepted);
+    };
+    DialogSeam::QueueAnswer(mrOk);
+    form->pumpRoomPage().ButtonSpoutrixRange->click();
+    expectOneBox("range");
+    ::close(pumpsHold);
+    ::close(nullsHold);
+    EXPECT_EQ(FilePump(1).brand, 2);
+    for (int n = 129; n <= 256; ++n)
+        EXPECT_EQ(FilePump(n).spoutMarker, 0) << n;
+    EXPECT_EQ(pumpsGrid->ColorsOf(1, 135).text, kBlue);
+}
+
+TEST_F(PumpRoomPage, AfterABrandThatCannotBeStoredTheKeyboardStaysOnThePump)
+{
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    // The box as the program shows it: a modal window that has the keyboard while it is up.
+    DialogSeam::Deactivate();
+    int boxes = 0;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            ++boxes;
+            box->accept();
+        }
+    });
+    answer.start(20);
+    const struct {
+        const char* typed;
+        std::string held;
+    } cases[] = {{"gin", PumpsFileName(0, 1)}, {"sake", kBrandsFile}};
+    for (const auto& c : cases) {
+        pumpsGrid->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(pumpsGrid->SetCurrentCell(1, 2));
+        const int hold = OpenTableFd(form->tables().DataFilePath(c.held), TableOpen::ReadWrite);
+        ASSERT_GE(hold, 0);
+        // Typed over pump 2, and Return: the box closes the brand's editor.
+        QTest::keyClicks(pumpsGrid, c.typed);
+        QWidget* editor = QApplication::focusWidget();
+        ASSERT_TRUE(editor && pumpsGrid->isAncestorOf(editor)) << c.held;
+        boxes = 0;
+        QTest::keyClick(editor, Qt::Key_Return);
+        Pump(200);
+        ::close(hold);
+        EXPECT_EQ(boxes, 1) << c.held;
+        EXPECT_EQ(FilePump(2).brand, 0) << c.held;
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_EQ(focus, pumpsGrid) << c.held << ": " << (focus ? focus->metaObject()->className() : "none");
+        EXPECT_EQ(pumpsGrid->Row(), 2) << c.held;
+    }
+    answer.stop();
+    DialogSeam::Activate();
 }
 
 TEST_F(PumpRoomPage, TheRangeDialogMarksBrandsWithoutPumpsAndIsPutBack)

@@ -3,6 +3,7 @@
 #include "SetupWindow.h"
 
 #include "platform/ui/ColorButton.h"
+#include "store/TableLock.h"
 #include "store/TableRecords.h"
 
 #include <QCheckBox>
@@ -262,27 +263,49 @@ TEST_F(SystemsPanel, PortListAndAbsentPortsInRed)
     EXPECT_TRUE(form->systemsPage().StaticTextSetupPortHelp->text().contains(form->workspace().iniFileName()));
 }
 
-TEST_F(SystemsPanel, AFailedSaveIsReportedAndTriedAgain)
+TEST_F(SystemsPanel, AFailedSaveIsToldOnceAndThePanelAndNodeColumnsShowTheFile)
 {
-    EnterPanel();
-    Type(colName, 1, "BAR");
-    // A folder where the file should be: the save cannot replace it.
-    const QString file = form->workspace().dataDir + "/systems.db";
-    ASSERT_TRUE(QFile::remove(file));
-    ASSERT_TRUE(QDir().mkdir(file));
-    DialogSeam::QueueAnswer(mrOk);
-    form->setupTab().ButtonSetupPumpRoomClick();
-    ASSERT_EQ(DialogSeam::Shown().size(), 1u);
-    EXPECT_EQ(DialogSeam::Shown()[0].caption, "Error saving file!");
-    EXPECT_EQ(form->systemsPage().systemsGridChanged, 1);
+    // systems.db open in another program: for writing (it can be read, as a read-only file is),
+    // or held whole (not even read: the panel then shows what this run had loaded).
+    for (const TableOpen how : {TableOpen::ReadWrite, TableOpen::Hold}) {
+        SCOPED_TRACE(how == TableOpen::ReadWrite ? "readable" : "unreadable");
+        FourSystems();
+        EnterPanel();
+        const QString file = form->workspace().dataDir + "/systems.db";
+        auto fileBytes = [&] {
+            QFile f(file);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        const QByteArray stored = fileBytes();
+        ASSERT_EQ(stored.size(), 26 * 553);
+        Type(colName, 1, "BAR");
+        Type(colCcp, 1, "3");
+        const int hold = OpenTableFd(QFile::encodeName(file).toStdString(), how);
+        ASSERT_GE(hold, 0);
+        DialogSeam::QueueAnswer(mrOk);
+        form->setupTab().ButtonSetupPumpRoomClick();
+        ASSERT_EQ(DialogSeam::Shown().size(), 1u);
+        EXPECT_EQ(DialogSeam::Shown()[0].text, "The systems could not be saved!");
+        EXPECT_EQ(DialogSeam::Shown()[0].caption, "Error saving file!");
+        DialogSeam::ClearShown();
 
-    ASSERT_TRUE(QDir().rmdir(file));
-    form->setupTab().ButtonSetupCCPSystemClick();
-    form->setupTab().ButtonSetupPumpRoomClick();
-    EXPECT_EQ(form->systemsPage().systemsGridChanged, 0);
-    std::memset(form->model().systems, 0, sizeof form->model().systems);
-    ASSERT_EQ(form->tables().LoadSystems(), 0);
-    EXPECT_EQ(RecordText(form->model().systems[0].name), "BAR");
+        // The model, the Pump Room's node column and the panel show the stored system A.
+        const SystemRecord& a = form->model().systems[0];
+        EXPECT_EQ(RecordText(a.name), "");
+        EXPECT_EQ(a.nodeSlots[2].type, kNodeEmpty);
+        EXPECT_EQ(a.nodeSlots[kControllerIndex].type, kNodeController);
+        EXPECT_EQ(form->model().systems[2].nodeSlots[2].type, kNodePod);
+        EXPECT_EQ(form->systemsPage().systemsGridChanged, 0);
+        EXPECT_EQ(form->pumpRoomPage().AdvStringGridSetupPumpRoomNodes->Cells(0, 2), "3 ");
+        form->setupTab().ButtonSetupCCPSystemClick();
+        EXPECT_EQ(grid->Cells(colName, 1), "");
+        EXPECT_EQ(grid->Cells(colCcp, 1), "16");
+        // Nothing is left to save: leaving again neither writes nor tells.
+        form->setupTab().ButtonSetupPumpRoomClick();
+        EXPECT_TRUE(DialogSeam::Shown().empty());
+        ::close(hold);
+        EXPECT_EQ(fileBytes(), stored);
+    }
 }
 
 TEST_F(SystemsPanel, MeasurementIsStoredOnLeaving)
