@@ -166,17 +166,17 @@ LegacyImportResult LegacyImport::Run(const QString& folderPath)
     // them in place moves nothing across file systems; it goes with everything in it.
     QTemporaryDir staging(dataDir + "/.import-XXXXXX");
     if (!staging.isValid())
-        return {false, std::string()};
+        return {false, std::string(), std::string()};
     scratch_.SetDataDir(QFile::encodeName(staging.path()).toStdString());
     scratch_.currentTime = target_.currentTime;
     const bool built = Import(LegacyFolder(folderPath));
     scratch_.UnloadTables();
     if (!built)
-        return {false, failedFile_};
+        return {false, failedFile_, std::string()};
     std::string notRemoved;
     const std::string notPut = PutTablesInPlace(staging.path(), notRemoved);
     if (!notPut.empty())
-        return {false, notPut};
+        return {false, notPut, std::string()};
     target_.UnloadTables();
     if (target_.LoadSystems() != 0)
         std::fprintf(stderr, "corvane: the imported systems.db could not be read back\n");

@@ -9,6 +9,7 @@
 #include "link/NodeProtocol.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -32,9 +33,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     size_t pos = 9;
+    int sent = 0, answered = 0;
     link.onWrite = [&](const std::string&) {
+        ++sent;
         if (pos >= size)
             return;
+        ++answered;
         const size_t length = std::min<size_t>(data[pos], size - pos - 1);
         const int delay = data[pos] & 0x80 ? 1200 : 2;
         link.Reply(std::string(reinterpret_cast<const char*>(data) + pos + 1, length), delay, 1);
@@ -47,6 +51,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t selects[4] = {uint8_t(data[3] & 1), uint8_t(data[3] & 2), uint8_t(data[3] & 4), uint8_t(data[3] & 8)};
     std::copy(selects, selects + 4, range.pourTimeWordSelect);
     const int button = 1 + data[4] % 256;
+    // A write the controller never answered is never reported as done.
+    auto Written = [&](const auto& write) {
+        const int sentBefore = sent, answeredBefore = answered;
+        if (write() == commResultDone && sent > sentBefore && answered == answeredBefore)
+            std::abort();
+    };
     for (int k = 5; k < 9; ++k) {
         switch (data[k] % 22) {
         case 0: protocol.ReadSystemStatus(); break;
@@ -62,14 +72,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         case 10: protocol.PingInterface(); break;
         case 11: protocol.SwitchSystem(data[k] % 27, 'A'); break;
         case 12: protocol.DrainInput(); break;
-        case 13: protocol.WriteValveConnects(node, range); break;
-        case 14: protocol.WritePourTimes(node, range, data[k] & 0x40); break;
-        case 15: protocol.WritePLUs(node, range); break;
-        case 16: protocol.WritePLUOffsets(node); break;
-        case 17: protocol.ClearNodeMemory(node); break;
-        case 18: protocol.WriteNodeFlag(nodeAddrLANErrors + data[k] % 5, node, data[k] & 0x40); break;
-        case 19: protocol.WritePourTime(node, button, int(data[k] % 4) - 1, 1 + data[k] % 5); break;
-        case 20: protocol.WriteValveConnection(node, button, int(data[k] % 4) - 1, 1 + data[k] % 5); break;
+        case 13: Written([&] { return protocol.WriteValveConnects(node, range); }); break;
+        case 14: Written([&] { return protocol.WritePourTimes(node, range, data[k] & 0x40); }); break;
+        case 15: Written([&] { return protocol.WritePLUs(node, range); }); break;
+        case 16: Written([&] { return protocol.WritePLUOffsets(node); }); break;
+        case 17: Written([&] { return protocol.ClearNodeMemory(node); }); break;
+        case 18: Written([&] { return protocol.WriteNodeFlag(nodeAddrLANErrors + data[k] % 5, node, data[k] & 0x40); }); break;
+        case 19: Written([&] { return protocol.WritePourTime(node, button, int(data[k] % 4) - 1, 1 + data[k] % 5); }); break;
+        case 20: Written([&] { return protocol.WriteValveConnection(node, button, int(data[k] % 4) - 1, 1 + data[k] % 5); }); break;
         case 21: protocol.SendResync(); break;
         }
     }

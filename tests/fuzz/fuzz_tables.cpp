@@ -5,6 +5,8 @@
 #include "FuzzSupport.h"
 #include "store/CustomerTables.h"
 
+#include <iterator>
+
 
 namespace {
 
@@ -16,6 +18,12 @@ const std::vector<std::string>& TableFileNames()
         NullPumpsFileName(0, 1), ButtonsFileName(0, 2), RecipesFileName(0, 2), PumpsFileName(0, 3),
         ButtonsFileName(0, 3), NodeStatusFileName(1)};
     return names;
+}
+
+std::string FileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 template <class R>
@@ -80,11 +88,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             for (bool nullPump : {false, true})
                 tables.GetPumpLabel(n, number, nullPump);
     }
-    // The node copies read both files and patch the target's records field by field.
+    // The node copies read both files and patch the target's records field by field; a copy
+    // onto one file that fails leaves that file as it was.
     const bool on = size > 0 && (data[0] & 0x80);
-    tables.CopyNodeButtonsFile(0, 1, 0, 2, on, !on, on, !on, on, !on, on);
-    tables.CopyNodePumpsFiles(0, 0, 0, 2, on, !on, on);
-    tables.CopyDataFile(tables.DataFilePath(ButtonsFileName(0, 2)), tables.DataFilePath(RecipesFileName(0, 2)));
+    auto ontoOneFile = [&](const std::string& name, const auto& copy) {
+        const std::string before = FileBytes(tables.DataFilePath(name));
+        if (copy() != 0 && FileBytes(tables.DataFilePath(name)) != before)
+            std::abort();
+    };
+    ontoOneFile(ButtonsFileName(0, 3), [&] { return tables.CopyNodeButtonsFile(0, 1, 0, 2, on, !on, on, !on, on, !on, on); });
+    // The pumps, then the NULL pumps: a copy that fails has left the NULL pumps as they were.
+    ontoOneFile(NullPumpsFileName(0, 3), [&] { return tables.CopyNodePumpsFiles(0, 0, 0, 2, on, !on, on); });
+    ontoOneFile(RecipesFileName(0, 2), [&] {
+        return tables.CopyDataFile(tables.DataFilePath(ButtonsFileName(0, 2)), tables.DataFilePath(RecipesFileName(0, 2)));
+    });
     tables.UnloadTables();
     return 0;
 }
