@@ -14,7 +14,6 @@
 #include "store/ui/StoreBoxes.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -298,11 +297,9 @@ void PumpRoomPage::StringGridPumpRoomPumpsCellValidate(int col, int row, QString
         StorePumpBrand(tables_, model_.currentSystem, model_.selectedPop, pumps->Objects(0, row), PumpRoomViewShown(), value);
     if (edit.outcome == PumpBrandEdit::AddFailed) {
         valid = false; // the pump keeps its brand, and the cell its text
-        const bool keyboardOnPumps = KeyboardOnPumps();
         ShowMessageBox("The brand could not be saved!\r\n\r\nYour computer is either out of disk space or you do not "
                        "have proper permissions.",
                        "Error saving file!", MessageButtons::Ok, MessageIcon::Warning);
-        AfterFailedWrite(keyboardOnPumps, false);
         return;
     }
     if (edit.outcome == PumpBrandEdit::WriteFailed) {
@@ -413,29 +410,11 @@ void PumpRoomPage::PumpRoomSpoutMarkerRange(uint8_t marker)
 
 bool PumpRoomPage::PumpWriteSucceeded(int result)
 {
-    const bool keyboardOnPumps = KeyboardOnPumps();
     if (TableWriteSucceeded(result))
         return true;
-    AfterFailedWrite(keyboardOnPumps, true);
+    // The page entry loads the POP's tables again from their files and fills the grid from them.
+    QTimer::singleShot(0, this, [this] { nodes_.RefillNodesPage(); });
     return false;
-}
-
-bool PumpRoomPage::KeyboardOnPumps() const
-{
-    const QWidget* focus = QApplication::focusWidget();
-    return focus && (focus == StringGridPumpRoomPumps || StringGridPumpRoomPumps->isAncestorOf(focus));
-}
-
-void PumpRoomPage::AfterFailedWrite(bool keyboardOnPumps, bool refill)
-{
-    QTimer::singleShot(0, this, [this, keyboardOnPumps, refill] {
-        // The page entry loads the POP's tables again from their files and fills the grid from them.
-        if (refill)
-            nodes_.RefillNodesPage();
-        // A box over a brand's editor closes the editor, and the keyboard would go to the tabs.
-        if (keyboardOnPumps && StringGridPumpRoomPumps->isVisible())
-            StringGridPumpRoomPumps->setFocus(Qt::OtherFocusReason);
-    });
 }
 
 void PumpRoomPage::ButtonSpoutrixRangeClick() { PumpRoomSpoutMarkerRange(1); }

@@ -84,11 +84,6 @@ private:
     // True for a pumps file write's result of 0; otherwise the box, and the page filled again
     // from the files once the handler has returned.
     bool PumpWriteSucceeded(int result);
-    // True while the keyboard is on the pumps grid or on its open brand editor.
-    bool KeyboardOnPumps() const;
-    // Once the handler has returned: the page filled again from the files when `refill`, and
-    // the keyboard back on the grid when it was there before a box took it.
-    void AfterFailedWrite(bool keyboardOnPumps, bool refill);
 
     SystemModel& model_;
     CustomerTables& tables_;
