@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <unistd.h>
 
 namespace {
@@ -59,13 +58,6 @@ void CopyStatusFields(To& to, const From& from)
     to.shiftA = from.shiftA;
     to.firstNullPump = from.firstNullPump;
     to.pumpDelay = from.pumpDelay;
-}
-
-bool ExistsOrUnknown(const std::string& path)
-{
-    std::error_code ec;
-    bool exists = std::filesystem::exists(path, ec);
-    return exists || ec;
 }
 
 } // namespace
