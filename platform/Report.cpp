@@ -14,6 +14,13 @@ constexpr double kSameLine = 0.5; // mm: items whose tops are this close print o
 const QChar kPageMark(0xE000);
 const QChar kTotalPagesMark(0xE001);
 
+void FillTotalPages(PreparedPage& page, const QString& total)
+{
+    for (PreparedItem& it : page.items)
+        if (it.text.contains(kTotalPagesMark))
+            it.text.replace(kTotalPagesMark, total);
+}
+
 bool IsPageBand(BandKind kind)
 {
     return kind == BandKind::PageHeader || kind == BandKind::PageFooter || kind == BandKind::Overlay;
@@ -347,12 +354,8 @@ private:
             if (overlay->behind)
                 std::rotate(items.begin(), items.begin() + std::ptrdiff_t(before), items.end());
         }
-        if (totalPages_ >= 0) {
-            const QString total = QString::number(totalPages_);
-            for (PreparedItem& it : page_.items)
-                if (it.text.contains(kTotalPagesMark))
-                    it.text.replace(kTotalPagesMark, total);
-        }
+        if (totalPages_ >= 0)
+            FillTotalPages(page_, QString::number(totalPages_));
         itemsOnLastPage_ = page_.items.size();
         QString why;
         if (!sink_.addPage(std::move(page_), &why))
@@ -388,7 +391,6 @@ private:
             if (!newPage())
                 return false;
         }
-        PreparedPage& page = page_;
         for (PreparedItem& it : items) {
             it.x += report_->page.marginLeft;
             it.y += y_;
@@ -397,7 +399,7 @@ private:
                 it.flags |= PreparedRepeated;
             if (it.text.contains(kPageMark))
                 it.text.replace(kPageMark, QString::number(pageNumber()));
-            page.items.push_back(std::move(it));
+            page_.items.push_back(std::move(it));
         }
         y_ += height;
         if (!IsPageBand(b.kind) && !repeated)
@@ -619,9 +621,7 @@ bool CompositeReport::prepare(PreparedDocument& out, const PrepareOptions& optio
     // The whole document is here: its page count goes where the marks stand.
     const QString total = QString::number(out.pages.size());
     for (PreparedPage& p : out.pages)
-        for (PreparedItem& it : p.items)
-            if (it.text.contains(kTotalPagesMark))
-                it.text.replace(kTotalPagesMark, total);
+        FillTotalPages(p, total);
     return true;
 }
 

@@ -25,7 +25,6 @@ bool CsvPages::begin(const std::vector<PreparedReportInfo>& reports, QString* er
     for (const PreparedReportInfo& info : reports)
         columns_.push_back(std::max(1, info.columnCount));
     headerWritten_.clear();
-    firstPage_ = true;
     return out_.add(QByteArray("\xEF\xBB\xBF"), error);
 }
 
@@ -34,11 +33,10 @@ bool CsvPages::addPage(PreparedPage&& page, QString* error)
     QString out;
     // A mark across the pages (the sample reading's) stands once, first, so that the file
     // cannot be taken for real figures either.
-    if (firstPage_)
+    if (headerWritten_.empty())
         for (const PreparedItem& it : page.items)
             if (it.kind == ItemKind::Text && it.band == BandKind::Overlay && !it.text.isEmpty())
                 out += CsvField(it.text) + QLatin1String("\r\n");
-    firstPage_ = false;
     const bool firstOfReport = headerWritten_.insert(page.report).second;
     const int columns = page.report >= 0 && size_t(page.report) < columns_.size() ? columns_[size_t(page.report)] : 1;
     const auto lines = TextLines(page, [firstOfReport](const PreparedItem& it) {

@@ -28,8 +28,7 @@ public:
 private:
     PieceWriter out_;
     std::vector<int> columns_; // of each report
-    std::set<int> headerWritten_;
-    bool firstPage_ = true;
+    std::set<int> headerWritten_; // the reports whose first page, with its headings, is written
 };
 
 QByteArray CsvFromPreparedReport(const PreparedDocument& doc);

@@ -162,7 +162,7 @@ private:
         logError_ = log_.errorString();
     }
     void TellLogFailure();
-    // The Part's text of a port that would not open, with the reason the link gave for it.
+    // A port's refusal is told in the words the systems panel gives it, after the run's own text.
     QString WithCause(const QString& text, const QString& separator) const
     {
         return openCause_.isEmpty() ? text : text + separator + openCause_;

@@ -4,19 +4,10 @@
 #include "store/NodeEdits.h"
 
 #include <algorithm>
-#include <filesystem>
 
 namespace {
 
 bool HoldsNode(char type) { return type != kNodeEmpty && type != 0; }
-
-// A file whose presence cannot be told is taken as there, so that its copy is tried and a
-// failure reported rather than passed over.
-bool ThereOrUnknown(const std::string& path)
-{
-    std::error_code ec;
-    return std::filesystem::exists(path, ec) || ec;
-}
 
 } // namespace
 
@@ -30,7 +21,7 @@ QString CopyStopText(const CopyStop& stop)
 
 bool CopyDataFileIfPresent(TableStore& t, const std::string& source, const std::string& destination)
 {
-    return !ThereOrUnknown(source) || t.CopyDataFile(source, destination) == 0;
+    return !ExistsOrUnknown(source) || t.CopyDataFile(source, destination) == 0;
 }
 
 CopyStop CopyNodeOnto(CustomerTables& t, SystemModel& model, int a, char kind, int s, int k, const NodeCopyOptions& o)
@@ -80,7 +71,7 @@ CopyStop CopyNodeOnto(CustomerTables& t, SystemModel& model, int a, char kind, i
         return CopyDataFileIfPresent(t, t.DataFilePath(name(cur, a + 1)), t.DataFilePath(name(s, k + 1)));
     };
     // A field copy's -1 (or -4) is a source it could not read: passed over when it is not there.
-    auto sourceMissing = [&](FileName name) { return !ThereOrUnknown(t.DataFilePath(name(cur, a + 1))); };
+    auto sourceMissing = [&](FileName name) { return !ExistsOrUnknown(t.DataFilePath(name(cur, a + 1))); };
     if (kind == kNodePop) {
         if (o.copyPumpBrands && o.copyCosts && o.copySizes) {
             if (!copyWhole(PumpsFileName))

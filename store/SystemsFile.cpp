@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <unistd.h>
 
 namespace {
@@ -59,13 +58,6 @@ void CopyStatusFields(To& to, const From& from)
     to.shiftA = from.shiftA;
     to.firstNullPump = from.firstNullPump;
     to.pumpDelay = from.pumpDelay;
-}
-
-bool ExistsOrUnknown(const std::string& path)
-{
-    std::error_code ec;
-    bool exists = std::filesystem::exists(path, ec);
-    return exists || ec;
 }
 
 } // namespace
@@ -159,8 +151,6 @@ int TableStore::LoadSystems()
 int TableStore::SaveSystems()
 {
     model_.blackBox = false;
-    if (SaveRefused(DataFilePath(kSystemsFile)))
-        return -1;
     return SaveTableFile(DataFilePath(kSystemsFile), kTableSystems, TableSave::KeepTail, [&](TableFile file) {
         for (int n = 0; n < kMaxSystems; ++n)
             if (WriteSystemsDbRecord(file, BuildSystemsDbRecord(model_.systems[n], n)) != 0)
@@ -172,7 +162,7 @@ int TableStore::WriteSystemsRecordInPlace(const SystemsDbRecord& record)
 {
     const int n = record.systemIndex;
     const std::string path = DataFilePath(kSystemsFile);
-    if (!SystemModel::IsValidSystem(n) || SaveRefused(path))
+    if (!SystemModel::IsValidSystem(n))
         return -1;
     TableFile file = OpenTableFile(path, 'w', kTableSystems);
     if (!file)
@@ -272,11 +262,7 @@ int TableStore::LoadPourTimes()
 
 int TableStore::SavePourTimes()
 {
-    // The values in memory are not the file's; writing them would replace what could not be read.
-    const std::string path = DataFilePath(kPourTimesFile);
-    if (SaveRefused(path))
-        return -1;
-    return SaveHeldFile(path, true, [&](int fd) {
+    return SaveHeldFile(DataFilePath(kPourTimesFile), true, [&](int fd) {
         uint8_t block[kPourTimesBlockSize];
         for (int s = 0; s < kMaxSystems; ++s) {
             for (int n = 0; n < kNodesPerSystem; ++n) {

@@ -13,6 +13,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+bool ExistsOrUnknown(const std::string& path)
+{
+    std::error_code ec;
+    return std::filesystem::exists(path, ec) || ec;
+}
+
 TableStore::TableStore(SystemModel& model) : model_(model) {}
 
 TableStore::~TableStore()

@@ -317,6 +317,10 @@ QString RepairedFileText(const TableStore::RepairedFile& file);
 // The node status record of node index `node` (0..15), built in a zeroed record.
 NodeStatusRecord BuildNodeStatusRecord(const NodeRecord& node, int nodeIndex);
 
+// A file whose presence cannot be told is taken as there, so that it is neither replaced as a
+// missing one nor passed over.
+bool ExistsOrUnknown(const std::string& path);
+
 template <class R>
 int TableStore::ReadTableRecord(TableFile file, R& record)
 {

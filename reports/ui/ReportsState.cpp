@@ -264,12 +264,19 @@ bool ReportsState::ReportAfterReading(const QString& setupName, const QString& r
         if (reportTables)
             reportTables->LoadSystemNodeArrays(workspace_.model.currentSystem);
     };
+    // A line the log will not take fails the step; unattended, stderr is all the run can still
+    // tell it on.
+    auto log = [&](const QString& text) {
+        if (AppendReadingLogLine(logPath, text))
+            return;
+        reportStepFailed = true;
+        if (silent)
+            std::fprintf(stderr, "corvane: %s\n", qPrintable(text));
+    };
     // Whatever fails is in the reading's log; an interactive run also shows it.
     auto fail = [&](const QString& text, bool box = true) {
         reportStepFailed = true;
-        // Unattended, a line the log would not take is all the run can still tell.
-        if (!AppendReadingLogLine(logPath, text) && silent)
-            std::fprintf(stderr, "corvane: %s\n", qPrintable(text));
+        log(text);
         if (box && !silent)
             ShowMessageBox(text, "Report", MessageButtons::Ok, MessageIcon::Warning);
     };
@@ -349,9 +356,9 @@ bool ReportsState::ReportAfterReading(const QString& setupName, const QString& r
             if (reportConfig.autoExport) {
                 bool fellBack = false;
                 const QString folder = ReportExportFolder(reportConfig, workspace_.dataDir, &fellBack);
-                if (fellBack && !AppendReadingLogLine(logPath, "The export folder \"" + QString::fromUtf8(reportConfig.ExportDirectory())
-                                                                   + "\" is not usable here; the report is exported into " + folder + "."))
-                    reportStepFailed = true;
+                if (fellBack)
+                    log("The export folder \"" + QString::fromUtf8(reportConfig.ExportDirectory()) +
+                        "\" is not usable here; the report is exported into " + folder + ".");
                 QDir().mkpath(folder);
                 const QString path =
                     QDir(folder).filePath(ReportCsvFileName(reportConfigName, silent ? NowDateTime() : t));

@@ -242,22 +242,12 @@ PumpRecord* CostPage::CostRowPump(int row, bool& nullPump)
     return number >= 1 && size_t(number) <= table.size() ? &table[size_t(number) - 1] : nullptr;
 }
 
-bool CostPage::CostWriteSucceeded(int result)
-{
-    if (TableWriteSucceeded(result))
-        return true;
-    // The page entry loads the POP's pumps again from their files and fills the grid from them.
-    QTimer::singleShot(0, this, [this] { nodes_.RefillNodesPage(); });
-    return false;
-}
-
 bool CostPage::SizeWriteSucceeded(int result, bool& valid)
 {
-    if (TableWriteSucceeded(result))
+    if (nodes_.TableWritten(result))
         return true;
     tables_.LoadSizes();
     valid = false;
-    QTimer::singleShot(0, this, [this] { nodes_.RefillNodesPage(); });
     return false;
 }
 
@@ -298,7 +288,7 @@ void CostPage::AdvStringGridSetupCostCellValidate(int col, int row, QString& val
     if (const SizeRecord* size = def <= tables_.sizeMaxId ? FindById(tables_.sizeById, def) : nullptr)
         changed.bottleSize = size->size;
     changed.bottleCost = float(*cost);
-    if (!CostWriteSucceeded(tables_.UpdatePump(model_.currentSystem, model_.selectedPop, changed, nullPump))) {
+    if (!nodes_.TableWritten(tables_.UpdatePump(model_.currentSystem, model_.selectedPop, changed, nullPump))) {
         valid = false;
         return;
     }
@@ -327,7 +317,7 @@ int CostPage::AssignSizeToPump()
         return 1;
     PumpRecord changed = *pump;
     changed.bottleSize = def->size; // the stored cost stays as it is
-    if (!CostWriteSucceeded(tables_.UpdatePump(model_.currentSystem, model_.selectedPop, changed, nullPump)))
+    if (!nodes_.TableWritten(tables_.UpdatePump(model_.currentSystem, model_.selectedPop, changed, nullPump)))
         return 3;
     *pump = changed;
     grid->SetCells(colSize, row, FromCp1252(RecordText(def->name)));

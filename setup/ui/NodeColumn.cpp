@@ -8,6 +8,7 @@
 #include "setup/ui/NodeEditor.h"
 #include "store/TableRecords.h"
 #include "store/Workspace.h"
+#include "store/ui/StoreBoxes.h"
 #include "store/ui/SystemPulldown.h"
 
 #include <QComboBox>
@@ -174,6 +175,15 @@ void NodeColumn::RefillNodesPage()
         return;
     nav_.SetCurrentPage(kSetupRefreshPage);
     hooks_.enterPage();
+}
+
+bool NodeColumn::TableWritten(int result)
+{
+    if (TableWriteSucceeded(result))
+        return true;
+    // The page's entry loads the node's tables again from their files and fills the page from them.
+    QTimer::singleShot(0, panel, [this] { RefillNodesPage(); });
+    return false;
 }
 
 void NodeColumn::SelectCell(int row, bool& canSelect)

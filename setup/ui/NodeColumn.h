@@ -49,6 +49,9 @@ public:
     bool EnterNodesPage();
     // Sets the refresh id and runs the page's enter handler, while the page is shown.
     void RefillNodesPage();
+    // True for a table write's result of 0; otherwise the box, and the page filled again from
+    // the files once the handler has returned.
+    bool TableWritten(int result);
     void SelectCell(int row, bool& canSelect);
     // The node editor on `row` for the page's kind of node (a POP on the Pump Room, a POD on the
     // Dispensers); a node it adds there is the selected one from now on. True when it added one.

@@ -11,7 +11,6 @@
 #include "setup/ui/StartButtonUnit.h"
 #include "setup/ui/SystemEditUnit.h"
 #include "store/Workspace.h"
-#include "store/ui/StoreBoxes.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -304,7 +303,7 @@ void PumpRoomPage::StringGridPumpRoomPumpsCellValidate(int col, int row, QString
     }
     if (edit.outcome == PumpBrandEdit::WriteFailed) {
         valid = false;
-        PumpWriteSucceeded(edit.written);
+        nodes_.TableWritten(edit.written);
         return;
     }
     if (edit.outcome != PumpBrandEdit::Stored)
@@ -322,7 +321,7 @@ void PumpRoomPage::StringGridPumpRoomPumpsKeyDown(int key)
     if (key != kDeleteKey || !SystemModel::IsWorkingNode(model_.selectedPop) || row < 1 || pumps->Col() != 1)
         return;
     const int written = ClearPumpBrand(tables_, model_.currentSystem, model_.selectedPop, pumps->Objects(0, row));
-    if (written != kPumpNotWritten && !PumpWriteSucceeded(written))
+    if (written != kPumpNotWritten && !nodes_.TableWritten(written))
         return;
     pumps->SetCells(1, row, QString());
     pumps->SetObjects(1, row, 0);
@@ -372,7 +371,7 @@ void PumpRoomPage::PumpRoomSpoutMarkerOfRow(uint8_t marker)
         return;
     const int written = SetSpoutMarker(tables_, model_.currentSystem, model_.selectedPop, pumps->Objects(0, row), marker);
     if (written != kPumpNotWritten)
-        PumpWriteSucceeded(written);
+        nodes_.TableWritten(written);
     pumps->viewport()->update();
 }
 
@@ -397,7 +396,7 @@ void PumpRoomPage::PumpRoomSpoutMarkerRange(uint8_t marker)
         const int end = TStartButtonForm::NumberOf(dialog->EditEndButton);
         const int written = SetSpoutMarkerRange(tables_, model_.currentSystem, model_.selectedPop, start, end, marker);
         if (written == kSpoutRangeWriteFailed)
-            PumpWriteSucceeded(written);
+            nodes_.TableWritten(written);
         if (written != kSpoutRangeIgnored)
             StringGridPumpRoomPumps->viewport()->update();
     }
@@ -406,15 +405,6 @@ void PumpRoomPage::PumpRoomSpoutMarkerRange(uint8_t marker)
     dialog->StaticTextEndButton->setText(endPrompt);
     if (!marker)
         dialog->ButtonAssign->setText("Assign");
-}
-
-bool PumpRoomPage::PumpWriteSucceeded(int result)
-{
-    if (TableWriteSucceeded(result))
-        return true;
-    // The page entry loads the POP's tables again from their files and fills the grid from them.
-    QTimer::singleShot(0, this, [this] { nodes_.RefillNodesPage(); });
-    return false;
 }
 
 void PumpRoomPage::ButtonSpoutrixRangeClick() { PumpRoomSpoutMarkerRange(1); }

@@ -81,9 +81,6 @@ private:
     void Build();
     void PumpRoomSpoutMarkerOfRow(uint8_t marker);
     void PumpRoomSpoutMarkerRange(uint8_t marker);
-    // True for a pumps file write's result of 0; otherwise the box, and the page filled again
-    // from the files once the handler has returned.
-    bool PumpWriteSucceeded(int result);
 
     SystemModel& model_;
     CustomerTables& tables_;

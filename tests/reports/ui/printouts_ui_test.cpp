@@ -434,13 +434,18 @@ TEST_F(ReportStep, ARelativeExportFolderExportsIntoTheDataDirectoryAndSaysSo)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll().contains("The export folder \"exports\" is not usable here"));
 
-    // A log that takes no line loses the note: the step is then no good one.
+    // A log that takes no line loses the note: the step is then no good one, and the unattended
+    // run leaves the note on stderr.
     const QString full = dir.path() + "/full.log";
     ASSERT_TRUE(QFile::link("/dev/full", full));
     w = setup;
     w.autoPrint = 0;
-    ASSERT_TRUE(form->reportsState().ReportAfterReading("Nightly", path, HeaderOf(path), w, true, full));
+    testing::internal::CaptureStderr();
+    const bool ran = form->reportsState().ReportAfterReading("Nightly", path, HeaderOf(path), w, true, full);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(ran);
     EXPECT_TRUE(form->reportsState().reportStepFailed);
+    EXPECT_NE(said.find("The export folder \"exports\" is not usable here"), std::string::npos) << said;
 }
 
 TEST_F(PrintoutsUi, AFailedExportOrSaveOfTheReportIsShown)

@@ -266,9 +266,9 @@ TEST_F(ReadingOnEmulator, RefusedWritesKeepTheTalliesAndSaySo)
     EXPECT_EQ(form->model().liveSystems[0].nodes[1].tallies[0][2], 7);
 }
 
-// The Decision's own case: "all systems" on, the one system's port refused by the device (COM 4
-// leads to a device that does not exist). The box tells that the system could not be reached and
-// why, in the words of the link, and so does the reading's log, which stays.
+// "All systems" on, and the one system's port refused by the device (COM 4 leads to a device
+// that does not exist). The box tells that the system could not be reached and why, in the words
+// of the link, and so does the reading's log, which stays.
 TEST_F(ReadingOnEmulator, APortThatWillNotOpenGivesItsCauseInTheBoxAndTheLog)
 {
     form->model().systems[0].comPort = 4;
