@@ -64,21 +64,30 @@ uint32_t Crc32Combine(uint32_t first, uint32_t second, uint64_t secondBytes)
     return MultiplyModP(shift, first) ^ second;
 }
 
+// Each field goes in with one append: a long report writes some hundred million of them.
 class Writer {
 public:
     QByteArray bytes;
     void u8(uint8_t v) { bytes.append(char(v)); }
-    void u16(uint16_t v) { u8(uint8_t(v)); u8(uint8_t(v >> 8)); }
-    void u32(uint32_t v) { u16(uint16_t(v)); u16(uint16_t(v >> 16)); }
+    void u16(uint16_t v) { put<2>(v); }
+    void u32(uint32_t v) { put<4>(v); }
     void f64(double v)
     {
         uint64_t bits;
         std::memcpy(&bits, &v, 8);
-        u32(uint32_t(bits));
-        u32(uint32_t(bits >> 32));
+        put<8>(bits);
     }
     void blob(const QByteArray& b) { u32(uint32_t(b.size())); bytes.append(b); }
     void str(const QString& s) { blob(s.toUtf8()); }
+
+private:
+    template <int N> void put(uint64_t v)
+    {
+        char b[N];
+        for (int i = 0; i < N; ++i)
+            b[i] = char(v >> (8 * i));
+        bytes.append(b, N);
+    }
 };
 
 // Reads little-endian fields from bytes at hand, or from a device a piece at a time: a saved
@@ -87,23 +96,30 @@ class Reader {
 public:
     Reader(const char* p, size_t n) : p_(p), end_(p + n), left_(n) {}
     // `n` bytes from the device's current place; their checksum is taken as they come.
-    Reader(QIODevice& in, size_t n) : in_(&in), p_(nullptr), end_(nullptr), left_(n) {}
+    Reader(QIODevice& in, size_t n) : in_(&in), left_(n) {}
     bool ok() const { return ok_; }
     size_t left() const { return left_; }
     bool cut() const { return cut_; }  // the device gave fewer bytes than it should have
     uint32_t crc() const { return crc_; } // of the bytes read from the device so far
     uint8_t u8()
     {
-        if (!take(1))
-            return 0;
-        return uint8_t(p_[-1]);
+        const char* b = take(1);
+        return b ? uint8_t(b[0]) : 0;
     }
-    uint16_t u16() { uint16_t lo = u8(); return uint16_t(lo | (u8() << 8)); }
-    uint32_t u32() { uint32_t lo = u16(); return lo | (uint32_t(u16()) << 16); }
+    uint16_t u16()
+    {
+        const char* b = take(2);
+        return b ? uint16_t(uint8_t(b[0]) | (uint8_t(b[1]) << 8)) : 0;
+    }
+    uint32_t u32()
+    {
+        const char* b = take(4);
+        return b ? Le32(b) : 0;
+    }
     double f64()
     {
-        uint64_t lo = u32();
-        uint64_t bits = lo | (uint64_t(u32()) << 32);
+        const char* b = take(8);
+        const uint64_t bits = b ? Le32(b) | (uint64_t(Le32(b + 4)) << 32) : 0;
         double v;
         std::memcpy(&v, &bits, 8);
         if (!std::isfinite(v))
@@ -112,12 +128,29 @@ public:
     }
     QByteArray blob()
     {
-        uint32_t n = u32();
-        if (!take(n))
-            return {};
-        return QByteArray(p_ - n, qsizetype(n));
+        const uint32_t n = u32();
+        const char* b = take(n);
+        return b ? QByteArray(b, qsizetype(n)) : QByteArray();
     }
-    QString str() { return QString::fromUtf8(blob()); }
+    QString str()
+    {
+        const uint32_t n = u32();
+        const char* b = take(n);
+        return b ? QString::fromUtf8(b, qsizetype(n)) : QString();
+    }
+    // A font family: nearly every item has the same one, read once and shared after.
+    QString family()
+    {
+        const uint32_t n = u32();
+        const char* b = take(n);
+        if (!b)
+            return {};
+        if (QByteArrayView(b, qsizetype(n)) != QByteArrayView(lastFamilyBytes_)) {
+            lastFamilyBytes_ = QByteArray(b, qsizetype(n));
+            lastFamily_ = QString::fromUtf8(lastFamilyBytes_);
+        }
+        return lastFamily_;
+    }
     // A count of records, each at least `minSize` bytes, must fit in what is left.
     uint32_t count(size_t minSize)
     {
@@ -129,15 +162,29 @@ public:
     void refuse() { ok_ = false; }
 
 private:
-    bool take(size_t n)
+    static uint32_t Le32(const char* b)
     {
-        if (!ok_ || n > left_ || (n > size_t(end_ - p_) && !fill(n))) {
-            ok_ = false;
-            return false;
+        return uint32_t(uint8_t(b[0])) | (uint32_t(uint8_t(b[1])) << 8) | (uint32_t(uint8_t(b[2])) << 16)
+               | (uint32_t(uint8_t(b[3])) << 24);
+    }
+    // The next `n` bytes, or nullptr (and the reader failed) when there are not so many.
+    const char* take(size_t n)
+    {
+        if (Q_LIKELY(ok_ && n <= size_t(end_ - p_))) {
+            const char* at = p_;
+            p_ += n;
+            left_ -= n;
+            return at;
         }
-        p_ += n;
-        left_ -= n;
-        return true;
+        return takeAfterFill(n);
+    }
+    Q_NEVER_INLINE const char* takeAfterFill(size_t n)
+    {
+        if (!ok_ || n > left_ || !fill(n)) {
+            ok_ = false;
+            return nullptr;
+        }
+        return take(n);
     }
     // At least `n` bytes at p_, with the unread rest of the piece kept in front of them.
     bool fill(size_t n)
@@ -159,15 +206,18 @@ private:
         crc_ = Crc32(to, want, crc_);
         p_ = buffer_.constData();
         end_ = p_ + kept + want;
-        return n <= kept + want;
+        return true;
     }
     static constexpr size_t kPiece = 256 * 1024;
+    static constexpr char kNothing[1] = {};
     QIODevice* in_ = nullptr;
     QByteArray buffer_;
-    const char* p_;
-    const char* end_;
+    const char* p_ = kNothing;
+    const char* end_ = kNothing;
     size_t left_;
     uint32_t crc_ = 0;
+    QByteArray lastFamilyBytes_;
+    QString lastFamily_;
     bool ok_ = true;
     bool cut_ = false;
 };
@@ -225,7 +275,7 @@ bool ReadItem(Reader& r, PreparedItem& it, uint16_t version)
     it.h = r.f64();
     it.lineWidth = r.f64();
     it.text = r.str();
-    it.font.family = r.str();
+    it.font.family = r.family();
     it.font.pointSize = r.f64();
     const uint8_t style = r.u8(), align = r.u8();
     it.frame = r.u8();
