@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -78,6 +79,19 @@ void TViewSavedReportsForm::showEvent(QShowEvent* event)
 }
 
 void TViewSavedReportsForm::FormShow() { ButtonPrint->setEnabled(false); }
+
+// The arrow keys only move along the list, as a report may take a while to read: Return opens
+// the one they are on.
+void TViewSavedReportsForm::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const int row = AdvStringGridSavedReportsList->currentRow();
+    if (enter && focusWidget() == AdvStringGridSavedReportsList && row >= 0) {
+        AdvStringGridSavedReportsListSelectCell(0, row + 1);
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
 
 // The pages of a long report fill a temporary file: it goes when the viewer closes.
 void TViewSavedReportsForm::done(int result)
