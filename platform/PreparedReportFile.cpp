@@ -2,6 +2,7 @@
 
 #include "platform/SafeSave.h"
 
+#include <QBuffer>
 #include <QFile>
 
 #include <array>
@@ -18,7 +19,6 @@ namespace {
 
 const char kMagic[8] = {'\x89', 'C', 'V', 'R', '\r', '\n', '\x1a', '\n'};
 constexpr int kHeaderSize = 20;
-constexpr qint64 kLargestFile = 512ll * 1024 * 1024;
 
 uint32_t Crc32(const char* data, size_t size, uint32_t crc = 0)
 {
@@ -64,40 +64,62 @@ uint32_t Crc32Combine(uint32_t first, uint32_t second, uint64_t secondBytes)
     return MultiplyModP(shift, first) ^ second;
 }
 
+// Each field goes in with one append: a long report writes some hundred million of them.
 class Writer {
 public:
     QByteArray bytes;
     void u8(uint8_t v) { bytes.append(char(v)); }
-    void u16(uint16_t v) { u8(uint8_t(v)); u8(uint8_t(v >> 8)); }
-    void u32(uint32_t v) { u16(uint16_t(v)); u16(uint16_t(v >> 16)); }
+    void u16(uint16_t v) { put<2>(v); }
+    void u32(uint32_t v) { put<4>(v); }
     void f64(double v)
     {
         uint64_t bits;
         std::memcpy(&bits, &v, 8);
-        u32(uint32_t(bits));
-        u32(uint32_t(bits >> 32));
+        put<8>(bits);
     }
     void blob(const QByteArray& b) { u32(uint32_t(b.size())); bytes.append(b); }
     void str(const QString& s) { blob(s.toUtf8()); }
+
+private:
+    template <int N> void put(uint64_t v)
+    {
+        char b[N];
+        for (int i = 0; i < N; ++i)
+            b[i] = char(v >> (8 * i));
+        bytes.append(b, N);
+    }
 };
 
+// Reads little-endian fields from bytes at hand, or from a device a piece at a time: a saved
+// report may be far larger than what should be held at once.
 class Reader {
 public:
-    Reader(const char* p, size_t n) : p_(p), left_(n) {}
+    Reader(const char* p, size_t n) : p_(p), end_(p + n), left_(n) {}
+    // `n` bytes from the device's current place; their checksum is taken as they come.
+    Reader(QIODevice& in, size_t n) : in_(&in), left_(n) {}
     bool ok() const { return ok_; }
     size_t left() const { return left_; }
+    bool cut() const { return cut_; }  // the device gave fewer bytes than it should have
+    uint32_t crc() const { return crc_; } // of the bytes read from the device so far
     uint8_t u8()
     {
-        if (!take(1))
-            return 0;
-        return uint8_t(p_[-1]);
+        const char* b = take(1);
+        return b ? uint8_t(b[0]) : 0;
     }
-    uint16_t u16() { uint16_t lo = u8(); return uint16_t(lo | (u8() << 8)); }
-    uint32_t u32() { uint32_t lo = u16(); return lo | (uint32_t(u16()) << 16); }
+    uint16_t u16()
+    {
+        const char* b = take(2);
+        return b ? uint16_t(uint8_t(b[0]) | (uint8_t(b[1]) << 8)) : 0;
+    }
+    uint32_t u32()
+    {
+        const char* b = take(4);
+        return b ? Le32(b) : 0;
+    }
     double f64()
     {
-        uint64_t lo = u32();
-        uint64_t bits = lo | (uint64_t(u32()) << 32);
+        const char* b = take(8);
+        const uint64_t bits = b ? Le32(b) | (uint64_t(Le32(b + 4)) << 32) : 0;
         double v;
         std::memcpy(&v, &bits, 8);
         if (!std::isfinite(v))
@@ -106,12 +128,29 @@ public:
     }
     QByteArray blob()
     {
-        uint32_t n = u32();
-        if (!take(n))
-            return {};
-        return QByteArray(p_ - n, qsizetype(n));
+        const uint32_t n = u32();
+        const char* b = take(n);
+        return b ? QByteArray(b, qsizetype(n)) : QByteArray();
     }
-    QString str() { return QString::fromUtf8(blob()); }
+    QString str()
+    {
+        const uint32_t n = u32();
+        const char* b = take(n);
+        return b ? QString::fromUtf8(b, qsizetype(n)) : QString();
+    }
+    // A font family: nearly every item has the same one, read once and shared after.
+    QString family()
+    {
+        const uint32_t n = u32();
+        const char* b = take(n);
+        if (!b)
+            return {};
+        if (QByteArrayView(b, qsizetype(n)) != QByteArrayView(lastFamilyBytes_)) {
+            lastFamilyBytes_ = QByteArray(b, qsizetype(n));
+            lastFamily_ = QString::fromUtf8(lastFamilyBytes_);
+        }
+        return lastFamily_;
+    }
     // A count of records, each at least `minSize` bytes, must fit in what is left.
     uint32_t count(size_t minSize)
     {
@@ -123,19 +162,64 @@ public:
     void refuse() { ok_ = false; }
 
 private:
-    bool take(size_t n)
+    static uint32_t Le32(const char* b)
     {
-        if (!ok_ || n > left_) {
+        return uint32_t(uint8_t(b[0])) | (uint32_t(uint8_t(b[1])) << 8) | (uint32_t(uint8_t(b[2])) << 16)
+               | (uint32_t(uint8_t(b[3])) << 24);
+    }
+    // The next `n` bytes, or nullptr (and the reader failed) when there are not so many.
+    const char* take(size_t n)
+    {
+        if (Q_LIKELY(ok_ && n <= size_t(end_ - p_))) {
+            const char* at = p_;
+            p_ += n;
+            left_ -= n;
+            return at;
+        }
+        return takeAfterFill(n);
+    }
+    Q_NEVER_INLINE const char* takeAfterFill(size_t n)
+    {
+        if (!ok_ || n > left_ || !fill(n)) {
             ok_ = false;
+            return nullptr;
+        }
+        return take(n);
+    }
+    // At least `n` bytes at p_, with the unread rest of the piece kept in front of them.
+    bool fill(size_t n)
+    {
+        if (!in_)
+            return false;
+        const size_t kept = size_t(end_ - p_);
+        const size_t want = std::min(left_, std::max(n, kPiece)) - kept;
+        if (kept > 0 && p_ != buffer_.constData())
+            std::memmove(buffer_.data(), p_, kept);
+        if (size_t(buffer_.size()) < kept + want)
+            buffer_.resize(qsizetype(kept + want));
+        char* to = buffer_.data() + kept;
+        const qint64 got = in_->read(to, qint64(want));
+        if (got != qint64(want)) {
+            cut_ = true;
             return false;
         }
-        p_ += n;
-        left_ -= n;
+        crc_ = Crc32(to, want, crc_);
+        p_ = buffer_.constData();
+        end_ = p_ + kept + want;
         return true;
     }
-    const char* p_;
+    static constexpr size_t kPiece = 256 * 1024;
+    static constexpr char kNothing[1] = {};
+    QIODevice* in_ = nullptr;
+    QByteArray buffer_;
+    const char* p_ = kNothing;
+    const char* end_ = kNothing;
     size_t left_;
+    uint32_t crc_ = 0;
+    QByteArray lastFamilyBytes_;
+    QString lastFamily_;
     bool ok_ = true;
+    bool cut_ = false;
 };
 
 // Writes over bytes of the file already written, retrying on EINTR and partial writes.
@@ -191,7 +275,7 @@ bool ReadItem(Reader& r, PreparedItem& it, uint16_t version)
     it.h = r.f64();
     it.lineWidth = r.f64();
     it.text = r.str();
-    it.font.family = r.str();
+    it.font.family = r.family();
     it.font.pointSize = r.f64();
     const uint8_t style = r.u8(), align = r.u8();
     it.frame = r.u8();
@@ -292,56 +376,103 @@ QByteArray EncodePreparedReport(const PreparedDocument& doc)
     return out;
 }
 
-bool DecodePreparedReport(const QByteArray& bytes, PreparedDocument& out, QString* error)
+namespace {
+
+// The reports and the pages of a payload, each page handed to the sink as it is read; false
+// when the bytes do not hold them or the sink fails (`sinkFailed`, with its reason).
+bool ReadPayload(Reader& r, uint16_t version, PageSink& into, bool& sinkFailed, QString* error)
+{
+    std::vector<PreparedReportInfo> reports;
+    const uint32_t reportCount = r.count(6);
+    for (uint32_t i = 0; i < reportCount && r.ok(); ++i) {
+        PreparedReportInfo info;
+        info.title = r.str();
+        info.columnCount = r.u16();
+        reports.push_back(info);
+    }
+    const uint32_t pages = r.count(22);
+    if (!r.ok())
+        return false;
+    if (!into.begin(reports, error)) {
+        sinkFailed = true;
+        return false;
+    }
+    for (uint32_t i = 0; i < pages && r.ok(); ++i) {
+        PreparedPage page;
+        page.width = r.f64();
+        page.height = r.f64();
+        page.report = r.u16();
+        if (size_t(page.report) >= reports.size() || page.width <= 0 || page.height <= 0)
+            r.refuse();
+        // Grown as the items are read: a damaged count must not reserve what the file lacks.
+        const uint32_t items = r.count(kMinItemSize);
+        page.items.reserve(std::min<uint32_t>(items, 4096));
+        for (uint32_t k = 0; k < items && r.ok(); ++k) {
+            page.items.emplace_back();
+            ReadItem(r, page.items.back(), version);
+        }
+        if (r.ok() && !into.addPage(std::move(page), error)) {
+            sinkFailed = true;
+            return false;
+        }
+    }
+    return r.ok() && r.left() == 0;
+}
+
+} // namespace
+
+bool ReadPreparedReport(QIODevice& in, PageSink& into, QString* error)
 {
     auto refuse = [&](const char* why) {
         if (error)
             *error = QString::fromLatin1(why);
         return false;
     };
-    if (bytes.size() < qsizetype(sizeof kMagic) || std::memcmp(bytes.constData(), kMagic, sizeof kMagic) != 0)
+    const qint64 size = in.size() - in.pos();
+    char head[kHeaderSize];
+    const qint64 got = in.read(head, std::min<qint64>(size, kHeaderSize));
+    if (got < qint64(sizeof kMagic) || std::memcmp(head, kMagic, sizeof kMagic) != 0)
         return refuse("It is not a saved report.");
-    if (bytes.size() < kHeaderSize)
+    if (got < kHeaderSize)
         return refuse("The saved report is incomplete.");
-    Reader h(bytes.constData() + sizeof kMagic, kHeaderSize - sizeof kMagic);
+    Reader h(head + sizeof kMagic, kHeaderSize - sizeof kMagic);
     const uint16_t version = h.u16();
     h.u16();
     const uint32_t length = h.u32(), crc = h.u32();
     if (version == 0 || version > kPreparedReportVersion)
         return refuse("The saved report was written by a later version of the program.");
-    if (uint64_t(bytes.size() - kHeaderSize) < length)
+    if (uint64_t(size - kHeaderSize) < length)
         return refuse("The saved report is incomplete.");
-    if (uint64_t(bytes.size() - kHeaderSize) > length)
-        return refuse("The saved report is damaged.");
-    const char* payload = bytes.constData() + kHeaderSize;
-    if (Crc32(payload, length) != crc)
+    if (uint64_t(size - kHeaderSize) > length)
         return refuse("The saved report is damaged.");
 
-    PreparedDocument doc;
-    Reader r(payload, length);
-    const uint32_t reports = r.count(6);
-    for (uint32_t i = 0; i < reports && r.ok(); ++i) {
-        PreparedReportInfo info;
-        info.title = r.str();
-        info.columnCount = r.u16();
-        doc.reports.push_back(info);
+    // The checksum is known only once the last page is read: until then the pages are the
+    // sink's to hold back.
+    Reader r(in, length);
+    bool sinkFailed = false;
+    QString why;
+    const bool read = ReadPayload(r, version, into, sinkFailed, &why);
+    if (sinkFailed) {
+        if (error)
+            *error = why;
+        return false;
     }
-    const uint32_t pages = r.count(22);
-    for (uint32_t i = 0; i < pages && r.ok(); ++i) {
-        PreparedPage page;
-        page.width = r.f64();
-        page.height = r.f64();
-        page.report = r.u16();
-        if (size_t(page.report) >= doc.reports.size() || page.width <= 0 || page.height <= 0)
-            r.refuse();
-        const uint32_t items = r.count(kMinItemSize);
-        page.items.resize(items);
-        for (uint32_t k = 0; k < items && r.ok(); ++k)
-            ReadItem(r, page.items[k], version);
-        doc.pages.push_back(std::move(page));
-    }
-    if (!r.ok() || r.left() != 0)
+    if (r.cut())
+        return refuse("The saved report is incomplete.");
+    if (!read || r.crc() != crc)
         return refuse("The saved report is damaged.");
+    return into.end(error);
+}
+
+bool DecodePreparedReport(const QByteArray& bytes, PreparedDocument& out, QString* error)
+{
+    QBuffer in;
+    in.setData(bytes);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    PreparedDocument doc;
+    if (!PrepareInto(doc, [&in](PageSink& sink, QString* e) { return ReadPreparedReport(in, sink, e); }, error))
+        return false;
     out = std::move(doc);
     return true;
 }
@@ -372,23 +503,27 @@ bool SavePreparedReport(const std::filesystem::path& path, const PageProducer& p
     return false;
 }
 
-bool LoadPreparedReport(const std::filesystem::path& path, PreparedDocument& out, QString* error)
+bool LoadPreparedReport(const std::filesystem::path& path, PageSink& into, QString* error)
 {
     const QString name = QString::fromStdString(path.string());
     QFile file(name);
     QString why;
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!file.open(QIODevice::ReadOnly))
         why = QStringLiteral("It cannot be opened.");
-    } else if (file.size() > kLargestFile) {
-        why = QStringLiteral("It is not a saved report.");
-    } else {
-        const QByteArray bytes = file.readAll();
-        if (DecodePreparedReport(bytes, out, &why))
-            return true;
-    }
+    else if (ReadPreparedReport(file, into, &why))
+        return true;
     if (error)
         *error = QStringLiteral("The saved report\r\n%1\r\ncannot be shown. %2").arg(name, why);
     return false;
+}
+
+bool LoadPreparedReport(const std::filesystem::path& path, PreparedDocument& out, QString* error)
+{
+    PreparedDocument doc;
+    if (!PrepareInto(doc, [&path](PageSink& sink, QString* e) { return LoadPreparedReport(path, sink, e); }, error))
+        return false;
+    out = std::move(doc);
+    return true;
 }
 
 // ---- Pages kept encoded ----------------------------------------------------------------------

@@ -16,6 +16,8 @@
 #include <filesystem>
 #include <QHash>
 
+class QIODevice;
+
 namespace report {
 
 constexpr uint16_t kPreparedReportVersion = 2;
@@ -43,6 +45,11 @@ private:
 };
 
 QByteArray EncodePreparedReport(const PreparedDocument& doc);
+// Reads a saved report from the device's current place to its end a piece at a time, each page
+// handed to `into` as it is read, so that a report of any length needs the memory of a page.
+// The checksum is known only at the end: a false return (with the reason, no file name in it)
+// may come after pages were handed over, and then they are not the report's.
+bool ReadPreparedReport(QIODevice& in, PageSink& into, QString* error = nullptr);
 // False with the reason (no file name in it) when the bytes are not a whole saved report.
 bool DecodePreparedReport(const QByteArray& bytes, PreparedDocument& out, QString* error = nullptr);
 
@@ -52,7 +59,10 @@ bool DecodePreparedReport(const QByteArray& bytes, PreparedDocument& out, QStrin
 // error is its own; when the file cannot be written, it says so. The old file stays whole.
 [[nodiscard]] bool SavePreparedReport(const std::filesystem::path& path, const PageProducer& produce,
                                       QString* error = nullptr);
+// A refused file leaves `out` as it was; its message names the file.
 bool LoadPreparedReport(const std::filesystem::path& path, PreparedDocument& out, QString* error = nullptr);
+// The same with the pages read into a sink as ReadPreparedReport does.
+bool LoadPreparedReport(const std::filesystem::path& path, PageSink& into, QString* error = nullptr);
 
 // Prepared pages kept for what needs them all at once (a preview, a print through the dialog,
 // an export that asks for its file name once the report is prepared): each page is kept encoded,

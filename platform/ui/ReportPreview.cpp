@@ -109,14 +109,11 @@ void ReportPreview::updatePageSize()
     view_->resize(int(w * scale) + 2 * kMargin, int(h * scale) + 2 * kMargin);
 }
 
-ReportPreviewWindow::ReportPreviewWindow(QWidget* parent) : QDialog(parent)
+ReportPageBar::ReportPageBar(ReportPreview* preview, QWidget* parent) : QWidget(parent), preview_(preview)
 {
-    setObjectName(QStringLiteral("ReportPreviewWindow"));
-    setWindowTitle(QStringLiteral("Preview"));
-    FitOnScreen(this, QSize(860, 1000));
-    preview_ = new ReportPreview(this);
     first_ = new QPushButton(QStringLiteral("|<"), this);
     previous_ = new QPushButton(QStringLiteral("<"), this);
+    pageLabel_ = new QLabel(this);
     next_ = new QPushButton(QStringLiteral(">"), this);
     last_ = new QPushButton(QStringLiteral(">|"), this);
     for (QPushButton* b : {first_, previous_, next_, last_})
@@ -125,7 +122,39 @@ ReportPreviewWindow::ReportPreviewWindow(QWidget* parent) : QDialog(parent)
     previous_->setToolTip(QStringLiteral("Previous page"));
     next_->setToolTip(QStringLiteral("Next page"));
     last_->setToolTip(QStringLiteral("Last page"));
-    pageLabel_ = new QLabel(this);
+    auto* bar = new QHBoxLayout(this);
+    bar->setContentsMargins(0, 0, 0, 0);
+    bar->addWidget(first_);
+    bar->addWidget(previous_);
+    bar->addWidget(pageLabel_);
+    bar->addWidget(next_);
+    bar->addWidget(last_);
+
+    connect(first_, &QPushButton::clicked, this, [this] { preview_->setCurrentPage(0); });
+    connect(previous_, &QPushButton::clicked, this, [this] { preview_->setCurrentPage(preview_->currentPage() - 1); });
+    connect(next_, &QPushButton::clicked, this, [this] { preview_->setCurrentPage(preview_->currentPage() + 1); });
+    connect(last_, &QPushButton::clicked, this, [this] { preview_->setCurrentPage(preview_->pageCount() - 1); });
+    connect(preview_, &ReportPreview::pageChanged, this, [this] { updateControls(); });
+    updateControls();
+}
+
+void ReportPageBar::updateControls()
+{
+    const int n = preview_->pageCount(), i = preview_->currentPage();
+    pageLabel_->setText(n ? QStringLiteral("Page %1 of %2").arg(i + 1).arg(n) : QStringLiteral("No pages"));
+    first_->setEnabled(i > 0);
+    previous_->setEnabled(i > 0);
+    next_->setEnabled(i >= 0 && i < n - 1);
+    last_->setEnabled(i >= 0 && i < n - 1);
+}
+
+ReportPreviewWindow::ReportPreviewWindow(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("ReportPreviewWindow"));
+    setWindowTitle(QStringLiteral("Preview"));
+    FitOnScreen(this, QSize(860, 1000));
+    preview_ = new ReportPreview(this);
+    pageBar_ = new ReportPageBar(preview_, this);
     zoom_ = new QComboBox(this);
     zoom_->addItem(QStringLiteral("Page width"));
     zoom_->addItem(QStringLiteral("Whole page"));
@@ -135,11 +164,7 @@ ReportPreviewWindow::ReportPreviewWindow(QWidget* parent) : QDialog(parent)
     auto* close = new QPushButton(QStringLiteral("Close"), this);
 
     auto* bar = new QHBoxLayout;
-    bar->addWidget(first_);
-    bar->addWidget(previous_);
-    bar->addWidget(pageLabel_);
-    bar->addWidget(next_);
-    bar->addWidget(last_);
+    bar->addWidget(pageBar_);
     bar->addSpacing(16);
     bar->addWidget(zoom_);
     bar->addStretch();
@@ -149,10 +174,6 @@ ReportPreviewWindow::ReportPreviewWindow(QWidget* parent) : QDialog(parent)
     layout->addLayout(bar);
     layout->addWidget(preview_, 1);
 
-    connect(first_, &QPushButton::clicked, this, [this] { preview_->setCurrentPage(0); });
-    connect(previous_, &QPushButton::clicked, this, [this] { preview_->setCurrentPage(preview_->currentPage() - 1); });
-    connect(next_, &QPushButton::clicked, this, [this] { preview_->setCurrentPage(preview_->currentPage() + 1); });
-    connect(last_, &QPushButton::clicked, this, [this] { preview_->setCurrentPage(preview_->pageCount() - 1); });
     connect(preview_, &ReportPreview::pageChanged, this, [this] { updateControls(); });
     connect(zoom_, &QComboBox::currentIndexChanged, this, [this](int i) {
         if (i == 0)
@@ -188,13 +209,8 @@ void ReportPreviewWindow::print()
 
 void ReportPreviewWindow::updateControls()
 {
-    const int n = preview_->pageCount(), i = preview_->currentPage();
-    pageLabel_->setText(n ? QStringLiteral("Page %1 of %2").arg(i + 1).arg(n) : QStringLiteral("No pages"));
-    first_->setEnabled(i > 0);
-    previous_->setEnabled(i > 0);
-    next_->setEnabled(i >= 0 && i < n - 1);
-    last_->setEnabled(i >= 0 && i < n - 1);
-    print_->setEnabled(n > 0);
+    pageBar_->updateControls();
+    print_->setEnabled(preview_->pageCount() > 0);
 }
 
 void ShowReportPreviewWindow(const PreparedDocument& doc, QWidget* parent, bool modal, const QString& caption)

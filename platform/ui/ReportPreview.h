@@ -52,6 +52,22 @@ private:
     PageView* view_;
 };
 
+// The page buttons of a preview: first, previous, "Page n of N", next and last.
+class ReportPageBar : public QWidget {
+    Q_OBJECT
+public:
+    explicit ReportPageBar(ReportPreview* preview, QWidget* parent = nullptr);
+    void updateControls();
+
+private:
+    ReportPreview* preview_;
+    QPushButton* first_;
+    QPushButton* previous_;
+    QPushButton* next_;
+    QPushButton* last_;
+    QLabel* pageLabel_;
+};
+
 class ReportPreviewWindow : public QDialog {
     Q_OBJECT
 public:
@@ -66,11 +82,7 @@ private:
     void updateControls();
 
     ReportPreview* preview_;
-    QPushButton* first_;
-    QPushButton* previous_;
-    QPushButton* next_;
-    QPushButton* last_;
-    QLabel* pageLabel_;
+    ReportPageBar* pageBar_;
     QComboBox* zoom_;
     QPushButton* print_;
 };

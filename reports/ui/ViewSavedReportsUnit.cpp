@@ -7,8 +7,10 @@
 #include "platform/ui/ReportPreview.h"
 #include "reports/ReportFiles.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -40,9 +42,14 @@ TViewSavedReportsForm::TViewSavedReportsForm(QWidget* parent) : QDialog(parent)
     left->addWidget(ButtonPrint);
     left->addWidget(ButtonDone);
     layout->addLayout(left);
+    auto* right = new QVBoxLayout;
     frPreviewSavedReport = new report::ReportPreview(this);
     frPreviewSavedReport->setObjectName("frPreviewSavedReport");
-    layout->addWidget(frPreviewSavedReport, 3);
+    right->addWidget(frPreviewSavedReport, 1);
+    PreviewPageBar = new report::ReportPageBar(frPreviewSavedReport, this);
+    PreviewPageBar->setObjectName("PreviewPageBar");
+    right->addWidget(PreviewPageBar, 0, Qt::AlignHCenter);
+    layout->addLayout(right, 3);
 
     connect(AdvStringGridSavedReportsList, &QTableWidget::cellClicked, this,
             [this](int r, int c) { AdvStringGridSavedReportsListSelectCell(c, r + 1); });
@@ -56,8 +63,13 @@ void TViewSavedReportsForm::Fill(const QStringList& names)
     AdvStringGridSavedReportsList->setRowCount(int(names.size()));
     for (int r = 0; r < names.size(); ++r)
         AdvStringGridSavedReportsList->setItem(r, 0, new QTableWidgetItem(names[r]));
-    frReportSavedReport = {};
+    ShowNoReport();
+}
+
+void TViewSavedReportsForm::ShowNoReport()
+{
     frPreviewSavedReport->clear();
+    frReportSavedReport.reset();
 }
 
 void TViewSavedReportsForm::showEvent(QShowEvent* event)
@@ -68,6 +80,26 @@ void TViewSavedReportsForm::showEvent(QShowEvent* event)
 
 void TViewSavedReportsForm::FormShow() { ButtonPrint->setEnabled(false); }
 
+// The arrow keys only move along the list, as a report may take a while to read: Return opens
+// the one they are on.
+void TViewSavedReportsForm::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const int row = AdvStringGridSavedReportsList->currentRow();
+    if (enter && focusWidget() == AdvStringGridSavedReportsList && row >= 0) {
+        AdvStringGridSavedReportsListSelectCell(0, row + 1);
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+// The pages of a long report fill a temporary file: it goes when the viewer closes.
+void TViewSavedReportsForm::done(int result)
+{
+    ShowNoReport();
+    QDialog::done(result);
+}
+
 void TViewSavedReportsForm::AdvStringGridSavedReportsListSelectCell(int, int row)
 {
     QTableWidgetItem* item = row >= 1 ? AdvStringGridSavedReportsList->item(row - 1, 0) : nullptr;
@@ -76,12 +108,18 @@ void TViewSavedReportsForm::AdvStringGridSavedReportsListSelectCell(int, int row
         return;
     }
     ButtonPrint->setEnabled(true);
+    // The report shown before lets its pages go first, so that two long ones never fill the disk together.
+    ShowNoReport();
     QString error;
-    frReportSavedReport = {};
-    if (report::LoadPreparedReport(PathByExtension(dataDir, item->text(), "frp").toStdString(), frReportSavedReport, &error)) {
-        frPreviewSavedReport->setDocument(frReportSavedReport);
+    auto pages = std::make_shared<report::PreparedPages>(dataDir.toStdString());
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool loaded =
+        report::LoadPreparedReport(PathByExtension(dataDir, item->text(), "frp").toStdString(), *pages, &error);
+    QGuiApplication::restoreOverrideCursor();
+    if (loaded) {
+        frReportSavedReport = pages;
+        frPreviewSavedReport->setPages(std::move(pages));
     } else {
-        frPreviewSavedReport->clear();
         ButtonPrint->setEnabled(false);
         ShowMessageBox(error, "Saved Reports Viewer", MessageButtons::Ok, MessageIcon::Warning);
     }
@@ -89,9 +127,9 @@ void TViewSavedReportsForm::AdvStringGridSavedReportsListSelectCell(int, int row
 
 void TViewSavedReportsForm::ButtonPrintClick()
 {
-    if (frReportSavedReport.empty())
+    if (!frReportSavedReport || frReportSavedReport->empty())
         return;
     QString error;
-    if (report::PrintPreparedReport(frReportSavedReport, this, true, &error) == report::PrintOutcome::Failed)
+    if (report::PrintPreparedReport(*frReportSavedReport, this, true, &error) == report::PrintOutcome::Failed)
         ShowMessageBox(error, "Print", MessageButtons::Ok, MessageIcon::Warning);
 }

@@ -502,6 +502,34 @@ TEST(PreparedReportFile, RoundTripAndRefusals)
     EXPECT_TRUE(error.contains(QStringLiteral("could not be saved")));
 }
 
+// A saved report is read a piece at a time, so its size alone never refuses it: a file far
+// larger than a load would once take, whose header claims more than its pages hold, is read up
+// to where it stops making sense and refused as damaged, not as some other program's file. The
+// file is sparse: it takes no room on the disk.
+TEST(PreparedReportFile, ALargeFileIsReadNotRefusedForItsSize)
+{
+    sample::PourReport rep;
+    rep.sections = LongSections(60);
+    const QByteArray good = EncodePreparedReport(Prepare(rep.layout));
+    constexpr qint64 kSize = 600ll * 1024 * 1024;
+    QByteArray claimed = good;
+    for (int i = 0; i < 4; ++i)
+        claimed[12 + i] = char(uint32_t(kSize - 20) >> (8 * i));
+
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/Year.frp");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(claimed), claimed.size());
+    ASSERT_TRUE(f.resize(kSize));
+    f.close();
+    PreparedDocument loaded;
+    QString error;
+    EXPECT_FALSE(LoadPreparedReport(path.toStdString(), loaded, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("The saved report is damaged."))) << error.toStdString();
+    EXPECT_TRUE(loaded.empty());
+}
+
 TEST(PreparedReportFile, ColoursAreKeptAndAnOlderFileWithoutThemIsBlack)
 {
     PreparedDocument doc;

@@ -3,6 +3,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ReportPainter.h"
 #include "platform/ui/ReportPreview.h"
+#include "reports/ui/ViewSavedReportsUnit.h"
 #include "tests/reports/LongReport.h"
 #include "tests/reports/TempFiles.h"
 
@@ -12,6 +13,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -33,6 +35,26 @@ QByteArray StripDates(const QByteArray& pdf)
     text.remove(QRegularExpression(QStringLiteral("/CreationDate \\(D:[^)]*\\)")));
     return text.toLatin1();
 }
+
+// The print dialog as a user sets it: pages from..to into a PDF file.
+std::function<int(QDialog*)> PrintRangeTo(const QString& pdf, int from, int to)
+{
+    return [pdf, from, to](QDialog* d) {
+        auto* dialog = qobject_cast<QPrintDialog*>(d);
+        if (!dialog)
+            return int(QDialog::Rejected);
+        dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+        dialog->printer()->setOutputFileName(pdf);
+        dialog->printer()->setPrintRange(QPrinter::PageRange);
+        dialog->printer()->setFromTo(from, to);
+        return int(QDialog::Accepted);
+    };
+}
+
+struct SmallMemory {
+    explicit SmallMemory(size_t bytes) { report::PreparedPages::SetDefaultMemoryLimit(bytes); }
+    ~SmallMemory() { report::PreparedPages::SetDefaultMemoryLimit(report::PreparedPages::kDefaultMemoryLimit); }
+};
 
 class LongReportUi : public ::testing::Test {
 protected:
@@ -104,18 +126,94 @@ TEST_F(LongReportUi, PreviewAndPrintRangeOfKeptPages)
 
     const QString ranged = dir.filePath("range.pdf");
     DialogSeam::Activate();
-    DialogSeam::SetDialogHandler([&](QDialog* d) {
-        auto* dialog = qobject_cast<QPrintDialog*>(d);
-        if (!dialog)
-            return int(QDialog::Rejected);
-        dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
-        dialog->printer()->setOutputFileName(ranged);
-        dialog->printer()->setPrintRange(QPrinter::PageRange);
-        dialog->printer()->setFromTo(count - 2, count + 5);
-        return int(QDialog::Accepted);
-    });
+    DialogSeam::SetDialogHandler(PrintRangeTo(ranged, count - 2, count + 5));
     print->click();
     EXPECT_EQ(PdfPages(ReadFile(ranged)), 3);
+}
+
+QPushButton* ButtonNamed(QWidget* in, const char* text)
+{
+    for (QPushButton* b : in->findChildren<QPushButton*>())
+        if (b->text() == QLatin1String(text))
+            return b;
+    return nullptr;
+}
+
+// A saved report larger than the pages kept in memory is read from its file into a temporary
+// file of the data folder a page at a time: the viewer shows, turns and prints the pages that
+// were saved, holding a few of them at once, and lets the temporary file go when it closes.
+TEST_F(LongReportUi, TheSavedReportsViewerReadsALongReportIntoTheFileStore)
+{
+    report::PreparedDocument doc;
+    QString error;
+    ASSERT_TRUE(f.printouts.Prepare(doc, options, &error));
+    ASSERT_TRUE(report::SavePreparedReport(dir.filePath("Daily.frp").toStdString(), doc, &error)) << error.toStdString();
+    SmallMemory small(64 * 1024);
+    DialogSeam::Activate();
+    DialogSeam::ClearShown();
+    TViewSavedReportsForm viewer;
+    viewer.resize(1024, 768);
+    viewer.dataDir = dir.path();
+    viewer.Fill({"Daily"});
+
+    const int before = report::LivePageCount::now();
+    report::LivePageCount::resetPeak();
+    viewer.AdvStringGridSavedReportsListSelectCell(0, 1);
+    ASSERT_TRUE(viewer.frReportSavedReport) << (DialogSeam::Shown().empty() ? "" : DialogSeam::Shown()[0].text.toStdString());
+    const report::PreparedPages& pages = *viewer.frReportSavedReport;
+    EXPECT_TRUE(pages.inFile());
+    EXPECT_TRUE(viewer.ButtonPrint->isEnabled());
+    auto* label = viewer.PreviewPageBar->findChild<QLabel*>();
+    const int count = int(doc.pages.size());
+    EXPECT_EQ(label->text(), QStringLiteral("Page 1 of %1").arg(count));
+    ButtonNamed(viewer.PreviewPageBar, ">|")->click();
+    viewer.grab();
+    EXPECT_EQ(viewer.frPreviewSavedReport->currentPage(), count - 1);
+    EXPECT_EQ(label->text(), QStringLiteral("Page %1 of %1").arg(count));
+    ButtonNamed(viewer.PreviewPageBar, "|<")->click();
+    viewer.grab();
+    EXPECT_EQ(viewer.frPreviewSavedReport->currentPage(), 0);
+    EXPECT_LE(report::LivePageCount::peak() - before, 3);
+    ASSERT_EQ(pages.pageCount(), count);
+    for (int i = 0; i < count; ++i)
+        ASSERT_TRUE(*pages.page(i) == doc.pages[size_t(i)]) << "page " << i + 1;
+
+    const QString ranged = dir.filePath("range.pdf");
+    DialogSeam::SetDialogHandler(PrintRangeTo(ranged, 2, 5));
+    viewer.ButtonPrint->click();
+    EXPECT_EQ(PdfPages(ReadFile(ranged)), 4);
+    EXPECT_TRUE(DialogSeam::Shown().empty());
+
+    std::weak_ptr<report::PreparedPages> kept = viewer.frReportSavedReport;
+    viewer.ButtonDone->click();
+    EXPECT_TRUE(kept.expired());
+}
+
+// A saved report whose damage shows only at its end has had its pages read by then: it is
+// refused all the same, as damaged, and nothing of it is shown.
+TEST_F(LongReportUi, ASavedReportDamagedAtItsEndShowsNothing)
+{
+    QString error;
+    ASSERT_TRUE(report::SavePreparedReport(dir.filePath("Daily.frp").toStdString(), f.printouts.Producer(options), &error));
+    QFile file(dir.filePath("Daily.frp"));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.seek(file.size() - 2));
+    ASSERT_EQ(file.write("\x55"), 1);
+    file.close();
+    SmallMemory small(64 * 1024);
+    DialogSeam::Activate();
+    DialogSeam::ClearShown();
+    TViewSavedReportsForm viewer;
+    viewer.dataDir = dir.path();
+    viewer.Fill({"Daily"});
+    DialogSeam::QueueAnswer(mrOk);
+    viewer.AdvStringGridSavedReportsListSelectCell(0, 1);
+    ASSERT_EQ(DialogSeam::Shown().size(), 1u);
+    EXPECT_TRUE(DialogSeam::Shown()[0].text.contains("The saved report is damaged.")) << DialogSeam::Shown()[0].text.toStdString();
+    EXPECT_FALSE(viewer.frReportSavedReport);
+    EXPECT_EQ(viewer.frPreviewSavedReport->pageCount(), 0);
+    EXPECT_FALSE(viewer.ButtonPrint->isEnabled());
+    DialogSeam::ClearShown();
 }
 
 // Straight to the printer, the pages go out as they are prepared and each is let go; a report
@@ -165,10 +263,7 @@ TEST(LongReportExport, PagesThatCannotBeKeptAreToldAsTheExportsFailure)
     const QString csv = dir.filePath("Daily.csv");
     form->services().chooseExportFile = [&](const QString&, const QString&) { return ++asked, csv; };
 
-    struct SmallMemory {
-        SmallMemory() { report::PreparedPages::SetDefaultMemoryLimit(64 * 1024); }
-        ~SmallMemory() { report::PreparedPages::SetDefaultMemoryLimit(report::PreparedPages::kDefaultMemoryLimit); }
-    } small;
+    SmallMemory small(64 * 1024);
     DialogSeam::QueueAnswer(mrOk);
     {
         FileSizeCap full(256 * 1024);

@@ -163,6 +163,17 @@ TEST_F(PrintoutsUi, SaveReportRefusesAPathNameAndSavesAPreparedReportThatLoadsAg
     ViewSavedReportsForm->AdvStringGridSavedReportsListSelectCell(0, 1);
     EXPECT_EQ(DialogSeam::Shown().size(), boxes);
     EXPECT_TRUE(ViewSavedReportsForm->ButtonPrint->isEnabled());
+    // With the keyboard alone: Return opens the report the list is on.
+    ViewSavedReportsForm->Fill({"Week 10"});
+    ViewSavedReportsForm->show();
+    QTableWidget* list = ViewSavedReportsForm->AdvStringGridSavedReportsList;
+    list->setFocus();
+    list->setCurrentCell(0, 0);
+    ASSERT_EQ(ViewSavedReportsForm->frPreviewSavedReport->pageCount(), 0);
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_GT(ViewSavedReportsForm->frPreviewSavedReport->pageCount(), 0);
+    EXPECT_TRUE(ViewSavedReportsForm->frPreviewSavedReport->pages().pageText(0).contains("Kestrel Gin"));
+    ViewSavedReportsForm->hide();
     DialogSeam::SetDialogHandler({});
     ViewSavedReportsForm = nullptr;
 }
