@@ -484,23 +484,14 @@ bool SavePreparedReport(const std::filesystem::path& path, const PreparedDocumen
 
 bool SavePreparedReport(const std::filesystem::path& path, const PageProducer& produce, QString* error)
 {
-    bool ran = false, produced = false, writeFailed = false;
-    QString why;
-    const bool saved = SaveFileAtomically(path, [&](int fd) {
-        ran = true;
+    const FileRun run = [&](int fd, QString* why, bool& writeFailed) {
         SavedReportPages file([fd](const QByteArray& bytes) { return WriteAll(fd, bytes.constData(), size_t(bytes.size())); },
                               [fd](qint64 offset, const QByteArray& bytes) { return WriteAllAt(fd, offset, bytes); });
-        produced = produce(file, &why);
+        const bool produced = produce(file, why);
         writeFailed = file.writeFailed();
         return produced;
-    });
-    if (saved)
-        return true;
-    if (error)
-        *error = !ran || produced || writeFailed
-                     ? QStringLiteral("The report could not be saved as\r\n%1").arg(QString::fromStdString(path.string()))
-                     : why;
-    return false;
+    };
+    return SavePagesToFile(path, run, QStringLiteral("The report could not be saved as\r\n%1"), error);
 }
 
 bool LoadPreparedReport(const std::filesystem::path& path, PageSink& into, QString* error)

@@ -1,5 +1,7 @@
 #include "platform/Report.h"
 
+#include "platform/SafeSave.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -697,6 +699,22 @@ PageProducer ProducerOf(const PageSource& pages)
 PageProducer ProducerOf(const PreparedDocument& doc)
 {
     return [&doc](PageSink& sink, QString* error) { return CopyPages(DocumentPages::Over(doc), sink, error); };
+}
+
+bool SavePagesToFile(const std::filesystem::path& path, const FileRun& run, const QString& failure, QString* error)
+{
+    bool ran = false, produced = false, writeFailed = false;
+    QString why;
+    const bool saved = SaveFileAtomically(path, [&](int fd) {
+        ran = true;
+        produced = run(fd, &why, writeFailed);
+        return produced;
+    });
+    if (saved)
+        return true;
+    if (error)
+        *error = !ran || produced || writeFailed ? failure.arg(QString::fromStdString(path.string())) : why;
+    return false;
 }
 
 bool PieceWriter::flush(QString* error)

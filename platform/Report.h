@@ -31,6 +31,7 @@
 
 #include <array>
 #include <climits>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -345,6 +346,14 @@ private:
 // Something that runs a report (or copies pages) into the sink it is given; false with the
 // reason when the run or the sink failed.
 using PageProducer = std::function<bool(PageSink& sink, QString* error)>;
+
+// The pages a run writes into the open file `fd`, which replaces `path` only when the run went
+// well (the safe save). `run` gives false with its reason, and sets `writeFailed` when that was
+// the file's fault. On a failure `error` gets the run's own reason, or `failure` with the path as
+// %1 when the file could not be written.
+using FileRun = std::function<bool(int fd, QString* why, bool& writeFailed)>;
+[[nodiscard]] bool SavePagesToFile(const std::filesystem::path& path, const FileRun& run, const QString& failure,
+                                   QString* error);
 
 // Pages first..last (0-based, inclusive, clamped to the pages there are) of a source into a sink.
 [[nodiscard]] bool CopyPages(const PageSource& pages, PageSink& sink, QString* error, int first = 0, int last = INT_MAX);

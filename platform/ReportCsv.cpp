@@ -80,22 +80,13 @@ bool ExportCsvFile(const std::filesystem::path& path, const PreparedDocument& do
 
 bool ExportCsvFile(const std::filesystem::path& path, const PageProducer& produce, QString* error)
 {
-    bool ran = false, produced = false, writeFailed = false;
-    QString why;
-    const bool saved = SaveFileAtomically(path, [&](int fd) {
-        ran = true;
+    const FileRun run = [&](int fd, QString* why, bool& writeFailed) {
         CsvPages csv([fd](const QByteArray& piece) { return WriteAll(fd, piece.constData(), size_t(piece.size())); });
-        produced = produce(csv, &why);
+        const bool produced = produce(csv, why);
         writeFailed = csv.writeFailed();
         return produced;
-    });
-    if (saved)
-        return true;
-    if (error)
-        *error = !ran || produced || writeFailed
-                     ? QStringLiteral("The report could not be exported to\r\n%1").arg(QString::fromStdString(path.string()))
-                     : why;
-    return false;
+    };
+    return SavePagesToFile(path, run, QStringLiteral("The report could not be exported to\r\n%1"), error);
 }
 
 } // namespace report
