@@ -260,7 +260,7 @@ TEST(ReportLayer, EveryBandKindInItsPlaceAndTheOverlayOnTop)
         return &b;
     };
     add(BandKind::ReportTitle, QStringLiteral("title"));
-    add(BandKind::PageHeader, QStringLiteral("header p[PAGE#]"));
+    add(BandKind::PageHeader, QStringLiteral("header p[PAGE#] of [TOTALPAGES]"));
     add(BandKind::MasterHeader, QStringLiteral("master header"))->reprintOnNewPage = true;
     add(BandKind::MasterData, QStringLiteral("master [M]"), &masters);
     add(BandKind::DetailHeader, QStringLiteral("detail header"));
@@ -282,13 +282,28 @@ TEST(ReportLayer, EveryBandKindInItsPlaceAndTheOverlayOnTop)
     // the master header is repeated only while master records are still coming.
     EXPECT_EQ(doc.text().toStdString(),
               "=== page 1 ===\n"
-              "title | SAMPLE\nheader p1\nmaster header\nmaster 1\ndetail header\ndetail 1.1\ndetail 1.2\ndetail 1.3\n"
+              "title | SAMPLE\nheader p1 of 3\nmaster header\nmaster 1\ndetail header\ndetail 1.1\ndetail 1.2\ndetail 1.3\n"
               "detail footer\nfooter 1/3\n"
               "=== page 2 ===\n"
-              "header p2\nmaster header\nmaster 2\ndetail header\ndetail 2.1\ndetail 2.2\ndetail 2.3\ndetail footer\n"
+              "header p2 of 3\nmaster header\nmaster 2\ndetail header\ndetail 2.1\ndetail 2.2\ndetail 2.3\ndetail footer\n"
               "master footer\nfooter 2/3\n"
               "=== page 3 ===\n"
-              "header p3 | SAMPLE\nsummary\nfooter 3/3\n");
+              "header p3 of 3 | SAMPLE\nsummary\nfooter 3/3\n");
+    // Pages handed out as they are finished have the count in both items as well.
+    class Texts final : public PageSink {
+    public:
+        QStringList pages;
+        bool addPage(PreparedPage&& page, QString*) override
+        {
+            pages << PageText(page);
+            return true;
+        }
+    } handedOut;
+    QString error;
+    ASSERT_TRUE(PrepareReport(r, handedOut, FixedClock(), &error)) << error.toStdString();
+    ASSERT_EQ(handedOut.pages.size(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(handedOut.pages[i], doc.pageText(i)) << i;
     // The overlay is drawn last, over the page; the CSV has it once, as its first row, and leaves
     // out the footers.
     EXPECT_EQ(doc.pages[0].items.back().band, BandKind::Overlay);

@@ -128,6 +128,32 @@ TEST_F(LongReport, TheExportsHoldAFewPagesAtOnce)
     EXPECT_GT(peakDuring([&] { return f.printouts.Prepare(doc, options, &error); }), 500);
 }
 
+// Left at its default, a store keeps 8 MB of pages in memory and the rest in its file, so that
+// a year's preview holds a bounded number of pages however long the report.
+TEST(PreparedPagesDefault, KeepsEightMegabytesOfPagesInMemory)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    report::PreparedPages kept(dir.path().toStdString());
+    QString error;
+    ASSERT_TRUE(kept.begin({{QStringLiteral("Pages"), 1}}, &error));
+    // A page of one line of 64 KiB: a few bytes more than that when kept.
+    constexpr int kPageText = 64 * 1024;
+    int inMemory = 0;
+    while (!kept.inFile() && inMemory < 1000) {
+        report::PreparedPage page;
+        report::PreparedItem line;
+        line.text = QString(kPageText, QChar('x'));
+        page.items.push_back(line);
+        ASSERT_TRUE(kept.addPage(std::move(page), &error)) << error.toStdString();
+        if (!kept.inFile())
+            ++inMemory;
+    }
+    EXPECT_TRUE(kept.inFile()) << "1000 pages of 64 KiB stayed in memory";
+    EXPECT_LE(inMemory, (8 << 20) / kPageText);
+    EXPECT_GE(inMemory, (8 << 20) / kPageText - 8);
+}
+
 TEST_F(LongReport, PagesThatCannotBeKeptFailTheRunAndLeaveTheOldFile)
 {
     // A folder that is a file: the temporary file cannot be made there, root or not.

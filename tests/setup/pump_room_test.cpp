@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <functional>
 #include <set>
 #include <string>
@@ -256,6 +259,27 @@ TEST_F(PumpRoom, AFileThatCannotBeWrittenKeepsItsBytesAndTheTablesShowWhatItHold
         }
         ExpectFilesKept(before, FolderFiles(dir), c.mayChange);
     }
+}
+
+TEST_F(PumpRoom, ARangeStopsAtItsFirstFailedWriteThoughTheNextWouldSucceed)
+{
+    // A whole-file lock taken the traditional way belongs to this process and goes with the
+    // first descriptor of the file the process closes: the range's first write meets it and
+    // closes its descriptor, and from then on the file is free.
+    const auto before = FolderFiles(dir);
+    const int fd = ::open((dir / "0nullpumps_node1.db").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    struct flock whole{};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    ASSERT_EQ(::fcntl(fd, F_SETLK, &whole), 0);
+    EXPECT_EQ(SetSpoutMarkerRange(*tables, 0, 0, 130, 140, 1), kSpoutRangeWriteFailed);
+    ExpectFilesKept(before, FolderFiles(dir), {});
+    for (const PumpRecord& p : tables->nullPumps[0])
+        EXPECT_EQ(p.spoutMarker, 0);
+    // Only that one write failed: with the descriptor still open, the same range is written.
+    EXPECT_EQ(SetSpoutMarkerRange(*tables, 0, 0, 130, 140, 1), 11);
+    ::close(fd);
 }
 
 } // namespace

@@ -225,9 +225,10 @@ TEST_F(NodeFileCopy, SystemACopiedOntoBAndCOnTheSwitch)
     EXPECT_TRUE(CopySystemTargets(1, 0).empty());
 }
 
-// System A (a POP in slot 1, a POD "Well" in slot 2) copied onto B ("Patio", its own POD of 24
-// buttons in slot 3) while another program holds one of B's files. The copy stops at that file;
-// systems.db comes first, so when it cannot be written nothing of B changes.
+// System A (a POP in slot 1, PODs "Well" and "Back" in slots 2 and 3) copied onto B ("Patio",
+// its own POD of 24 buttons in slot 3) while another program holds one of B's files. The copy
+// stops at that file, and B's files of the nodes after it keep their bytes; systems.db comes
+// first, so when it cannot be written nothing of B changes.
 struct SystemCopyFailure {
     const char* held;
     int node; // where the stop says it was, -1 for a file of the whole system
@@ -248,6 +249,9 @@ TEST_P(SystemCopyStops, AtTheFirstFailedWriteWithTheModelAsTheFilesHoldIt)
     a.nodeSlots[1].type = kNodePod;
     SetRecordText(a.nodes[1].name, "Well");
     a.nodes[1].outputCount = 4;
+    a.nodeSlots[2].type = kNodePod;
+    SetRecordText(a.nodes[2].name, "Back");
+    a.nodes[2].outputCount = 6;
     SystemRecord& b = model->systems[1];
     SetRecordText(b.name, "Patio");
     b.nodeSlots[2].type = kNodePod;
@@ -260,6 +264,8 @@ TEST_P(SystemCopyStops, AtTheFirstFailedWriteWithTheModelAsTheFilesHoldIt)
     model->blackBox = true; // the switch setting stays while systems.db is not rewritten
     WriteFile("0pumps_node1.db", std::vector<uint8_t>(40, 1));
     WriteFile("0buttons_node2.db", Records(Buttons(4, 10, "A")));
+    // A's node after the one where a copy stops: B's own file there must not get its buttons.
+    WriteFile("0buttons_node3.db", Records(Buttons(6, 40, "A")));
     WriteFile("1buttons_node2.db", Records(Buttons(2, 70, "B")));
     WriteFile("1buttons_node3.db", Records(Buttons(24, 80, "B")));
 
@@ -299,7 +305,8 @@ INSTANTIATE_TEST_SUITE_P(Files, SystemCopyStops,
                          ::testing::Values(SystemCopyFailure{"systems.db", -1, {}},
                                            SystemCopyFailure{"1buttons_node2.db", 1, {"systems.db", "1pumps_node1.db"}},
                                            SystemCopyFailure{"1status.db", -1,
-                                                             {"systems.db", "1pumps_node1.db", "1buttons_node2.db"}}),
+                                                             {"systems.db", "1pumps_node1.db", "1buttons_node2.db",
+                                                              "1buttons_node3.db"}}),
                          [](const ::testing::TestParamInfo<SystemCopyFailure>& info) {
                              return CaseName(info.param.held);
                          });

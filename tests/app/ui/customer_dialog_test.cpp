@@ -434,6 +434,7 @@ TEST_F(CustomerDialog, AnImportThatCannotWriteATableSaysWhichAndChangesNothing)
     const QString bar = Dir("Bar");
     const QString older = temp.path() + "/older";
     Write(older, "POPDATA.001", PopData(Pop{{"GIN", "RUM"}, "2", "0"}));
+    Write(older, "UNIVERSL.QV", Universal("3", "9600"));
     auto files = [&bar] {
         QStringList listed;
         for (const QString& name : QDir(bar).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
@@ -460,6 +461,13 @@ TEST_F(CustomerDialog, AnImportThatCannotWriteATableSaysWhichAndChangesNothing)
                   " could not be written.\r\n\r\nThe customer's files were left as they were. Your computer is "
                   "either out of disk space, or the file is in use, or you do not have proper permissions.");
     EXPECT_EQ(files(), before) << "settings.ini too";
+
+    // The older program's three systems and baud rate went with the failed import: the next
+    // close writes the customer's own.
+    form->FormClose();
+    const QByteArray written = ReadFile(bar + "/settings.ini");
+    EXPECT_TRUE(written.contains("BaudRate=2400\r\n")) << written.constData();
+    EXPECT_TRUE(written.contains("NumberOfCCPs=1\r\n")) << written.constData();
 }
 
 TEST_F(CustomerDialog, TheBrandLibraryFromTheToolsPage)

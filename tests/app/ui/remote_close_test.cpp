@@ -17,7 +17,10 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTime>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -207,6 +210,46 @@ TEST_F(MainWindowLife, RemoteCloseKeepsAnUnsavedReadingSetupAsideAndTheNextStart
     QTest::qWait(100);
     EXPECT_TRUE(DialogSeam::Shown().empty()) << "told a second time";
     EXPECT_TRUE(QFile::exists(keptPath));
+}
+
+// Two scheduled starts within a minute, each closing a window with unsaved changes to the same
+// setup: the second kept file goes beside the first, which keeps the first typing.
+TEST_F(MainWindowLife, TwoRemoteClosesInOneMinuteKeepBothUnsavedReadingSetups)
+{
+    QDir().mkpath(form->workspace().defaultDataDir);
+    ReadingSetupRecord setup;
+    setup.priceShiftId = 1; // the level every customer has, which the page chooses
+    setup.SetPriceShiftName("REGULAR");
+    ASSERT_TRUE(SaveReadingSetupFile(Data("A.red"), setup));
+    DialogSeam::Activate();
+    // Both closes fall in one minute: the kept file is named by the minute.
+    while (QTime::currentTime().second() >= 55)
+        QTest::qWait(200);
+    auto closeWith = [&](QComboBox* ReadingSetupPage::*changed) {
+        form->show();
+        form->takeReadingPage().ButtonReadingSetupPageClick();
+        ASSERT_EQ(form->readingSetupPage().readingSetupRow, 1);
+        (form->readingSetupPage().*changed)->setCurrentIndex(0); // "Yes"
+        bool answered = false;
+        form->RemoteClose([&] { answered = true; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }, 3000));
+    };
+    closeWith(&ReadingSetupPage::ComboBoxReportsAdvancedReadingResetTally);
+    StartAgain();
+    DialogSeam::QueueAnswer(mrOk); // "Reading setup changes kept"
+    closeWith(&ReadingSetupPage::ComboBoxReportsAdvancedReadingAutoPrint);
+
+    QStringList kept = QDir(form->workspace().defaultDataDir).entryList({"A.red.unsaved-*"}, QDir::Files);
+    ASSERT_EQ(kept.size(), 2) << kept.join(", ").toStdString();
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept[1], kept[0] + "-2");
+    ReadingSetupRecord first, second;
+    ASSERT_EQ(ReadReadingSetupFile(Data(kept[0]), first), int(ReadingSetupRecord::kSize));
+    ASSERT_EQ(ReadReadingSetupFile(Data(kept[1]), second), int(ReadingSetupRecord::kSize));
+    EXPECT_EQ(first.resetTallies, 1);
+    EXPECT_EQ(first.autoPrint, 0);
+    EXPECT_EQ(second.resetTallies, 0);
+    EXPECT_EQ(second.autoPrint, 1);
 }
 
 // The settings files at the close: a folder where the file should be, which no save can replace.
