@@ -19,7 +19,7 @@
 namespace {
 // How long an unattended start waits for a running instance to begin closing.
 constexpr int kTakeOverTimeoutMs = 10 * 60 * 1000;
-// Tests give a limit of seconds in this variable.
+// A test cuts the limit to seconds through this variable (in ms).
 const char kTakeOverLimitVariable[] = "CORVANE_TAKEOVER_LIMIT_MS";
 const char kTitle[] = "Corvane - Veltrand Software";
 
@@ -50,7 +50,7 @@ QString DurationText(int ms)
 
 // A scheduled start that could not take over the running window: the reading's log says so in the
 // job's data folder (or the one the program last used), so that it never fails in silence.
-int NoReadingTaken(const SingleInstance& instance, int limitMs)
+int NoReadingTaken(const SingleInstance& instance, int limitMs, TDateTime startedAt)
 {
     const QString cause =
         instance.WaitedFor().isEmpty()
@@ -65,7 +65,7 @@ int NoReadingTaken(const SingleInstance& instance, int limitMs)
             std::fprintf(stderr, "corvane: cannot read %s\n", qPrintable(QDir::toNativeSeparators(ini.FileName())));
         dataDir = LastDataDir(ini, exeDir + "data");
     }
-    const QString log = WriteReadingNotTakenLog(dataDir, commandLine, NowDateTime(), "ERROR: No reading was taken. " + cause);
+    const QString log = WriteReadingNotTakenLog(dataDir, commandLine, startedAt, "ERROR: No reading was taken. " + cause);
     std::fprintf(stderr, "%s%s%s\n", kNoReadingTakenMark, qPrintable(cause),
                  log.isEmpty() ? " No log could be written for it." : qPrintable(" See " + QDir::toNativeSeparators(log) + "."));
     return 1;
@@ -76,8 +76,8 @@ QStringList CloseNoteLines(const std::vector<CloseNote>& notes)
 {
     QStringList lines;
     for (const CloseNote& note : notes)
-        lines << "WARNING: The Corvane window that was open was closed for this reading and could not show: " +
-                     note.caption + ": " + note.text.simplified();
+        lines << "WARNING: The Corvane window that was open was closed for this reading and could not show the box \"" +
+                     note.caption + "\": " + note.text.simplified();
     return lines;
 }
 } // namespace
@@ -140,8 +140,10 @@ int main(int argc, char** argv)
                                "Corvane", MessageButtons::Ok, MessageIcon::Information);
             return 0;
         }
-        if (!instance.RequestCloseAndTakeOver(TakeOverLimitMs(), commandLine))
-            return NoReadingTaken(instance, TakeOverLimitMs());
+        // The log is named for the minute the reading was due, as its reading would have been.
+        const TDateTime startedAt = NowDateTime();
+        if (const int limitMs = TakeOverLimitMs(); !instance.RequestCloseAndTakeOver(limitMs, commandLine))
+            return NoReadingTaken(instance, limitMs, startedAt);
         break;
     }
 

@@ -299,27 +299,26 @@ void TMainForm::TryRemoteClose()
 
 void TMainForm::ShowScheduledReadingWaiting(const QString& heldBy)
 {
+    // The dialog is what the user looks at: its caption says it too.
+    QWidget* dialog = QApplication::activeModalWidget();
+    if (dialog != waitingDialog_) {
+        if (waitingDialog_)
+            waitingDialog_->setWindowTitle(waitingDialogTitle_);
+        waitingDialog_ = dialog;
+        waitingDialogTitle_ = dialog ? dialog->windowTitle() : QString();
+        if (dialog)
+            dialog->setWindowTitle(waitingDialogTitle_ + " - a scheduled reading is waiting for this dialog to close");
+    }
     const PendingClose& first = remoteCloses_.front();
     const QString until = FormatDateTime("hh:nn", first.givesUpAt);
-    QWidget* dialog = QApplication::activeModalWidget();
-    LabelScheduledReadingWaiting->setText(
-        dialog ? "A scheduled reading of \"" + first.request.setupName + "\" is waiting for the dialog \"" +
-                     (dialog == waitingDialog_ ? waitingDialogTitle_ : dialog->windowTitle()) +
-                     "\" to be closed. If it is still open at " + until + ", no reading is taken."
-               : "A scheduled reading of \"" + first.request.setupName +
-                     "\" is waiting for the operation under way to end. If it has not ended by " + until +
-                     ", no reading is taken.");
+    const QString reading = "A scheduled reading of \"" + first.request.setupName + "\" is waiting for ";
+    QString text = dialog ? reading + "the dialog \"" + waitingDialogTitle_ + "\" to be closed."
+                          : reading + "the operation under way to end.";
+    if (first.request.limitMs > 0)
+        text += dialog ? " If it is still open at " + until + ", no reading is taken."
+                       : " If it has not ended by " + until + ", no reading is taken.";
+    LabelScheduledReadingWaiting->setText(text);
     LabelScheduledReadingWaiting->show();
-    // The dialog is what the user looks at: its caption says it too.
-    if (dialog != waitingDialog_) {
-        HideScheduledReadingWaiting();
-        LabelScheduledReadingWaiting->show();
-        if (dialog) {
-            waitingDialog_ = dialog;
-            waitingDialogTitle_ = dialog->windowTitle();
-            dialog->setWindowTitle(waitingDialogTitle_ + " - a scheduled reading is waiting for this dialog to close");
-        }
-    }
     for (PendingClose& close : remoteCloses_)
         if (close.toldWaiting != heldBy) {
             close.toldWaiting = heldBy;

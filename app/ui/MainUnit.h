@@ -262,7 +262,7 @@ private:
     bool shown_ = false;
     bool closed_ = false;
     bool repairBoxDue_ = false; // the box of the files the loaders repaired is on its way
-    QStringList keptAtClose_; // written into the program ini file at the close
+    QStringList keptAtClose_; // told, with the boxes a close for another start raised, to the asker and the next start
     struct PendingClose {
         CloseRequest request;
         TDateTime givesUpAt = 0;

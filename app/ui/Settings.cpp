@@ -152,12 +152,13 @@ void TMainForm::TellKeptAtClose()
     const bool keptOnly = std::all_of(notes.begin(), notes.end(), [](const CloseNote& n) { return n.caption == kKeptCaption; });
     QString text;
     for (const CloseNote& note : notes)
-        text += (text.isEmpty() ? "" : "\r\n\r\n") + (keptOnly ? note.text : note.caption + ":\r\n" + note.text);
+        text += (text.isEmpty() ? "" : "\r\n\r\n") + (keptOnly ? note.text : note.caption + "\r\n" + note.text);
     if (keptOnly) {
         ShowMessageBox(text, kKeptCaption, MessageButtons::Ok, MessageIcon::Information);
         return;
     }
-    ShowMessageBox("While Corvane was closed for a scheduled reading, it could not show you these messages:\r\n\r\n" + text,
+    ShowMessageBox(QString("While Corvane was closed for a scheduled reading, it could not show you ") +
+                       (notes.size() == 1 ? "this message:" : "these messages:") + "\r\n\r\n" + text,
                    "Corvane was closed for a scheduled reading", MessageButtons::Ok, MessageIcon::Warning);
 }
 

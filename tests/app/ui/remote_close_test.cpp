@@ -379,12 +379,19 @@ protected:
 };
 
 // What a close for a scheduled reading could not show (here: settings.ini, which cannot be written)
-// is told twice: to the reading that asked, in its log, and once to the next interactive start.
+// is told twice: to the reading that asked, in its log, and once to the next interactive start, in
+// one box with the reading setup the close kept aside.
 TEST_F(ClosedForAScheduledReading, WhatTheCloseCouldNotShowIsInTheReadingsLogAndToldAtTheNextStart)
 {
     ASSERT_TRUE(QDir().mkpath(Data("settings.ini")));
+    ReadingSetupRecord setup;
+    setup.priceShiftId = 1;
+    setup.SetPriceShiftName("REGULAR");
+    ASSERT_TRUE(SaveReadingSetupFile(Data("A.red"), setup));
     DialogSeam::Activate();
     form->show();
+    form->takeReadingPage().ButtonReadingSetupPageClick();
+    form->readingSetupPage().ComboBoxReportsAdvancedReadingResetTally->setCurrentIndex(0);
     const QString customer = root.filePath("customer");
     ASSERT_TRUE(QDir().mkpath(customer));
     StartDispatcher(customer, 60000);
@@ -395,8 +402,8 @@ TEST_F(ClosedForAScheduledReading, WhatTheCloseCouldNotShowIsInTheReadingsLogAnd
     const QString told = "The settings could not be saved to: " + Data("settings.ini") +
                          " Your computer is either out of disk space or you do not have proper permissions.";
     EXPECT_TRUE(NightlyLog(customer).contains(
-        "WARNING: The Corvane window that was open was closed for this reading and could not show: Error saving "
-        "file!: " + told + "\r\n"))
+        "WARNING: The Corvane window that was open was closed for this reading and could not show the box \"Error "
+        "saving file!\": " + told + "\r\n"))
         << NightlyLog(customer).toStdString();
 
     StartAgain();
@@ -406,7 +413,11 @@ TEST_F(ClosedForAScheduledReading, WhatTheCloseCouldNotShowIsInTheReadingsLogAnd
     ASSERT_EQ(DialogSeam::Shown().size(), 1u);
     const DialogSeam::ShownBox box = DialogSeam::Shown()[0];
     EXPECT_EQ(box.caption, "Corvane was closed for a scheduled reading");
-    EXPECT_TRUE(box.text.contains("Error saving file!:\r\nThe settings could not be saved to:\r\n" + Data("settings.ini")))
+    EXPECT_TRUE(box.text.startsWith("While Corvane was closed for a scheduled reading, it could not show you these "
+                                    "messages:\r\n\r\nReading setup changes kept\r\nCorvane was closed for an unattended "
+                                    "reading while the reading setup \"A\" had changes"))
+        << box.text.toStdString();
+    EXPECT_TRUE(box.text.contains("Error saving file!\r\nThe settings could not be saved to:\r\n" + Data("settings.ini")))
         << box.text.toStdString();
 
     DialogSeam::ClearShown();
