@@ -1,23 +1,84 @@
 #include "app/ui/MainUnit.h"
+#include "platform/DateTime.h"
+#include "platform/IniFile.h"
 #include "platform/Names.h"
 #include "platform/Startup.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/SingleInstance.h"
 #include "platform/ui/WindowFit.h"
+#include "reports/ScheduleDispatcher.h"
+#include "reports/TakeReading.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <cstdio>
 #include <optional>
 
 namespace {
-// How long an unattended start waits for a running instance to save and let go of its lock.
+// How long an unattended start waits for a running instance to begin closing.
 constexpr int kTakeOverTimeoutMs = 10 * 60 * 1000;
+// A test cuts the limit to seconds through this variable (in ms).
+const char kTakeOverLimitVariable[] = "CORVANE_TAKEOVER_LIMIT_MS";
 const char kTitle[] = "Corvane - Veltrand Software";
 
 int StartupFailed(const QString& text)
 {
-    ShowMessageBox(text, kTitle, MessageButtons::Ok, MessageIcon::Error);
+    // Unattended, the box goes to stderr; the dispatcher's log gives the cause.
+    if (commandLineRun)
+        std::fprintf(stderr, "%s%s\n", kNoReadingTakenMark, qPrintable(QString(text).simplified()));
+    else
+        ShowMessageBox(text, kTitle, MessageButtons::Ok, MessageIcon::Error);
     return 1;
+}
+
+int TakeOverLimitMs()
+{
+    bool ok = false;
+    const int ms = qEnvironmentVariableIntValue(kTakeOverLimitVariable, &ok);
+    return ok && ms > 0 ? ms : kTakeOverTimeoutMs;
+}
+
+QString DurationText(int ms)
+{
+    if (ms % 60000 == 0)
+        return QString("%1 minute%2").arg(ms / 60000).arg(ms == 60000 ? "" : "s");
+    const int seconds = (ms + 999) / 1000;
+    return QString("%1 second%2").arg(seconds).arg(seconds == 1 ? "" : "s");
+}
+
+// A scheduled start that could not take over the running window: the reading's log says so in the
+// job's data folder (or the one the program last used), so that it never fails in silence.
+int NoReadingTaken(const SingleInstance& instance, int limitMs, TDateTime startedAt)
+{
+    const QString cause =
+        instance.WaitedFor().isEmpty()
+            ? "Corvane was already running and did not answer within " + DurationText(limitMs) + "."
+            : "Corvane was already running and did not close within " + DurationText(limitMs) + ": " +
+                  instance.WaitedFor() + " in its window, which was left as it was.";
+    const QString exeDir = QCoreApplication::applicationDirPath() + "/";
+    QString dataDir = qEnvironmentVariable(kJobDataFolderVariable);
+    if (dataDir.isEmpty()) {
+        IniFile ini(exeDir + QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() + ".ini", IniText::Utf8);
+        if (!ini.Load())
+            std::fprintf(stderr, "corvane: cannot read %s\n", qPrintable(QDir::toNativeSeparators(ini.FileName())));
+        dataDir = LastDataDir(ini, exeDir + "data");
+    }
+    const QString log = WriteReadingNotTakenLog(dataDir, commandLine, startedAt, "ERROR: No reading was taken. " + cause);
+    std::fprintf(stderr, "%s%s%s\n", kNoReadingTakenMark, qPrintable(cause),
+                 log.isEmpty() ? " No log could be written for it." : qPrintable(" See " + QDir::toNativeSeparators(log) + "."));
+    return 1;
+}
+
+// Lines for the reading's log: what the window closed for it could not show.
+QStringList CloseNoteLines(const std::vector<CloseNote>& notes)
+{
+    QStringList lines;
+    for (const CloseNote& note : notes)
+        lines << "WARNING: The Corvane window that was open was closed for this reading and could not show the box \"" +
+                     note.caption + "\": " + note.text.simplified();
+    return lines;
 }
 } // namespace
 
@@ -79,19 +140,19 @@ int main(int argc, char** argv)
                                "Corvane", MessageButtons::Ok, MessageIcon::Information);
             return 0;
         }
-        if (!instance.RequestCloseAndTakeOver(kTakeOverTimeoutMs)) {
-            std::fprintf(stderr, "corvane: the running instance did not close within %d minutes; "
-                                 "no reading was taken.\n", kTakeOverTimeoutMs / 60000);
-            return 1;
-        }
+        // The log is named for the minute the reading was due, as its reading would have been.
+        const TDateTime startedAt = NowDateTime();
+        if (const int limitMs = TakeOverLimitMs(); !instance.RequestCloseAndTakeOver(limitMs, commandLine))
+            return NoReadingTaken(instance, limitMs, startedAt);
         break;
     }
 
     return RunGuarded([&] {
         CreateMainWindowAndDialogs();
+        MainForm->readingRunner().earlierLogLines = CloseNoteLines(instance.CloseNotes());
         instance.unattended = commandLineRun;
         instance.onRaise = [] { MainForm->BringToFront(); };
-        instance.onClose = [](std::function<void()> answer) { MainForm->RemoteClose(std::move(answer)); };
+        instance.onClose = [](CloseRequest request) { MainForm->RemoteClose(std::move(request)); };
         if (!instance.Listen())
             std::fprintf(stderr, "corvane: %s\n", qPrintable(instance.Error()));
         FitOnScreen(MainForm, MainForm->size());

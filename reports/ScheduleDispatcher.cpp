@@ -9,6 +9,7 @@
 #include <QProcess>
 
 #include <algorithm>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -16,6 +17,7 @@
 
 const char kDispatchLogFile[] = "dispatch.log";
 const char kJobDataFolderVariable[] = "CORVANE_JOB_DATA_DIR";
+const char kNoReadingTakenMark[] = "corvane: no reading was taken: ";
 
 namespace {
 
@@ -130,14 +132,17 @@ public:
             const QString quoted = "\"" + job.name + "\"";
             Record("started " + quoted + " (due " + LocalMinuteText(d.minute) + ") for the data folder " +
                    (job.dataFolder.isEmpty() ? QString("the program last used") : job.dataFolder));
-            QString failure;
-            const int status = env_.run(env_.program, job, &failure);
-            Record(quoted + " ended with exit status " + QString::number(status) +
-                   (failure.isEmpty() ? QString() : " (" + failure + ")") +
-                   (status == 0 ? QString() : ": see the reading's log in its data folder"));
+            JobEnd end;
+            const int status = env_.run(env_.program, job, &end);
+            const QString failure = end.failure.isEmpty() ? QString() : " (" + end.failure + ")";
+            // A start that took no reading says why; a reading that failed says so in its log.
+            const QString after = status == 0           ? QString()
+                                  : !end.cause.isEmpty() ? ": no reading was taken: " + end.cause
+                                                         : QString(": see the reading's log in its data folder");
+            Record(quoted + " ended with exit status " + QString::number(status) + failure + after);
             if (status != 0)
                 Log(LocalMinuteText(d.minute) + " " + job.name + ": the program ended with status " +
-                    QString::number(status) + (failure.isEmpty() ? QString() : " (" + failure + ")"));
+                    QString::number(status) + failure + after);
         }
         state.lastCheck = std::max(state.lastCheck, now);
         for (auto it = state.lastRun.begin(); it != state.lastRun.end();)
@@ -310,26 +315,54 @@ bool DispatcherSilent(const QString& tasksFolder, const QDateTime& now)
     return since.secsTo(now) > kDispatcherSilenceSeconds;
 }
 
-int RunJobProgram(const QString& program, const QString& name, const QString& dataFolder, int timeoutMs,
-                  QString* error)
+int RunJobProgram(const QString& program, const ScheduledJob& job, int timeoutMs, JobEnd* end)
 {
+    JobEnd ended;
     QProcess p;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", "offscreen");
-    if (dataFolder.isEmpty())
+    if (job.dataFolder.isEmpty())
         environment.remove(kJobDataFolderVariable);
     else
-        environment.insert(kJobDataFolderVariable, dataFolder);
+        environment.insert(kJobDataFolderVariable, job.dataFolder);
     p.setProcessEnvironment(environment);
     p.setWorkingDirectory(QFileInfo(program).absolutePath());
-    p.setProcessChannelMode(QProcess::ForwardedChannels);
+    p.setProcessChannelMode(QProcess::ForwardedOutputChannel);
     p.setStandardInputFile(QProcess::nullDevice());
+    // cron starts every job with its own umask: the files of the reading follow the session's.
+    if (job.umask >= 0)
+        p.setChildProcessModifier([mask = mode_t(job.umask)] { ::umask(mask); });
+    // Passed on as it comes, so that cron's mail holds it; only a line of the mark is kept.
+    QByteArray partial;
+    const auto drain = [&] {
+        const QByteArray bytes = p.readAllStandardError();
+        if (!bytes.isEmpty() && std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr) != size_t(bytes.size())) {
+            // stderr gone: the cause is still kept below.
+        }
+        partial += bytes;
+        qsizetype at = 0;
+        while ((at = partial.indexOf('\n')) >= 0) {
+            const QByteArray line = partial.left(at);
+            partial.remove(0, at + 1);
+            if (line.startsWith(kNoReadingTakenMark))
+                ended.cause = QString::fromUtf8(line.mid(qsizetype(sizeof kNoReadingTakenMark) - 1)).trimmed();
+        }
+        // A line without an end is not kept past any length a cause has.
+        if (partial.size() > 64 * 1024)
+            partial.clear();
+    };
+    QObject::connect(&p, &QProcess::readyReadStandardError, drain);
     // A name that begins with "-" must not be taken for an option.
-    p.start(program, {"--", name});
+    p.start(program, {"--", job.name});
+    const auto finish = [&](int status) {
+        drain();
+        if (end)
+            *end = ended;
+        return status;
+    };
     if (!p.waitForStarted(30000)) {
-        if (error)
-            *error = p.errorString();
-        return -1;
+        ended.failure = p.errorString();
+        return finish(-1);
     }
     if (!p.waitForFinished(timeoutMs)) {
         p.terminate();
@@ -337,14 +370,12 @@ int RunJobProgram(const QString& program, const QString& name, const QString& da
             p.kill();
             p.waitForFinished(5000);
         }
-        if (error)
-            *error = "stopped at the time limit";
-        return -1;
+        ended.failure = "stopped at the time limit";
+        return finish(-1);
     }
     if (p.exitStatus() != QProcess::NormalExit) {
-        if (error)
-            *error = "crashed";
-        return -1;
+        ended.failure = "crashed";
+        return finish(-1);
     }
-    return p.exitCode();
+    return finish(p.exitCode());
 }

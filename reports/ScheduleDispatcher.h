@@ -32,13 +32,19 @@ bool ParseDispatcherState(const QByteArray& bytes, DispatcherState& state);
 
 struct ScheduledJob;
 
+// What a job's start said beyond its exit status.
+struct JobEnd {
+    QString failure; // why it has no exit status: not started, crashed, stopped at the time limit
+    QString cause;   // the program's own words on why it took no reading at all
+};
+
 struct DispatchEnvironment {
     QString tasksFolder;
     QString program;                                   // the program each due job starts
     std::function<QDateTime()> now;                    // local time
     // Starts the program for the job (its name the one argument, its data folder handed over)
-    // and waits for it; its exit status, with *why saying what went wrong when it has no status.
-    std::function<int(const QString& program, const ScheduledJob& job, QString* why)> run;
+    // and waits for it; its exit status, with *end saying what went wrong.
+    std::function<int(const QString& program, const ScheduledJob& job, JobEnd* end)> run;
     std::function<void(const QString& line)> log;      // what went wrong
 };
 
@@ -65,9 +71,14 @@ bool DispatcherSilent(const QString& tasksFolder, const QDateTime& now);
 // only in an unattended start.
 extern const char kJobDataFolderVariable[];
 
-// Starts `program` with "--" and `name` as its arguments (no shell), QT_QPA_PLATFORM=offscreen, the
-// job's data folder in kJobDataFolderVariable (removed when there is none) and the rest of this
-// process's environment, in the program's folder, and waits at most timeoutMs. Its exit status,
-// or -1 when it could not be started, crashed or was stopped at the time limit.
-int RunJobProgram(const QString& program, const QString& name, const QString& dataFolder, int timeoutMs,
-                  QString* error = nullptr);
+// What the program writes on stderr, followed by the cause, when a scheduled start takes no
+// reading at all; the dispatcher gives that cause in its log.
+extern const char kNoReadingTakenMark[];
+
+// Starts `program` with "--" and the job's name as its arguments (no shell), QT_QPA_PLATFORM=offscreen,
+// the job's data folder in kJobDataFolderVariable (removed when there is none) and the rest of this
+// process's environment, under the job's umask (this process's when it keeps none), in the
+// program's folder, and waits at most timeoutMs. Its exit status, or -1 when it could not be
+// started, crashed or was stopped at the time limit (end->failure says which). What it writes on
+// stderr is passed on; its line after kNoReadingTakenMark becomes end->cause.
+int RunJobProgram(const QString& program, const ScheduledJob& job, int timeoutMs, JobEnd* end = nullptr);

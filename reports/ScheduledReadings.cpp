@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -334,6 +335,8 @@ QByteArray FormatScheduledJob(const ScheduledJob& job)
     text += "account=" + job.account + "\n";
     if (!job.dataFolder.isEmpty())
         text += "data=" + job.dataFolder + "\n";
+    if (job.umask >= 0)
+        text += QString("umask=%1\n").arg(job.umask, 4, 8, QChar('0'));
     for (const JobTrigger& t : job.triggers)
         text += "trigger=" + FormatTrigger(t) + "\n";
     return text.toUtf8();
@@ -383,6 +386,12 @@ bool ParseScheduledJob(const QByteArray& bytes, ScheduledJob& out, QString* erro
             if (!value.startsWith('/'))
                 return Fail(error, where + "the data folder \"" + value + "\" is no absolute path");
             job.dataFolder = value;
+        } else if (key == "umask") {
+            const bool octal = !value.isEmpty() && value.size() <= 4 &&
+                               std::all_of(value.begin(), value.end(), [](QChar c) { return c >= '0' && c <= '7'; });
+            if (!octal || value.toInt(nullptr, 8) > 0777)
+                return Fail(error, where + "the umask \"" + value + "\" is no octal mode");
+            job.umask = value.toInt(nullptr, 8);
         } else if (key == "trigger") {
             JobTrigger t;
             QString why;
@@ -583,6 +592,21 @@ QString CurrentUserName()
     return name.size() < 256 ? name : QString();
 }
 
+int CurrentUmask()
+{
+    // Read from the kernel: setting it to read it back would change it for every thread meanwhile.
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.read(64 * 1024).split('\n'))
+        if (line.startsWith("Umask:")) {
+            bool ok = false;
+            const int mask = line.mid(6).trimmed().toInt(&ok, 8);
+            return ok && mask >= 0 && mask <= 0777 ? mask : -1;
+        }
+    return -1;
+}
+
 JobTrigger TriggerFromSetup(const ReadingSetupRecord& setup, const QDate& today)
 {
     JobTrigger t;
@@ -653,6 +677,7 @@ int ScheduleReadingJob(const SchedulerSettings& s, const QString& name, const Re
     job.comment = kScheduledJobComment;
     job.account = account.left(255);
     job.dataFolder = s.dataFolder.isEmpty() ? QString() : QFileInfo(s.dataFolder).absoluteFilePath();
+    job.umask = s.umask;
     if (job.account.isEmpty())
         return failed(kScheduleNoAccount);
     if (existing && job.triggers.empty())

@@ -32,13 +32,15 @@ constexpr uint16_t kEveryMonth = 0xFFF;
 
 // One scheduled reading: the setup name is the program's one argument, taken in the data
 // folder of the customer the job was made for (empty in jobs made before it was recorded: the
-// program's current data folder then).
+// program's current data folder then), under the umask of the session that scheduled it (-1 in
+// jobs made before it was recorded: the dispatcher's own then).
 struct ScheduledJob {
     QString name;
     QString comment;
     QString account;
     QString dataFolder;
     std::vector<JobTrigger> triggers;
+    int umask = -1;
 
     bool operator==(const ScheduledJob&) const = default;
 };
@@ -121,7 +123,11 @@ struct SchedulerSettings {
     QString crontabProgram = "crontab";
     QString dispatcherPath; // the dispatcher beside the program
     QString dataFolder;     // the current customer's: the jobs made here run for it
+    int umask = -1;         // the session's, kept with the jobs made here; -1 keeps none
 };
+
+// The umask of this process (read without changing it); -1 when it cannot be had.
+int CurrentUmask();
 
 // Result codes of scheduling. There is no code 4 and no code 6.
 enum ScheduleResult {

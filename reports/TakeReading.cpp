@@ -287,6 +287,8 @@ int ReadingRun::TakeIt()
         LogFailed();
     Log("Data directory: " + dataDir_);
     Log("Reading Configuration: " + name_);
+    for (const QString& line : host_.EarlierLogLines())
+        Log(line);
     LogRepairedFiles();
 
     QFile red(PathByExtension(dataDir_, name_, "red"));
@@ -532,4 +534,18 @@ int TakeReadingRun(SystemModel& model, CustomerTables& tables, const QString& da
 {
     ReadingRun run(model, tables, dataDir, host, state, name, silent);
     return run.Run();
+}
+
+QString WriteReadingNotTakenLog(const QString& dataDir, const QString& name, TDateTime when, const QString& why)
+{
+    if (!IsSafeFileName(name) || !QFileInfo(dataDir).isDir())
+        return {};
+    // Appending, as a reading's log is: a reading of the same minute keeps its lines.
+    QFile log(QDir(dataDir).filePath(name + ReadingTimeSuffix(when) + ".log"));
+    if (!log.open(QIODevice::WriteOnly | QIODevice::Append))
+        return {};
+    for (const QString& line : {"Data directory: " + dataDir, "Reading Configuration: " + name, why})
+        if (WriteLogLine(log, line) != 0)
+            return {};
+    return log.fileName();
 }

@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
 // Results of TakeReading that are no reading status.
@@ -66,6 +67,8 @@ public:
     // The report step; the run's last step follows it in every case.
     virtual void ReportStep(ReadingOutcome& outcome) = 0;
     virtual void ReadingTaken() = 0; // "Last Reading Taken" stamped; the date labels refresh
+    // Lines raised before the run that belong in its log, written after its first two lines.
+    virtual QStringList EarlierLogLines() { return {}; }
     // Before any tally is cleared: the reading file (open as fd, new in folder) is on the disk.
     [[nodiscard]] virtual bool SyncToDisk(int fd, const QString& folder);
 };
@@ -73,6 +76,12 @@ public:
 // Writes text and CR LF and flushes them; -1 without writing when the log is not open, -2 when
 // the line did not reach the file whole.
 [[nodiscard]] int WriteLogLine(QFile& log, const QString& text);
+
+// The log of a scheduled reading of setup `name` that was never taken, in `dataDir` under the name
+// its reading would have had at `when`: its first two lines and `why`. Its path; empty when it
+// could not be written.
+[[nodiscard]] QString WriteReadingNotTakenLog(const QString& dataDir, const QString& name, TDateTime when,
+                                              const QString& why);
 
 // The whole road of one reading of setup `name` from `dataDir`. Returns the final status, or a
 // negative file error.

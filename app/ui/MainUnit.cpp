@@ -1,6 +1,7 @@
 #include "app/ui/MainUnit.h"
 #include "store/ui/StoreBoxes.h"
 
+#include "platform/DateTime.h"
 #include "platform/IniFile.h"
 #include "platform/Startup.h"
 #include "reports/ScheduledReadings.h"
@@ -70,6 +71,14 @@ TMainForm::TMainForm() : QMainWindow(nullptr)
     StaticTextVersion->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     top->addWidget(StaticTextCustomerName, 1);
     top->addWidget(StaticTextVersion, 0);
+    // Above everything, where it is seen beside the dialog that holds the reading up.
+    LabelScheduledReadingWaiting = new QLabel(central);
+    LabelScheduledReadingWaiting->setObjectName("LabelScheduledReadingWaiting");
+    LabelScheduledReadingWaiting->setWordWrap(true);
+    LabelScheduledReadingWaiting->setStyleSheet(
+        "QLabel { background-color: #fff2a8; color: black; border: 1px solid #c8a400; padding: 4px; font-weight: bold; }");
+    LabelScheduledReadingWaiting->hide();
+    outer->addWidget(LabelScheduledReadingWaiting);
     outer->addLayout(top);
 
     PageControl1 = new QTabWidget(central);
@@ -220,23 +229,58 @@ void TMainForm::EndModalOperation()
         });
 }
 
-void TMainForm::RemoteClose(std::function<void()> answer)
+void TMainForm::RemoteClose(CloseRequest request)
 {
-    remoteCloseAnswers_.push_back(std::move(answer));
+    const TDateTime givesUpAt = FromQDateTime(QDateTime::currentDateTime().addMSecs(request.limitMs));
+    remoteCloses_.push_back({std::move(request), givesUpAt, {}});
     TryRemoteClose();
+}
+
+QString TMainForm::RemoteCloseHeldBy() const
+{
+    if (QWidget* dialog = QApplication::activeModalWidget()) {
+        const QString title = dialog == waitingDialog_ ? waitingDialogTitle_ : dialog->windowTitle();
+        return title.isEmpty() ? QString("a dialog was left open") : "the dialog \"" + title + "\" was left open";
+    }
+    if (modalOperationDepth_ > 0)
+        return "an operation (a reading, a calibration or an online write) was under way";
+    return {};
 }
 
 void TMainForm::TryRemoteClose()
 {
+    // A start that gave up has withdrawn its request: the window stays as if never asked.
+    std::erase_if(remoteCloses_, [](const PendingClose& close) { return !close.request.stillAsked(); });
+    if (remoteCloses_.empty()) {
+        HideScheduledReadingWaiting();
+        return;
+    }
     bool closedNow = closed_;
-    if (!closedNow && modalOperationDepth_ == 0 && !QApplication::activeModalWidget()) {
+    std::vector<CloseNote> notes;
+    const QString heldBy = RemoteCloseHeldBy();
+    if (!closedNow && heldBy.isEmpty()) {
+        HideScheduledReadingWaiting();
+        for (PendingClose& close : remoteCloses_)
+            close.request.tellClosing();
         std::fprintf(stderr, "corvane: closing at the request of a newly started instance; questions are "
-                             "answered No, and a reading setup not saved is kept beside the setups.\n");
+                             "answered No, a reading setup not saved is kept beside the setups, and what cannot "
+                             "be shown is told at the next start.\n");
         remoteClose = true;
-        SuppressMessageBoxes quiet;
-        closedNow = close();
+        std::vector<MessageText> raised;
+        {
+            CollectMessageBoxes collect;
+            closedNow = close();
+            raised = collect.Collected();
+        }
+        for (const QString& path : keptAtClose_)
+            notes.push_back(KeptSetupNote(path));
+        keptAtClose_.clear();
+        for (const MessageText& box : raised)
+            notes.push_back({box.caption, box.text});
+        KeepCloseNotes(notes);
     }
     if (!closedNow) {
+        ShowScheduledReadingWaiting(heldBy);
         // Polled rather than hooked: a modal box of any page may be what holds the close up.
         if (!remoteCloseRetry_) {
             remoteCloseRetry_ = new QTimer(this);
@@ -247,10 +291,48 @@ void TMainForm::TryRemoteClose()
         remoteCloseRetry_->start();
         return;
     }
-    auto answers = std::move(remoteCloseAnswers_);
-    remoteCloseAnswers_.clear();
-    for (auto& answer : answers)
-        answer();
+    auto closes = std::move(remoteCloses_);
+    remoteCloses_.clear();
+    for (PendingClose& close : closes)
+        close.request.answer(notes);
+}
+
+void TMainForm::ShowScheduledReadingWaiting(const QString& heldBy)
+{
+    // The dialog is what the user looks at: its caption says it too.
+    QWidget* dialog = QApplication::activeModalWidget();
+    if (dialog != waitingDialog_) {
+        if (waitingDialog_)
+            waitingDialog_->setWindowTitle(waitingDialogTitle_);
+        waitingDialog_ = dialog;
+        waitingDialogTitle_ = dialog ? dialog->windowTitle() : QString();
+        if (dialog)
+            dialog->setWindowTitle(waitingDialogTitle_ + " - a scheduled reading is waiting for this dialog to close");
+    }
+    const PendingClose& first = remoteCloses_.front();
+    const QString until = FormatDateTime("hh:nn", first.givesUpAt);
+    const QString reading = "A scheduled reading of \"" + first.request.setupName + "\" is waiting for ";
+    QString text = dialog ? reading + "the dialog \"" + waitingDialogTitle_ + "\" to be closed."
+                          : reading + "the operation under way to end.";
+    if (first.request.limitMs > 0)
+        text += dialog ? " If it is still open at " + until + ", no reading is taken."
+                       : " If it has not ended by " + until + ", no reading is taken.";
+    LabelScheduledReadingWaiting->setText(text);
+    LabelScheduledReadingWaiting->show();
+    for (PendingClose& close : remoteCloses_)
+        if (close.toldWaiting != heldBy) {
+            close.toldWaiting = heldBy;
+            close.request.tellWaiting(heldBy);
+        }
+}
+
+void TMainForm::HideScheduledReadingWaiting()
+{
+    LabelScheduledReadingWaiting->hide();
+    if (waitingDialog_)
+        waitingDialog_->setWindowTitle(waitingDialogTitle_);
+    waitingDialog_ = nullptr;
+    waitingDialogTitle_.clear();
 }
 
 void TMainForm::BringToFront()

@@ -12,6 +12,7 @@
 #include "link/ui/RequestGateway.h"
 #include "link/ui/WriteToPODsPanel.h"
 #include "platform/ui/Navigator.h"
+#include "platform/ui/SingleInstance.h"
 #include "platform/ui/WindowServices.h"
 #include "reports/ui/CreateReportPage.h"
 #include "reports/ui/ReadingRunner.h"
@@ -35,6 +36,7 @@
 #include "store/Workspace.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -42,6 +44,7 @@
 #include <vector>
 
 class ColorButton;
+class IniFile;
 class QBoxLayout;
 class QLabel;
 class QPainter;
@@ -64,10 +67,10 @@ public:
     void FormDestroy();
     // Set when a close must not ask questions (a running instance closed by a new one).
     bool remoteClose = false;
-    // The close request of a later start: handled as an ordinary close with every box
-    // suppressed, deferred while a modal operation or a modal box is open. `answer` runs once
-    // the window has really closed.
-    void RemoteClose(std::function<void()> answer);
+    // The close request of a later start: handled as an ordinary close whose boxes are kept
+    // for the next start and sent to the asker, deferred while a modal operation or a modal box
+    // is open (the window then says what waits for it), and dropped once the asker gives up.
+    void RemoteClose(CloseRequest request);
     // The raise request of a later interactive start.
     void BringToFront();
     // A close that arrives while a modal operation (a reading, a calibration, an online write)
@@ -122,6 +125,8 @@ public:
     QWidget* Help = nullptr;
     QLabel* StaticTextCustomerName = nullptr;
     QLabel* StaticTextVersion = nullptr;
+    // Shown while a scheduled reading waits for this window to close.
+    QLabel* LabelScheduledReadingWaiting = nullptr;
     QStatusBar* StatusBar = nullptr;
     ColorButton* ButtonReadings = nullptr;
     ColorButton* ButtonReports = nullptr;
@@ -177,8 +182,13 @@ public:
     // The box, or in an unattended run the line of the reading's log, that names the settings
     // files that could not be written.
     void TellSettingsNotSaved(const QStringList& files);
-    // What a close for a newly started instance kept aside, named once to the next interactive start.
+    // What a close for a newly started instance kept aside or could not show, named once, in one
+    // box, to the next interactive start.
     void TellKeptAtClose();
+    // Keeps what such a close could not show in the program's folder for the next start (on
+    // stderr when it cannot be kept).
+    void KeepCloseNotes(const std::vector<CloseNote>& notes);
+    QString CloseNotesFileName() const { return workspace_.exeDir + workspace_.exeBaseName + ".notes"; }
     void LoadCustomer();
     void ShowDataFileInformation() override;
     void CloseDataStore();
@@ -207,6 +217,10 @@ private:
     void BuildNavigation(); // tab-change handler and status bar panels
     NodeColumnHooks NodeColumnLink(); // what a node column asks of the link
     void TryRemoteClose();
+    // What holds a close for another start up, in words for the asker; empty when nothing does.
+    QString RemoteCloseHeldBy() const;
+    void ShowScheduledReadingWaiting(const QString& heldBy);
+    void HideScheduledReadingWaiting();
 
     Workspace workspace_;
     WindowServices services_{this};
@@ -248,9 +262,16 @@ private:
     bool shown_ = false;
     bool closed_ = false;
     bool repairBoxDue_ = false; // the box of the files the loaders repaired is on its way
-    QStringList keptAtClose_; // written into the program ini file at the close
-    std::vector<std::function<void()>> remoteCloseAnswers_;
+    QStringList keptAtClose_; // told, with the boxes a close for another start raised, to the asker and the next start
+    struct PendingClose {
+        CloseRequest request;
+        TDateTime givesUpAt = 0;
+        QString toldWaiting; // what the asker was last told the close waits for
+    };
+    std::vector<PendingClose> remoteCloses_;
     QTimer* remoteCloseRetry_ = nullptr;
+    QPointer<QWidget> waitingDialog_; // the dialog whose caption says a reading waits for it
+    QString waitingDialogTitle_;      // its caption as it was
 };
 
 extern TMainForm* MainForm;
@@ -262,3 +283,8 @@ void CreateMainWindowAndDialogs();
 void CreateDialogs(TMainForm* owner);
 // Drops the pointers to the dialogs of a window that is gone.
 void ForgetDialogs();
+
+// The note of a reading setup that a close for another start kept aside in the file `path`.
+CloseNote KeptSetupNote(const QString& path);
+// The data folder the program ini file names, or `defaultDataDir` when it names none that is there.
+QString LastDataDir(const IniFile& programIni, const QString& defaultDataDir);

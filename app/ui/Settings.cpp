@@ -5,6 +5,7 @@
 #include "platform/IniFile.h"
 #include "platform/Startup.h"
 #include "platform/ui/Dialogs.h"
+#include "reports/ui/ReadingSetupPage.h"
 #include "setup/ui/SystemEditUnit.h"
 
 #include <QDir>
@@ -15,8 +16,13 @@
 #include <cstdio>
 
 namespace {
-// The program ini file's note of what a close for a newly started instance kept aside.
+// Where an earlier version noted in the program ini file what such a close kept aside.
 const char* const kKeptSection = "Kept At Close";
+const char kKeptCaption[] = "Reading setup changes kept";
+const char kNotesHeader[] = "# What Corvane could not show while it was closed for a scheduled reading; shown once at "
+                            "its next start.";
+const char kNoteKey[] = "note=";
+constexpr qint64 kMaxNotesFileSize = 1024 * 1024;
 const char* const kStampKeys[4] = {"LastCalibrated", "LastSetupChange", "LastOnlineWrite", "LastReadingTaken"};
 
 // A stamp that does not parse reads as never, so that one bad value cannot cost the others.
@@ -46,9 +52,8 @@ void TMainForm::LoadDataDirSetting()
     IniFile ini(workspace_.iniFileName(), IniText::Utf8);
     if (!ini.Load())
         Complain("cannot read", workspace_.iniFileName());
-    workspace_.dataDir = ini.ReadString("System", "LastDataDir", workspace_.defaultDataDir);
-    if (workspace_.dataDir.isEmpty() || !QFileInfo(workspace_.dataDir).isDir()) {
-        workspace_.dataDir = workspace_.defaultDataDir;
+    workspace_.dataDir = LastDataDir(ini, workspace_.defaultDataDir);
+    if (workspace_.dataDir == workspace_.defaultDataDir) {
         // No installer puts the starter files here; a folder that is there already is the
         // user's and is left as it is.
         const bool absent = !QFileInfo::exists(workspace_.defaultDataDir) && !QFileInfo(workspace_.defaultDataDir).isSymLink();
@@ -74,38 +79,87 @@ bool TMainForm::SaveDataDirSetting()
     }
     // A scheduled reading for another customer leaves the user's current one as it was.
     ini.WriteString("System", "LastDataDir", workspace_.dataDirOfSettings.isEmpty() ? workspace_.dataDir : workspace_.dataDirOfSettings);
-    for (const QString& path : keptAtClose_)
-        ini.WriteString(kKeptSection, QString::number(ini.ReadSection(kKeptSection).size() + 1), path);
-    if (ini.Save()) {
-        keptAtClose_.clear();
+    if (ini.Save())
         return true;
-    }
     Complain("cannot write", workspace_.iniFileName());
     return false;
 }
 
+QString LastDataDir(const IniFile& programIni, const QString& defaultDataDir)
+{
+    const QString dir = programIni.ReadString("System", "LastDataDir", defaultDataDir);
+    return dir.isEmpty() || !QFileInfo(dir).isDir() ? defaultDataDir : dir;
+}
+
+CloseNote KeptSetupNote(const QString& path)
+{
+    const QString name = UnsavedSetupName(path);
+    return {kKeptCaption,
+            "Corvane was closed for an unattended reading while the reading setup \"" + name +
+                "\" had changes that were not saved. The setup was left as it was last saved; the changes were "
+                "kept in the file:\r\n" + QDir::toNativeSeparators(path) +
+                "\r\n\r\nTo take the changes back, close Corvane and rename the kept file to " + name +
+                ".red, which replaces the setup as it was saved."};
+}
+
+void TMainForm::KeepCloseNotes(const std::vector<CloseNote>& notes)
+{
+    if (notes.empty())
+        return;
+    QFile file(CloseNotesFileName());
+    const bool fresh = !file.exists();
+    QByteArray lines = fresh ? QByteArray(kNotesHeader) + '\n' : QByteArray();
+    for (const CloseNote& note : notes)
+        lines += kNoteKey + EncodeCloseNote(note) + '\n';
+    if (file.open(QIODevice::WriteOnly | QIODevice::Append) && file.write(lines) == lines.size() && file.flush())
+        return;
+    // The window is closing: stderr is the last place left, and the asking run logs them too.
+    Complain("cannot write", CloseNotesFileName());
+    for (const CloseNote& note : notes)
+        std::fprintf(stderr, "%s: %s\n", qPrintable(note.caption), qPrintable(QString(note.text).replace("\r\n", "\n")));
+}
+
 void TMainForm::TellKeptAtClose()
 {
-    IniFile ini(workspace_.iniFileName(), IniText::Utf8);
-    if (!ini.Load())
-        return; // the start has said so on stderr
-    QString text;
-    for (const QString& key : ini.ReadSection(kKeptSection)) {
-        const QString path = ini.ReadString(kKeptSection, key, QString());
-        if (path.isEmpty())
-            continue;
-        text += QString(text.isEmpty() ? "" : "\r\n\r\n") +
-                "Corvane was closed for an unattended reading while the reading setup \"" + UnsavedSetupName(path) +
-                "\" had changes that were not saved. The setup was left as it was last saved; the changes were "
-                "kept in the file:\r\n" + QDir::toNativeSeparators(path);
+    std::vector<CloseNote> notes;
+    QFile file(CloseNotesFileName());
+    if (file.exists()) {
+        if (!file.open(QIODevice::ReadOnly)) {
+            Complain("cannot read", CloseNotesFileName());
+            return;
+        }
+        for (const QByteArray& line : file.read(kMaxNotesFileSize).split('\n')) {
+            CloseNote note;
+            if (line.startsWith(kNoteKey) && DecodeCloseNote(line.mid(int(sizeof kNoteKey) - 1), note))
+                notes.push_back(note);
+        }
+        file.close();
+        // Shown once; a file that cannot be removed shows them again at the next start.
+        if (!file.remove())
+            Complain("cannot remove", CloseNotesFileName());
     }
-    if (text.isEmpty())
+    IniFile ini(workspace_.iniFileName(), IniText::Utf8);
+    if (ini.Load() && !ini.ReadSection(kKeptSection).empty()) {
+        for (const QString& key : ini.ReadSection(kKeptSection))
+            if (const QString path = ini.ReadString(kKeptSection, key, QString()); !path.isEmpty())
+                notes.push_back(KeptSetupNote(path));
+        ini.EraseSection(kKeptSection);
+        if (!ini.Save())
+            Complain("cannot write", workspace_.iniFileName());
+    }
+    if (notes.empty())
         return;
-    ini.EraseSection(kKeptSection);
-    // Named once; a file that cannot be written names them again at the next start.
-    if (!ini.Save())
-        Complain("cannot write", workspace_.iniFileName());
-    ShowMessageBox(text, "Reading setup changes kept", MessageButtons::Ok, MessageIcon::Information);
+    const bool keptOnly = std::all_of(notes.begin(), notes.end(), [](const CloseNote& n) { return n.caption == kKeptCaption; });
+    QString text;
+    for (const CloseNote& note : notes)
+        text += (text.isEmpty() ? "" : "\r\n\r\n") + (keptOnly ? note.text : note.caption + "\r\n" + note.text);
+    if (keptOnly) {
+        ShowMessageBox(text, kKeptCaption, MessageButtons::Ok, MessageIcon::Information);
+        return;
+    }
+    ShowMessageBox(QString("While Corvane was closed for a scheduled reading, it could not show you ") +
+                       (notes.size() == 1 ? "this message:" : "these messages:") + "\r\n\r\n" + text,
+                   "Corvane was closed for a scheduled reading", MessageButtons::Ok, MessageIcon::Warning);
 }
 
 void TMainForm::TellSettingsNotSaved(const QStringList& files)

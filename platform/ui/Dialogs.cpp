@@ -7,9 +7,16 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <algorithm>
 #include <cstdio>
 #include <deque>
 #include <memory>
@@ -17,6 +24,7 @@
 
 namespace {
 int gSuppress = 0;
+CollectMessageBoxes* gCollector = nullptr;
 bool gSeamActive = false;
 std::deque<int> gAnswers;
 std::function<int(const DialogSeam::ShownBox&)> gBoxHandler;
@@ -68,6 +76,43 @@ QString Shown(const QString& text)
     QString t = text;
     t.replace("\r\n", "\n");
     return t;
+}
+
+// A box sizes itself to its whole text, taller than the screen for a long list of files, with its
+// buttons out of reach. Such a text is shown in a scrolling area of a height the screen can hold
+// beside the buttons; the box's own label stays, hidden, so that the box sizes itself to the area.
+void LetLongTextScroll(QMessageBox& box, QWidget* parent)
+{
+    auto* label = box.findChild<QLabel*>("qt_msgbox_label");
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    const QScreen* screen = parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen();
+    if (!label || !grid || !screen)
+        return;
+    // The width a box wraps its text at, and room for its frame, margins and buttons.
+    const QRect available = screen->availableGeometry();
+    const int width = std::min(available.width() / 2, 500);
+    const int room = std::max(available.height() - 260, 120);
+    auto* shown = new QLabel(label->text());
+    shown->setTextFormat(label->textFormat());
+    shown->setTextInteractionFlags(label->textInteractionFlags());
+    shown->setWordWrap(true);
+    shown->setFont(label->font());
+    shown->setContentsMargins(0, 0, 8, 0); // the text kept off the scroll bar
+    if (shown->heightForWidth(width) <= room) {
+        delete shown;
+        return;
+    }
+    int row = 0, column = 0, rows = 0, columns = 0;
+    grid->getItemPosition(grid->indexOf(label), &row, &column, &rows, &columns);
+    auto* scroll = new QScrollArea(&box);
+    scroll->setObjectName("ScrollBoxMessageText");
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(shown);
+    scroll->setFixedSize(width + scroll->verticalScrollBar()->sizeHint().width(), room);
+    label->hide();
+    grid->addWidget(scroll, row, column, rows, columns);
 }
 
 // The window a closed box gave the keys back to, until the window system has made it active.
@@ -139,8 +184,15 @@ SuppressMessageBoxes::SuppressMessageBoxes() { ++gSuppress; }
 SuppressMessageBoxes::~SuppressMessageBoxes() { --gSuppress; }
 bool MessageBoxesSuppressed() { return gSuppress > 0 || commandLineRun; }
 
+CollectMessageBoxes::CollectMessageBoxes() : outer_(gCollector) { gCollector = this; }
+CollectMessageBoxes::~CollectMessageBoxes() { gCollector = outer_; }
+
 int ShowMessageBox(const QString& text, const QString& caption, MessageButtons buttons, MessageIcon icon)
 {
+    if (gCollector) {
+        gCollector->collected_.push_back({caption, text});
+        return SafeAnswer(buttons);
+    }
     if (gSeamActive) {
         DialogSeam::ShownBox box{text, caption, buttons, icon};
         gShown.push_back(box);
@@ -197,6 +249,7 @@ std::unique_ptr<QMessageBox> NewMessageBox(const QString& text, const QString& c
     case MessageButtons::YesNoCancel: box->setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel); break;
     case MessageButtons::RetryCancel: box->setStandardButtons(QMessageBox::Retry | QMessageBox::Cancel); break;
     }
+    LetLongTextScroll(*box, parent);
     return box;
 }
 

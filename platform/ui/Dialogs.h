@@ -22,6 +22,7 @@ int ShowMessageBox(const QString& text, const QString& caption,
                    MessageButtons buttons = MessageButtons::Ok, MessageIcon icon = MessageIcon::None);
 
 // The box ShowMessageBox shows, built but not shown: the fit tests look at it as a user would.
+// A text taller than its screen can show beside the buttons scrolls inside the box.
 std::unique_ptr<QMessageBox> NewMessageBox(const QString& text, const QString& caption, MessageButtons buttons,
                                            MessageIcon icon, QWidget* parent = nullptr);
 
@@ -41,6 +42,29 @@ public:
     SuppressMessageBoxes& operator=(const SuppressMessageBoxes&) = delete;
 };
 bool MessageBoxesSuppressed();
+
+// A box's caption and text, as it was raised.
+struct MessageText {
+    QString caption;
+    QString text;
+};
+
+// While one lives, every box is answered as a suppressed one is, and kept: what a close asked by
+// another start raised is told later instead (the next start, the asking run's log).
+class CollectMessageBoxes {
+public:
+    CollectMessageBoxes();
+    ~CollectMessageBoxes();
+    CollectMessageBoxes(const CollectMessageBoxes&) = delete;
+    CollectMessageBoxes& operator=(const CollectMessageBoxes&) = delete;
+    const std::vector<MessageText>& Collected() const { return collected_; }
+
+private:
+    friend int ShowMessageBox(const QString&, const QString&, MessageButtons, MessageIcon);
+    std::vector<MessageText> collected_;
+    CollectMessageBoxes* outer_;
+    SuppressMessageBoxes quiet_;
+};
 
 // The seam tests use to answer boxes and dialogs without a screen.
 namespace DialogSeam {

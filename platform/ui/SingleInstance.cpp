@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -19,8 +20,18 @@ namespace {
 const char kRaise[] = "raise\n";
 const char kRaised[] = "raised\n";
 const char kUnattended[] = "unattended\n";
-const char kClose[] = "close\n";
-const char kClosed[] = "closed\n";
+// A close request: "close", what is left of the asker's limit in ms and the setup name; then the
+// answers "waiting" with what the close waits for, "closing", a "note" per box the close could not
+// show, and "closed". A bare "close" line is asked without a limit.
+const char kClose[] = "close";
+const char kCloseLine[] = "close\n";
+const char kWaiting[] = "waiting\t";
+const char kClosing[] = "closing";
+const char kNote[] = "note\t";
+const char kClosed[] = "closed";
+
+// Text within one line of the protocol: line breaks, tabs and '%' escaped.
+QByteArray Encoded(const QString& text) { return text.toUtf8().toPercentEncoding(" !\"#$&'()*+,-./:;<=>?@[\\]^_`{|}~"); }
 
 int Remaining(const QDeadlineTimer& deadline, int slice)
 {
@@ -112,7 +123,7 @@ SingleInstance::LockResult SingleInstance::TryLock()
     return LockResult::Acquired;
 }
 
-bool SingleInstance::SendRequest(QLocalSocket& socket, const char* request, int timeoutMs)
+bool SingleInstance::SendRequest(QLocalSocket& socket, const QByteArray& request, int timeoutMs)
 {
     socket.connectToServer(SocketPath());
     if (!socket.waitForConnected(timeoutMs))
@@ -138,28 +149,53 @@ SingleInstance::RaiseAnswer SingleInstance::RequestRaise(int timeoutMs)
     return answer == kUnattended ? RaiseAnswer::Unattended : RaiseAnswer::NoAnswer;
 }
 
-bool SingleInstance::RequestCloseAndTakeOver(int timeoutMs)
+bool SingleInstance::RequestCloseAndTakeOver(int timeoutMs, const QString& setupName)
 {
+    closeNotes_.clear();
+    waitedFor_.clear();
     QDeadlineTimer deadline(timeoutMs);
+    // Once the running instance has begun to close, its close is waited for, not the limit.
+    std::optional<QDeadlineTimer> closing;
     bool answered = false;
+    // Leaving this function closes the socket, which withdraws a request still waiting.
+    QLocalSocket socket;
     for (;;) {
         LockResult lock = TryLock();
         if (lock == LockResult::Acquired)
             return true;
-        if (lock == LockResult::Failed || deadline.hasExpired())
+        const QDeadlineTimer& until = closing ? *closing : deadline;
+        if (lock == LockResult::Failed || until.hasExpired())
             return false;
         // Until the running instance has answered, keep asking: it may still be starting and
         // not yet listening. Once it has answered, only its lock is waited for.
-        if (!answered) {
-            QLocalSocket socket;
-            if (SendRequest(socket, kClose, Remaining(deadline, 1000))) {
-                while (!deadline.hasExpired() && socket.state() == QLocalSocket::ConnectedState && !socket.canReadLine())
-                    socket.waitForReadyRead(Remaining(deadline, 200));
-                if (socket.canReadLine())
-                    answered = socket.readLine() == kClosed;
-            }
+        if (!answered && socket.state() != QLocalSocket::ConnectedState) {
+            socket.abort();
+            // What is left of the limit, so that the running instance knows when it is withdrawn.
+            const QByteArray request = QByteArray(kClose) + '\t' + QByteArray::number(until.remainingTime()) + '\t' +
+                                       Encoded(setupName) + '\n';
+            if (closing || !SendRequest(socket, request, Remaining(until, 1000)))
+                answered = closing.has_value();
         }
-        QThread::msleep(unsigned(Remaining(deadline, 50)));
+        if (!answered && socket.state() == QLocalSocket::ConnectedState) {
+            if (!socket.canReadLine())
+                socket.waitForReadyRead(Remaining(until, 200));
+            while (socket.canReadLine()) {
+                const QByteArray line = socket.readLine().chopped(1);
+                CloseNote note;
+                if (line.startsWith(kWaiting))
+                    waitedFor_ = QString::fromUtf8(QByteArray::fromPercentEncoding(line.mid(int(sizeof kWaiting) - 1)));
+                else if (line.startsWith(kNote) && DecodeCloseNote(line.mid(int(sizeof kNote) - 1), note))
+                    closeNotes_.push_back(note);
+                else if (line == kClosing && !closing)
+                    closing = QDeadlineTimer(kClosingGraceMs);
+                else if (line == kClosed)
+                    answered = true;
+            }
+            if (answered && !closing)
+                closing = QDeadlineTimer(kClosingGraceMs);
+            continue;
+        }
+        QThread::msleep(unsigned(Remaining(until, 50)));
     }
 }
 
@@ -212,20 +248,60 @@ void SingleInstance::OnRequest(QLocalSocket* socket)
         socket->flush();
         return;
     }
-    if (request == kClose) {
-        QPointer<QLocalSocket> guard(socket);
-        auto answer = [guard] {
-            if (!guard)
-                return;
-            guard->write(kClosed);
-            guard->waitForBytesWritten(1000);
-            guard->disconnectFromServer();
-        };
-        if (onClose)
-            onClose(answer);
-        else
-            answer();
+    if (request == kCloseLine || request.startsWith(QByteArray(kClose) + '\t')) {
+        OnCloseRequest(socket, request.chopped(1));
         return;
     }
     socket->abort();
+}
+
+void SingleInstance::OnCloseRequest(QLocalSocket* socket, const QByteArray& request)
+{
+    CloseRequest close;
+    const QList<QByteArray> parts = request.split('\t');
+    bool limited = false;
+    if (parts.size() == 3) {
+        close.limitMs = std::max(0, parts[1].toInt(&limited));
+        close.setupName = QString::fromUtf8(QByteArray::fromPercentEncoding(parts[2]));
+    }
+    // Given up a little before the asker gives up, so that a close never begins for nobody.
+    const int margin = std::min(1000, close.limitMs / 4);
+    const QDeadlineTimer until = limited ? QDeadlineTimer(close.limitMs - margin) : QDeadlineTimer(QDeadlineTimer::Forever);
+    QPointer<QLocalSocket> guard(socket);
+    auto send = [guard](const QByteArray& line) {
+        if (!guard)
+            return;
+        guard->write(line);
+        guard->flush();
+    };
+    close.stillAsked = [guard, until] {
+        return guard && guard->state() == QLocalSocket::ConnectedState && !until.hasExpired();
+    };
+    close.tellWaiting = [send](const QString& reason) { send(QByteArray(kWaiting) + Encoded(reason) + '\n'); };
+    close.tellClosing = [send] { send(QByteArray(kClosing) + '\n'); };
+    close.answer = [guard, send](const std::vector<CloseNote>& notes) {
+        for (const CloseNote& note : notes)
+            send(QByteArray(kNote) + EncodeCloseNote(note) + '\n');
+        send(QByteArray(kClosed) + '\n');
+        if (!guard)
+            return;
+        guard->waitForBytesWritten(1000);
+        guard->disconnectFromServer();
+    };
+    if (onClose)
+        onClose(std::move(close));
+    else
+        close.answer({});
+}
+
+QByteArray EncodeCloseNote(const CloseNote& note) { return Encoded(note.caption) + '\t' + Encoded(note.text); }
+
+bool DecodeCloseNote(const QByteArray& line, CloseNote& note)
+{
+    const QList<QByteArray> parts = line.split('\t');
+    if (parts.size() != 2)
+        return false;
+    note.caption = QString::fromUtf8(QByteArray::fromPercentEncoding(parts[0]));
+    note.text = QString::fromUtf8(QByteArray::fromPercentEncoding(parts[1]));
+    return true;
 }

@@ -13,13 +13,14 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace {
 
 class MainReadingHost : public ReadingHost {
 public:
-    MainReadingHost(RequestGateway& gateway, Navigator& nav, ::ReportStep& reportStep)
-        : gateway_(gateway), nav_(nav), reportStep_(reportStep)
+    MainReadingHost(RequestGateway& gateway, Navigator& nav, ::ReportStep& reportStep, QStringList& earlierLines)
+        : gateway_(gateway), nav_(nav), reportStep_(reportStep), earlierLines_(earlierLines)
     {
     }
     TDateTime Now() override { return NowDateTime(); }
@@ -41,11 +42,13 @@ public:
     }
     void ReportStep(ReadingOutcome& outcome) override { reportStep_.ReportAfterReading(outcome); }
     void ReadingTaken() override { nav_.ShowDataFileInformation(); }
+    QStringList EarlierLogLines() override { return std::exchange(earlierLines_, {}); }
 
 private:
     RequestGateway& gateway_;
     Navigator& nav_;
     ::ReportStep& reportStep_;
+    QStringList& earlierLines_;
 };
 
 } // namespace
@@ -63,7 +66,7 @@ int ReadingRunner::TakeReading(const QString& name, bool silent)
     std::unique_ptr<SuppressMessageBoxes> quiet;
     if (silent)
         quiet = std::make_unique<SuppressMessageBoxes>();
-    MainReadingHost host(gateway_, nav_, reportStep_);
+    MainReadingHost host(gateway_, nav_, reportStep_, earlierLogLines);
     SystemModel& model = workspace_.model;
     const bool setupAsked = model.goToSystemSetup;
     reportStep_.ResetReportStepFailed();

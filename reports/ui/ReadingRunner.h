@@ -4,6 +4,7 @@
 #include "reports/TakeReading.h"
 
 #include <QString>
+#include <QStringList>
 
 class Navigator;
 class ReportStep;
@@ -22,6 +23,9 @@ public:
     // unattended run exits with 0 then, else with 1, so that a scheduler's log tells.
     bool lastReadingSucceeded = false;
     int unattendedExitStatus = 0;
+    // Lines for the log of the next reading that were raised before it (what the window closed
+    // for it could not show); written once.
+    QStringList earlierLogLines;
 
 private:
     Workspace& workspace_;

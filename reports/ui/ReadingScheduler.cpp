@@ -24,6 +24,7 @@ SchedulerSettings ReadingScheduler::SchedulerSetup() const
     SchedulerSettings s;
     s.tasksFolder = workspace_.tasksFolder;
     s.dataFolder = workspace_.dataDir;
+    s.umask = CurrentUmask();
     s.dispatcherPath = dispatcherProgram.isEmpty() ? workspace_.exeDir + "corvane-dispatch" : dispatcherProgram;
     if (!crontabProgram.isEmpty()) {
         s.crontabProgram = crontabProgram;
@@ -105,8 +106,8 @@ bool ReadingScheduler::UseScheduledJobDataDir()
     if (!commandLineRun || folder.isEmpty())
         return true;
     if (!QFileInfo(folder).isDir()) {
-        std::fprintf(stderr, "corvane: the data folder %s of the scheduled reading \"%s\" is not there; no reading "
-                             "was taken.\n", qPrintable(folder), qPrintable(commandLine));
+        std::fprintf(stderr, "%sthe data folder %s of the scheduled reading \"%s\" is not there.\n", kNoReadingTakenMark,
+                     qPrintable(folder), qPrintable(commandLine));
         jobDataDirMissing = true;
         return false;
     }

@@ -2,6 +2,10 @@
 // Stand-ins of the scheduler tests: a crontab program of ours bound to a file of the test (never
 // the user's real crontab), and a recorder that notes the arguments and environment it is
 // started with, in place of the program.
+#include "reports/ScheduleDispatcher.h"
+#include "reports/ScheduledReadings.h"
+
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QString>
@@ -105,5 +109,30 @@ struct Recorder {
     }
     QStringList Lines() const { return ReadText(record).split('\n', Qt::SkipEmptyParts); }
 };
+
+// A job of `name` for the data folder `data` in the tasks folder `tasks`, every day at the minute
+// of ten minutes ago, and a dispatcher state that last checked half an hour ago: the next
+// dispatcher run starts it once. `umask` as the job keeps it.
+inline void WriteDueJob(const QString& tasks, const QString& name, const QString& data, int umask = -1)
+{
+    const QDateTime due = QDateTime::currentDateTime().addSecs(-10 * 60);
+    JobTrigger t;
+    t.begin = due.date().addDays(-1);
+    t.hour = due.time().hour();
+    t.minute = due.time().minute();
+    t.daysOfWeek = 0x7F;
+    ScheduledJob job{name, kScheduledJobComment, "alice", data, {t}, umask};
+    DispatcherState state;
+    state.lastCheck = LocalMinute(QDateTime::currentDateTime().addSecs(-30 * 60));
+    const std::pair<QString, QByteArray> files[] = {{tasks + "/" + JobFileName(name), FormatScheduledJob(job)},
+                                                    {tasks + "/.dispatcher-state", FormatDispatcherState(state)}};
+    for (const auto& [path, bytes] : files) {
+        QFile f(path);
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(bytes);
+        f.close();
+        ::chmod(QFile::encodeName(path).constData(), 0600);
+    }
+}
 
 } // namespace scheduler_fakes

@@ -42,6 +42,7 @@ protected:
     std::vector<std::pair<QString, QDateTime>> runs; // name, clock at the start
     std::vector<QString> folders;                    // the data folder of each start
     std::map<QString, int> statusOf;                 // exit status by name; 0 when not set
+    std::map<QString, JobEnd> endOf;                 // what each start said besides
     std::vector<QString> logs;
     std::function<void(const QString& name)> duringRun;
     DispatchEnvironment env;
@@ -54,12 +55,13 @@ protected:
         env.program = dir.filePath("corvane");
         scheduler_fakes::WriteScript(env.program, "exit 0\n");
         env.now = [this] { return now; };
-        env.run = [this](const QString& program, const ScheduledJob& job, QString*) {
+        env.run = [this](const QString& program, const ScheduledJob& job, JobEnd* end) {
             EXPECT_EQ(program, env.program);
             runs.emplace_back(job.name, now);
             folders.push_back(job.dataFolder);
             if (duringRun)
                 duringRun(job.name);
+            *end = endOf[job.name];
             return statusOf[job.name];
         };
         env.log = [this](const QString& line) { logs.push_back(line); };
@@ -250,20 +252,27 @@ TEST_F(Dispatching, EachStartItsStatusAndEachSkipGoToTheLogInTheTasksFolder)
     AddJob("Nightly", {Daily(4, 30)}, "/srv/customers/Alpha");
     AddJob("Failing", {Daily(4, 30)});
     statusOf["Failing"] = 1;
+    // A start that took no reading at all says why: there is no reading's log to see.
+    AddJob("Held", {Daily(4, 30)});
+    statusOf["Held"] = 1;
+    endOf["Held"].cause = "Corvane was already running and did not close within 10 minutes.";
     QFile garbled(QDir(folder).filePath("cv_Garbled.job"));
     ASSERT_TRUE(garbled.open(QIODevice::WriteOnly));
     garbled.write("format=1\nname=Garbled\ntrigger=hourly\n");
     garbled.close();
     Dispatch(At(2007, 3, 5, 4, 29));
     Dispatch(At(2007, 3, 5, 4, 30));
-    EXPECT_EQ(folders, (std::vector<QString>{"", "/srv/customers/Alpha"})) << "each job for its own data folder";
+    EXPECT_EQ(folders, (std::vector<QString>{"", "", "/srv/customers/Alpha"})) << "each job for its own data folder";
     const QStringList log = DispatchLog();
-    ASSERT_EQ(log.size(), 5) << qPrintable(log.join("\n"));
+    ASSERT_EQ(log.size(), 7) << qPrintable(log.join("\n"));
     EXPECT_TRUE(log[0].startsWith("skipped cv_Garbled.job, which cannot be run: ")) << qPrintable(log[0]);
     EXPECT_EQ(log[1], "started \"Failing\" (due 2007-03-05 04:30) for the data folder the program last used");
     EXPECT_EQ(log[2], "\"Failing\" ended with exit status 1: see the reading's log in its data folder");
-    EXPECT_EQ(log[3], "started \"Nightly\" (due 2007-03-05 04:30) for the data folder /srv/customers/Alpha");
-    EXPECT_EQ(log[4], "\"Nightly\" ended with exit status 0");
+    EXPECT_EQ(log[4], "\"Held\" ended with exit status 1: no reading was taken: Corvane was already running and did "
+                      "not close within 10 minutes.");
+    EXPECT_EQ(log[5], "started \"Nightly\" (due 2007-03-05 04:30) for the data folder /srv/customers/Alpha");
+    EXPECT_EQ(log[6], "\"Nightly\" ended with exit status 0");
+    QFile::remove(QDir(folder).filePath(JobFileName("Held")));
     EXPECT_TRUE(scheduler_fakes::ReadText(QDir(folder).filePath("dispatch.log")).startsWith("2007-03-05 04:29:30 skipped"));
 
     // A job removed while an earlier one ran is skipped, and said so.
@@ -332,6 +341,15 @@ TEST_F(Dispatching, ThePanelTellsADispatcherThatHasNotRunForFiveMinutes)
     EXPECT_EQ(runs.size(), 1u);
 }
 
+ScheduledJob JobOf(const QString& name, const QString& dataFolder = QString(), int umask = -1)
+{
+    ScheduledJob job;
+    job.name = name;
+    job.dataFolder = dataFolder;
+    job.umask = umask;
+    return job;
+}
+
 TEST(JobProgram, TheNameArrivesAsOneUnchangedArgumentAfterTwoDashesWithoutAShell)
 {
     QTemporaryDir dir;
@@ -339,23 +357,53 @@ TEST(JobProgram, TheNameArrivesAsOneUnchangedArgumentAfterTwoDashesWithoutAShell
     QDir().mkpath(programDir);
     Recorder recorder(programDir, "corvane");
     const QString name = "Bar \"Main\"; 50% 'off' $(touch x) `id` & *";
-    QString error;
-    EXPECT_EQ(RunJobProgram(recorder.program, name, "/srv/customers/Caf\u00e9 Bar", 30000, &error), 0)
-        << qPrintable(error);
+    JobEnd end;
+    EXPECT_EQ(RunJobProgram(recorder.program, JobOf(name, "/srv/customers/Caf\u00e9 Bar"), 30000, &end), 0)
+        << qPrintable(end.failure);
     // "--" first, so that a name beginning with "-" is never taken for an option.
     EXPECT_EQ(recorder.Lines(), (QStringList{"argc=2", "arg=--", "arg=" + name, "qpa=offscreen", "cwd=" + programDir,
                                              "data=/srv/customers/Caf\u00e9 Bar"}));
     EXPECT_FALSE(QFileInfo::exists(programDir + "/x"));
     // No folder: a variable this process was given is not passed on.
     qputenv(kJobDataFolderVariable, "/elsewhere");
-    EXPECT_EQ(RunJobProgram(recorder.program, "x", QString(), 30000, &error), 0);
+    EXPECT_EQ(RunJobProgram(recorder.program, JobOf("x"), 30000, &end), 0);
     qunsetenv(kJobDataFolderVariable);
     EXPECT_EQ(recorder.Lines().last(), "data=");
 
     Recorder failing(programDir, "failing", 3);
-    EXPECT_EQ(RunJobProgram(failing.program, "x", QString(), 30000), 3);
-    EXPECT_EQ(RunJobProgram(dir.filePath("missing"), "x", QString(), 30000, &error), -1);
+    EXPECT_EQ(RunJobProgram(failing.program, JobOf("x"), 30000), 3);
+    EXPECT_EQ(RunJobProgram(dir.filePath("missing"), JobOf("x"), 30000, &end), -1);
     scheduler_fakes::WriteScript(dir.filePath("slow"), "exec sleep 30\n");
-    EXPECT_EQ(RunJobProgram(dir.filePath("slow"), "x", QString(), 200, &error), -1);
-    EXPECT_EQ(error, "stopped at the time limit");
+    EXPECT_EQ(RunJobProgram(dir.filePath("slow"), JobOf("x"), 200, &end), -1);
+    EXPECT_EQ(end.failure, "stopped at the time limit");
+}
+
+// cron starts the dispatcher under a umask of its own: the program gets the one the job keeps, and
+// a job made before jobs kept one gets the dispatcher's. What the program says on stderr is passed
+// on, and its word on a reading it did not take is kept for the log.
+TEST(JobProgram, TheProgramRunsUnderTheJobsUmaskAndItsCauseIsKept)
+{
+    QTemporaryDir dir;
+    const QString record = dir.filePath("umask.record");
+    scheduler_fakes::WriteScript(dir.filePath("corvane"),
+                                 "umask > '" + record + "'\n"
+                                 "echo 'Error saving file!: The settings could not be saved' >&2\n"
+                                 "printf 'corvane: no reading was taken: Corvane was already running.\\n' >&2\n"
+                                 "echo 'a last line' >&2\n"
+                                 "exit 1\n");
+    const mode_t dispatcherMask = ::umask(022);
+    const struct {
+        int jobMask;
+        const char* seen;
+    } cases[] = {{077, "0077"}, {027, "0027"}, {-1, "0022"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.seen);
+        JobEnd end;
+        EXPECT_EQ(RunJobProgram(dir.filePath("corvane"), JobOf("Nightly", QString(), c.jobMask), 30000, &end), 1);
+        EXPECT_EQ(scheduler_fakes::ReadText(record).trimmed(), c.seen);
+        EXPECT_EQ(end.cause, "Corvane was already running.");
+        EXPECT_TRUE(end.failure.isEmpty()) << qPrintable(end.failure);
+    }
+    ::umask(dispatcherMask);
+    EXPECT_EQ(::umask(dispatcherMask), dispatcherMask) << "the dispatcher's own umask is left as it was";
 }

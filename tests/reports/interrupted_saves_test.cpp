@@ -83,7 +83,7 @@ TEST(InterruptedReportSaves, JobFilesAndTheDispatcherStateAreLeftOldOrNew)
     env.tasksFolder = settings.tasksFolder;
     env.program = dir + "/corvane";
     scheduler_fakes::WriteScript(env.program, "exit 0\n");
-    env.run = [](const QString&, const ScheduledJob&, QString*) { return 0; };
+    env.run = [](const QString&, const ScheduledJob&, JobEnd*) { return 0; };
     const QDateTime sunday(QDate(2024, 3, 10), QTime(12, 0));
     const std::filesystem::path state = QFile::encodeName(settings.tasksFolder + "/.dispatcher-state").toStdString();
     ExpectWholeOldOrNew({"dispatcher state",

@@ -197,6 +197,13 @@ TEST(JobFiles, AnythingNotUnderstoodRefusesTheWholeFile)
         head + "trigger=monthly at=04:30 begin=2007-03-05 days=32 months=Jan\n",
         head + "trigger=monthly at=04:30 begin=2007-03-05 days=15 months=\n",
         head + "trigger=monthly at=04:30 begin=2007-03-05 days=15\n",
+        head + "umask=\n",
+        head + "umask=0089\n",
+        head + "umask=1777\n",
+        head + "umask=00077\n",
+        head + "umask=-077\n",
+        head + "umask= 077\n",
+        head + "umask=0077\numask=0022\n",
     };
     for (const QByteArray& bytes : refused) {
         ScheduledJob job;
@@ -339,6 +346,35 @@ TEST_F(Scheduling, JobsAreWrittenPrivatelyAndTheLineInstalledOnce)
     EXPECT_EQ(crontab->Text(), "0 1 * * * backup\n");
     EXPECT_EQ(crontab->Installs(), 2);
     EXPECT_EQ(Text("Nightly"), "(none)");
+}
+
+// The files of a scheduled reading follow the umask of the session that scheduled it, kept with
+// its job (cron's own is 022); a job made before keeps none, and runs as it always has.
+TEST_F(Scheduling, AJobKeepsTheUmaskOfTheSessionThatScheduledIt)
+{
+    settings.umask = 077;
+    ASSERT_EQ(Schedule("Nightly", WeeklySetup({0, 4}, 3004)), kScheduled);
+    EXPECT_TRUE(scheduler_fakes::ReadText(JobPath("Nightly")).contains("\numask=0077\n"));
+    EXPECT_EQ(Job("Nightly").umask, 077);
+    // Saved again in a session of another umask, the job takes that one.
+    settings.umask = 027;
+    ASSERT_EQ(Schedule("Nightly", WeeklySetup({0, 4}, 3004)), kScheduled);
+    EXPECT_EQ(Job("Nightly").umask, 027);
+    settings.umask = -1;
+    ASSERT_EQ(Schedule("Nightly", WeeklySetup({0, 4}, 3004)), kScheduled);
+    EXPECT_FALSE(scheduler_fakes::ReadText(JobPath("Nightly")).contains("umask="));
+
+    ScheduledJob old;
+    ASSERT_TRUE(ParseScheduledJob("format=1\nname=Nightly\n", old));
+    EXPECT_EQ(old.umask, -1);
+    ASSERT_TRUE(ParseScheduledJob("format=1\nname=Nightly\numask=000\n", old));
+    EXPECT_EQ(old.umask, 0);
+
+    // The session's own umask, as the window keeps it.
+    const mode_t before = ::umask(077);
+    EXPECT_EQ(CurrentUmask(), 077);
+    ::umask(before);
+    EXPECT_EQ(CurrentUmask(), int(before));
 }
 
 TEST_F(Scheduling, AnUpdateReplacesTheFirstTriggerAndKeepsTheOthers)

@@ -44,8 +44,8 @@ int main(int argc, char** argv)
     env.tasksFolder = TasksFolderSetting(ini, dir);
     env.program = program;
     env.now = [] { return QDateTime::currentDateTime(); };
-    env.run = [](const QString& path, const ScheduledJob& job, QString* why) {
-        return RunJobProgram(path, job.name, job.dataFolder, kJobTimeLimitMs, why);
+    env.run = [](const QString& path, const ScheduledJob& job, JobEnd* end) {
+        return RunJobProgram(path, job, kJobTimeLimitMs, end);
     };
     env.log = Log;
     return RunDispatcher(env);

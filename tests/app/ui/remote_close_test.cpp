@@ -3,12 +3,19 @@
 #include "app/ui/MainUnit.h"
 #include "platform/Startup.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/SingleInstance.h"
 #include "reports/ReadingFiles.h"
+#include "reports/ScheduleDispatcher.h"
+#include "reports/ScheduledReadings.h"
 #include "reports/ui/ReadingSetupPage.h"
 #include "reports/ui/TakeReadingPage.h"
 #include "platform/ui/Grid.h"
+#include "../../reports/SchedulerFakes.h"
 
 #include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,9 +25,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTime>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -69,13 +79,27 @@ protected:
     }
 };
 
+// A close request of a start that waits for as long as it takes; `answered` gets what the close
+// could not show.
+CloseRequest Asked(std::function<void(const std::vector<CloseNote>&)> answered, const QString& setup = "Nightly")
+{
+    CloseRequest request;
+    request.setupName = setup;
+    request.limitMs = 10 * 60 * 1000;
+    request.stillAsked = [] { return true; };
+    request.tellWaiting = [](const QString&) {};
+    request.tellClosing = [] {};
+    request.answer = std::move(answered);
+    return request;
+}
+
 TEST_F(MainWindowLife, WaitsForTheModalOperationThenClosesAndAnswers)
 {
     form->show();
     int answers = 0;
     {
         ModalOperation reading(form);
-        form->RemoteClose([&] { ++answers; });
+        form->RemoteClose(Asked([&](const std::vector<CloseNote>&) { ++answers; }));
         QTest::qWait(400);
         EXPECT_EQ(answers, 0);
         EXPECT_TRUE(form->isVisible());
@@ -85,7 +109,7 @@ TEST_F(MainWindowLife, WaitsForTheModalOperationThenClosesAndAnswers)
     EXPECT_TRUE(form->remoteClose);
 
     // A second request after the close is answered at once.
-    form->RemoteClose([&] { ++answers; });
+    form->RemoteClose(Asked([&](const std::vector<CloseNote>&) { ++answers; }));
     EXPECT_EQ(answers, 2);
 }
 
@@ -165,7 +189,11 @@ TEST_F(MainWindowLife, RemoteCloseKeepsAnUnsavedReadingSetupAsideAndTheNextStart
     form->readingSetupPage().ComboBoxReportsAdvancedReadingResetTally->setCurrentIndex(0); // "Yes"
 
     bool answered = false;
-    form->RemoteClose([&] { answered = true; });
+    std::vector<CloseNote> notes;
+    form->RemoteClose(Asked([&](const std::vector<CloseNote>& told) {
+        answered = true;
+        notes = told;
+    }));
     EXPECT_TRUE(QTest::qWaitFor([&] { return answered; }, 3000));
     EXPECT_TRUE(DialogSeam::Shown().empty()) << DialogSeam::Shown()[0].caption.toStdString();
     EXPECT_EQ(Bytes(Data("A.red")), before) << "the setup the reading runs is the one saved";
@@ -186,8 +214,13 @@ TEST_F(MainWindowLife, RemoteCloseKeepsAnUnsavedReadingSetupAsideAndTheNextStart
     EXPECT_EQ(QByteArray(reinterpret_cast<char*>(a), sizeof a), QByteArray(reinterpret_cast<char*>(b), sizeof b))
         << "the page as typed, with the file's times";
     EXPECT_EQ(ListReadingSetupNames(form->workspace().defaultDataDir), QStringList{"A"});
+    // The asking run is told too, for its log.
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].caption, "Reading setup changes kept");
+    EXPECT_TRUE(notes[0].text.contains(keptPath)) << notes[0].text.toStdString();
 
-    // The next interactive start says which setup was kept and where, once.
+    // The next interactive start says which setup was kept and where, and how to take the
+    // changes back, once.
     DialogSeam::ClearShown();
     StartAgain();
     DialogSeam::QueueAnswer(mrOk);
@@ -197,6 +230,10 @@ TEST_F(MainWindowLife, RemoteCloseKeepsAnUnsavedReadingSetupAsideAndTheNextStart
     EXPECT_EQ(DialogSeam::Shown()[0].caption, "Reading setup changes kept");
     EXPECT_TRUE(DialogSeam::Shown()[0].text.contains("\"A\"")) << DialogSeam::Shown()[0].text.toStdString();
     EXPECT_TRUE(DialogSeam::Shown()[0].text.contains(keptPath)) << DialogSeam::Shown()[0].text.toStdString();
+    EXPECT_TRUE(DialogSeam::Shown()[0].text.endsWith(
+        "To take the changes back, close Corvane and rename the kept file to A.red, which replaces the setup as it "
+        "was saved."))
+        << DialogSeam::Shown()[0].text.toStdString();
     // Neither list of setups takes the kept file for one.
     form->takeReadingPage().PanelTakeReadingEnter();
     EXPECT_EQ(form->takeReadingPage().ComboBoxReadingName->count(), 1);
@@ -231,7 +268,7 @@ TEST_F(MainWindowLife, TwoRemoteClosesInOneMinuteKeepBothUnsavedReadingSetups)
         ASSERT_EQ(form->readingSetupPage().readingSetupRow, 1);
         (form->readingSetupPage().*changed)->setCurrentIndex(0); // "Yes"
         bool answered = false;
-        form->RemoteClose([&] { answered = true; });
+        form->RemoteClose(Asked([&](const std::vector<CloseNote>&) { answered = true; }));
         ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }, 3000));
     };
     closeWith(&ReadingSetupPage::ComboBoxReportsAdvancedReadingResetTally);
@@ -302,6 +339,179 @@ TEST_F(MainWindowLife, SettingsThatCannotBeWrittenAtTheCloseAreTold)
     const QByteArray log = Bytes(Data(logs[0]));
     EXPECT_TRUE(log.contains("ERROR: The settings could not be saved to " + Data("settings.ini").toUtf8() + "!"))
         << log.toStdString();
+}
+
+// The window of this test as the running instance of a program folder of its own, and the real
+// dispatcher and program beside each other in another, started as cron starts them for a job of
+// the setup "Nightly" that came due: the two meet through the single-instance socket.
+class ClosedForAScheduledReading : public MainWindowLife {
+protected:
+    QTemporaryDir root;
+    QString programDir, instanceDir;
+    std::unique_ptr<SingleInstance> running;
+    QProcess dispatcher;
+
+    void SetUp() override
+    {
+        MainWindowLife::SetUp();
+        ASSERT_TRUE(root.isValid());
+        programDir = root.filePath("program");
+        instanceDir = root.filePath("instance");
+        ASSERT_TRUE(QDir().mkpath(programDir));
+        ASSERT_TRUE(QDir().mkpath(instanceDir));
+        ::chmod(QFile::encodeName(instanceDir).constData(), 0700);
+        for (const char* file : {"corvane", "corvane-dispatch"})
+            ASSERT_TRUE(QFile::copy(CORVANE_BINARY_DIR "/" + QString(file), programDir + "/" + file));
+        const QByteArray savedSeam = qgetenv("CORVANE_INSTANCE_DIR");
+        qputenv("CORVANE_INSTANCE_DIR", instanceDir.toLocal8Bit());
+        running = std::make_unique<SingleInstance>();
+        ASSERT_TRUE(running->Prepare());
+        qputenv("CORVANE_INSTANCE_DIR", savedSeam);
+        ASSERT_EQ(running->TryLock(), SingleInstance::LockResult::Acquired);
+        running->onClose = [this](CloseRequest request) {
+            auto answer = request.answer;
+            request.answer = [this, answer](const std::vector<CloseNote>& notes) {
+                answer(notes);
+                // The process of a closed window ends, and lets go of its lock.
+                QTimer::singleShot(0, [this] { running.reset(); });
+            };
+            form->RemoteClose(std::move(request));
+        };
+        ASSERT_TRUE(running->Listen());
+    }
+    void TearDown() override
+    {
+        if (dispatcher.state() != QProcess::NotRunning) {
+            dispatcher.kill();
+            dispatcher.waitForFinished(5000);
+        }
+        running.reset();
+        MainWindowLife::TearDown();
+        ForgetDialogs();
+    }
+    // The job of "Nightly" for the data folder `data`, due ten minutes ago, and the dispatcher
+    // started for it, with the program's wait for the window cut to `limitMs`.
+    void StartDispatcher(const QString& data, int limitMs)
+    {
+        const QString tasks = programDir + "/tasks";
+        ASSERT_TRUE(PrepareTasksFolder(tasks));
+        scheduler_fakes::WriteDueJob(tasks, "Nightly", data);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"XDG_RUNTIME_DIR", "QT_QPA_PLATFORM", "DISPLAY"})
+            env.remove(name);
+        env.insert("CORVANE_INSTANCE_DIR", instanceDir);
+        env.insert("CORVANE_TAKEOVER_LIMIT_MS", QString::number(limitMs));
+        env.insert("TMPDIR", root.path());
+        dispatcher.setProcessEnvironment(env);
+        dispatcher.start(programDir + "/corvane-dispatch", {});
+        ASSERT_TRUE(dispatcher.waitForStarted(5000));
+    }
+    // Keeps this test's event loop running: the window answers on it.
+    bool DispatcherEnded(int ms)
+    {
+        return QTest::qWaitFor([this] { return dispatcher.state() == QProcess::NotRunning; }, ms);
+    }
+    // The one reading log of "Nightly" in `folder`.
+    QString NightlyLog(const QString& folder) const
+    {
+        const QStringList logs = QDir(folder).entryList({"Nightly(*).log"}, QDir::Files);
+        return logs.size() == 1 ? QString::fromLatin1(Bytes(folder + "/" + logs[0])) : "(" + logs.join(", ") + ")";
+    }
+    QString DispatchLog() const { return QString::fromUtf8(Bytes(programDir + "/tasks/dispatch.log")); }
+};
+
+// What a close for a scheduled reading could not show (here: settings.ini, which cannot be written)
+// is told twice: to the reading that asked, in its log, and once to the next interactive start, in
+// one box with the reading setup the close kept aside.
+TEST_F(ClosedForAScheduledReading, WhatTheCloseCouldNotShowIsInTheReadingsLogAndToldAtTheNextStart)
+{
+    ASSERT_TRUE(QDir().mkpath(Data("settings.ini")));
+    ReadingSetupRecord setup;
+    setup.priceShiftId = 1;
+    setup.SetPriceShiftName("REGULAR");
+    ASSERT_TRUE(SaveReadingSetupFile(Data("A.red"), setup));
+    DialogSeam::Activate();
+    form->show();
+    form->takeReadingPage().ButtonReadingSetupPageClick();
+    form->readingSetupPage().ComboBoxReportsAdvancedReadingResetTally->setCurrentIndex(0);
+    const QString customer = root.filePath("customer");
+    ASSERT_TRUE(QDir().mkpath(customer));
+    StartDispatcher(customer, 60000);
+    ASSERT_TRUE(DispatcherEnded(60000));
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(DialogSeam::Shown().empty()) << DialogSeam::Shown()[0].caption.toStdString();
+
+    const QString told = "The settings could not be saved to: " + Data("settings.ini") +
+                         " Your computer is either out of disk space or you do not have proper permissions.";
+    EXPECT_TRUE(NightlyLog(customer).contains(
+        "WARNING: The Corvane window that was open was closed for this reading and could not show the box \"Error "
+        "saving file!\": " + told + "\r\n"))
+        << NightlyLog(customer).toStdString();
+
+    StartAgain();
+    DialogSeam::QueueAnswer(mrOk);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !DialogSeam::Shown().empty(); }, 3000));
+    ASSERT_EQ(DialogSeam::Shown().size(), 1u);
+    const DialogSeam::ShownBox box = DialogSeam::Shown()[0];
+    EXPECT_EQ(box.caption, "Corvane was closed for a scheduled reading");
+    EXPECT_TRUE(box.text.startsWith("While Corvane was closed for a scheduled reading, it could not show you these "
+                                    "messages:\r\n\r\nReading setup changes kept\r\nCorvane was closed for an unattended "
+                                    "reading while the reading setup \"A\" had changes"))
+        << box.text.toStdString();
+    EXPECT_TRUE(box.text.contains("Error saving file!\r\nThe settings could not be saved to:\r\n" + Data("settings.ini")))
+        << box.text.toStdString();
+
+    DialogSeam::ClearShown();
+    StartAgain();
+    form->show();
+    QTest::qWait(100);
+    EXPECT_TRUE(DialogSeam::Shown().empty()) << "told a second time";
+}
+
+// A dialog left open in the window when a reading is due: the window says what waits for it; the
+// reading that gives up writes a log that says why nothing was read, the dispatcher's log gives
+// that cause, and the request is withdrawn, so that closing the dialog afterwards closes nothing.
+TEST_F(ClosedForAScheduledReading, AReadingThatGivesUpOnAnOpenDialogSaysWhyAndWithdrawsItsRequest)
+{
+    DialogSeam::Activate();
+    CreateDialogs(form);
+    form->show();
+    form->takeReadingPage().ButtonReadingSetupPageClick();
+    QString notice, caption;
+    bool withdrawn = false;
+    DialogSeam::SetDialogHandler([&](QDialog* dialog) {
+        dialog->setWindowModality(Qt::ApplicationModal);
+        dialog->show();
+        StartDispatcher(form->workspace().defaultDataDir, 3000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return form->LabelScheduledReadingWaiting->isVisible(); }, 30000));
+        notice = form->LabelScheduledReadingWaiting->text();
+        caption = dialog->windowTitle();
+        EXPECT_TRUE(DispatcherEnded(60000));
+        withdrawn = QTest::qWaitFor([&] { return !form->LabelScheduledReadingWaiting->isVisible(); }, 3000) &&
+                    dialog->windowTitle() == "Save";
+        dialog->hide();
+        return int(QDialog::Rejected);
+    });
+    form->readingSetupPage().ButtonReportsAdvancedReadingSaveReading->click();
+    EXPECT_TRUE(notice.startsWith("A scheduled reading of \"Nightly\" is waiting for the dialog \"Save\" to be closed. "
+                                  "If it is still open at "))
+        << notice.toStdString();
+    EXPECT_EQ(caption, "Save - a scheduled reading is waiting for this dialog to close");
+    EXPECT_TRUE(withdrawn) << "the notice stayed after the reading gave up";
+    QTest::qWait(600);
+    EXPECT_TRUE(form->isVisible()) << "closed for a request that was given up";
+    EXPECT_FALSE(form->remoteClose);
+
+    const QString cause = "Corvane was already running and did not close within 3 seconds: the dialog \"Save\" was "
+                          "left open in its window, which was left as it was.";
+    const QString log = NightlyLog(form->workspace().defaultDataDir);
+    EXPECT_TRUE(log.startsWith("Data directory: " + form->workspace().defaultDataDir +
+                               "\r\nReading Configuration: Nightly\r\nERROR: No reading was taken. " + cause + "\r\n"))
+        << log.toStdString();
+    EXPECT_TRUE(DispatchLog().contains("\"Nightly\" ended with exit status 1: no reading was taken: " + cause + " See "))
+        << DispatchLog().toStdString();
+    EXPECT_FALSE(DispatchLog().contains("see the reading's log")) << DispatchLog().toStdString();
 }
 
 // A name on the command line that could reach outside the data folder ends the run with status 1

@@ -85,9 +85,9 @@ TEST(StartOptions, HelpVersionAndNoDisplayAnswerAndEndWithoutTouchingAnything)
             ASSERT_TRUE(running.Prepare());
             ASSERT_EQ(running.TryLock(), SingleInstance::LockResult::Acquired);
             running.onRaise = [&] { ++raised; };
-            running.onClose = [&](std::function<void()> answer) {
+            running.onClose = [&](CloseRequest request) {
                 ++closed;
-                answer();
+                request.answer({});
             };
             ASSERT_TRUE(running.Listen());
         }

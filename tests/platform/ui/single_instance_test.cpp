@@ -147,7 +147,7 @@ TEST_F(TwoInstances, TakeOverGivesUpAtItsTimeLimit)
     SingleInstance running;
     ASSERT_TRUE(running.Prepare());
     ASSERT_EQ(running.TryLock(), SingleInstance::LockResult::Acquired);
-    running.onClose = [](std::function<void()>) {}; // never answers
+    running.onClose = [](CloseRequest) {}; // never answers
     ASSERT_TRUE(running.Listen());
 
     SingleInstance newcomer;

@@ -319,7 +319,8 @@ TEST_F(ScheduledReadingsPage, TheListShowsEveryCvEntryAndTellsWhenTheSchedulerLa
 
 // The dispatcher program, beside a copy of the real program, starts it for a job that came due
 // with the setup name, a leading '-', quotes, ';' and '%' included, as one argument: the
-// unattended run writes its log under that name.
+// unattended run writes its log under that name, its files as private as the session that
+// scheduled it makes its own.
 TEST(DispatcherProgram, StartsTheProgramBesideItForADueJob)
 {
     QTemporaryDir root;
@@ -337,25 +338,9 @@ TEST(DispatcherProgram, StartsTheProgramBesideItForADueJob)
     // The job's customer is not the one the program last used.
     const QString customer = root.filePath("program/customers/Alpha_Bar");
     QDir().mkpath(customer);
-    const QDateTime due = QDateTime::currentDateTime().addSecs(-10 * 60);
-    JobTrigger t;
-    t.begin = due.date().addDays(-1);
-    t.hour = due.time().hour();
-    t.minute = due.time().minute();
-    t.daysOfWeek = 0x7F;
-    ScheduledJob job{name, kScheduledJobComment, "alice", customer, {t}};
-    const QString jobPath = tasks + "/" + JobFileName(name);
-    QFile f(jobPath);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(FormatScheduledJob(job));
-    f.close();
-    ::chmod(QFile::encodeName(jobPath).constData(), 0600);
-    DispatcherState state;
-    state.lastCheck = LocalMinute(QDateTime::currentDateTime().addSecs(-30 * 60));
-    QFile s(tasks + "/.dispatcher-state");
-    ASSERT_TRUE(s.open(QIODevice::WriteOnly));
-    s.write(FormatDispatcherState(state));
-    s.close();
+    // Saved in a session whose umask is 077, while cron gives the dispatcher 022.
+    scheduler_fakes::WriteDueJob(tasks, name, customer, 077);
+    const mode_t sessionMask = ::umask(022);
 
     auto dispatch = [&] {
         QProcess p;
@@ -381,6 +366,14 @@ TEST(DispatcherProgram, StartsTheProgramBesideItForADueJob)
     };
     EXPECT_EQ(logs(customer).size(), 1) << qPrintable(QDir(customer).entryList().join(", "));
     EXPECT_TRUE(logs(programDir + "/data").isEmpty()) << "not taken in the data folder last used";
+    ::umask(sessionMask);
+    const QStringList made = QDir(customer).entryList({name + "(*"}, QDir::Files);
+    EXPECT_EQ(made.size(), 2) << qPrintable(made.join(", ")); // the reading (of no setup) and its log
+    for (const QString& file : made) {
+        struct stat st{};
+        ASSERT_EQ(::stat(QFile::encodeName(customer + "/" + file).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << qPrintable(file);
+    }
     dispatch();
     EXPECT_EQ(logs(customer).size(), 1) << "started once";
     // The program's current customer stays the one the user last chose.
