@@ -126,6 +126,10 @@ bool WriteAll(int fd, const void* data, size_t size)
 
 bool SaveFilesAtomically(const std::vector<AtomicFileSave>& files)
 {
+    // The rename needs only the folder: a file the user has made read-only would be replaced.
+    for (const AtomicFileSave& file : files)
+        if (::faccessat(AT_FDCWD, file.target.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT)
+            return false;
     std::vector<std::string> temporaries;
     bool ok = true;
     for (const AtomicFileSave& file : files) {

@@ -8,7 +8,8 @@
 
 // The one safe-save routine: the content is written to a temporary file beside the target,
 // flushed, and renamed over the target only when every write succeeded, so that a failed save
-// leaves the old file whole. Returns false on any failure (the target is then unchanged).
+// leaves the old file whole. Returns false on any failure (the target is then unchanged), also
+// for a target that is there and that this user may not write, which is never replaced.
 // A new file gets mode 0666 less the umask; a file replaced keeps its mode.
 [[nodiscard]] bool SaveFileAtomically(const std::filesystem::path& target, const std::string& content);
 

@@ -7,6 +7,7 @@
 #include "reports/ui/ReadingSetupPage.h"
 #include "reports/ui/TakeReadingPage.h"
 #include "platform/ui/Grid.h"
+#include "tests/platform/NoModeOverride.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -18,6 +19,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <map>
+#include <sys/stat.h>
 
 namespace {
 
@@ -259,6 +263,45 @@ TEST_F(MainWindowLife, SettingsThatCannotBeWrittenAtTheCloseAreTold)
     const QByteArray log = Bytes(Data(logs[0]));
     EXPECT_TRUE(log.contains("ERROR: The settings could not be saved to " + Data("settings.ini").toUtf8() + "!"))
         << log.toStdString();
+}
+
+// Files the user made read-only are kept as they are at the close, and the user is told of each,
+// as of a table that cannot be written.
+TEST_F(MainWindowLife, ReadOnlySettingsAndReportGroupsAreNotReplacedAtTheCloseAndTold)
+{
+    form->show();
+    form->close();
+    StartAgain();
+    const QStringList readOnly = {Data("settings.ini"), form->workspace().iniFileName(), Data("report_groups.db")};
+    std::map<QString, QByteArray> before;
+    for (const QString& file : readOnly) {
+        before[file] = Bytes(file);
+        ASSERT_FALSE(before[file].isEmpty()) << file.toStdString();
+        ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0444), 0);
+    }
+    DialogSeam::Activate();
+    form->show();
+    form->model().comPort = 7; // a setting that the close would write
+    NoModeOverride user;
+    ASSERT_TRUE(user.Lowered());
+    DialogSeam::QueueAnswer(mrOk);
+    DialogSeam::QueueAnswer(mrOk);
+    form->close();
+    QStringList captions, texts;
+    for (const DialogSeam::ShownBox& box : DialogSeam::Shown()) {
+        captions << box.caption;
+        texts << box.text;
+    }
+    EXPECT_EQ(captions, (QStringList{"Error saving file!", "Error saving file!"}));
+    const QString all = texts.join("\n");
+    EXPECT_TRUE(all.contains(Data("settings.ini"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(form->workspace().iniFileName())) << all.toStdString();
+    EXPECT_TRUE(all.contains("The report groups could not be saved!")) << all.toStdString();
+    for (const QString& file : readOnly) {
+        EXPECT_EQ(Bytes(file), before[file]) << file.toStdString();
+        EXPECT_EQ(QFileInfo(file).permissions() & QFileDevice::WriteOwner, 0) << file.toStdString();
+    }
+    EXPECT_TRUE(QDir(form->workspace().defaultDataDir).entryList({"*.tmp*"}, QDir::Files).isEmpty());
 }
 
 // A name on the command line that could reach outside the data folder ends the run with status 1
