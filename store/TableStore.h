@@ -14,6 +14,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -253,6 +254,19 @@ public:
     // A whole file copied over another (created or replaced through the safe save). 0; -1 when
     // the source cannot be opened or the destination cannot be written (it is then unchanged).
     [[nodiscard]] int CopyDataFile(const std::string& source, const std::string& destination);
+
+    // ---- Steps over several files that are whole or change nothing ------------------------
+    // A data file as it stood before a step wrote it: its bytes, or none when it was not there.
+    struct KeptDataFile {
+        std::string path;
+        std::optional<std::string> bytes;
+    };
+    // Adds the file at `path` as it stands now to `kept`; false when it is there and cannot be
+    // read, so that it could not be put back.
+    [[nodiscard]] bool KeepDataFile(const std::string& path, std::vector<KeptDataFile>& kept) const;
+    // Puts every kept file back as it was, byte for byte, in one safe save; one that was not there
+    // is removed. False when any could not be put back.
+    [[nodiscard]] bool PutBackDataFiles(const std::vector<KeptDataFile>& kept);
 
 protected:
     SystemModel& model_;

@@ -5,7 +5,6 @@
 
 #include <cstring>
 #include <memory>
-#include <set>
 
 namespace {
 
@@ -226,17 +225,16 @@ TEST_F(NodeFileCopy, SystemACopiedOntoBAndCOnTheSwitch)
 }
 
 // System A (a POP in slot 1, a POD "Well" in slot 2) copied onto B ("Patio", its own POD of 24
-// buttons in slot 3) while another program holds one of B's files. The copy stops at that file;
-// systems.db comes first, so when it cannot be written nothing of B changes.
+// buttons in slot 3) while another program holds one of B's files. The copy stops at that file,
+// and whatever it wrote before is put back: nothing of B changes.
 struct SystemCopyFailure {
     const char* held;
     int node; // where the stop says it was, -1 for a file of the whole system
-    std::set<std::string> mayChange;
 };
 
 class SystemCopyStops : public StoreTest, public ::testing::WithParamInterface<SystemCopyFailure> {};
 
-TEST_P(SystemCopyStops, AtTheFirstFailedWriteWithTheModelAsTheFilesHoldIt)
+TEST_P(SystemCopyStops, AtTheFirstFailedWriteAndPutsBackWhatItWrote)
 {
     const SystemCopyFailure& c = GetParam();
     ASSERT_EQ(store->LoadSystems(), 0);
@@ -273,7 +271,8 @@ TEST_P(SystemCopyStops, AtTheFirstFailedWriteWithTheModelAsTheFilesHoldIt)
     EXPECT_EQ(stop.system, 1);
     EXPECT_EQ(stop.node, c.node);
     EXPECT_EQ(stop.file, c.held);
-    ExpectFilesKept(before, FolderFiles(dir), c.mayChange);
+    EXPECT_EQ(stop.left, CopyLeft::nothing);
+    EXPECT_TRUE(FolderFiles(dir) == before) << "a file of the data folder changed, came or went";
 
     // The model is what a start on these files loads.
     const auto loaded = std::make_unique<SystemModel>();
@@ -289,17 +288,15 @@ TEST_P(SystemCopyStops, AtTheFirstFailedWriteWithTheModelAsTheFilesHoldIt)
         EXPECT_EQ(model->systems[1].nodes[k].outputCount, loaded->systems[1].nodes[k].outputCount);
     }
     EXPECT_STREQ(model->systems[1].name, loaded->systems[1].name);
-    if (c.mayChange.empty()) {
-        EXPECT_STREQ(model->systems[1].name, "Patio");
-        EXPECT_TRUE(model->blackBox);
-    }
+    EXPECT_STREQ(model->systems[1].name, "Patio");
+    EXPECT_EQ(model->systems[1].nodeSlots[2].type, kNodePod);
+    EXPECT_EQ(model->systems[1].nodes[2].outputCount, 24);
+    EXPECT_TRUE(model->blackBox);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, SystemCopyStops,
-                         ::testing::Values(SystemCopyFailure{"systems.db", -1, {}},
-                                           SystemCopyFailure{"1buttons_node2.db", 1, {"systems.db", "1pumps_node1.db"}},
-                                           SystemCopyFailure{"1status.db", -1,
-                                                             {"systems.db", "1pumps_node1.db", "1buttons_node2.db"}}),
+                         ::testing::Values(SystemCopyFailure{"systems.db", -1}, SystemCopyFailure{"1buttons_node2.db", 1},
+                                           SystemCopyFailure{"1status.db", -1}),
                          [](const ::testing::TestParamInfo<SystemCopyFailure>& info) {
                              return CaseName(info.param.held);
                          });
