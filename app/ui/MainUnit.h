@@ -180,6 +180,9 @@ public:
     // What a close for a newly started instance kept aside, named once to the next interactive start.
     void TellKeptAtClose();
     void LoadCustomer();
+    // The load of the data folder: an import stopped in it is finished first (and told), then
+    // its settings and its customer are loaded.
+    void LoadDataDir();
     void ShowDataFileInformation() override;
     void CloseDataStore();
 
