@@ -1,6 +1,9 @@
 #include "app/LegacyImport.h"
 
 #include "platform/Cp1252.h"
+#include "platform/IniFile.h"
+#include "platform/Names.h"
+#include "platform/SafeSave.h"
 #include "store/TableLock.h"
 #include "store/VolumeConversions.h"
 
@@ -12,12 +15,89 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <iterator>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 constexpr qint64 kMaxLegacyFileSize = qint64(64) << 20;
+
+// Beside the customer's tables while an import puts its own in place. A line per step:
+// "rename <temporary> <table>", "remove <table>", "setting <key of [System]> <integer>".
+const char* const kImportJournal = ".import.journal";
+const char* const kJournalFirstLine = "Corvane import journal";
+// The settings an import reads, which go with its tables.
+const char* const kImportedSettings[] = {"NumberOfCCPs", "ComPort", "BaudRate", "BlackBox", "CurrentSystem"};
+const QString kStagingPrefix = QStringLiteral(".import-");
+constexpr qint64 kMaxJournalSize = qint64(1) << 20;
+
+struct ImportJournal {
+    std::vector<std::pair<std::string, std::string>> renames; // temporary, table
+    std::vector<std::string> removals;
+    std::vector<std::pair<std::string, int>> settings;
+};
+
+std::string FormatImportJournal(const ImportJournal& journal)
+{
+    std::string text = std::string(kJournalFirstLine) + "\n";
+    for (const auto& [temporary, table] : journal.renames)
+        text += "rename " + temporary + " " + table + "\n";
+    for (const std::string& table : journal.removals)
+        text += "remove " + table + "\n";
+    for (const auto& [key, value] : journal.settings)
+        text += "setting " + key + " " + std::to_string(value) + "\n";
+    return text;
+}
+
+// A table of the data folder, as a journal may name it: nothing else is ever touched for it.
+bool IsTableFileName(const std::string& name)
+{
+    return IsSafeFileName(name) && name.find(' ') == std::string::npos && name.size() > 3 &&
+           name.compare(name.size() - 3, 3, ".db") == 0;
+}
+
+// The journal as written, or nothing for one that is not: a line of another form, a name that is
+// not a table's or a temporary file that is not one of its table.
+std::optional<ImportJournal> ParseImportJournal(const QByteArray& bytes)
+{
+    const QList<QByteArray> lines = bytes.split('\n');
+    if (lines.size() < 2 || lines.front() != kJournalFirstLine || !lines.back().isEmpty())
+        return std::nullopt;
+    ImportJournal journal;
+    for (qsizetype i = 1; i + 1 < lines.size(); ++i) {
+        const QList<QByteArray> f = lines[i].split(' ');
+        const std::string a = f.value(1).toStdString(), b = f.value(2).toStdString();
+        if (f.size() == 3 && f[0] == "rename" && IsTableFileName(b) && TargetOfTemporary(a) == b) {
+            journal.renames.push_back({a, b});
+        } else if (f.size() == 2 && f[0] == "remove" && IsTableFileName(a)) {
+            journal.removals.push_back(a);
+        } else if (f.size() == 3 && f[0] == "setting" &&
+                   std::find(std::begin(kImportedSettings), std::end(kImportedSettings), a) != std::end(kImportedSettings)) {
+            bool number = false;
+            const int value = f[2].toInt(&number);
+            if (!number)
+                return std::nullopt;
+            journal.settings.push_back({a, value});
+        } else {
+            return std::nullopt;
+        }
+    }
+    return journal;
+}
+
+// Waits until the file just saved at `path`, and its name in `folder`, are on the disk.
+bool OnDisk(const std::string& path, const std::string& folder)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = SyncToDisk(fd, folder);
+    ::close(fd);
+    return synced;
+}
 
 // The registered table of a file the import writes.
 std::string_view TableNameOfFile(const std::string& name)
@@ -174,9 +254,10 @@ LegacyImportResult LegacyImport::Run(const QString& folderPath)
     if (!built)
         return {false, failedFile_, std::string()};
     std::string notRemoved;
-    const std::string notPut = PutTablesInPlace(staging.path(), notRemoved);
+    TableStore::Refusal refusal = TableStore::Refusal::none;
+    const std::string notPut = PutTablesInPlace(staging.path(), notRemoved, refusal);
     if (!notPut.empty())
-        return {false, notPut, std::string()};
+        return {false, notPut, std::string(), refusal};
     target_.UnloadTables();
     if (target_.LoadSystems() != 0)
         std::fprintf(stderr, "corvane: the imported systems.db could not be read back\n");
@@ -236,7 +317,8 @@ bool LegacyImport::Import(const LegacyFolder& folder)
     return Stored(t_.SaveSystems(), kSystemsFile);
 }
 
-std::string LegacyImport::PutTablesInPlace(const QString& stagingDir, std::string& notRemoved)
+std::string LegacyImport::PutTablesInPlace(const QString& stagingDir, std::string& notRemoved,
+                                           TableStore::Refusal& refusal)
 {
     const QString dataDir = QFile::decodeName(QByteArray::fromStdString(target_.TableDataDir()));
     auto inDataDir = [&](const QString& name) { return QFile::encodeName(dataDir + "/" + name).toStdString(); };
@@ -282,12 +364,38 @@ std::string LegacyImport::PutTablesInPlace(const QString& stagingDir, std::strin
         dropped.push_back({inDataDir(name), fd});
     }
 
-    const int rc = target_.RewriteTableFiles(rewrites);
+    // Once every new table is on the disk beside the one it replaces, and before the first rename,
+    // the journal says what is left to do: a stop between the renames is finished from it at the
+    // next load of the folder.
+    const std::string journal = inDataDir(kImportJournal);
+    auto noteRenames = [&](const std::vector<std::string>& temporaries) {
+        ImportJournal note;
+        for (size_t i = 0; i < temporaries.size() && i < size_t(staged.size()); ++i)
+            note.renames.push_back({std::filesystem::path(temporaries[i]).filename().string(),
+                                    staged[qsizetype(i)].toStdString()});
+        for (const auto& [path, fd] : dropped)
+            note.removals.push_back(std::filesystem::path(path).filename().string());
+        // As the caller saves them after the import, with system A current.
+        const int values[std::size(kImportedSettings)] = {m_.numberOfCCPs, m_.comPort, m_.baudRate, m_.blackBox ? 1 : 0, 0};
+        for (size_t i = 0; i < std::size(kImportedSettings); ++i)
+            note.settings.push_back({kImportedSettings[i], values[i]});
+        return SaveFileAtomically(journal, FormatImportJournal(note)) && OnDisk(journal, target_.TableDataDir());
+    };
+    const int rc = target_.RewriteTableFiles(rewrites, noteRenames);
     if (rc != 0) {
         release();
+        // The failure is told now; a later load must not take the tables the import left for a
+        // stop to finish.
+        if (::unlink(journal.c_str()) != 0 && errno != ENOENT)
+            std::fprintf(stderr, "corvane: cannot remove %s\n", journal.c_str());
         // Not held: a table in use elsewhere, not writable, or something other than a file in its
         // place; else a new one that could not be made. Otherwise the table being written.
         if (rc == -1) {
+            for (const QString& name : staged)
+                if (target_.SaveRefused(inDataDir(name))) {
+                    refusal = target_.RefusedBecause(inDataDir(name));
+                    return name.toStdString();
+                }
             QString missing;
             for (const QString& name : staged) {
                 if (!QFileInfo::exists(dataDir + "/" + name)) {
@@ -309,6 +417,8 @@ std::string LegacyImport::PutTablesInPlace(const QString& stagingDir, std::strin
         if (::unlink(path.c_str()) != 0 && errno != ENOENT && notRemoved.empty())
             notRemoved = std::filesystem::path(path).filename().string();
     release();
+    if (::unlink(journal.c_str()) != 0 && errno != ENOENT && notRemoved.empty())
+        notRemoved = kImportJournal;
     return std::string();
 }
 
@@ -321,6 +431,13 @@ QString ShownTable(const QString& dataDir, const std::string& file)
 
 QString LegacyImportFailureText(const LegacyImportResult& result, const QString& dataDir)
 {
+    if (result.refusal != TableStore::Refusal::none)
+        return "The Dravik data was not imported: the table " + ShownTable(dataDir, result.failedFile) +
+               (result.refusal == TableStore::Refusal::damaged
+                    ? " was found damaged when the customer was loaded and could not be repaired"
+                    : " could not be read when the customer was loaded") +
+               ", so nothing is written over it until Corvane is started again.\r\n\r\nThe customer's files "
+               "were left as they were.";
     if (result.failedFile.empty())
         return "The Dravik data was not imported: the customer's folder " + QDir::toNativeSeparators(dataDir) +
                " could not be written.\r\n\r\nThe customer's files were left as they were. Your computer is either "
@@ -334,6 +451,9 @@ QString LegacyImportLeftoverText(const LegacyImportResult& result, const QString
 {
     if (result.notRemoved.empty())
         return QString();
+    if (result.notRemoved == kImportJournal)
+        return "The file " + ShownTable(dataDir, result.notRemoved) +
+               " could not be removed; it should be deleted by hand before Corvane is started again.";
     return "The earlier table " + ShownTable(dataDir, result.notRemoved) +
            " could not be removed; it belongs to the earlier data and should be deleted by hand.";
 }
@@ -621,6 +741,100 @@ void LegacyImport::ReadButtonPrices(int node, const QByteArray& bytes)
     const std::vector<std::optional<int>> priceSlots = ReadLegacyButtonPricesFile(bytes, int(buttons.size()));
     for (size_t b = 0; b < buttons.size(); ++b)
         buttons[b].priceStyle = priceSlots[b] ? legacyPriceStyleMap[*priceSlots[b]] : 0;
+}
+
+// ---- An import stopped part-way -------------------------------------------------------------
+
+StoppedImport FinishStoppedImport(const QString& dataDir)
+{
+    StoppedImport stopped;
+    const std::string folder = QFile::encodeName(dataDir).toStdString();
+    auto inFolder = [&](const std::string& name) { return folder + "/" + name; };
+    const std::string journalPath = inFolder(kImportJournal);
+    QFile journalFile(QFile::decodeName(journalPath.c_str()));
+    if (journalFile.exists()) {
+        // Every new table was on the disk before the journal was: the import is finished forward.
+        std::optional<ImportJournal> journal;
+        if (journalFile.open(QIODevice::ReadOnly) && journalFile.size() <= kMaxJournalSize)
+            journal = ParseImportJournal(journalFile.readAll());
+        journalFile.close();
+        if (!journal) {
+            stopped.notFinished = kImportJournal;
+            return stopped; // what the journal names stays for it, as it was found
+        }
+        struct stat st{};
+        for (const auto& [temporary, table] : journal->renames)
+            if (::lstat(inFolder(temporary).c_str(), &st) == 0 &&
+                ::rename(inFolder(temporary).c_str(), inFolder(table).c_str()) != 0) {
+                stopped.notFinished = table;
+                return stopped;
+            }
+        for (const std::string& table : journal->removals)
+            if (::unlink(inFolder(table).c_str()) != 0 && errno != ENOENT) {
+                stopped.notFinished = table;
+                return stopped;
+            }
+        IniFile settings(dataDir + "/settings.ini");
+        bool saved = settings.Load();
+        for (const auto& [key, value] : journal->settings)
+            settings.WriteInteger("System", QString::fromStdString(key), value);
+        saved = saved && settings.Save();
+        if (!saved) {
+            stopped.notFinished = "settings.ini";
+            return stopped;
+        }
+        if (::unlink(journalPath.c_str()) != 0) {
+            stopped.notFinished = kImportJournal;
+            return stopped;
+        }
+        stopped.finished = true;
+    }
+
+    // What an import stopped before its journal left: its staging folder, and the temporary files
+    // beside the tables and the journal. A table being saved now is held, and keeps its own.
+    const QStringList entries = QDir(dataDir).entryList({kStagingPrefix + "*", "*.tmp??????"},
+                                                        QDir::AllEntries | QDir::Hidden | QDir::System, QDir::Unsorted);
+    for (const QString& entry : entries) {
+        const std::string name = QFile::encodeName(entry).toStdString();
+        bool removed = true;
+        if (entry.startsWith(kStagingPrefix)) {
+            const QFileInfo info(dataDir + "/" + entry);
+            if (info.isDir() && !info.isSymLink())
+                removed = QDir(info.filePath()).removeRecursively();
+        } else if (const std::optional<std::string> target = TargetOfTemporary(name)) {
+            if (*target != kImportJournal && !IsTableFileName(*target))
+                continue;
+            struct stat st{};
+            const bool tableThere = ::lstat(inFolder(*target).c_str(), &st) == 0;
+            const int held = tableThere ? OpenTableFd(inFolder(*target), TableOpen::Hold) : -1;
+            if (tableThere && held < 0)
+                continue; // in use, or not this user's to replace: its temporary file is not ours
+            removed = ::unlink(inFolder(name).c_str()) == 0 || errno == ENOENT;
+            if (held >= 0)
+                ::close(held);
+        }
+        if (!removed && stopped.notRemoved.empty())
+            stopped.notRemoved = name;
+    }
+    return stopped;
+}
+
+QString StoppedImportText(const StoppedImport& stopped, const QString& dataDir)
+{
+    QString text;
+    if (stopped.finished)
+        text = "An import of Dravik data into this customer was stopped while it put the new tables in place. "
+               "It has now been finished: the customer holds the imported data.";
+    else if (!stopped.notFinished.empty())
+        text = "An import of Dravik data into this customer was stopped while it put the new tables in place, and "
+               "it could not be finished: " + ShownTable(dataDir, stopped.notFinished) +
+               " could not be written or removed. Some tables may be new and others old; Corvane tries again at "
+               "its next start.\r\n\r\nYour computer is either out of disk space or you do not have proper "
+               "permissions.";
+    if (!stopped.notRemoved.empty())
+        text += QString(text.isEmpty() ? "" : "\r\n\r\n") + "What an earlier import left in the customer's folder, " +
+                ShownTable(dataDir, stopped.notRemoved) + ", could not be removed; it may be deleted by hand.";
+    return text;
 }
 
 // ---- The brand library ----------------------------------------------------------------------

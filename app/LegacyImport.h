@@ -39,6 +39,8 @@ struct LegacyImportResult {
     std::string failedFile;
     // Imported, but this earlier table, of which the import made no new one, is still there.
     std::string notRemoved;
+    // Why the failed table could not be written, when this run refuses to write over it.
+    TableStore::Refusal refusal = TableStore::Refusal::none;
 };
 
 class LegacyImport {
@@ -61,7 +63,8 @@ private:
     [[nodiscard]] bool Import(const LegacyFolder& folder);
     [[nodiscard]] bool Stored(int result, const std::string& file);
     // "" when every table is in place, else the file that could not be written.
-    [[nodiscard]] std::string PutTablesInPlace(const QString& stagingDir, std::string& notRemoved);
+    [[nodiscard]] std::string PutTablesInPlace(const QString& stagingDir, std::string& notRemoved,
+                                               TableStore::Refusal& refusal);
     void ReadUniversal(const LegacyFolder& folder);
     [[nodiscard]] bool ReadPriceStyles(const LegacyFolder& folder);
     void ReadComm(int system, const LegacyFolder& folder);
@@ -80,6 +83,28 @@ private:
 // The texts of the box after an import into `dataDir`: what failed, or what is left to do by hand.
 QString LegacyImportFailureText(const LegacyImportResult& result, const QString& dataDir);
 QString LegacyImportLeftoverText(const LegacyImportResult& result, const QString& dataDir);
+
+// What a load of a data folder found of an import that was stopped there (the program ended, the
+// computer lost power).
+struct StoppedImport {
+    // The import had begun to put its tables in place: they are now all the new ones, and the
+    // settings it had read are in settings.ini.
+    bool finished = false;
+    // The file that could not be put in place, removed or written, so that the import could not
+    // be finished; it is tried again at the next load.
+    std::string notFinished;
+    // A staging folder or temporary file of an earlier import that could not be removed.
+    std::string notRemoved;
+    bool Tell() const { return finished || !notFinished.empty() || !notRemoved.empty(); }
+};
+
+// Before the settings and tables of `dataDir` are loaded: an import stopped between the renames
+// that put its tables in place is finished from the journal it wrote beside them, so that the
+// tables are never part old and part new; a staging folder or temporary file left by an import
+// stopped earlier is removed.
+[[nodiscard]] StoppedImport FinishStoppedImport(const QString& dataDir);
+// What the user is told of it.
+QString StoppedImportText(const StoppedImport& stopped, const QString& dataDir);
 
 // Merges the brand names of a BRANDS.LIB file into the brands: a name that no current brand has
 // (ignoring case) is added after the highest id. 0; -1 when the file cannot be opened (nothing

@@ -29,12 +29,15 @@ int SyncTemporary(int fd)
 }
 
 // A name no other file has, made the way mkstemp makes its own.
+const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+const std::string kTemporaryMark = ".tmp";
+constexpr size_t kTemporaryLetters = 6;
+
 std::string TemporaryName(const std::filesystem::path& target)
 {
-    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     thread_local std::mt19937_64 random{std::random_device{}()};
-    std::string name = target.string() + ".tmp";
-    for (int i = 0; i < 6; ++i)
+    std::string name = target.string() + kTemporaryMark;
+    for (size_t i = 0; i < kTemporaryLetters; ++i)
         name += kLetters[random() % (sizeof kLetters - 1)];
     return name;
 }
@@ -61,6 +64,17 @@ int CreateTemporaryBeside(const std::filesystem::path& target, std::string& temp
 }
 
 } // namespace
+
+std::optional<std::string> TargetOfTemporary(const std::string& fileName)
+{
+    const size_t suffix = kTemporaryMark.size() + kTemporaryLetters;
+    if (fileName.size() <= suffix || fileName.compare(fileName.size() - suffix, kTemporaryMark.size(), kTemporaryMark) != 0)
+        return std::nullopt;
+    const std::string letters = fileName.substr(fileName.size() - kTemporaryLetters);
+    if (letters.find_first_not_of(kLetters) != std::string::npos)
+        return std::nullopt;
+    return fileName.substr(0, fileName.size() - suffix);
+}
 
 void SetSafeSaveHook(SafeSaveHook hook) { stepHook.store(hook, std::memory_order_release); }
 void SetSafeSaveSync(SafeSaveSync sync) { syncSeam.store(sync, std::memory_order_release); }
@@ -124,8 +138,12 @@ bool WriteAll(int fd, const void* data, size_t size)
     return true;
 }
 
-bool SaveFilesAtomically(const std::vector<AtomicFileSave>& files)
+bool SaveFilesAtomically(const std::vector<AtomicFileSave>& files, const BeforeRenames& beforeRenames)
 {
+    // The rename needs only the folder: a file the user has made read-only would be replaced.
+    for (const AtomicFileSave& file : files)
+        if (::faccessat(AT_FDCWD, file.target.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT)
+            return false;
     std::vector<std::string> temporaries;
     bool ok = true;
     for (const AtomicFileSave& file : files) {
@@ -147,6 +165,8 @@ bool SaveFilesAtomically(const std::vector<AtomicFileSave>& files)
         }
         Step(SafeSaveStep::flushed);
     }
+    if (ok && beforeRenames)
+        ok = beforeRenames(temporaries);
     // A rename within one folder fails only when something other than a file stands at the
     // target; the files renamed before it then stay new.
     size_t renamed = 0;

@@ -3,12 +3,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 // The one safe-save routine: the content is written to a temporary file beside the target,
 // flushed, and renamed over the target only when every write succeeded, so that a failed save
-// leaves the old file whole. Returns false on any failure (the target is then unchanged).
+// leaves the old file whole. Returns false on any failure (the target is then unchanged), also
+// for a target that is there and that this user may not write, which is never replaced.
 // A new file gets mode 0666 less the umask; a file replaced keeps its mode.
 [[nodiscard]] bool SaveFileAtomically(const std::filesystem::path& target, const std::string& content);
 
@@ -22,12 +24,17 @@
 [[nodiscard]] bool CopyFileAtomically(const std::filesystem::path& source, const std::filesystem::path& target);
 
 // Several files that belong together: every temporary file is written and flushed before any
-// is renamed, so that a failed write leaves all the targets as they were.
+// is renamed, so that a failed write leaves all the targets as they were. `beforeRenames`, when
+// set, is then given the temporary file of each target, in their order, before the first rename,
+// so that a caller can note what a stop between the renames leaves to finish; false from it
+// leaves every target as it was.
 struct AtomicFileSave {
     std::filesystem::path target;
     std::function<bool(int fd)> write;
 };
-[[nodiscard]] bool SaveFilesAtomically(const std::vector<AtomicFileSave>& files);
+using BeforeRenames = std::function<bool(const std::vector<std::string>& temporaries)>;
+[[nodiscard]] bool SaveFilesAtomically(const std::vector<AtomicFileSave>& files,
+                                       const BeforeRenames& beforeRenames = {});
 
 // Test seam for interrupted saves: when a hook is set, it is called at every step of every
 // safe save, where a test may end the process. The content then goes out in pieces of at most
@@ -46,6 +53,10 @@ constexpr size_t kSafeSavePieceBytes = 512;
 // show: when set, it is called in place of fsync. Never set in the program.
 using SafeSaveSync = int (*)(int fd);
 void SetSafeSaveSync(SafeSaveSync sync);
+
+// The name of the file that a temporary file of the safe save, named `fileName`, was to replace,
+// or nothing when the name is not one the safe save gives: for what a stopped save left.
+std::optional<std::string> TargetOfTemporary(const std::string& fileName);
 
 // Writes the whole buffer, retrying on EINTR and partial writes. False on failure.
 [[nodiscard]] bool WriteAll(int fd, const void* data, size_t size);

@@ -151,6 +151,8 @@ private:
     // remembers the first failure, which it tells at its end.
     void Log(const QString& text)
     {
+        if (!headerWritten_)
+            linesBeforeHeader_ << text;
         if (WriteLogLine(log_, text) != 0)
             LogFailed();
     }
@@ -192,6 +194,8 @@ private:
     bool Included(int s) const { return setup_.systems[s] != 0 || setup_.allSystems != 0; }
     // Closes the link and both files after a file error; the result is the error.
     int FileError(int code, const QString& boxText, const QString& logText);
+    // After a header that could not be written: the run leaves no file behind it.
+    int NoReadingKept();
     // False when a record write failed (the run then ends with -3).
     bool ReadSystem(int s);
     void ResetSystem(int s);
@@ -208,6 +212,9 @@ private:
     ReadingSetupRecord setup_;
     QFile log_;
     QString logError_;
+    qint64 logSizeBefore_ = 0; // what an earlier reading of the same minute wrote to the log
+    bool headerWritten_ = false;
+    QStringList linesBeforeHeader_; // what this run has logged while it holds no reading yet
     QFile file_;
     int32_t recordsWritten_ = 0;
     QString openCause_;          // of the last port that would not open
@@ -253,6 +260,38 @@ int ReadingRun::FileError(int code, const QString& boxText, const QString& logTe
     return code;
 }
 
+int ReadingRun::NoReadingKept()
+{
+    const QString logText = "ERROR: An error occurred while attempting to save header data!";
+    QString text = "Error #(-2) occured while attempting to save header data for reading: " + name_ +
+                   "!\r\n\r\nNo tallies were read and no reading was kept.";
+    // The file holds no reading, so the readings list would show it as a failed one with no
+    // date; the log goes back to what it held before this run, and its lines are said here.
+    file_.close();
+    if (!file_.remove())
+        text += "\r\n\r\nThe empty file " + QDir::toNativeSeparators(file_.fileName()) + " could not be removed.";
+    log_.close();
+    const QString logPath = log_.fileName();
+    const bool logBack = logSizeBefore_ > 0 ? QFile::resize(logPath, logSizeBefore_)
+                                            : QFile::remove(logPath) || !QFileInfo::exists(logPath);
+    if (logBack) {
+        state_.logPath.clear();
+        state_.logFailed = false;
+    } else {
+        text += "\r\n\r\nThe log " + QDir::toNativeSeparators(logPath) + " could not be put back as it was before.";
+    }
+    if (silent_) {
+        // stderr is all an unattended run has without its log.
+        linesBeforeHeader_ << logText;
+        for (const QString& line : std::as_const(linesBeforeHeader_))
+            std::fprintf(stderr, "corvane: %s\n", qPrintable(line));
+        std::fprintf(stderr, "corvane: %s\n", qPrintable(QString(text).replace("\r\n\r\n", " ")));
+    } else {
+        host_.ShowBox(text, "Error #(-2)", true);
+    }
+    return kReadingHeaderNotWritten;
+}
+
 int ReadingRun::Run()
 {
     const int result = TakeIt();
@@ -283,6 +322,7 @@ int ReadingRun::TakeIt()
     // Appending: a second reading in the same minute adds to the log instead of replacing it.
     log_.setFileName(dir.filePath(stem + ".log"));
     state_.logPath = log_.fileName();
+    logSizeBefore_ = QFileInfo(log_.fileName()).size();
     if (!log_.open(QIODevice::WriteOnly | QIODevice::Append))
         LogFailed();
     Log("Data directory: " + dataDir_);
@@ -312,9 +352,9 @@ int ReadingRun::TakeIt()
     if (!file_.open(QIODevice::ReadWrite | QIODevice::NewOnly))
         return FileError(kReadingFileNotCreated, createBox, "ERROR: Unable to create a file to save reading data!");
     if (!WriteHeader())
-        return FileError(kReadingHeaderNotWritten,
-                         "Error #(-2) occured while attempting to save header data for reading: " + name_ + "!",
-                         "ERROR: An error occurred while attempting to save header data!");
+        return NoReadingKept();
+    headerWritten_ = true;
+    linesBeforeHeader_.clear();
 
     Log("Start reading tallies...");
     const int systemCount = std::clamp<int>(model_.numberOfCCPs, 0, kMaxSystems);

@@ -14,9 +14,11 @@ bool HoldsNode(char type) { return type != kNodeEmpty && type != 0; }
 QString CopyStopText(const CopyStop& stop)
 {
     const QString target = SystemRowLabel(stop.system) + (stop.node >= 0 ? ", node #" + QString::number(stop.node + 1) : "");
-    return "The copy to " + target + " stopped: the file " + QString::fromStdString(stop.file) +
-           " could not be written. What was copied before it stays copied.\r\n\r\nYour computer is either out of "
-           "disk space or you do not have proper permissions.";
+    const QString left = stop.left == CopyLeft::nothing      ? "Nothing was copied to " + target + "."
+                         : stop.left == CopyLeft::notPutBack ? "What was copied before it could not all be put back as it was."
+                                                             : "What was copied before it stays copied.";
+    return "The copy to " + target + " stopped: the file " + QString::fromStdString(stop.file) + " could not be written. " +
+           left + "\r\n\r\nYour computer is either out of disk space or you do not have proper permissions.";
 }
 
 bool CopyDataFileIfPresent(TableStore& t, const std::string& source, const std::string& destination)
@@ -53,14 +55,18 @@ CopyStop CopyNodeOnto(CustomerTables& t, SystemModel& model, int a, char kind, i
         node.pluOffsets = kept.pluOffsets;
     if (t.SaveNodeStatus(s) != 0) {
         node = kept;
+        stop.left = CopyLeft::nothing;
         return stopAt(NodeStatusFileName(s));
     }
     if (t.WriteSystemsRecordInPlace(record) != 0) {
         // The slot stays as it was, so its settings go back too; when even that write fails,
         // the model takes the settings the status file now holds.
         node = kept;
-        if (t.SaveNodeStatus(s) != 0)
+        stop.left = CopyLeft::nothing;
+        if (t.SaveNodeStatus(s) != 0) {
+            stop.left = CopyLeft::notPutBack;
             t.LoadNodeStatus(s);
+        }
         return stopAt(kSystemsFile);
     }
     t.LoadSystems();
@@ -125,6 +131,7 @@ int32_t CopyNodeToTargets(CustomerTables& t, SystemModel& model, int a, char kin
     if (a < 0 || a >= kNodesPerSystem)
         return 1;
     bool confirmed = false;
+    bool copiedBefore = false;
     for (int s = 0; s < kMaxSystems; ++s)
         for (int k = 0; k < kNodesPerSystem; ++k) {
             if (!targets.chosen[s][k] || k == kControllerIndex)
@@ -135,8 +142,12 @@ int32_t CopyNodeToTargets(CustomerTables& t, SystemModel& model, int a, char kin
                 confirmed = true;
             }
             stop = CopyNodeOnto(t, model, a, kind, s, k, options);
-            if (stop.Stopped())
+            if (stop.Stopped()) {
+                if (copiedBefore && stop.left == CopyLeft::nothing)
+                    stop.left = CopyLeft::earlierCopies;
                 return kNodeCopyStopped;
+            }
+            copiedBefore = true;
         }
     return 0;
 }

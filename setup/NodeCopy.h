@@ -28,12 +28,20 @@ struct NodeCopyOptions {
     bool copyPourTimes = true; // the node's calibration base
 };
 
+// What the files hold of a copy that stopped.
+enum class CopyLeft {
+    earlierCopies, // what was copied before the failed write stays copied
+    nothing,       // no file holds anything of the copy
+    notPutBack,    // what was copied before could not all be put back as it was
+};
+
 // Where a copy stopped: the target it was copying onto and the data file that could not be
 // written. Without a file the copy was whole.
 struct CopyStop {
     int system = -1;
     int node = -1;    // 0..15; -1 when the copy is of a whole system
     std::string file; // the file's name in the data directory
+    CopyLeft left = CopyLeft::earlierCopies;
     bool Stopped() const { return !file.empty(); }
 };
 // What the user is told of a copy that stopped.

@@ -36,36 +36,52 @@ CopyStop CopySystem(TableStore& store, SystemModel& model, int source, int desti
         model.systems[source].blackBoxAddress != 0 && destination < kBlackBoxSystems ? uint8_t(destination + 1) : 0;
 
     // systems.db first: a destination whose record is not stored gets none of the source's files,
-    // which would not match the slots it keeps.
+    // which would not match the slots it keeps. Each file is kept before it is written, so that a
+    // copy that stops part-way puts them all back.
+    std::vector<TableStore::KeptDataFile> written;
     const bool blackBox = model.blackBox;
-    if (store.SaveSystems() != 0) {
+    if (!store.KeepDataFile(store.DataFilePath(kSystemsFile), written) || store.SaveSystems() != 0) {
         to = *kept;
         model.blackBox = blackBox;
         stop.file = kSystemsFile;
+        stop.left = CopyLeft::nothing;
         return stop;
     }
     store.LoadSystems();
     model.RenewSystemNodes(destination);
 
+    auto copyOver = [&](const std::string& sourceName, const std::string& destinationName) {
+        const std::string from = store.DataFilePath(sourceName);
+        const std::string onto = store.DataFilePath(destinationName);
+        if (!ExistsOrUnknown(from))
+            return true;
+        const bool kept = store.KeepDataFile(onto, written);
+        if (kept && store.CopyDataFile(from, onto) == 0)
+            return true;
+        // A failed copy leaves its file as it was: there is nothing of it to put back.
+        if (kept)
+            written.pop_back();
+        stop.file = destinationName;
+        return false;
+    };
     using FileName = std::string (*)(int system, int node);
     for (int node = 1; node <= kNodesPerSystem && !stop.Stopped(); ++node)
         for (FileName name : {FileName(ButtonsFileName), FileName(PumpsFileName), FileName(NullPumpsFileName),
                               FileName(RecipesFileName)})
-            if (!CopyDataFileIfPresent(store, store.DataFilePath(name(source, node)),
-                                       store.DataFilePath(name(destination, node)))) {
+            if (!copyOver(name(source, node), name(destination, node))) {
                 stop.node = node - 1;
-                stop.file = name(destination, node);
                 break;
             }
-    if (!stop.Stopped() && !CopyDataFileIfPresent(store, store.DataFilePath(NodeStatusFileName(source)),
-                                                  store.DataFilePath(NodeStatusFileName(destination))))
-        stop.file = NodeStatusFileName(destination);
+    if (!stop.Stopped())
+        copyOver(NodeStatusFileName(source), NodeStatusFileName(destination));
     if (stop.Stopped()) {
-        // The node settings of the destination's own status file go with the slots systems.db
-        // now holds, as the next start will load them.
+        // The destination is put back as it was, and the model takes what its files hold again.
+        stop.left = store.PutBackDataFiles(written) ? CopyLeft::nothing : CopyLeft::notPutBack;
         to = *kept;
+        model.blackBox = blackBox;
         store.LoadSystems();
         store.LoadNodeStatus(destination);
+        model.RenewSystemNodes(destination);
     }
     return stop;
 }

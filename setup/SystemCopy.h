@@ -13,7 +13,7 @@ std::vector<int> CopySystemTargets(int numberOfSystems, int source);
 // and loaded back, then its node table files (those it has) and its node status file. The
 // destination keeps its calibration base, its Black Box address follows its own slot, and its
 // controller keeps the name the destination had. Each write is checked in turn and the first
-// that fails ends the copy, its file named in the stop: a systems.db that cannot be written
-// leaves the destination's files and record as they were; after a later failure the files
-// copied before it stay copied and the destination's record is what its files hold.
+// that fails ends the copy, its file named in the stop. The copy is whole or changes nothing:
+// after a failure, systems.db and every file written before it are put back as they were, byte
+// for byte, and the model is loaded from them again; the stop says whether that could be done.
 [[nodiscard]] CopyStop CopySystem(TableStore& store, SystemModel& model, int source, int destination);

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <set>
 
 namespace {
 
@@ -76,6 +77,41 @@ int TableStore::CopyDataFile(const std::string& source, const std::string& desti
     return SaveHeldFile(destination, false, [&](int fd) { return WriteAll(fd, bytes->data(), bytes->size()); }) == 0
                ? 0
                : -1;
+}
+
+bool TableStore::KeepDataFile(const std::string& path, std::vector<KeptDataFile>& kept) const
+{
+    if (!FileExists(path)) {
+        kept.push_back({path, std::nullopt});
+        return true;
+    }
+    std::optional<std::string> bytes = ReadWholeTableFile(path);
+    if (!bytes)
+        return false;
+    kept.push_back({path, std::move(bytes)});
+    return true;
+}
+
+bool TableStore::PutBackDataFiles(const std::vector<KeptDataFile>& kept)
+{
+    // The first state of a file kept twice is the one it had before the step.
+    std::vector<HeldFileSave> saves;
+    std::vector<std::string> removed;
+    std::set<std::string> seen;
+    for (const KeptDataFile& file : kept) {
+        if (!seen.insert(file.path).second)
+            continue;
+        if (!file.bytes)
+            removed.push_back(file.path);
+        else
+            saves.push_back({file.path, false,
+                             [&file](int fd) { return WriteAll(fd, file.bytes->data(), file.bytes->size()); }, {}});
+    }
+    bool whole = saves.empty() || SaveHeldFiles(saves) == 0;
+    for (const std::string& path : removed)
+        if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+            whole = false;
+    return whole;
 }
 
 namespace {

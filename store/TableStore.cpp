@@ -305,7 +305,7 @@ void TableStore::RecordWritten()
 
 void TableStore::NoteUnreadable(const std::string& path)
 {
-    if (refused_.insert(path).second && onUnreadableFile)
+    if (refused_.emplace(path, Refusal::unreadable).second && onUnreadableFile)
         onUnreadableFile(path);
 }
 
@@ -390,7 +390,7 @@ void TableStore::RewriteLoadedFile(const std::string& path, bool damaged, const 
 
 void TableStore::LeaveDamagedFile(const std::string& path)
 {
-    if (!refused_.insert(path).second)
+    if (!refused_.emplace(path, Refusal::damaged).second)
         return;
     repaired_.push_back({path, {}});
     if (onFileRepaired)
@@ -421,7 +421,7 @@ bool CopyTail(int oldFd, int newFd, int64_t from)
 
 } // namespace
 
-int TableStore::SaveHeldFiles(const std::vector<HeldFileSave>& saves)
+int TableStore::SaveHeldFiles(const std::vector<HeldFileSave>& saves, const BeforeRenames& beforeRenames)
 {
     std::vector<int> locks;
     std::vector<std::string> createdHere;
@@ -462,7 +462,7 @@ int TableStore::SaveHeldFiles(const std::vector<HeldFileSave>& saves)
                                     (::fstat(fd, &st) == 0 && CopyTail(lockFd, fd, int64_t(st.st_size)));
                          }});
     }
-    const bool saved = SaveFilesAtomically(files);
+    const bool saved = SaveFilesAtomically(files, beforeRenames);
     release(saved);
     return saved ? 0 : -2;
 }
@@ -512,7 +512,7 @@ int TableStore::RewriteTableFile(const std::string& path, std::string_view table
     return RewriteTableFiles({{path, tableName, change}});
 }
 
-int TableStore::RewriteTableFiles(const std::vector<TableFileRewrite>& rewrites)
+int TableStore::RewriteTableFiles(const std::vector<TableFileRewrite>& rewrites, const BeforeRenames& beforeRenames)
 {
     for (const TableFileRewrite& rewrite : rewrites)
         if (!FindTableEntry(rewrite.tableName))
@@ -532,7 +532,7 @@ int TableStore::RewriteTableFiles(const std::vector<TableFileRewrite>& rewrites)
                                  changed = true;
                              return true;
                          }});
-    const int rc = SaveHeldFiles(saves);
+    const int rc = SaveHeldFiles(saves, beforeRenames);
     if (rc == 0 && changed)
         RecordWritten();
     return rc;

@@ -7,6 +7,7 @@
 // has replaced the table, sets the model's lastSetupChange from `currentTime` and then calls
 // `onRecordWritten`. A file that is there but cannot be read is passed to `onUnreadableFile`.
 #include "platform/DateTime.h"
+#include "platform/SafeSave.h"
 #include "store/SystemModel.h"
 #include "store/TableRecords.h"
 
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -78,6 +80,13 @@ public:
     // what the run holds of it is less than the file, so nothing is written over it (no table
     // writer, whole-table save or copy) until the program is started again.
     bool SaveRefused(const std::string& path) const { return refused_.count(path) != 0; }
+    // Why: it could not be read, or it was found damaged and could not be repaired.
+    enum class Refusal { none, unreadable, damaged };
+    Refusal RefusedBecause(const std::string& path) const
+    {
+        const auto it = refused_.find(path);
+        return it == refused_.end() ? Refusal::none : it->second;
+    }
 
     // A table file that a loader found damaged (its size not a whole number of records, a record
     // that could not be read, records the table cannot hold, a record out of its place). It is
@@ -210,7 +219,9 @@ public:
         std::string_view tableName;
         std::function<bool(std::vector<uint8_t>& bytes)> change;
     };
-    [[nodiscard]] int RewriteTableFiles(const std::vector<TableFileRewrite>& rewrites);
+    // `beforeRenames` is the safe save's, for a step that notes its renames.
+    [[nodiscard]] int RewriteTableFiles(const std::vector<TableFileRewrite>& rewrites,
+                                        const BeforeRenames& beforeRenames = {});
 
     // ---- Systems file, node status files, calibration base ----------------------------------
     // 0; -1 when systems.db exists but cannot be opened (the model is then not changed, and the
@@ -254,6 +265,19 @@ public:
     // the source cannot be opened or the destination cannot be written (it is then unchanged).
     [[nodiscard]] int CopyDataFile(const std::string& source, const std::string& destination);
 
+    // ---- Steps over several files that are whole or change nothing ------------------------
+    // A data file as it stood before a step wrote it: its bytes, or none when it was not there.
+    struct KeptDataFile {
+        std::string path;
+        std::optional<std::string> bytes;
+    };
+    // Adds the file at `path` as it stands now to `kept`; false when it is there and cannot be
+    // read, so that it could not be put back.
+    [[nodiscard]] bool KeepDataFile(const std::string& path, std::vector<KeptDataFile>& kept) const;
+    // Puts every kept file back as it was, byte for byte, in one safe save; one that was not there
+    // is removed. False when any could not be put back.
+    [[nodiscard]] bool PutBackDataFiles(const std::vector<KeptDataFile>& kept);
+
 protected:
     SystemModel& model_;
 
@@ -284,7 +308,7 @@ private:
         std::function<bool(int fd)> write;
         std::function<bool(int heldFd)> read;
     };
-    [[nodiscard]] int SaveHeldFiles(const std::vector<HeldFileSave>& saves);
+    [[nodiscard]] int SaveHeldFiles(const std::vector<HeldFileSave>& saves, const BeforeRenames& beforeRenames = {});
     [[nodiscard]] int SaveHeldFile(const std::string& path, bool keepTail, const std::function<bool(int fd)>& write)
     {
         return SaveHeldFiles({{path, keepTail, write, {}}});
@@ -301,7 +325,7 @@ private:
     int unstampedWrites_ = 0;
     bool savingTable_ = false; // a whole-table save stamps once, when it has replaced the table
     bool stampDue_ = false;
-    std::set<std::string> refused_;
+    std::map<std::string, Refusal> refused_;
     std::vector<RepairedFile> repaired_;
     std::map<std::string, int64_t> failingReads_;
 };

@@ -40,8 +40,7 @@ void CustomerManagement::ManageCustomers()
     }
     frame_.gateway().CloseCommLink();
     workspace_.tables.UnloadTables();
-    frame_.LoadSettings();
-    frame_.LoadCustomer();
+    frame_.LoadDataDir();
     frame_.SetCurrentPage(kToolsPage);
 }
 

@@ -177,8 +177,7 @@ void TMainForm::FormShow()
         workspace_.screenScale = float(s->logicalDotsPerInch() / 96.0);
     LoadDataDirSetting();
     readingScheduler().UseScheduledJobDataDir();
-    LoadSettings();
-    LoadCustomer();
+    LoadDataDir();
     PageControl1->setCurrentWidget(Reports);
     PageControl1Change();
     // Once the window is up, as the box of repaired files.

@@ -190,6 +190,9 @@ public:
     void KeepCloseNotes(const std::vector<CloseNote>& notes);
     QString CloseNotesFileName() const { return workspace_.exeDir + workspace_.exeBaseName + ".notes"; }
     void LoadCustomer();
+    // The load of the data folder: an import stopped in it is finished first (and told), then
+    // its settings and its customer are loaded.
+    void LoadDataDir();
     void ShowDataFileInformation() override;
     void CloseDataStore();
 

@@ -1,5 +1,6 @@
 #include "app/ui/MainUnit.h"
 
+#include "app/LegacyImport.h"
 #include "store/Customers.h"
 
 #include "platform/IniFile.h"
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 
@@ -283,6 +285,27 @@ void TMainForm::LoadCustomer()
     workspace_.model.readingsListChanged = true;
 }
 
+void TMainForm::LoadDataDir()
+{
+    const StoppedImport stopped = FinishStoppedImport(workspace_.dataDir);
+    if (stopped.Tell()) {
+        const QString text = StoppedImportText(stopped, workspace_.dataDir);
+        if (commandLineRun) {
+            std::fprintf(stderr, "corvane: %s\n", qPrintable(QString(text).replace("\r\n\r\n", " ")));
+        } else {
+            const bool whole = stopped.notFinished.empty() && stopped.notRemoved.empty();
+            const QString caption = !stopped.notFinished.empty() ? "Import not finished!"
+                                    : stopped.finished           ? "Import complete!"
+                                                                 : "Error deleting file!";
+            // Once the window is up, as the box of repaired files.
+            QTimer::singleShot(0, this, [text, caption, whole] {
+                ShowMessageBox(text, caption, MessageButtons::Ok, whole ? MessageIcon::Information : MessageIcon::Warning);
+            });
+        }
+    }
+    LoadSettings();
+    LoadCustomer();
+}
 
 void TMainForm::CloseDataStore()
 {

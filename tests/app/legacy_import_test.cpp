@@ -5,6 +5,8 @@
 #include "platform/SafeSave.h"
 #include "store/TableLock.h"
 #include "store/VolumeConversions.h"
+#include "tests/platform/InterruptedSave.h"
+#include "tests/store/StoreFixture.h"
 #include "tests/store/TableBytes.h"
 
 #include <QDir>
@@ -17,6 +19,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -179,6 +182,34 @@ protected:
         pod.buttons = buttons;
         pod.connectedPop = pop;
         Write(legacy, "PODDATA.002", PodData(pod));
+    }
+
+    // Two systems; price styles; a POP at node 1 and a POD at node 2 of system A with a cocktail
+    // and report groups. `tag` changes every name, count and port, so that each table differs.
+    void TwoSystemsFolder(const std::string& tag, int pumps, int port)
+    {
+        QDir(legacy).removeRecursively();
+        Write(legacy, "UNIVERSL.QV", Universal("2", "9600"));
+        Write(legacy, "COMMNUM.QV", Comm(port));
+        PriceStyles prices;
+        prices.styles = {tag + " WELL"};
+        prices.levels = {tag + " REGULAR"};
+        prices.prices[0][0][0] = pumps;
+        Write(legacy, "PRCSTYLE.QV", PriceStylesFile(prices));
+        Write(legacy, "POPDATA.001", PopData(Pop{{tag + " GIN", tag + " RUM"}, std::to_string(pumps), "1"}));
+        Pod pod;
+        pod.count1 = std::to_string(pumps - 8);
+        pod.pourStyles[0] = tag + " SHOT";
+        Cocktail c;
+        c.name = tag + " SOUR";
+        c.buttons[0] = 1;
+        pod.cocktails = {c};
+        pod.buttons.assign(size_t(pumps - 8), Button{0, 0, 1, 1, 76});
+        pod.buttons[1] = Button{0, 6, 0, 0, 0};
+        pod.connectedPop = 1;
+        Write(legacy, "PODDATA.002", PodData(pod));
+        Write(legacy, "REPGROUP.002", RepGroup({tag + " BAR", "", "", ""}, {"0"}));
+        Write(legacy, "BUTNPRC.002", ButnPrc({"0"}));
     }
 
     QTemporaryDir temp;
@@ -647,32 +678,7 @@ std::map<QString, QByteArray> FilesUnder(const QString& dir)
 
 TEST_F(Import, ATableThatCannotBeWrittenLeavesEveryFileOfTheCustomer)
 {
-    // Two systems; price styles; a POP at node 1 and a POD at node 2 of system A with a cocktail
-    // and report groups. `tag` changes every name, count and port, so that each table differs.
-    auto folder = [&](const std::string& tag, int pumps, int port) {
-        QDir(legacy).removeRecursively();
-        Write(legacy, "UNIVERSL.QV", Universal("2", "9600"));
-        Write(legacy, "COMMNUM.QV", Comm(port));
-        PriceStyles prices;
-        prices.styles = {tag + " WELL"};
-        prices.levels = {tag + " REGULAR"};
-        prices.prices[0][0][0] = pumps;
-        Write(legacy, "PRCSTYLE.QV", PriceStylesFile(prices));
-        Write(legacy, "POPDATA.001", PopData(Pop{{tag + " GIN", tag + " RUM"}, std::to_string(pumps), "1"}));
-        Pod pod;
-        pod.count1 = std::to_string(pumps - 8);
-        pod.pourStyles[0] = tag + " SHOT";
-        Cocktail c;
-        c.name = tag + " SOUR";
-        c.buttons[0] = 1;
-        pod.cocktails = {c};
-        pod.buttons.assign(size_t(pumps - 8), Button{0, 0, 1, 1, 76});
-        pod.buttons[1] = Button{0, 6, 0, 0, 0};
-        pod.connectedPop = 1;
-        Write(legacy, "PODDATA.002", PodData(pod));
-        Write(legacy, "REPGROUP.002", RepGroup({tag + " BAR", "", "", ""}, {"0"}));
-        Write(legacy, "BUTNPRC.002", ButnPrc({"0"}));
-    };
+    auto folder = [this](const std::string& tag, int pumps, int port) { TwoSystemsFolder(tag, pumps, port); };
     folder("FIRST", 12, 3);
     Run();
     Write(data, "pour_times.db", "the calibration");
@@ -724,6 +730,122 @@ TEST_F(Import, ATableThatCannotBeWrittenLeavesEveryFileOfTheCustomer)
     EXPECT_EQ(after.count("/pour_times.db"), 0u);
     EXPECT_EQ(after.at("/keep.red"), before.at("/keep.red"));
     EXPECT_EQ(Names(Table<BrandRecord>("brands.db")), (std::vector<std::string>{"SECOND GIN", "SECOND RUM"}));
+}
+
+// The tables at the top of the data folder with their bytes.
+std::map<QString, QByteArray> TablesOf(const std::map<QString, QByteArray>& files)
+{
+    std::map<QString, QByteArray> tables;
+    for (const auto& [name, bytes] : files)
+        if (name.count('/') == 1 && name.endsWith(".db"))
+            tables[name] = bytes;
+    return tables;
+}
+
+// Stopped dead anywhere, between two of the renames that put its tables in place too, an import
+// leaves the customer's tables all old or all new once the folder is loaded again, and nothing of
+// its own beside them.
+TEST_F(Import, AnImportStoppedAnywhereIsFinishedOrLeftOutAtTheNextLoad)
+{
+    TwoSystemsFolder("FIRST", 12, 3);
+    Run();
+    Write(data, "pour_times.db", "the calibration"); // a table the import makes no new one of
+    Write(data, "settings.ini", "[System]\r\nNumberOfCCPs=2\r\nComPort=3\r\n");
+    const std::map<QString, QByteArray> old = FilesUnder(data);
+    const std::map<QString, QByteArray> oldTables = TablesOf(old);
+    auto restore = [&] {
+        ASSERT_TRUE(QDir(data).removeRecursively());
+        ASSERT_TRUE(QDir().mkpath(data));
+        for (const auto& [name, bytes] : old)
+            Write(data, name.mid(1), bytes);
+    };
+    TwoSystemsFolder("SECOND", 11, 4);
+    auto import = [&] {
+        if (!TryRun().imported)
+            ::_exit(4);
+    };
+    restore();
+    const int steps = interrupted::RunChild(import, 0);
+    ASSERT_GT(steps, 0);
+    const std::map<QString, QByteArray> newTables = TablesOf(FilesUnder(data));
+    ASSERT_NE(newTables, oldTables);
+
+    // Every stop around and between the renames, which come last, and stops drawn from seeds.
+    std::vector<int> stops;
+    for (int step = steps - int(newTables.size()) - 3; step <= steps; ++step)
+        stops.push_back(step);
+    for (uint32_t seed = 1; seed <= 8; ++seed)
+        stops.push_back(1 + int(std::mt19937(seed)() % uint32_t(steps)));
+    int mixed = 0;
+    for (const int stop : stops) {
+        SCOPED_TRACE(testing::Message() << "stopped at step " << stop << " of " << steps);
+        restore();
+        ASSERT_EQ(interrupted::RunChild(import, stop), -1);
+        const std::map<QString, QByteArray> left = TablesOf(FilesUnder(data));
+        mixed += left != oldTables && left != newTables ? 1 : 0;
+
+        const StoppedImport stopped = FinishStoppedImport(data);
+        EXPECT_TRUE(stopped.notFinished.empty()) << stopped.notFinished;
+        EXPECT_TRUE(stopped.notRemoved.empty()) << stopped.notRemoved;
+        const std::map<QString, QByteArray> after = FilesUnder(data);
+        const std::map<QString, QByteArray> tablesAfter = TablesOf(after);
+        EXPECT_TRUE(tablesAfter == oldTables || tablesAfter == newTables) << "old and new tables mixed";
+        EXPECT_EQ(stopped.finished, tablesAfter == newTables);
+        for (const auto& [name, bytes] : after)
+            EXPECT_TRUE(tablesAfter.count(name) || old.count(name)) << "left over: " << name.toStdString();
+        // The settings the import read go with its tables.
+        EXPECT_EQ(after.at("/settings.ini").contains("ComPort=4"), stopped.finished);
+        EXPECT_EQ(stopped.Tell(), stopped.finished) << "a load that only cleared leftovers says nothing";
+    }
+    EXPECT_GT(mixed, 0) << "no stop fell between two renames";
+}
+
+// A table that this run will not write over, found unreadable or damaged beyond repair when the
+// customer was loaded, fails the import in its own name and for its reason.
+TEST_F(Import, ATableRefusedForTheRunIsNamedWithItsReason)
+{
+    TwoSystemsFolder("FIRST", 12, 3);
+    Run();
+    TwoSystemsFolder("SECOND", 11, 4);
+    const struct {
+        const char* table;
+        TableStore::Refusal refusal;
+        const char* reason;
+    } cases[] = {
+        {"systems.db", TableStore::Refusal::unreadable, " could not be read when the customer was loaded"},
+        {"brands.db", TableStore::Refusal::damaged,
+         " was found damaged when the customer was loaded and could not be repaired"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        tables = std::make_unique<CustomerTables>(*model);
+        tables->RegisterTables();
+        tables->SetDataDir(QFile::encodeName(data).toStdString());
+        const std::string path = QFile::encodeName(data + "/" + c.table).toStdString();
+        if (c.refusal == TableStore::Refusal::unreadable) {
+            // Held by another program while it is loaded.
+            const int holder = OpenTableFd(path, TableOpen::Hold);
+            ASSERT_GE(holder, 0);
+            EXPECT_EQ(tables->LoadSystems(), -1);
+            ::close(holder);
+        } else {
+            // Cut short, on a disk too full for the copy kept before a repair.
+            const auto size = std::filesystem::file_size(path);
+            std::filesystem::resize_file(path, size - 1);
+            FileSizeCap full(size - 2);
+            ASSERT_TRUE(full.Capped());
+            tables->LoadBrandList();
+        }
+        ASSERT_EQ(tables->RefusedBecause(path), c.refusal);
+        const std::map<QString, QByteArray> before = FilesUnder(data);
+        const LegacyImportResult result = TryRun();
+        EXPECT_FALSE(result.imported);
+        EXPECT_EQ(result.failedFile, c.table);
+        EXPECT_EQ(result.refusal, c.refusal);
+        const QString text = LegacyImportFailureText(result, data);
+        EXPECT_TRUE(text.contains(QDir::toNativeSeparators(data + "/" + c.table) + c.reason)) << text.toStdString();
+        EXPECT_TRUE(FilesUnder(data) == before) << "the customer's files are as before the import";
+    }
 }
 
 TEST_F(Import, TheBrandLibraryIsMergedIntoTheBrands)

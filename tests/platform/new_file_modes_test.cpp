@@ -3,6 +3,7 @@
 // mode of its source.
 #include "platform/IniFile.h"
 #include "platform/SafeSave.h"
+#include "tests/platform/NoModeOverride.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sys/stat.h>
 
 namespace {
@@ -73,7 +75,7 @@ TEST(NewFileModes, ANewFileGetsTheUmasksModeAndAReplacedFileKeepsItsOwn)
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "source bytes");
 
         // Replaced under this umask, each keeps the mode it had, however it differs.
-        for (const mode_t kept : {mode_t(0640), mode_t(0666), mode_t(0400)}) {
+        for (const mode_t kept : {mode_t(0640), mode_t(0666), mode_t(0600)}) {
             WriteBytes(sub / "corvane.ini", "[System]\r\n", kept);
             IniFile replaced(QFile::decodeName((sub / "corvane.ini").c_str()));
             ASSERT_TRUE(replaced.Load());
@@ -85,6 +87,59 @@ TEST(NewFileModes, ANewFileGetsTheUmasksModeAndAReplacedFileKeepsItsOwn)
         for (const auto& entry : fs::directory_iterator(sub))
             EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
     }
+}
+
+std::string BytesOf(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A file the user made read-only is refused by every kind of safe save, as its own rename would
+// replace it; a save of several files that holds one such file replaces none of them.
+TEST(NewFileModes, AFileTheUserMayNotWriteIsNotReplaced)
+{
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const fs::path dir = QFile::encodeName(temp.path()).toStdString();
+    WriteBytes(dir / "source.db", "source bytes", 0644);
+    const struct {
+        const char* what;
+        std::function<bool(const fs::path&)> save;
+    } savers[] = {
+        {"whole content", [](const fs::path& p) { return SaveFileAtomically(p, std::string("new")); }},
+        {"ini file",
+         [](const fs::path& p) {
+             IniFile ini(QFile::decodeName(p.c_str()));
+             EXPECT_TRUE(ini.Load());
+             ini.WriteString("System", "ComPort", "2");
+             return ini.Save();
+         }},
+        {"copy", [&](const fs::path& p) { return CopyFileAtomically(dir / "source.db", p); }},
+        {"with a writable file",
+         [&](const fs::path& p) {
+             return SaveFilesAtomically({{dir / "writable.db", [](int fd) { return WriteAll(fd, "new", 3); }},
+                                         {p, [](int fd) { return WriteAll(fd, "new", 3); }}});
+         }},
+    };
+    NoModeOverride user;
+    ASSERT_TRUE(user.Lowered());
+    for (const auto& s : savers) {
+        SCOPED_TRACE(s.what);
+        for (const mode_t mode : {mode_t(0444), mode_t(0400), mode_t(0555)}) {
+            WriteBytes(dir / "writable.db", "old", 0644);
+            WriteBytes(dir / "settings.ini", "[System]\r\nComPort=1\r\n", mode);
+            EXPECT_FALSE(s.save(dir / "settings.ini")) << std::oct << mode;
+            ASSERT_EQ(::chmod((dir / "settings.ini").c_str(), 0644), 0);
+            EXPECT_EQ(BytesOf(dir / "settings.ini"), "[System]\r\nComPort=1\r\n");
+            EXPECT_EQ(BytesOf(dir / "writable.db"), "old");
+        }
+        // Once the user may write it, the same save replaces it.
+        EXPECT_TRUE(s.save(dir / "settings.ini"));
+        EXPECT_NE(BytesOf(dir / "settings.ini"), "[System]\r\nComPort=1\r\n");
+    }
+    for (const auto& entry : fs::directory_iterator(dir))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
 }
 
 TEST(NewFileModes, ACopyOfAFileThatCannotBeReadFailsAndLeavesTheTargetAsItWas)

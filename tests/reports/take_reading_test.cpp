@@ -13,9 +13,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <set>
+#include <unistd.h>
 
 namespace {
 
@@ -667,9 +669,6 @@ struct WriteFailureCase {
 TEST_F(TakeReadingTest, AReadingThatCannotBeWrittenEndsWithItsFileError)
 {
     const std::vector<WriteFailureCase> cases = {
-        {"the header", nullptr, 1000, kReadingHeaderNotWritten,
-         "ERROR: An error occurred while attempting to save header data!",
-         "Error #(-2) occured while attempting to save header data for reading: Nightly!", false},
         {"a record", "tallies 0:2 2", ReadingFileHeaderRecord::kSize + 100, kReadingRecordNotWritten,
          "ERROR: An error occurred while attempting to save reading data!",
          "Error #(-3) occured while attempting to save reading data for reading: Nightly!", false},
@@ -706,6 +705,106 @@ TEST_F(TakeReadingTest, AReadingThatCannotBeWrittenEndsWithItsFileError)
             std::vector<ReadingButtonRecord> records;
             ASSERT_TRUE(ReadReading(header, records));
             EXPECT_EQ(records.size(), 2u);
+        }
+    }
+}
+
+// What the process says on stderr while one lives, read through a pipe, which no cap on the size
+// of files stops (it holds up to 64 KiB).
+class StderrPipe {
+public:
+    StderrPipe()
+    {
+        std::fflush(stderr);
+        if (::pipe(fds_) == 0) {
+            saved_ = ::dup(2);
+            ::dup2(fds_[1], 2);
+        }
+    }
+    ~StderrPipe() { Restore(); }
+    StderrPipe(const StderrPipe&) = delete;
+    StderrPipe& operator=(const StderrPipe&) = delete;
+    std::string Said()
+    {
+        Restore();
+        std::string said;
+        char buffer[4096];
+        ssize_t n;
+        while (fds_[0] >= 0 && (n = ::read(fds_[0], buffer, sizeof buffer)) > 0)
+            said.append(buffer, size_t(n));
+        return said;
+    }
+
+private:
+    void Restore()
+    {
+        if (saved_ < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(saved_, 2);
+        ::close(saved_);
+        ::close(fds_[1]);
+        saved_ = -1;
+    }
+    int fds_[2] = {-1, -1};
+    int saved_ = -1;
+};
+
+// A disk too full for the header: no reading is kept, so no file is left for the readings list to
+// show as a failed reading without a date, and the log is as it was before the run. What the log
+// would have held is told: in the box, or on stderr unattended, as there is no log to read.
+TEST_F(TakeReadingTest, AReadingWhoseHeaderCannotBeWrittenLeavesNoFile)
+{
+    const QString box = "Error #(-2) occured while attempting to save header data for reading: Nightly!\r\n\r\n"
+                        "No tallies were read and no reading was kept.";
+    const struct {
+        const char* what;
+        rlim_t cap; // 0: nothing at all can be written; else the log's lines fit and the header not
+        bool silent;
+        QByteArray earlierLog; // of a reading of the same minute
+    } cases[] = {
+        {"a full disk", 0, false, {}},
+        {"a full disk, unattended", 0, true, {}},
+        {"room for the log only, unattended", 1000, true, {}},
+        {"after a reading of the same minute", 1000, false, "Data directory: earlier\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartAfresh();
+        SetButtons(1, {Brand(1, 1)});
+        WriteSetup(SetupOf({2}, true));
+        if (!c.earlierLog.isEmpty()) {
+            QFile earlier(Stem() + ".log");
+            ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+            earlier.write(c.earlierLog);
+        }
+        const QStringList before = QDir(dir.path()).entryList(QDir::Files);
+        StderrPipe stderrPipe;
+        int result = 0;
+        {
+            FileSizeCap cap(c.cap);
+            result = Take(c.silent);
+        }
+        const std::string said = stderrPipe.Said();
+        EXPECT_EQ(result, kReadingHeaderNotWritten);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), before) << "a file was left";
+        if (!c.earlierLog.isEmpty()) {
+            QFile earlier(Stem() + ".log");
+            ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+            EXPECT_EQ(earlier.readAll(), c.earlierLog);
+        }
+        EXPECT_TRUE(state.logPath.isEmpty()) << "later lines of the run go to no log";
+        EXPECT_TRUE(std::none_of(host->ops.begin(), host->ops.end(), [](const std::string& op) { return op.rfind("tallies", 0) == 0; }));
+        if (c.silent) {
+            EXPECT_TRUE(host->boxes.empty());
+            const QString text = QString::fromStdString(said);
+            EXPECT_TRUE(text.contains("corvane: Reading Configuration: Nightly\n")) << said;
+            EXPECT_TRUE(text.contains("corvane: ERROR: An error occurred while attempting to save header data!\n")) << said;
+            EXPECT_TRUE(text.contains("No tallies were read and no reading was kept.")) << said;
+        } else {
+            ASSERT_EQ(host->boxes.size(), 1u);
+            EXPECT_EQ(host->boxes[0].first, "Error #(-2)");
+            EXPECT_EQ(host->boxes[0].second, box);
         }
     }
 }

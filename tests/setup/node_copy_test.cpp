@@ -352,6 +352,9 @@ TEST_P(NodeCopyFailure, StopsAtTheFirstFailedWrite)
     EXPECT_EQ(stop.node, c.slot);
     EXPECT_EQ(stop.file, c.held);
     ExpectFilesKept(before, FolderFiles(dir), c.mayChange);
+    // A copy that changed no file says so.
+    EXPECT_EQ(stop.left, c.mayChange.empty() ? CopyLeft::nothing : CopyLeft::earlierCopies);
+    EXPECT_EQ(CopyStopText(stop).contains("Nothing was copied to "), c.mayChange.empty());
     EXPECT_EQ(StoredSystem(kC).nodeTypes[1], kNodeEmpty) << "no target after the stop";
     ExpectModelAsLoaded(c.system, c.slot);
 }

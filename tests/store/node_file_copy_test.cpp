@@ -5,7 +5,7 @@
 
 #include <cstring>
 #include <memory>
-#include <set>
+#include <optional>
 
 namespace {
 
@@ -226,18 +226,17 @@ TEST_F(NodeFileCopy, SystemACopiedOntoBAndCOnTheSwitch)
 }
 
 // System A (a POP in slot 1, PODs "Well" and "Back" in slots 2 and 3) copied onto B ("Patio",
-// its own POD of 24 buttons in slot 3) while another program holds one of B's files. The copy
-// stops at that file, and B's files of the nodes after it keep their bytes; systems.db comes
-// first, so when it cannot be written nothing of B changes.
+// its own POD of 24 buttons in slot 3) while another program holds one or two of B's files. The
+// copy stops at the first of them, and whatever it wrote before is put back: nothing of B changes.
 struct SystemCopyFailure {
     const char* held;
     int node; // where the stop says it was, -1 for a file of the whole system
-    std::set<std::string> mayChange;
+    const char* alsoHeld = nullptr; // a file of a later node, which a copy that went on would name
 };
 
 class SystemCopyStops : public StoreTest, public ::testing::WithParamInterface<SystemCopyFailure> {};
 
-TEST_P(SystemCopyStops, AtTheFirstFailedWriteWithTheModelAsTheFilesHoldIt)
+TEST_P(SystemCopyStops, AtTheFirstFailedWriteAndPutsBackWhatItWrote)
 {
     const SystemCopyFailure& c = GetParam();
     ASSERT_EQ(store->LoadSystems(), 0);
@@ -264,7 +263,6 @@ TEST_P(SystemCopyStops, AtTheFirstFailedWriteWithTheModelAsTheFilesHoldIt)
     model->blackBox = true; // the switch setting stays while systems.db is not rewritten
     WriteFile("0pumps_node1.db", std::vector<uint8_t>(40, 1));
     WriteFile("0buttons_node2.db", Records(Buttons(4, 10, "A")));
-    // A's node after the one where a copy stops: B's own file there must not get its buttons.
     WriteFile("0buttons_node3.db", Records(Buttons(6, 40, "A")));
     WriteFile("1buttons_node2.db", Records(Buttons(2, 70, "B")));
     WriteFile("1buttons_node3.db", Records(Buttons(24, 80, "B")));
@@ -274,12 +272,18 @@ TEST_P(SystemCopyStops, AtTheFirstFailedWriteWithTheModelAsTheFilesHoldIt)
     {
         HeldFile held(dir / c.held);
         ASSERT_TRUE(held.Held());
+        std::optional<HeldFile> alsoHeld;
+        if (c.alsoHeld) {
+            alsoHeld.emplace(dir / c.alsoHeld);
+            ASSERT_TRUE(alsoHeld->Held());
+        }
         stop = CopySystem(*store, *model, 0, 1);
     }
     EXPECT_EQ(stop.system, 1);
     EXPECT_EQ(stop.node, c.node);
     EXPECT_EQ(stop.file, c.held);
-    ExpectFilesKept(before, FolderFiles(dir), c.mayChange);
+    EXPECT_EQ(stop.left, CopyLeft::nothing);
+    EXPECT_TRUE(FolderFiles(dir) == before) << "a file of the data folder changed, came or went";
 
     // The model is what a start on these files loads.
     const auto loaded = std::make_unique<SystemModel>();
@@ -295,20 +299,18 @@ TEST_P(SystemCopyStops, AtTheFirstFailedWriteWithTheModelAsTheFilesHoldIt)
         EXPECT_EQ(model->systems[1].nodes[k].outputCount, loaded->systems[1].nodes[k].outputCount);
     }
     EXPECT_STREQ(model->systems[1].name, loaded->systems[1].name);
-    if (c.mayChange.empty()) {
-        EXPECT_STREQ(model->systems[1].name, "Patio");
-        EXPECT_TRUE(model->blackBox);
-    }
+    EXPECT_STREQ(model->systems[1].name, "Patio");
+    EXPECT_EQ(model->systems[1].nodeSlots[2].type, kNodePod);
+    EXPECT_EQ(model->systems[1].nodes[2].outputCount, 24);
+    EXPECT_TRUE(model->blackBox);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, SystemCopyStops,
-                         ::testing::Values(SystemCopyFailure{"systems.db", -1, {}},
-                                           SystemCopyFailure{"1buttons_node2.db", 1, {"systems.db", "1pumps_node1.db"}},
-                                           SystemCopyFailure{"1status.db", -1,
-                                                             {"systems.db", "1pumps_node1.db", "1buttons_node2.db",
-                                                              "1buttons_node3.db"}}),
+                         ::testing::Values(SystemCopyFailure{"systems.db", -1}, SystemCopyFailure{"1buttons_node2.db", 1},
+                                           SystemCopyFailure{"1buttons_node2.db", 1, "1buttons_node3.db"},
+                                           SystemCopyFailure{"1status.db", -1}),
                          [](const ::testing::TestParamInfo<SystemCopyFailure>& info) {
-                             return CaseName(info.param.held);
+                             return CaseName(info.param.held) + (info.param.alsoHeld ? "AndALaterNode" : "");
                          });
 
 } // namespace

@@ -2,17 +2,20 @@
 #include "tests/reports/TempFiles.h"
 
 #include "store/Customers.h"
+#include "app/LegacyImport.h"
 #include "app/ui/CustomerAddCopyUnit.h"
 #include "app/ui/CustomerUnit.h"
 #include "app/ui/MainUnit.h"
 #include "app/ui/Navigation.h"
 #include "platform/IniFile.h"
+#include "platform/SafeSave.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Grid.h"
 #include "store/TableLock.h"
 #include "store/VolumeConversions.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -25,6 +28,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <unistd.h>
 
@@ -425,6 +429,84 @@ TEST_F(CustomerDialog, ImportIntoACustomerThatIsNotLoaded)
     form->services().chooseDirectory = [](const QString&, const QString&) { return QString(); };
     dialog->ButtonImportClick();
     EXPECT_TRUE(DialogSeam::Shown().empty());
+}
+
+// The folder as a stop at the first rename of an import's tables leaves it: the safe save's step
+// hook copies it aside there, and the import goes on.
+QString stoppedFrom, stoppedCopy;
+int renamesWithJournal = 0;
+void CopyFolder(const QString& from, const QString& to)
+{
+    QDir().mkpath(to);
+    for (const QFileInfo& entry : QDir(from).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        if (entry.isDir())
+            CopyFolder(entry.filePath(), to + "/" + entry.fileName());
+        else
+            QFile::copy(entry.filePath(), to + "/" + entry.fileName());
+    }
+}
+void CopyAtTheFirstTableRename(SafeSaveStep step)
+{
+    // The journal's own save is the first rename it is there for.
+    if (step == SafeSaveStep::renamed && QFile::exists(stoppedFrom + "/.import.journal") && ++renamesWithJournal == 2)
+        CopyFolder(stoppedFrom, stoppedCopy);
+}
+
+TEST_F(CustomerDialog, AnImportStoppedBetweenItsRenamesIsFinishedWhenItsCustomerIsLoaded)
+{
+    Open();
+    Add("Bar");
+    const QString bar = Dir("Bar");
+    const QString older = temp.path() + "/older";
+    Write(older, "UNIVERSL.QV", Universal("1", "9600"));
+    Write(older, "POPDATA.001", PopData(Pop{{"GIN", "RUM"}, "2", "0"}));
+    auto tables = [](const QString& folder) {
+        std::map<QString, QByteArray> all;
+        for (const QString& name : QDir(folder).entryList({"*.db"}, QDir::Files | QDir::Hidden))
+            all[name] = ReadFile(folder + "/" + name);
+        return all;
+    };
+    const std::map<QString, QByteArray> before = tables(bar);
+    {
+        auto model = std::make_unique<SystemModel>();
+        CustomerTables barTables(*model);
+        barTables.RegisterTables();
+        barTables.SetDataDir(QFile::encodeName(bar).toStdString());
+        stoppedFrom = bar;
+        stoppedCopy = temp.path() + "/stopped";
+        SetSafeSaveHook(CopyAtTheFirstTableRename);
+        const bool imported = LegacyImport(barTables, *model).Run(older).imported;
+        SetSafeSaveHook(nullptr);
+        ASSERT_TRUE(imported);
+    }
+    const std::map<QString, QByteArray> imported = tables(bar);
+    ASSERT_TRUE(QDir(bar).removeRecursively());
+    ASSERT_TRUE(QDir().rename(stoppedCopy, bar));
+    ASSERT_TRUE(tables(bar) != before && tables(bar) != imported) << "the stop left no mix";
+
+    // The user chooses the customer.
+    DialogSeam::SetDialogHandler([&](QDialog*) {
+        dialog->SelectRow(RowOf("Bar"));
+        dialog->ButtonSelectClick();
+        return int(QDialog::Accepted);
+    });
+    DialogSeam::QueueAnswer(mrOk);
+    form->toolsPage().ButtonCustsomerManagement->click();
+    DialogSeam::SetDialogHandler({});
+    QCoreApplication::processEvents();
+    ASSERT_EQ(DialogSeam::Shown().size(), 1u);
+    EXPECT_EQ(DialogSeam::Shown()[0].caption, "Import complete!");
+    EXPECT_EQ(DialogSeam::Shown()[0].text,
+              "An import of Dravik data into this customer was stopped while it put the new tables in place. It "
+              "has now been finished: the customer holds the imported data.");
+    // Every table is the import's (the load makes the ones a customer lacks).
+    const std::map<QString, QByteArray> loaded = tables(bar);
+    for (const auto& [name, bytes] : imported)
+        EXPECT_TRUE(loaded.count(name) && loaded.at(name) == bytes) << name.toStdString();
+    EXPECT_EQ(QDir(bar).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).filter(QRegularExpression(R"(^\.import|\.tmp)")),
+              QStringList());
+    EXPECT_EQ(form->model().baudRate, 9600) << "the settings read by the import are loaded";
+    EXPECT_EQ(form->model().systems[0].nodeSlots[0].type, kNodePop);
 }
 
 TEST_F(CustomerDialog, AnImportThatCannotWriteATableSaysWhichAndChangesNothing)

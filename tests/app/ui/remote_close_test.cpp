@@ -11,6 +11,7 @@
 #include "reports/ui/TakeReadingPage.h"
 #include "platform/ui/Grid.h"
 #include "../../reports/SchedulerFakes.h"
+#include "tests/platform/NoModeOverride.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -29,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <sys/stat.h>
 
@@ -512,6 +514,45 @@ TEST_F(ClosedForAScheduledReading, AReadingThatGivesUpOnAnOpenDialogSaysWhyAndWi
     EXPECT_TRUE(DispatchLog().contains("\"Nightly\" ended with exit status 1: no reading was taken: " + cause + " See "))
         << DispatchLog().toStdString();
     EXPECT_FALSE(DispatchLog().contains("see the reading's log")) << DispatchLog().toStdString();
+}
+
+// Files the user made read-only are kept as they are at the close, and the user is told of each,
+// as of a table that cannot be written.
+TEST_F(MainWindowLife, ReadOnlySettingsAndReportGroupsAreNotReplacedAtTheCloseAndTold)
+{
+    form->show();
+    form->close();
+    StartAgain();
+    const QStringList readOnly = {Data("settings.ini"), form->workspace().iniFileName(), Data("report_groups.db")};
+    std::map<QString, QByteArray> before;
+    for (const QString& file : readOnly) {
+        before[file] = Bytes(file);
+        ASSERT_FALSE(before[file].isEmpty()) << file.toStdString();
+        ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0444), 0);
+    }
+    DialogSeam::Activate();
+    form->show();
+    form->model().comPort = 7; // a setting that the close would write
+    NoModeOverride user;
+    ASSERT_TRUE(user.Lowered());
+    DialogSeam::QueueAnswer(mrOk);
+    DialogSeam::QueueAnswer(mrOk);
+    form->close();
+    QStringList captions, texts;
+    for (const DialogSeam::ShownBox& box : DialogSeam::Shown()) {
+        captions << box.caption;
+        texts << box.text;
+    }
+    EXPECT_EQ(captions, (QStringList{"Error saving file!", "Error saving file!"}));
+    const QString all = texts.join("\n");
+    EXPECT_TRUE(all.contains(Data("settings.ini"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(form->workspace().iniFileName())) << all.toStdString();
+    EXPECT_TRUE(all.contains("The report groups could not be saved!")) << all.toStdString();
+    for (const QString& file : readOnly) {
+        EXPECT_EQ(Bytes(file), before[file]) << file.toStdString();
+        EXPECT_EQ(QFileInfo(file).permissions() & QFileDevice::WriteOwner, 0) << file.toStdString();
+    }
+    EXPECT_TRUE(QDir(form->workspace().defaultDataDir).entryList({"*.tmp*"}, QDir::Files).isEmpty());
 }
 
 // A name on the command line that could reach outside the data folder ends the run with status 1

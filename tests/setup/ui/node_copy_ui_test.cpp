@@ -7,6 +7,7 @@
 #include "setup/ui/SystemEditUnit.h"
 #include "store/TableLock.h"
 #include "store/TableRecords.h"
+#include "tests/platform/NoModeOverride.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -14,6 +15,8 @@
 #include <QTest>
 #include <cstring>
 #include <map>
+#include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -283,9 +286,9 @@ TEST_F(NodeCopyWindow, ACopyOntoATargetThatCannotBeWrittenSaysWhereItStopped)
     ASSERT_EQ(DialogSeam::Shown().size(), 1u);
     EXPECT_EQ(DialogSeam::Shown()[0].caption, "Error saving file!");
     EXPECT_EQ(DialogSeam::Shown()[0].text,
-              "The copy to System B, node #6 stopped: the file 1status.db could not be written. What was copied "
-              "before it stays copied.\r\n\r\nYour computer is either out of disk space or you do not have "
-              "proper permissions.");
+              "The copy to System B, node #6 stopped: the file 1status.db could not be written. Nothing was "
+              "copied to System B, node #6.\r\n\r\nYour computer is either out of disk space or you do not "
+              "have proper permissions.");
     EXPECT_EQ(ReadData("systems.db"), systemsBefore);
     EXPECT_EQ(ReadData("1status.db"), statusBefore);
     EXPECT_TRUE(ReadData("1pumps_node6.db").isEmpty());
@@ -309,12 +312,65 @@ TEST_F(NodeCopyWindow, ACopyOntoATargetThatCannotBeWrittenSaysWhereItStopped)
     ::close(hold);
     ASSERT_EQ(DialogSeam::Shown().size(), 1u);
     EXPECT_TRUE(DialogSeam::Shown()[0].text.startsWith(
-        "The copy to System B stopped: the file systems.db could not be written."));
+        "The copy to System B stopped: the file systems.db could not be written. Nothing was copied to System B."));
     EXPECT_EQ(ReadData("systems.db"), systemsBefore);
     EXPECT_EQ(ReadData("1status.db"), bStatus) << "B's POD keeps its button count and PLU offsets";
     EXPECT_TRUE(ReadData("1buttons_node2.db").isEmpty());
     EXPECT_STREQ(form->model().systems[1].name, "PATIO");
     EXPECT_EQ(form->model().systems[1].nodeSlots[2].type, kNodePod);
+}
+
+// Copy System stopped at the last file it writes, B's read-only status file: the slots, POPs and
+// PODs of A are not left in B without their settings. Every file is as before, and so is what a
+// start loads from them.
+TEST_F(NodeCopyWindow, ACopySystemStoppedAtTheStatusFileLeavesTheTargetAsItWas)
+{
+    const QDir data(form->workspace().dataDir);
+    auto files = [&] {
+        std::map<QString, QByteArray> all;
+        for (const QString& name : data.entryList(QDir::Files | QDir::Hidden))
+            all[name] = ReadData(name);
+        return all;
+    };
+    WriteData("1buttons_node3.db", 6 * 73, 5); // OLD's buttons, which A has not
+    const std::map<QString, QByteArray> before = files();
+    ASSERT_EQ(::chmod(QFile::encodeName(data.filePath("1status.db")).constData(), 0444), 0);
+    answer = [](QDialog*) {
+        CopySystemForm->AdvStringGridSystemsClickCell(1, 0);
+        return Press(CopySystemForm->ButtonCopy);
+    };
+    DialogSeam::QueueAnswer(mrOk);
+    {
+        NoModeOverride user;
+        ASSERT_TRUE(user.Lowered());
+        form->dispensersPage().ButtonSetupCopySystemClick();
+    }
+    ASSERT_EQ(DialogSeam::Shown().size(), 1u);
+    EXPECT_EQ(DialogSeam::Shown()[0].caption, "Error saving file!");
+    EXPECT_EQ(DialogSeam::Shown()[0].text,
+              "The copy to System B stopped: the file 1status.db could not be written. Nothing was copied to "
+              "System B.\r\n\r\nYour computer is either out of disk space or you do not have proper permissions.");
+    EXPECT_TRUE(files() == before) << "a file of the data folder changed, came or went";
+
+    const SystemRecord& b = form->model().systems[1];
+    EXPECT_STREQ(b.name, "PATIO");
+    EXPECT_EQ(b.nodeSlots[0].type, kNodeEmpty) << "no POP of A's without its pumps";
+    EXPECT_EQ(b.nodeSlots[2].type, kNodePod);
+    EXPECT_STREQ(b.nodes[2].name, "OLD");
+    EXPECT_EQ(b.nodes[2].outputCount, 6);
+    // What a start loads from the files.
+    const auto loaded = std::make_unique<SystemModel>();
+    TableStore reader(*loaded);
+    reader.SetDataDir(form->workspace().dataDir.toStdString());
+    reader.RegisterTables();
+    ASSERT_EQ(reader.LoadSystems(), 0);
+    ASSERT_EQ(reader.LoadNodeStatus(1), 0);
+    for (int k = 0; k < kNodesPerSystem; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(loaded->systems[1].nodeSlots[k].type, b.nodeSlots[k].type);
+        EXPECT_STREQ(loaded->systems[1].nodes[k].name, b.nodes[k].name);
+        EXPECT_EQ(loaded->systems[1].nodes[k].outputCount, b.nodes[k].outputCount);
+    }
 }
 
 } // namespace

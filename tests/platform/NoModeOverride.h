@@ -1,0 +1,36 @@
+#pragma once
+// While one of these lives, the calling thread meets a file's mode as an ordinary user does:
+// the power to write any file whatever its mode (CAP_DAC_OVERRIDE), which root holds, is out
+// of the thread's effective set, and it comes back when the guard ends. Without that power
+// there is nothing to take away.
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+class NoModeOverride {
+public:
+    NoModeOverride()
+    {
+        header_.version = _LINUX_CAPABILITY_VERSION_3;
+        header_.pid = 0;
+        if (::syscall(SYS_capget, &header_, saved_) != 0)
+            return;
+        __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
+        lowered[0].effective &= ~(1u << CAP_DAC_OVERRIDE);
+        lowered_ = ::syscall(SYS_capset, &header_, lowered) == 0;
+    }
+    ~NoModeOverride()
+    {
+        if (lowered_)
+            ::syscall(SYS_capset, &header_, saved_);
+    }
+    NoModeOverride(const NoModeOverride&) = delete;
+    NoModeOverride& operator=(const NoModeOverride&) = delete;
+    // False when the power could not be put aside: a test then proves nothing.
+    bool Lowered() const { return lowered_; }
+
+private:
+    __user_cap_header_struct header_{};
+    __user_cap_data_struct saved_[2]{};
+    bool lowered_ = false;
+};
