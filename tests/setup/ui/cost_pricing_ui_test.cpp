@@ -1124,7 +1124,7 @@ TEST_F(CostPricingEdits, ANumberIsStoredAsTypedOrNotAtAll)
         {"-0.001", true, {{}, 0.0, {}, {}}},
         // A comma reads as a decimal comma and as a thousands comma alike.
         {"12,50", false, {}}, {"1,250", false, {}}, {"1e3", false, {}}, {"1.2.3", false, {}}, {"$12.50", false, {}},
-        {"4.75%", false, {}},
+        {"4.75%", false, {}}, {"12.5%", false, {}},
     };
     DialogSeam::SetBoxHandler([](const DialogSeam::ShownBox&) { return int(mrOk); });
     for (const Cell& cell : cells) {
@@ -1143,8 +1143,12 @@ TEST_F(CostPricingEdits, ANumberIsStoredAsTypedOrNotAtAll)
                 continue;
             }
             ASSERT_EQ(DialogSeam::Shown().size(), 1u);
-            EXPECT_EQ(DialogSeam::Shown()[0].text, text.number ? "The value entered must be " + ranges[cell.kind] + "."
-                                                               : "The value entered is not a valid number.");
+            // A rule's percentage is a whole number, and the box says so.
+            const bool percentage = cell.kind == rule && QString(text.typed).endsWith('%');
+            EXPECT_EQ(DialogSeam::Shown()[0].text,
+                      percentage    ? "The percentage entered must be a whole number between -9999999 and 9999999."
+                      : text.number ? "The value entered must be " + ranges[cell.kind] + "."
+                                    : "The value entered is not a valid number.");
             EXPECT_EQ(DialogSeam::Shown()[0].caption, "Invalid entry");
             EXPECT_EQ(cell.stored(), before);
             EXPECT_EQ(cell.grid->Cells(cell.col, cell.row), shownBefore);
