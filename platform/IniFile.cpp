@@ -50,11 +50,10 @@ bool IniFile::Load()
         }
         int eq = line.indexOf('=');
         Line l;
+        l.raw = line;
         if (eq > 0 && !t.startsWith(';')) {
             l.key = line.left(eq).trimmed();
             l.value = line.mid(eq + 1);
-        } else {
-            l.raw = line;
         }
         if (cur)
             cur->lines.push_back(l);
@@ -155,12 +154,21 @@ std::vector<QString> IniFile::ReadSection(const QString& section) const
     return keys;
 }
 
+QString IniFile::KeyLine(const QString& section, const QString& key) const
+{
+    const Line* l = FindKey(section, key);
+    if (!l)
+        return {};
+    return l->raw.isEmpty() ? l->key + "=" + l->value : l->raw;
+}
+
 void IniFile::WriteString(const QString& section, const QString& key, const QString& value)
 {
     Section& s = SectionFor(section);
     for (auto& l : s.lines)
         if (!l.key.isEmpty() && l.key.compare(key, Qt::CaseInsensitive) == 0) {
             l.value = value;
+            l.raw.clear();
             return;
         }
     // New keys go after the last key of the section, before trailing blank lines.

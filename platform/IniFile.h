@@ -27,6 +27,9 @@ public:
     bool ValueExists(const QString& section, const QString& key) const;
     bool SectionExists(const QString& section) const;
     std::vector<QString> ReadSection(const QString& section) const; // key names in order
+    // The line of `key` as the file has it, blanks and all ("key=value" once written by this
+    // program); empty when the section has no such key.
+    QString KeyLine(const QString& section, const QString& key) const;
 
     void WriteString(const QString& section, const QString& key, const QString& value);
     void WriteInteger(const QString& section, const QString& key, int value);
@@ -41,7 +44,7 @@ private:
     struct Line {
         QString key;   // empty for a comment or blank line
         QString value;
-        QString raw;   // the line as read, for comments and blank lines
+        QString raw;   // the line as read (comments and blank lines are written back from it)
     };
     struct Section {
         QString name;

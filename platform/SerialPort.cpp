@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -26,14 +27,18 @@ int64_t MonotonicMs()
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-std::string DeviceGroup(const std::string& path)
+std::optional<DeviceAccess> DeviceAccessOf(const std::string& path)
 {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0)
-        return {};
-    if (const group* g = ::getgrgid(st.st_gid))
-        return g->gr_name;
-    return std::to_string(st.st_gid);
+        return std::nullopt;
+    DeviceAccess access;
+    const passwd* user = ::getpwuid(st.st_uid);
+    access.owner = user ? user->pw_name : std::to_string(st.st_uid);
+    const group* g = ::getgrgid(st.st_gid);
+    access.group = g ? g->gr_name : std::to_string(st.st_gid);
+    access.mode = unsigned(st.st_mode) & 07777u;
+    return access;
 }
 
 bool NoSuchDevice(int error) { return error == ENOENT || error == ENODEV || error == ENXIO || error == EIO; }
@@ -105,15 +110,33 @@ bool SerialPort::Open(const std::string& path, std::string& error)
     return true;
 }
 
+std::string RefusedDeviceCause(const std::string& device, const std::optional<DeviceAccess>& access)
+{
+    const std::string ask = "Ask whoever manages this computer to let this user use it, for instance with a udev rule.";
+    if (!access)
+        return "This user may not use " + device + ". " + ask;
+    auto readsAndWrites = [&](unsigned bits) { return (access->mode & bits) == bits; };
+    // Joining a group helps only where its members may read and write the device, and others not.
+    if (readsAndWrites(0060) && !readsAndWrites(0006))
+        return "This user may not use " + device + ", which belongs to the group " + access->group +
+               ". Add your user to the group " + access->group + " and log in again.";
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", access->mode & 0777u);
+    std::string who;
+    if (readsAndWrites(0006))
+        who = "its mode lets every user read and write it, yet this user is refused";
+    else if (readsAndWrites(0600))
+        who = "only its owner " + access->owner + " may read and write it";
+    else
+        who = "no one may read and write it";
+    return "This user may not use " + device + " (owner " + access->owner + ", group " + access->group + ", mode " +
+           mode + "): " + who + ". " + ask;
+}
+
 std::string DeviceOpenCause(const std::string& device, int error)
 {
-    if (error == EACCES || error == EPERM) {
-        const std::string group = DeviceGroup(device);
-        if (group.empty())
-            return "This user may not use " + device + ".";
-        return "This user may not use " + device + ", which belongs to the group " + group + ". Add your user to the group "
-               + group + " and log in again.";
-    }
+    if (error == EACCES || error == EPERM)
+        return RefusedDeviceCause(device, DeviceAccessOf(device));
     if (error == ENOENT)
         return device + " does not exist.";
     if (NoSuchDevice(error))
@@ -255,12 +278,18 @@ constexpr int kHighestPortName = 999; // "COM999" fills the caller's seven chara
 QString ComPortOpenCause(int port, const std::string& device, int error, const QString& iniFile)
 {
     QString cause = QString::fromStdString(DeviceOpenCause(device, error));
-    if (NoSuchDevice(error))
-        cause += QStringLiteral(" To use another device as COM%1, put a line COM%1=<device> (for instance COM%1=/dev/ttyUSB0) "
-                                "in section [Ports] of %2.")
-                     .arg(port)
-                     .arg(iniFile);
-    return cause;
+    if (!NoSuchDevice(error))
+        return cause;
+    IniFile ini(iniFile, IniText::Utf8);
+    ini.Load();
+    const QString com = QString("COM%1").arg(port);
+    const QString wanted = com + "=<device> (for instance " + com + "=/dev/ttyUSB0)";
+    // A line that is there already is the one to change: adding another would not be read.
+    const QString line = ini.KeyLine("Ports", com);
+    if (line.isEmpty())
+        return cause + " To use another device as " + com + ", put a line " + wanted + " in section [Ports] of " + iniFile + ".";
+    return cause + " To use another device as " + com + ", change the line \"" + line + "\" in section [Ports] of " +
+           iniFile + " to " + wanted + ".";
 }
 
 QString ComPortDevice(int port, const QString& iniFile)

@@ -5,6 +5,7 @@
 #include "link/CommLink.h"
 
 #include <QString>
+#include <optional>
 #include <string>
 #include <termios.h>
 #include <vector>
@@ -40,11 +41,21 @@ private:
     int openError_ = 0;
 };
 
-// Why `device` could not be opened (errno `error`): the device and, when it was refused, its
-// group and the way into it.
+// Who may use a device, as its file says.
+struct DeviceAccess {
+    std::string owner; // the owner's user name, or its number when it has none
+    std::string group; // the same for its group
+    unsigned mode = 0; // the permission bits
+};
+// Why this user may not use `device` (EACCES, EPERM): the device's group with the way into it,
+// when that group may read and write it; else who may (owner, group and mode), and whom to ask.
+// Without `access` (no file to look at) only whom to ask.
+std::string RefusedDeviceCause(const std::string& device, const std::optional<DeviceAccess>& access);
+// Why `device` could not be opened (errno `error`), in words a user can act on; a refusal as
+// RefusedDeviceCause tells it of the device's file.
 std::string DeviceOpenCause(const std::string& device, int error);
-// The same for COM n, which for a device that is not there names the [Ports] mapping of the
-// program ini file too.
+// The same for COM n, which for a device that is not there names the [Ports] line of the
+// program ini file too: the one it has, as it stands, or the one to add.
 QString ComPortOpenCause(int port, const std::string& device, int error, const QString& iniFile);
 
 // Speed, character size, parity and stop bits into t; false for a speed the port has not got.

@@ -181,7 +181,8 @@ std::optional<AdjustRule> ParseAdjustRule(const QString& text, QString* refusal)
             number = KeepInRange(*typed, range);
     if (!number) {
         if (refusal)
-            *refusal = RefusedNumberText(number, range);
+            *refusal = percent ? "The percentage entered must be a whole number " + RangeWords(range) + "."
+                               : RefusedNumberText(number, range);
         return std::nullopt;
     }
     rule.mode = percent ? priceAdjustPercent : priceAdjustAmount;

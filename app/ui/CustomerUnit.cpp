@@ -8,7 +8,6 @@
 #include "platform/ui/Grid.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QDir>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -117,8 +116,6 @@ TCustomerForm::TCustomerForm(TMainForm* owner) : QDialog(owner), owner_(owner)
     outer->addLayout(right, 2);
     resize(760, 460);
 }
-
-void TCustomerForm::closeEvent(QCloseEvent* event) { event->ignore(); }
 
 QString TCustomerForm::CustomerDir(int32_t object) const
 {

@@ -53,10 +53,9 @@ public:
     void SelectRow(int row);
     int RowOfObject(int32_t object) const;
 
-protected:
-    // It closes only through Select.
-    void reject() override {}
-    void closeEvent(QCloseEvent* event) override;
+    // Escape, and a close by the window system, close it as Select does: the list's selection
+    // has made its customer current already, and the main window loads whichever is current.
+    void reject() override { ButtonSelectClick(); }
 
 private:
     QString CustomerDir(int32_t object) const; // the default data directory for the default row

@@ -197,8 +197,16 @@ bool Grid::event(QEvent* e)
     return handled;
 }
 
-void Grid::SetColCount(int n) { setColumnCount(n); }
-void Grid::SetRowCount(int n) { setRowCount(n); }
+void Grid::SetColCount(int n)
+{
+    editRow_ = -1; // a fill: nothing of the old row is put back
+    setColumnCount(n);
+}
+void Grid::SetRowCount(int n)
+{
+    editRow_ = -1;
+    setRowCount(n);
+}
 void Grid::SetFixedRows(int n) { fixedRows_ = n; viewport()->update(); }
 void Grid::SetFixedCols(int n) { fixedCols_ = n; viewport()->update(); }
 
@@ -240,6 +248,7 @@ void Grid::SetObjects(int col, int row, int value)
 
 void Grid::ClearCells()
 {
+    editRow_ = -1;
     clearContents();
     clearSpans();
 }
@@ -533,8 +542,33 @@ bool Grid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
         if (!can || type == EditorType::None)
             return QTableWidget::edit(index, NoEditTriggers, event);
         openEditor_ = type;
+        if (state() != EditingState) {
+            editRow_ = row;
+            editRowCells_.clear();
+            for (int c = 0; c < columnCount(); ++c)
+                editRowCells_.emplace_back(Cells(c, row), item(row, c) ? item(row, c)->data(kObjectRole) : QVariant());
+        }
     }
-    return QTableWidget::edit(index, trigger, event);
+    const bool opened = QTableWidget::edit(index, trigger, event);
+    if (opens && !opened && state() != EditingState)
+        editRow_ = -1;
+    return opened;
+}
+
+void Grid::PutBackEditRow()
+{
+    const int row = std::exchange(editRow_, -1);
+    if (row < 0 || row >= rowCount() || size_t(columnCount()) != editRowCells_.size())
+        return;
+    for (int c = 0; c < columnCount(); ++c) {
+        const auto& [text, object] = editRowCells_[size_t(c)];
+        const QTableWidgetItem* it = item(row, c);
+        if (Cells(c, row) != text)
+            SetCells(c, row, text);
+        if ((it ? it->data(kObjectRole) : QVariant()) != object)
+            if (QTableWidgetItem* own = ItemFor(c, row))
+                own->setData(kObjectRole, object);
+    }
 }
 
 QModelIndex Grid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
@@ -594,6 +628,31 @@ void Grid::focusOutEvent(QFocusEvent* event)
     QTableWidget::focusOutEvent(event);
 }
 
+bool Grid::focusNextPrevChild(bool next)
+{
+    if (isEnabled())
+        return QTableWidget::focusNextPrevChild(next);
+    // Qt hands the keys of a grid being disabled to the next control, in a window not active
+    // yet (a box just closed) without a word. A fill that disables the grid and enables it again
+    // (a list emptied, then filled from its file) takes them back (changeEvent).
+    const bool moved = QTableWidget::focusNextPrevChild(next);
+    if (!keysLent_) {
+        keysLent_ = true;
+        QTimer::singleShot(0, this, [this] { keysLent_ = false; });
+    }
+    keysLentTo_ = window()->focusWidget();
+    return moved;
+}
+
+void Grid::changeEvent(QEvent* event)
+{
+    QTableWidget::changeEvent(event);
+    // Only in the same turn of the event loop, and only when nothing else took the keys meanwhile.
+    if (event->type() == QEvent::EnabledChange && isEnabled() && std::exchange(keysLent_, false) &&
+        window()->focusWidget() == keysLentTo_.data() && isVisible())
+        setFocus(Qt::OtherFocusReason);
+}
+
 void Grid::keyPressEvent(QKeyEvent* event)
 {
     // A key ends the wait of a click's edit: the key opens the editor itself, as its first key.
@@ -650,6 +709,15 @@ void Grid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
     const QWidget* keys = window()->focusWidget();
     const bool hadKeys = editor && keys && (keys == editor || editor->isAncestorOf(keys));
     QTableWidget::closeEditor(editor, hint);
+    // Escape ends an edit with this hint. What the edit showed while it was typed goes with it.
+    const bool reverted = hint == QAbstractItemDelegate::RevertModelCache || !stored;
+    if (reverted && editRow_ >= 0) {
+        const int row = editRow_;
+        PutBackEditRow();
+        if (onEditReverted && at.isValid())
+            onEditReverted(at.column(), row);
+    }
+    editRow_ = -1;
     if (hadKeys && !hasFocus())
         setFocus(Qt::OtherFocusReason);
     // Return ends an edit with this hint; Tab, Escape and leaving the cell end it otherwise.

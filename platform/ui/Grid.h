@@ -2,6 +2,7 @@
 #include <QBasicTimer>
 #include <QColor>
 #include <QPersistentModelIndex>
+#include <QPointer>
 #include <QStringList>
 #include <QTableWidget>
 #include <functional>
@@ -113,6 +114,10 @@ public:
     std::function<void(int col, int row, const QString& text)> onSetEditText;
     // A user's choice in an open combo editor, before the edit is committed.
     std::function<void(int col, int row, int index)> onComboChange;
+    // An edit that stored nothing (Escape, or refused by onCellValidate): the grid has put the
+    // row's texts and objects back as they were when the editor opened, whatever onSetEditText and
+    // onComboChange wrote meanwhile; a page that showed the edit elsewhere puts that back here.
+    std::function<void(int col, int row)> onEditReverted;
     // Return on the current cell, also the Return that ends an edit there (once it is stored).
     // Without it, Return on a cell not being edited does what a double click on it does.
     std::function<void(int col, int row)> onReturnKey;
@@ -137,6 +142,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
     void timerEvent(QTimerEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
@@ -145,6 +152,7 @@ private:
     QTableWidgetItem* ItemFor(int col, int row);
     bool CanMoveTo(const QModelIndex& index);
     bool CommitUserEdit(int col, int row, QString value); // false when rejected
+    void PutBackEditRow();
 
     int fixedRows_ = 1;
     int fixedCols_ = 1;
@@ -153,10 +161,16 @@ private:
     int spinMin_ = 0;
     int spinMax_ = 999999;
     bool lastEditRefused_ = false;
+    // The row of the open editor as it was when the editor opened (texts and objects by column).
+    int editRow_ = -1;
+    std::vector<std::pair<QString, QVariant>> editRowCells_;
     bool releaseEndsDoubleClick_ = false;
     // A click on the current cell opens its editor once no double click follows (clickEditTimer_).
     QBasicTimer clickEditTimer_;
     QPersistentModelIndex clickEdit_;
+    // Where disabling the grid sent its keys (see focusNextPrevChild), until the event loop turns.
+    bool keysLent_ = false;
+    QPointer<QWidget> keysLentTo_;
 };
 
 // A text colour that reads on `background`, whatever the desktop's palette: black on a light

@@ -147,6 +147,11 @@ void ReadingSetupPage::Build()
         if (col == 1)
             StringGridReportsAdvancedReadingSetupNamesComboChange(index);
     };
+    // A choice left with Escape: the schedule's controls as the cell shows it again.
+    names->onEditReverted = [this, names](int col, int row) {
+        if (col == 1)
+            SetReadingScheduleControlsVisible(names->Cells(1, row) == "Enabled");
+    };
     left->addWidget(names, 1);
 
     StringGridCheckSortReportsAdvancedReadingSetupDays = MakeGrid(page, "StringGridCheckSortReportsAdvancedReadingSetupDays", 2);

@@ -109,7 +109,7 @@ void DispensersPage::ConnectDispensersLists()
     OnDeleteKey(groups, [this](int key) { StringGridDispensersButtonGroupsKeyDown(key); });
 }
 
-bool DispensersPage::DispensersListWritten(int result, bool& valid, int (CustomerTables::*reload)())
+bool DispensersPage::DispensersListWritten(Grid* list, int result, bool& valid, int (CustomerTables::*reload)())
 {
     if (TableWriteSucceeded(result))
         return true;
@@ -117,19 +117,24 @@ bool DispensersPage::DispensersListWritten(int result, bool& valid, int (Custome
     if (reload)
         (tables_.*reload)();
     valid = false;
-    QueueDispensersListRefill();
+    QueueDispensersListRefill(list);
     return false;
 }
 
-void DispensersPage::QueueDispensersListRefill()
+void DispensersPage::QueueDispensersListRefill(Grid* list)
 {
+    // A list's fill goes to the entry it remembers, the last one stored: after a failed write
+    // that is not the one the user was on.
+    const Grid::Place place = list->CurrentPlace();
     // Out of the grid's own edit: the refill rebuilds the list whose editor is closing.
-    QTimer::singleShot(0, this, [this] {
+    QTimer::singleShot(0, this, [this, list, place] {
         if (PanelSetupDispensers->isHidden())
             return;
         if (model_.dispensersSubPage > 0)
             model_.dispensersSubPage = -model_.dispensersSubPage;
         nodes_.RefillNodesPage();
+        if (list->isVisible() && list->ReturnTo(place) && list == StringGridDispensersCocktailNames)
+            FillCocktailIngredientsGrid(list->Row());
     });
 }
 
@@ -230,14 +235,14 @@ void DispensersPage::StringGridDispensersCocktailNamesCellValidate(int, int row,
     if (value.isEmpty()) {
         if (id < 1)
             return; // the empty row: nothing to delete
-        if (!DispensersListWritten(tables_.DeleteRecipe(model_.currentSystem, pod, id), valid))
+        if (!DispensersListWritten(grid, tables_.DeleteRecipe(model_.currentSystem, pod, id), valid))
             return;
         tables_.LoadRecipes(model_.currentSystem, pod);
     } else if (id > 0) {
         if (RecipeRecord* stored = FindById(tables_.recipeById[pod], id)) {
             RecipeRecord record = *stored;
             SetRecordText(record.name, StoredName(value, kCocktailNameWidth));
-            if (!DispensersListWritten(tables_.UpdateRecipe(model_.currentSystem, pod, record), valid))
+            if (!DispensersListWritten(grid, tables_.UpdateRecipe(model_.currentSystem, pod, record), valid))
                 return;
             *stored = record;
         }
@@ -246,13 +251,13 @@ void DispensersPage::StringGridDispensersCocktailNamesCellValidate(int, int row,
         RecipeRecord record;
         SetRecordText(record.name, StoredName(value, kCocktailNameWidth));
         const int newId = tables_.AddRecipe(model_.currentSystem, pod, &record);
-        if (!DispensersListWritten(newId < 0 ? newId : 0, valid))
+        if (!DispensersListWritten(grid, newId < 0 ? newId : 0, valid))
             return;
         grid->SetObjects(0, row, newId);
         dispensersCocktailId = newId;
         tables_.LoadRecipes(model_.currentSystem, pod);
     }
-    QueueDispensersListRefill();
+    QueueDispensersListRefill(grid);
 }
 
 void DispensersPage::StringGridDispensersCocktailNamesKeyDown(int key)
@@ -303,7 +308,7 @@ void DispensersPage::StringGridDispensersCocktailIngredientsCellValidate(int col
         record.amounts[i][col - 1] = AmountFromText(value, model_.measurement, model_.measurementSystem);
         value = ListAmountText(record.amounts[i][col - 1], model_.measurement, model_.measurementSystem);
     }
-    if (!DispensersListWritten(tables_.UpdateRecipe(model_.currentSystem, model_.selectedPod, record), valid))
+    if (!DispensersListWritten(grid, tables_.UpdateRecipe(model_.currentSystem, model_.selectedPod, record), valid))
         return;
     *stored = record;
 }
@@ -318,7 +323,7 @@ void DispensersPage::StringGridDispensersCocktailIngredientsKeyDown(int key)
     RecipeRecord record = *stored;
     RemoveIngredient(record, row - 1);
     bool valid = true;
-    if (!DispensersListWritten(tables_.UpdateRecipe(model_.currentSystem, model_.selectedPod, record), valid))
+    if (!DispensersListWritten(grid, tables_.UpdateRecipe(model_.currentSystem, model_.selectedPod, record), valid))
         return;
     *stored = record;
     FillCocktailIngredientsGrid(RowOfId(StringGridDispensersCocktailNames, dispensersCocktailId, 0));
@@ -384,7 +389,7 @@ void DispensersPage::StringGridDispensersPourStylesCellValidate(int col, int row
         if (id < 1)
             return; // the empty row: nothing to delete
         // Only this POD's buttons let go of it, in the same save as the style goes.
-        if (!DispensersListWritten(tables_.DeletePourStyleOfButtons(model_.currentSystem, model_.selectedPod, id),
+        if (!DispensersListWritten(grid, tables_.DeletePourStyleOfButtons(model_.currentSystem, model_.selectedPod, id),
                                    valid, &CustomerTables::LoadPourStyles))
             return;
         tables_.LoadPourStyles();
@@ -394,7 +399,7 @@ void DispensersPage::StringGridDispensersPourStylesCellValidate(int col, int row
             PourStyleRecord record = *stored;
             SetRecordText(record.name, StoredName(name, kPourStyleNameWidth));
             std::copy(amounts, amounts + 3, record.amounts);
-            if (!DispensersListWritten(tables_.UpdatePourStyle(record), valid, &CustomerTables::LoadPourStyles))
+            if (!DispensersListWritten(grid, tables_.UpdatePourStyle(record), valid, &CustomerTables::LoadPourStyles))
                 return;
             *stored = record;
         }
@@ -404,7 +409,7 @@ void DispensersPage::StringGridDispensersPourStylesCellValidate(int col, int row
         SetRecordText(record.name, StoredName(name, kPourStyleNameWidth));
         std::copy(amounts, amounts + 3, record.amounts);
         const int newId = tables_.AddPourStyle(&record);
-        if (!DispensersListWritten(newId < 0 ? newId : 0, valid, &CustomerTables::LoadPourStyles))
+        if (!DispensersListWritten(grid, newId < 0 ? newId : 0, valid, &CustomerTables::LoadPourStyles))
             return;
         grid->SetObjects(0, row, newId);
         dispensersPourStyleId = newId;
@@ -412,7 +417,7 @@ void DispensersPage::StringGridDispensersPourStylesCellValidate(int col, int row
     }
     if (col >= 1)
         value = ListAmountText(amounts[col - 1], model_.measurement, model_.measurementSystem);
-    QueueDispensersListRefill();
+    QueueDispensersListRefill(grid);
 }
 
 void DispensersPage::StringGridDispensersPourStylesKeyDown(int key)
@@ -461,7 +466,7 @@ void DispensersPage::StringGridDispensersButtonGroupsCellValidate(int, int row, 
     if (value.isEmpty()) {
         if (id < 1)
             return;
-        if (!DispensersListWritten(tables_.DeleteButtonGroupOfButtons(model_.currentSystem, model_.selectedPod, id),
+        if (!DispensersListWritten(grid, tables_.DeleteButtonGroupOfButtons(model_.currentSystem, model_.selectedPod, id),
                                    valid, &CustomerTables::LoadButtonGroups))
             return;
         tables_.LoadButtonGroups();
@@ -470,7 +475,7 @@ void DispensersPage::StringGridDispensersButtonGroupsCellValidate(int, int row, 
         if (ButtonGroupRecord* stored = FindById(tables_.buttonGroupById, id)) {
             ButtonGroupRecord record = *stored;
             SetRecordText(record.name, StoredName(value, kGroupNameWidth));
-            if (!DispensersListWritten(tables_.UpdateButtonGroup(record), valid, &CustomerTables::LoadButtonGroups))
+            if (!DispensersListWritten(grid, tables_.UpdateButtonGroup(record), valid, &CustomerTables::LoadButtonGroups))
                 return;
             *stored = record;
         }
@@ -479,13 +484,13 @@ void DispensersPage::StringGridDispensersButtonGroupsCellValidate(int, int row, 
         ButtonGroupRecord record;
         SetRecordText(record.name, StoredName(value, kGroupNameWidth));
         const int newId = tables_.AddButtonGroup(&record);
-        if (!DispensersListWritten(newId < 0 ? newId : 0, valid, &CustomerTables::LoadButtonGroups))
+        if (!DispensersListWritten(grid, newId < 0 ? newId : 0, valid, &CustomerTables::LoadButtonGroups))
             return;
         grid->SetObjects(0, row, newId);
         dispensersButtonGroupId = newId;
         tables_.LoadButtonGroups();
     }
-    QueueDispensersListRefill();
+    QueueDispensersListRefill(grid);
 }
 
 void DispensersPage::StringGridDispensersButtonGroupsKeyDown(int key)

@@ -423,12 +423,8 @@ void CostPage::AdvStringGridSetupCostSizeDefinitionsCellValidate(int col, int ro
     if (fillingCostPage || row < 1)
         return;
     Grid* grid = AdvStringGridSetupCostSizeDefinitions;
-    // The other units were converted from the text as it was typed: the row shows what is stored
-    // again.
-    auto refuse = [&] {
-        valid = false;
-        QTimer::singleShot(0, this, [this] { nodes_.RefillNodesPage(); });
-    };
+    // A refused edit puts the whole row back, the other units converted as it was typed too.
+    auto refuse = [&] { valid = false; };
     if (col >= colMl && col <= colGal) {
         // The size typed in the range of its unit; the other units, and the millilitres stored,
         // follow it as its cell shows it.

@@ -204,11 +204,13 @@ private:
     void FillDispensersCocktails();
     void FillDispensersPourStyles();
     void FillDispensersButtonGroups();
-    // After a list edit, once it is committed: the page entry again, the list refilled.
-    void QueueDispensersListRefill();
-    // A list edit's write: true when it succeeded; else the box, the customer's table `reload`
-    // names loaded again, the edit refused and the page filled again from what the files hold.
-    bool DispensersListWritten(int result, bool& valid, int (CustomerTables::*reload)() = nullptr);
+    // After an edit of `list`, once it is committed: the page entry again, the lists refilled,
+    // and `list` back on the cell the user was on.
+    void QueueDispensersListRefill(Grid* list);
+    // A write of an edit of `list`: true when it succeeded; else the box, the customer's table
+    // `reload` names loaded again, the edit refused and the page filled again from what the files
+    // hold.
+    bool DispensersListWritten(Grid* list, int result, bool& valid, int (CustomerTables::*reload)() = nullptr);
     RecipeRecord* SelectedDispensersCocktail();
 
     SystemModel& model_;

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <grp.h>
+#include <pwd.h>
 #include <optional>
 #include <sys/stat.h>
 #include <fcntl.h>
@@ -126,8 +127,8 @@ INSTANTIATE_TEST_SUITE_P(
         OpenFailureCase{"not a terminal", ENOTTY, {"%p is not a serial device."}},
         OpenFailureCase{"held by another program", EBUSY, {"%p is held by another program"}},
         OpenFailureCase{"refused", EACCES,
-                        {"This user may not use %p, which belongs to the group %g.",
-                         "Add your user to the group %g and log in again."}}),
+                        {"This user may not use %p (owner ", ", group %g, mode 0000): no one may read and write it.",
+                         "Ask whoever manages this computer"}}),
     [](const ::testing::TestParamInfo<OpenFailureCase>& info) {
         std::string name;
         for (const char* c = info.param.what; *c; ++c)
@@ -136,47 +137,119 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
-// A refused device is named with the group that owns its file, and the way into that group. The
-// error is handed to the cause builder, so that root, whom no file refuses, checks the words too.
-TEST(SerialPortCause, ARefusedDeviceNamesTheGroupOfItsFile)
+// A refused device's advice names a step that helps: joining its group only where that group may
+// read and write it; else who may use it, and whom to ask.
+TEST(SerialPortCause, ARefusedDeviceNamesItsGroupOnlyWhereJoiningItHelps)
+{
+    const std::string dev = "/dev/ttyUSB7";
+    const std::string join = "This user may not use /dev/ttyUSB7, which belongs to the group dialout. Add your user to the "
+                             "group dialout and log in again.";
+    const std::string ask = " Ask whoever manages this computer to let this user use it, for instance with a udev rule.";
+    const struct {
+        unsigned mode;
+        const char* group;
+        std::string cause;
+    } cases[] = {
+        {0660, "dialout", join},
+        {0664, "dialout", join},
+        {0770, "dialout", join},
+        {02660, "dialout", join},
+        {0660, "root", "This user may not use /dev/ttyUSB7, which belongs to the group root. Add your user to the group root "
+                       "and log in again."},
+        {0600, "root", "This user may not use /dev/ttyUSB7 (owner root, group root, mode 0600): only its owner root may read "
+                       "and write it." + ask},
+        {0640, "dialout", "This user may not use /dev/ttyUSB7 (owner root, group dialout, mode 0640): only its owner root "
+                          "may read and write it." + ask},
+        {0620, "tty", "This user may not use /dev/ttyUSB7 (owner root, group tty, mode 0620): only its owner root may read "
+                      "and write it." + ask},
+        {0400, "dialout", "This user may not use /dev/ttyUSB7 (owner root, group dialout, mode 0400): no one may read and "
+                          "write it." + ask},
+        {0666, "dialout", "This user may not use /dev/ttyUSB7 (owner root, group dialout, mode 0666): its mode lets every "
+                          "user read and write it, yet this user is refused." + ask},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.mode) + " " + c.group);
+        EXPECT_EQ(RefusedDeviceCause(dev, DeviceAccess{"root", c.group, c.mode}), c.cause);
+    }
+    // No file to look at: no one to name.
+    EXPECT_EQ(RefusedDeviceCause(dev, std::nullopt), "This user may not use /dev/ttyUSB7." + ask);
+}
+
+// The refusal is told from the device's own file: its owner, its group (by number when it has no
+// name) and its mode. The error is handed to the cause builder, so that root, whom no file
+// refuses, checks the words too.
+TEST(SerialPortCause, ARefusedDeviceIsToldFromItsFile)
 {
     QTemporaryDir dir;
     const std::string path = (dir.path() + "/ttyUSB7").toStdString();
     ASSERT_TRUE(QFile(QString::fromStdString(path)).open(QIODevice::WriteOnly));
     // A named group other than this process's own, so that the words cannot come from the process.
     std::string named;
-    gid_t namedGid = 0;
     setgrent();
     while (const group* g = getgrent()) {
         if (g->gr_gid != getegid() && ::chown(path.c_str(), uid_t(-1), g->gr_gid) == 0) {
             named = g->gr_name;
-            namedGid = g->gr_gid;
             break;
         }
     }
     endgrent();
     if (named.empty())
         GTEST_SKIP() << "this user may give a file no group but its own";
-    const auto sentence = [&](const std::string& group) {
-        return "This user may not use " + path + ", which belongs to the group " + group + ". Add your user to the group " +
-               group + " and log in again.";
-    };
-    EXPECT_EQ(DeviceOpenCause(path, EACCES), sentence(named));
-    EXPECT_EQ(DeviceOpenCause(path, EPERM), sentence(named));
-    EXPECT_EQ(ComPortOpenCause(2, path, EACCES, dir.path() + "/corvane.ini").toStdString(), sentence(named))
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    const passwd* me = getpwuid(st.st_uid);
+    const std::string owner = me ? me->pw_name : std::to_string(st.st_uid);
+    ASSERT_EQ(::chmod(path.c_str(), 0660), 0);
+    const std::string joining = "This user may not use " + path + ", which belongs to the group " + named +
+                                ". Add your user to the group " + named + " and log in again.";
+    EXPECT_EQ(DeviceOpenCause(path, EACCES), joining);
+    EXPECT_EQ(DeviceOpenCause(path, EPERM), joining);
+    EXPECT_EQ(ComPortOpenCause(2, path, EACCES, dir.path() + "/corvane.ini").toStdString(), joining)
         << "a refused port has nothing to map";
+    ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+    EXPECT_EQ(DeviceOpenCause(path, EACCES), RefusedDeviceCause(path, DeviceAccess{owner, named, 0600}));
 
-    // A group without a name (a device made elsewhere) is named by its number.
     gid_t nameless = 54321;
     while (getgrgid(nameless))
         ++nameless;
     if (::chown(path.c_str(), uid_t(-1), nameless) == 0) {
-        EXPECT_EQ(DeviceOpenCause(path, EACCES), sentence(std::to_string(nameless)));
+        EXPECT_EQ(DeviceOpenCause(path, EACCES), RefusedDeviceCause(path, DeviceAccess{owner, std::to_string(nameless), 0600}));
     }
-    ASSERT_EQ(::chown(path.c_str(), uid_t(-1), namedGid), 0);
+    EXPECT_EQ(DeviceOpenCause(path + ".gone", EACCES), RefusedDeviceCause(path + ".gone", std::nullopt));
+}
 
-    // No file to look at: no group to name.
-    EXPECT_EQ(DeviceOpenCause(path + ".gone", EACCES), "This user may not use " + path + ".gone.");
+// A device that is not there: the [Ports] line that names it is quoted as the ini file has it,
+// as the one to change; without one, the line to add.
+TEST(SerialPortCause, AMissingDeviceQuotesItsPortsLineAsItStands)
+{
+    QTemporaryDir dir;
+    const QString ini = dir.path() + "/corvane.ini";
+    const std::string gone = (dir.path() + "/ttyUSB7").toStdString();
+    const QString missing = QString::fromStdString(gone) + " does not exist.";
+    const QString wanted = "COM3=<device> (for instance COM3=/dev/ttyUSB0)";
+    const QString in = " in section [Ports] of " + ini;
+    const struct {
+        const char* file; // the ini file's text, CRLF lines
+        QString advice;
+    } cases[] = {
+        {"", " To use another device as COM3, put a line " + wanted + in + "."},
+        {"[Ports]\r\nCOM1=/dev/ttyS0\r\n", " To use another device as COM3, put a line " + wanted + in + "."},
+        {"[Ports]\r\nCOM3=%1\r\n", " To use another device as COM3, change the line \"COM3=%1\"" + in + " to " + wanted + "."},
+        {"[ports]\r\ncom3 = %1 \r\n",
+         " To use another device as COM3, change the line \"com3 = %1 \"" + in + " to " + wanted + "."},
+        {"[Other]\r\nCOM3=x\r\n[Ports]\r\nCOM3=\r\n",
+         " To use another device as COM3, change the line \"COM3=\"" + in + " to " + wanted + "."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QString(c.file).replace("%1", QString::fromStdString(gone)).toUtf8());
+        f.close();
+        QString advice = c.advice;
+        advice.replace("%1", QString::fromStdString(gone));
+        EXPECT_EQ(ComPortOpenCause(3, gone, ENOENT, ini), missing + advice);
+    }
 }
 
 TEST(SerialPort, ExclusiveLineSettingsTimeoutsAndRestore)

@@ -133,7 +133,8 @@ TEST_F(Pricing, AdjustRulesAreReadAndShown)
 {
     const QString notANumber = "The value entered is not a valid number.";
     const QString amountRange = "The value entered must be between -99999.99 and 99999.99.";
-    const QString percentRange = "The value entered must be between -9999999 and 9999999.";
+    // Every refused percentage, whatever it was refused for.
+    const QString percentRange = "The percentage entered must be a whole number between -9999999 and 9999999.";
     struct Case {
         const char* text;
         bool parsed;
@@ -156,8 +157,9 @@ TEST_F(Pricing, AdjustRulesAreReadAndShown)
         {"99999999999", false, 0, 0, "amount range"},
         {"10000000%", false, 0, 0, "percent range"},
         // What no number the rule could hold reads as: nothing is stored for it.
-        {"12.5%", false, 0, 0, "not a number"},
-        {"abc%", false, 0, 0, "not a number"},
+        {"12.5%", false, 0, 0, "percent range"},
+        {"abc%", false, 0, 0, "percent range"},
+        {"%", false, 0, 0, "percent range"},
         {"letters", false, 0, 0, "not a number"},
         {"2,50", false, 0, 0, "not a number"},
         {"1e3", false, 0, 0, "not a number"},

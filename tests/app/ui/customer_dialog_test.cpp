@@ -27,6 +27,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -308,6 +309,29 @@ TEST_F(CustomerDialog, TheToolsButtonSavesShowsAndLoadsTheChosenCustomer)
     EXPECT_EQ(form->tables().brandCount, 30);           // and its tables: the starter brands
     EXPECT_EQ(form->tables().sizeCount, 8);
     EXPECT_EQ(form->model().currentPage, kToolsPage);
+}
+
+// Escape closes the dialog as Select does, from the list and from a detail box alike: the
+// customer chosen in the list is the one loaded, and the details typed are not stored.
+TEST_F(CustomerDialog, EscapeClosesItAsSelectDoes)
+{
+    Open();
+    Add("Dock's Bar");
+    Add("Pub 7");
+    const std::pair<QWidget*, QString> cases[] = {{dialog->AdvStringGridCustomerList, "Ann"}, {dialog->EditContact, "Bob"}};
+    for (const auto& [keys, contact] : cases) {
+        SCOPED_TRACE(keys->objectName().toStdString());
+        Open();
+        dialog->show();
+        dialog->SelectRow(RowOf("Pub 7"));
+        dialog->EditContact->setText(contact);
+        QTest::keyClick(keys, Qt::Key_Escape);
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_EQ(dialog->result(), QDialog::Accepted);
+        EXPECT_EQ(form->workspace().dataDir, Dir("Pub_7"));
+        EXPECT_TRUE(dialog->customerFolders.isEmpty()) << "freed as Select frees it";
+        EXPECT_FALSE(ReadFile(Dir("Pub_7") + "/customer.ini").contains(contact.toUtf8()));
+    }
 }
 
 TEST_F(CustomerDialog, SavesThatFailBeforeTheDialogAreEachTold)

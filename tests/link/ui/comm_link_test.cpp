@@ -87,9 +87,10 @@ TEST_F(CommLinkWindow, NoControllerPortZeroAndMissingPort)
     EXPECT_EQ(form->gateway().OpenCommLink(4, 2400), 1);
     EXPECT_EQ(form->StatusPanelText(0), "OFFLINE");
     const QString missing = emu.dir.path() + "/none";
+    // The ini file's line that names the missing device is the one to change.
     EXPECT_EQ(form->StatusPanelText(1), "Error: Could not open com port! " + missing + " does not exist. To use "
-              "another device as COM4, put a line COM4=<device> (for instance COM4=/dev/ttyUSB0) in section [Ports] of "
-              + form->workspace().iniFileName() + ".");
+              "another device as COM4, change the line \"COM4=" + missing + "\" in section [Ports] of " +
+              form->workspace().iniFileName() + " to COM4=<device> (for instance COM4=/dev/ttyUSB0).");
 
     EXPECT_EQ(form->gateway().OpenCommLink(3, 115200), 20);
     EXPECT_EQ(form->StatusPanelText(1), "Error: No system found!");

@@ -282,8 +282,9 @@ TEST_F(ReadingOnEmulator, APortThatWillNotOpenGivesItsCauseInTheBoxAndTheLog)
 
     EXPECT_EQ(form->readingRunner().TakeReading("Nightly", false), readingNothingRead);
     const QString device = emu.dir.path() + "/none";
-    const QString cause = device + " does not exist. To use another device as COM4, put a line COM4=<device> (for "
-                                   "instance COM4=/dev/ttyUSB0) in section [Ports] of " + form->workspace().iniFileName() + ".";
+    const QString cause = device + " does not exist. To use another device as COM4, change the line \"COM4=" + device +
+                          "\" in section [Ports] of " + form->workspace().iniFileName() +
+                          " to COM4=<device> (for instance COM4=/dev/ttyUSB0).";
     EXPECT_EQ(form->gateway().PortOpenCause(), cause) << "the systems panel's words";
     ASSERT_EQ(DialogSeam::Shown().size(), 1u);
     EXPECT_EQ(DialogSeam::Shown()[0].caption, "No reading stored!");

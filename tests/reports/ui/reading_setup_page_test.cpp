@@ -396,6 +396,27 @@ TEST_F(ReadingSetupPage, AutoReadChoiceShowsOrHidesTheScheduleControlsAndLeaving
     EXPECT_EQ(ReadSetup("Nightly").allSystems, 0);
 }
 
+// "Enabled" chosen in the Auto Read list and left with Escape: the cell says "Disabled", and so
+// do the schedule's controls, hidden again.
+TEST_F(ReadingSetupPage, AnAutoReadChoiceLeftWithEscapeHidesTheScheduleAgain)
+{
+    WriteSetup("Nightly", ReadingSetupRecord{});
+    Enter();
+    Grid* names = Names();
+    ASSERT_EQ(names->Cells(1, 1), "Disabled");
+    names->setFocus();
+    ASSERT_TRUE(names->SetCurrentCell(1, 1));
+    names->EditCell(1, 1);
+    auto* box = qobject_cast<QComboBox*>(names->indexWidget(names->model()->index(1, 1)));
+    ASSERT_NE(box, nullptr);
+    QTest::keyClick(box, Qt::Key_Up); // "Enabled", listed first
+    EXPECT_FALSE(form->readingSetupPage().EditReportsAdvancedReadingTimeHH->isHidden());
+    QTest::keyClick(box, Qt::Key_Escape);
+    EXPECT_EQ(names->Cells(1, 1), "Disabled");
+    EXPECT_TRUE(form->readingSetupPage().EditReportsAdvancedReadingTimeHH->isHidden());
+    EXPECT_TRUE(form->readingSetupPage().StringGridCheckSortReportsAdvancedReadingSetupDays->isHidden());
+}
+
 } // namespace
 
 namespace {

@@ -15,6 +15,7 @@
 #include "tests/store/TableBytes.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -357,6 +358,69 @@ TEST_F(CostPricing, SizeDefinitionsConvertLiveAndAreAddedChangedAndDeleted)
     EXPECT_EQ(Stored<SizeRecord>("sizes.db").size(), 1u);
     EXPECT_EQ(defs->RowCount(), 3);
     EXPECT_EQ(defs->Objects(0, 2), 0);
+}
+
+// What an edit shows of itself while it is typed (the other units of a size, the ingredient a
+// choice gives the row) goes with it when it is left with Escape: the row shows, and the next edit
+// of it stores, what is stored.
+TEST_F(CostPricing, AnEditLeftWithEscapeLeavesItsRowAsStored)
+{
+    form->model().measurementSystem = measurementSystemUS;
+    form->model().measurement = measurementMillilitres;
+    EnterCost();
+    Grid* defs = form->costPage().AdvStringGridSetupCostSizeDefinitions;
+    const QStringList fifth{"FIFTH", "750.4", "25.4", "0.2"};
+    ASSERT_EQ(Row(defs, 1), fifth);
+    const auto sizesBefore = Stored<SizeRecord>("sizes.db");
+    const struct {
+        int col;
+        const char* typed;
+        QStringList whileTyped;
+    } sizes[] = {
+        {1, "7", {"FIFTH", "7", "0.2", "0.0"}},
+        {2, "7", {"FIFTH", "207.0", "7", "0.1"}},
+        {3, "7", {"FIFTH", "26497.9", "896.0", "7"}},
+        {1, "", {"FIFTH", "", "", ""}},
+    };
+    for (const auto& c : sizes) {
+        SCOPED_TRACE(std::to_string(c.col) + " \"" + c.typed + "\"");
+        Type(defs, c.col, 1, c.typed, false);
+        QWidget* editor = defs->indexWidget(defs->model()->index(1, c.col));
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(Row(defs, 1).mid(0, c.col) + Row(defs, 1).mid(c.col + 1),
+                  c.whileTyped.mid(0, c.col) + c.whileTyped.mid(c.col + 1));
+        QTest::keyClick(editor, Qt::Key_Escape);
+        Pump();
+        EXPECT_EQ(defs->indexWidget(defs->model()->index(1, c.col)), nullptr);
+        EXPECT_EQ(Row(defs, 1), fifth);
+    }
+    EXPECT_EQ(EncodeTable(Stored<SizeRecord>("sizes.db")), EncodeTable(sizesBefore));
+
+    // MARTINI's first ingredient is button 1: another one chosen in its list, then Escape.
+    form->setupTab().ButtonSetupDispensersClick();
+    Pump();
+    DispensersPage& dispensers = form->dispensersPage();
+    dispensers.ButtonDispensersCocktails->click();
+    Pump();
+    Grid* ingredients = dispensers.StringGridDispensersCocktailIngredients;
+    const QString vodka = ingredients->Cells(0, 1);
+    ASSERT_EQ(ingredients->Objects(0, 1), 1);
+    ingredients->setFocus();
+    ASSERT_TRUE(ingredients->SetCurrentCell(0, 1));
+    ingredients->EditCell(0, 1);
+    auto* list = qobject_cast<QComboBox*>(ingredients->indexWidget(ingredients->model()->index(1, 0)));
+    ASSERT_NE(list, nullptr);
+    QTest::keyClick(list, Qt::Key_Up); // GIN, listed before VODKA
+    ASSERT_EQ(ingredients->Objects(0, 1), 2) << "the choice gives the row its button at once";
+    QTest::keyClick(list, Qt::Key_Escape);
+    Pump();
+    EXPECT_EQ(ingredients->Cells(0, 1), vodka);
+    EXPECT_EQ(ingredients->Objects(0, 1), 1);
+    // An amount of that row typed next keeps its ingredient.
+    Type(ingredients, 1, 1, "45");
+    const RecipeRecord martini = Stored<RecipeRecord>(RecipesFileName(0, 2).c_str())[0];
+    EXPECT_EQ(martini.ingredientButtons[0], 1);
+    EXPECT_EQ(martini.amounts[0][0], 45.0f);
 }
 
 TEST_F(CostPricing, RevertToStandardAmountsRestoresTheStarterSizes)
@@ -795,6 +859,45 @@ protected:
         t.buttons[1][3].pourStyle = 2;
         ASSERT_EQ(t.SaveButtons(0, 1, t.buttons[1].data(), 4), 0);
         ASSERT_EQ(t.LoadSystemNodeArrays(0), 0);
+        const CostPage& cost = form->costPage();
+        const PricingPage& pricing = form->pricingPage();
+        const DispensersPage& dispensers = form->dispensersPage();
+        costGrid = cost.AdvStringGridSetupCost;
+        defs = cost.AdvStringGridSetupCostSizeDefinitions;
+        levels = pricing.AdvStringGridSetupPricingPriceLevels;
+        styles = pricing.AdvStringGridSetupPricingPriceStyles;
+        rules = pricing.AdvStringGridPriceAutoAdjust;
+        prices = pricing.AdvStringGridSetupPricingPrices;
+        pours = dispensers.StringGridDispensersPourStyles;
+        groups = dispensers.StringGridDispensersButtonGroups;
+        cocktails = dispensers.StringGridDispensersCocktailNames;
+        ingredients = dispensers.StringGridDispensersCocktailIngredients;
+    }
+
+    // The grids of the three pages that write.
+    Grid* costGrid = nullptr;
+    Grid* defs = nullptr;
+    Grid* levels = nullptr;
+    Grid* styles = nullptr;
+    Grid* rules = nullptr;
+    Grid* prices = nullptr;
+    Grid* pours = nullptr;
+    Grid* groups = nullptr;
+    Grid* cocktails = nullptr;
+    Grid* ingredients = nullptr;
+    // The pages as a case of a table opens them.
+    std::function<void()> PricingAt(const char* level)
+    {
+        return [this, level] {
+            EnterPricing();
+            // A click on the level already chosen would open its name for editing.
+            if (form->pricingPage().LabelCurrentPriceLevel->text() != level)
+                ChooseLevel(level);
+        };
+    }
+    std::function<void()> ListPage(ColorButton* subPage)
+    {
+        return [this, subPage] { EnterDispensersList(subPage); };
     }
 
     std::map<QString, QByteArray> DataFiles()
@@ -845,32 +948,14 @@ TEST_F(CostPricingEdits, AWriteThatFailsIsToldAndThePageShowsWhatTheFileHolds)
     form->model().measurement = measurementOunces;
     ASSERT_TRUE(QFile::copy(QString(CORVANE_BINARY_DIR) + "/" + kStarterSizes, form->workspace().exeDir + kStarterSizes));
     CostPage& cost = form->costPage();
-    PricingPage& pricing = form->pricingPage();
     DispensersPage& dispensers = form->dispensersPage();
-    Grid* costGrid = cost.AdvStringGridSetupCost;
-    Grid* defs = cost.AdvStringGridSetupCostSizeDefinitions;
-    Grid* levels = pricing.AdvStringGridSetupPricingPriceLevels;
-    Grid* styles = pricing.AdvStringGridSetupPricingPriceStyles;
-    Grid* rules = pricing.AdvStringGridPriceAutoAdjust;
-    Grid* prices = pricing.AdvStringGridSetupPricingPrices;
-    Grid* pours = dispensers.StringGridDispensersPourStyles;
-    Grid* groups = dispensers.StringGridDispensersButtonGroups;
-    Grid* cocktails = dispensers.StringGridDispensersCocktailNames;
-    Grid* ingredients = dispensers.StringGridDispensersCocktailIngredients;
     const std::string pumps = PumpsFileName(0, 1), nullPumps = NullPumpsFileName(0, 1),
                       buttons = ButtonsFileName(0, 2), recipes = RecipesFileName(0, 2);
-    auto pricingAt = [&](const char* level) {
-        return [this, &pricing, level] {
-            EnterPricing();
-            // A click on the level already chosen would open its name for editing.
-            if (pricing.LabelCurrentPriceLevel->text() != level)
-                ChooseLevel(level);
-        };
-    };
+    auto pricingAt = [this](const char* level) { return PricingAt(level); };
     auto costPage = [&] { EnterCost(); };
-    auto pourStyles = [&] { EnterDispensersList(dispensers.ButtonDispensersPourStyles); };
-    auto buttonGroups = [&] { EnterDispensersList(dispensers.ButtonDispensersButtonGroups); };
-    auto cocktailList = [&] { EnterDispensersList(dispensers.ButtonDispensersCocktails); };
+    auto pourStyles = ListPage(dispensers.ButtonDispensersPourStyles);
+    auto buttonGroups = ListPage(dispensers.ButtonDispensersButtonGroups);
+    auto cocktailList = ListPage(dispensers.ButtonDispensersCocktails);
     struct Case {
         const char* edit;
         std::initializer_list<std::string> unwritable;
@@ -1039,7 +1124,7 @@ TEST_F(CostPricingEdits, ANumberIsStoredAsTypedOrNotAtAll)
         {"-0.001", true, {{}, 0.0, {}, {}}},
         // A comma reads as a decimal comma and as a thousands comma alike.
         {"12,50", false, {}}, {"1,250", false, {}}, {"1e3", false, {}}, {"1.2.3", false, {}}, {"$12.50", false, {}},
-        {"4.75%", false, {}},
+        {"4.75%", false, {}}, {"12.5%", false, {}},
     };
     DialogSeam::SetBoxHandler([](const DialogSeam::ShownBox&) { return int(mrOk); });
     for (const Cell& cell : cells) {
@@ -1058,8 +1143,12 @@ TEST_F(CostPricingEdits, ANumberIsStoredAsTypedOrNotAtAll)
                 continue;
             }
             ASSERT_EQ(DialogSeam::Shown().size(), 1u);
-            EXPECT_EQ(DialogSeam::Shown()[0].text, text.number ? "The value entered must be " + ranges[cell.kind] + "."
-                                                               : "The value entered is not a valid number.");
+            // A rule's percentage is a whole number, and the box says so.
+            const bool percentage = cell.kind == rule && QString(text.typed).endsWith('%');
+            EXPECT_EQ(DialogSeam::Shown()[0].text,
+                      percentage    ? "The percentage entered must be a whole number between -9999999 and 9999999."
+                      : text.number ? "The value entered must be " + ranges[cell.kind] + "."
+                                    : "The value entered is not a valid number.");
             EXPECT_EQ(DialogSeam::Shown()[0].caption, "Invalid entry");
             EXPECT_EQ(cell.stored(), before);
             EXPECT_EQ(cell.grid->Cells(cell.col, cell.row), shownBefore);
@@ -1111,21 +1200,40 @@ void Key(Qt::Key key)
         QTest::keyClick(focus, key);
 }
 
+// Every grid of these pages that writes, after each kind of box its cell's edit can open: the keys
+// are on that cell, with no editor left open, and the next key opens the cell's editor with it.
 TEST_F(CostPricingEdits, TheKeysAfterABoxFromACellEditAreOnThatCell)
 {
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form));
-    Grid* costGrid = form->costPage().AdvStringGridSetupCost;
-    Grid* styles = form->pricingPage().AdvStringGridSetupPricingPriceStyles;
+    DispensersPage& dispensers = form->dispensersPage();
+    Grid* pumps = form->pumpRoomPage().StringGridPumpRoomPumps;
+    Grid* main = dispensers.StringGridDispensersMain;
     auto costPage = [&] { EnterCost(); };
-    auto regularPrices = [&] {
-        EnterPricing();
-        if (form->pricingPage().LabelCurrentPriceLevel->text() != "REGULAR")
-            ChooseLevel("REGULAR");
+    auto pricingAt = [this](const char* level) { return PricingAt(level); };
+    auto pumpRoom = [&] {
+        form->setupTab().ButtonSetupPumpRoomClick();
+        Pump();
+    };
+    auto pluNumbers = [&] {
+        form->setupTab().ButtonSetupDispensersClick();
+        Pump();
+        dispensers.ButtonDispensersPLUClick();
+        Pump();
+    };
+    auto pourStyles = ListPage(dispensers.ButtonDispensersPourStyles);
+    auto buttonGroups = ListPage(dispensers.ButtonDispensersButtonGroups);
+    auto cocktailList = ListPage(dispensers.ButtonDispensersCocktails);
+    auto martini = [&] {
+        cocktailList();
+        Click(cocktails, 0, 1);
     };
     auto ginCost = [&] { return StoredPump(2, false).bottleCost; };
     auto wellPrice = [&] { return form->tables().FindPrice(1, 1)->prices[0]; };
-    const std::string pumps = PumpsFileName(0, 1);
+    const std::string pumpsFile = PumpsFileName(0, 1), buttons = ButtonsFileName(0, 2),
+                      recipes = RecipesFileName(0, 2);
+    const char* invalid = "Invalid entry";
+    const char* unsaved = "Error saving file!";
     struct Case {
         const char* edit;
         std::function<void()> page;
@@ -1134,14 +1242,36 @@ TEST_F(CostPricingEdits, TheKeysAfterABoxFromACellEditAreOnThatCell)
         const char* typed;
         std::initializer_list<std::string> unwritable;
         const char* box;
-        std::function<float()> stored;
+        std::function<float()> stored; // where 12.50 typed next is stored, if anywhere
+        Qt::Key end = Qt::Key_Return;   // the key after the typed text
     } cases[] = {
-        {"a cost that is no number", costPage, costGrid, 3, 2, "12,50", {}, "Invalid entry", ginCost},
-        {"a price below 0", regularPrices, styles, 4, 1, "-5", {}, "Invalid entry", wellPrice},
-        {"a cost that cannot be saved", costPage, costGrid, 3, 2, "21.50", {pumps}, "Error saving file!", ginCost},
+        {"a cost that is no number", costPage, costGrid, 3, 2, "12,50", {}, invalid, ginCost},
+        {"a cost that cannot be saved", costPage, costGrid, 3, 2, "21.50", {pumpsFile}, unsaved, ginCost},
+        {"a size that is no number", costPage, defs, 1, 1, "7,5", {}, invalid, {}},
+        {"a size that cannot be saved", costPage, defs, 1, 1, "1000", {kSizesFile}, unsaved, {}},
+        {"a price below 0", pricingAt("REGULAR"), styles, 4, 1, "-5", {}, invalid, wellPrice},
         // The page is filled again from the file after this box.
-        {"a price that cannot be saved", regularPrices, styles, 4, 1, "4.40", {kPricesFile}, "Error saving file!",
-         wellPrice},
+        {"a price that cannot be saved", pricingAt("REGULAR"), styles, 4, 1, "4.40", {kPricesFile}, unsaved, wellPrice},
+        {"a price style that cannot be renamed", pricingAt("REGULAR"), styles, 0, 1, "CALL", {kPriceStylesFile}, unsaved,
+         {}},
+        {"a price level that cannot be renamed", pricingAt("HAPPY"), levels, 0, 2, "LATE", {kPriceLevelsFile}, unsaved,
+         {}},
+        {"a rule that is no number", pricingAt("HAPPY"), rules, 0, 0, "ab", {}, invalid, {}},
+        {"a rule that cannot be saved", pricingAt("HAPPY"), rules, 0, 0, "120%", {kPricesFile}, unsaved, {}},
+        {"a brand that cannot be saved", pumpRoom, pumps, 1, 1, "GIN", {pumpsFile}, unsaved, {}},
+        {"a PLU number that cannot be saved", pluNumbers, main, 4, 1, "7", {buttons}, unsaved, {}},
+        {"a cocktail that cannot be renamed", cocktailList, cocktails, 0, 1, "GIMLET", {recipes}, unsaved, {}},
+        {"a cocktail that cannot be added", cocktailList, cocktails, 0, 2, "GIMLET", {recipes}, unsaved, {}},
+        {"an ingredient's amount below 0", martini, ingredients, 1, 1, "-5", {}, invalid, {}},
+        {"an ingredient's amount that cannot be saved", martini, ingredients, 1, 1, "2", {recipes}, unsaved, {}},
+        {"an ingredient that cannot be removed", martini, ingredients, 0, 1, "", {recipes}, unsaved, {}, Qt::Key_Delete},
+        {"a pour amount below 0", pourStyles, pours, 1, 1, "-5", {}, invalid, {}},
+        {"a pour amount that cannot be saved", pourStyles, pours, 1, 1, "1.1", {kPourStylesFile}, unsaved, {}},
+        {"a pour style that cannot be added", pourStyles, pours, 0, 3, "DOUBLE", {kPourStylesFile}, unsaved, {}},
+        {"a pour style that cannot be deleted", pourStyles, pours, 0, 2, "", {kPourStylesFile}, unsaved, {},
+         Qt::Key_Delete},
+        {"a button group that cannot be renamed", buttonGroups, groups, 0, 1, "PATIO", {kButtonGroupsFile}, unsaved, {}},
+        {"a button group that cannot be added", buttonGroups, groups, 0, 2, "PATIO", {kButtonGroupsFile}, unsaved, {}},
     };
     RealBoxes boxes;
     for (const Case& c : cases) {
@@ -1150,25 +1280,45 @@ TEST_F(CostPricingEdits, TheKeysAfterABoxFromACellEditAreOnThatCell)
         c.page();
         c.grid->setFocus();
         ASSERT_TRUE(c.grid->SetCurrentCell(c.col, c.row));
+        Pump(); // what the move asked for (a page filled again) before the first key
+        const QString shown = c.grid->Cells(c.col, c.row);
         boxes.captions.clear();
         {
             UnwritableTables unwritable(form->workspace().dataDir, c.unwritable);
             Keys(c.typed);
-            Key(Qt::Key_Return);
+            Key(c.end);
             Pump();
         }
         ASSERT_EQ(boxes.captions, std::vector<QString>{c.box});
+        if (QApplication::focusWidget() != c.grid) fprintf(stderr, "DEBUG focus %s %s\n", QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "-", QApplication::focusWidget() ? qPrintable(QApplication::focusWidget()->objectName()) : "-");
         EXPECT_EQ(QApplication::focusWidget(), c.grid);
         EXPECT_EQ(c.grid->Col(), c.col);
         EXPECT_EQ(c.grid->Row(), c.row);
         EXPECT_TRUE(c.grid->viewport()->findChildren<QLineEdit*>().empty()) << "an editor left open";
-        // What the user types next goes into that cell, as typed.
-        Keys("12.50");
-        Key(Qt::Key_Return);
-        Pump();
-        EXPECT_EQ(c.stored(), 12.5f);
-        EXPECT_EQ(c.grid->Cells(c.col, c.row), "12.50");
-        EXPECT_EQ(boxes.captions.size(), 1u) << "no box for 12.50";
+        EXPECT_EQ(c.grid->Cells(c.col, c.row), shown);
+        // The next key goes into that cell, as its editor's first key (a list's picks by it).
+        Keys("1");
+        QWidget* editor = c.grid->indexWidget(c.grid->model()->index(c.row, c.col));
+        ASSERT_NE(editor, nullptr) << "no editor opened on the cell";
+        auto* line = qobject_cast<QLineEdit*>(editor);
+        if (auto* box = qobject_cast<QComboBox*>(editor))
+            line = box->lineEdit();
+        if (line) {
+            EXPECT_EQ(line->text(), "1");
+        }
+        if (c.stored) {
+            Keys("2.50");
+            Key(Qt::Key_Return);
+            Pump();
+            EXPECT_EQ(c.stored(), 12.5f);
+            EXPECT_EQ(c.grid->Cells(c.col, c.row), "12.50");
+        } else {
+            Key(Qt::Key_Escape);
+            Pump();
+            EXPECT_EQ(c.grid->Cells(c.col, c.row), shown);
+        }
+        EXPECT_EQ(boxes.captions.size(), 1u) << "a box for what was typed next";
+        EXPECT_EQ(QApplication::focusWidget(), c.grid);
         Key(Qt::Key_Right);
         Pump();
         EXPECT_EQ(form->PageControl1->currentWidget(), form->Setup);

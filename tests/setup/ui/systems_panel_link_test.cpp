@@ -42,8 +42,9 @@ protected:
         const QString missing = dir.path() + "/none4";
         EXPECT_EQ(form->systemsPage().StaticTextSetupErrorMessage->text(),
                   "Please make sure the unit is connected and you have selected the correct CCP Baud Rate and Serial "
-                  "Port above.\n" + missing + " does not exist. To use another device as COM4, put a line COM4=<device> "
-                  "(for instance COM4=/dev/ttyUSB0) in section [Ports] of " + form->workspace().iniFileName() + ".");
+                  "Port above.\n" + missing + " does not exist. To use another device as COM4, change the line \"COM4=" +
+                      missing + "\" in section [Ports] of " + form->workspace().iniFileName() +
+                      " to COM4=<device> (for instance COM4=/dev/ttyUSB0).");
         EXPECT_EQ(form->systemsPage().StaticTextSetupErrorMessage->textFormat(), Qt::PlainText);
     }
     void ExpectStillOnThePanel()

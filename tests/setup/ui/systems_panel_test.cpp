@@ -263,6 +263,26 @@ TEST_F(SystemsPanel, PortListAndAbsentPortsInRed)
     EXPECT_TRUE(form->systemsPage().StaticTextSetupPortHelp->text().contains(form->workspace().iniFileName()));
 }
 
+// A port chosen in the list and left with Escape is neither shown (an absent port in red) nor
+// stored when the panel is left.
+TEST_F(SystemsPanel, APortLeftWithEscapeIsNotStored)
+{
+    FourSystems();
+    EnterPanel();
+    auto* box = qobject_cast<QComboBox*>(OpenEditor(colPort, 1));
+    ASSERT_NE(box, nullptr);
+    const int absent = box->findText("COM4 *");
+    ASSERT_GE(absent, 0);
+    box->setCurrentIndex(absent);
+    emit box->activated(absent);
+    QTest::keyClick(box, Qt::Key_Escape);
+    EXPECT_EQ(grid->indexWidget(grid->model()->index(1, colPort)), nullptr);
+    EXPECT_EQ(grid->Cells(colPort, 1), "COM3");
+    EXPECT_NE(grid->ColorsOf(colPort, 1).background, QColor(Qt::red));
+    form->setupTab().ButtonSetupPumpRoomClick();
+    EXPECT_EQ(form->model().systems[0].comPort, 3);
+}
+
 TEST_F(SystemsPanel, AFailedSaveIsToldOnceAndThePanelAndNodeColumnsShowTheFile)
 {
     // systems.db open in another program: for writing (it can be read, as a read-only file is),
