@@ -44,7 +44,9 @@ CopyStop CopySystem(TableStore& store, SystemModel& model, int source, int desti
         stop.file = kSystemsFile;
         return stop;
     }
-    store.LoadSystems();
+    // Read back as the next start will load it; a file that cannot be is one not written.
+    if (store.LoadSystems() != 0)
+        stop.file = kSystemsFile;
     model.RenewSystemNodes(destination);
 
     using FileName = std::string (*)(int system, int node);
@@ -64,8 +66,9 @@ CopyStop CopySystem(TableStore& store, SystemModel& model, int source, int desti
         // The node settings of the destination's own status file go with the slots systems.db
         // now holds, as the next start will load them.
         to = *kept;
-        store.LoadSystems();
-        store.LoadNodeStatus(destination);
+        // When either cannot be read, the destination stays as it was (its loader tells why).
+        if (store.LoadSystems() != 0 || store.LoadNodeStatus(destination) < 0)
+            to = *kept;
     }
     return stop;
 }

@@ -109,13 +109,12 @@ void DispensersPage::ConnectDispensersLists()
     OnDeleteKey(groups, [this](int key) { StringGridDispensersButtonGroupsKeyDown(key); });
 }
 
-bool DispensersPage::DispensersListWritten(int result, bool& valid, int (CustomerTables::*reload)())
+bool DispensersPage::DispensersListWritten(int result, bool& valid)
 {
     if (TableWriteSucceeded(result))
         return true;
-    // The customer's table as its file holds it; the page entry reloads the POD's own tables.
-    if (reload)
-        (tables_.*reload)();
+    // A write that failed left its file whole, and the tables change only after one succeeds, so
+    // they still hold what the files do.
     valid = false;
     QueueDispensersListRefill();
     return false;
@@ -230,9 +229,10 @@ void DispensersPage::StringGridDispensersCocktailNamesCellValidate(int, int row,
     if (value.isEmpty()) {
         if (id < 1)
             return; // the empty row: nothing to delete
-        if (!DispensersListWritten(tables_.DeleteRecipe(model_.currentSystem, pod, id), valid))
+        // A table that cannot be read back is one not written.
+        if (!DispensersListWritten(tables_.DeleteRecipe(model_.currentSystem, pod, id), valid) ||
+            !DispensersListWritten(tables_.LoadRecipes(model_.currentSystem, pod), valid))
             return;
-        tables_.LoadRecipes(model_.currentSystem, pod);
     } else if (id > 0) {
         if (RecipeRecord* stored = FindById(tables_.recipeById[pod], id)) {
             RecipeRecord record = *stored;
@@ -250,7 +250,8 @@ void DispensersPage::StringGridDispensersCocktailNamesCellValidate(int, int row,
             return;
         grid->SetObjects(0, row, newId);
         dispensersCocktailId = newId;
-        tables_.LoadRecipes(model_.currentSystem, pod);
+        if (!DispensersListWritten(tables_.LoadRecipes(model_.currentSystem, pod), valid))
+            return;
     }
     QueueDispensersListRefill();
 }
@@ -385,16 +386,16 @@ void DispensersPage::StringGridDispensersPourStylesCellValidate(int col, int row
             return; // the empty row: nothing to delete
         // Only this POD's buttons let go of it, in the same save as the style goes.
         if (!DispensersListWritten(tables_.DeletePourStyleOfButtons(model_.currentSystem, model_.selectedPod, id),
-                                   valid, &CustomerTables::LoadPourStyles))
+                                   valid) ||
+            !DispensersListWritten(tables_.LoadPourStyles(), valid) ||
+            !DispensersListWritten(ReloadDispensersButtons(), valid))
             return;
-        tables_.LoadPourStyles();
-        ReloadDispensersButtons();
     } else if (id > 0) {
         if (PourStyleRecord* stored = FindById(tables_.pourStyleById, id)) {
             PourStyleRecord record = *stored;
             SetRecordText(record.name, StoredName(name, kPourStyleNameWidth));
             std::copy(amounts, amounts + 3, record.amounts);
-            if (!DispensersListWritten(tables_.UpdatePourStyle(record), valid, &CustomerTables::LoadPourStyles))
+            if (!DispensersListWritten(tables_.UpdatePourStyle(record), valid))
                 return;
             *stored = record;
         }
@@ -404,11 +405,12 @@ void DispensersPage::StringGridDispensersPourStylesCellValidate(int col, int row
         SetRecordText(record.name, StoredName(name, kPourStyleNameWidth));
         std::copy(amounts, amounts + 3, record.amounts);
         const int newId = tables_.AddPourStyle(&record);
-        if (!DispensersListWritten(newId < 0 ? newId : 0, valid, &CustomerTables::LoadPourStyles))
+        if (!DispensersListWritten(newId < 0 ? newId : 0, valid))
             return;
         grid->SetObjects(0, row, newId);
         dispensersPourStyleId = newId;
-        tables_.LoadPourStyles();
+        if (!DispensersListWritten(tables_.LoadPourStyles(), valid))
+            return;
     }
     if (col >= 1)
         value = ListAmountText(amounts[col - 1], model_.measurement, model_.measurementSystem);
@@ -462,15 +464,15 @@ void DispensersPage::StringGridDispensersButtonGroupsCellValidate(int, int row, 
         if (id < 1)
             return;
         if (!DispensersListWritten(tables_.DeleteButtonGroupOfButtons(model_.currentSystem, model_.selectedPod, id),
-                                   valid, &CustomerTables::LoadButtonGroups))
+                                   valid) ||
+            !DispensersListWritten(tables_.LoadButtonGroups(), valid) ||
+            !DispensersListWritten(ReloadDispensersButtons(), valid))
             return;
-        tables_.LoadButtonGroups();
-        ReloadDispensersButtons();
     } else if (id > 0) {
         if (ButtonGroupRecord* stored = FindById(tables_.buttonGroupById, id)) {
             ButtonGroupRecord record = *stored;
             SetRecordText(record.name, StoredName(value, kGroupNameWidth));
-            if (!DispensersListWritten(tables_.UpdateButtonGroup(record), valid, &CustomerTables::LoadButtonGroups))
+            if (!DispensersListWritten(tables_.UpdateButtonGroup(record), valid))
                 return;
             *stored = record;
         }
@@ -479,11 +481,12 @@ void DispensersPage::StringGridDispensersButtonGroupsCellValidate(int, int row, 
         ButtonGroupRecord record;
         SetRecordText(record.name, StoredName(value, kGroupNameWidth));
         const int newId = tables_.AddButtonGroup(&record);
-        if (!DispensersListWritten(newId < 0 ? newId : 0, valid, &CustomerTables::LoadButtonGroups))
+        if (!DispensersListWritten(newId < 0 ? newId : 0, valid))
             return;
         grid->SetObjects(0, row, newId);
         dispensersButtonGroupId = newId;
-        tables_.LoadButtonGroups();
+        if (!DispensersListWritten(tables_.LoadButtonGroups(), valid))
+            return;
     }
     QueueDispensersListRefill();
 }

@@ -264,7 +264,7 @@ TEST_F(Tables, AFileThatCannotBeOpenedIsNotRebuilt)
     EXPECT_EQ(tables->SavePumps(0, 0, twelve.data(), 12), -1);
     EXPECT_EQ(fs::file_size(dir / "0pumps_node1.db"), 0u);
     // The NULL pumps are not sized from a pump table that could not be read.
-    EXPECT_EQ(tables->LoadSystemNodeArrays(0), 0);
+    EXPECT_EQ(tables->LoadSystemNodeArrays(0), -1);
     EXPECT_FALSE(Exists("0nullpumps_node1.db"));
     EXPECT_TRUE(Exists("0nullpumps_node2.db"));
     other.CloseTableFile(held);

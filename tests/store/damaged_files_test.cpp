@@ -214,7 +214,7 @@ TEST_F(DamagedFiles, AnEarlierCopyIsKeptAndWithoutACopyNothingIsRebuilt)
     {
         FileSizeCap full(cut.size() - 1);
         ASSERT_TRUE(full.Capped());
-        EXPECT_EQ(tables->LoadSystems(), 0);
+        EXPECT_EQ(tables->LoadSystems(), -2);
     }
     EXPECT_EQ(Bytes(path), cut);
     EXPECT_EQ(Files(), 1u);
@@ -226,7 +226,7 @@ TEST_F(DamagedFiles, AnEarlierCopyIsKeptAndWithoutACopyNothingIsRebuilt)
     EXPECT_EQ(Bytes(path), cut);
 }
 
-TEST_F(DamagedFiles, AReadThatFailsPartWayLeavesTheFileAndEmptiesTheRecordThatFailed)
+TEST_F(DamagedFiles, AReadThatFailsPartWayKeepsTheFileAndEmptiesTheRecordThatFailed)
 {
     // Ten buttons on disk for a POD of twelve; the read fails inside button 4's name.
     const std::string ten = EncodeTable(Buttons(10));
@@ -235,8 +235,8 @@ TEST_F(DamagedFiles, AReadThatFailsPartWayLeavesTheFileAndEmptiesTheRecordThatFa
     tables->FailReadsFrom(path, 3 * int64_t(ButtonRecord::kSize) + 10);
     ASSERT_EQ(tables->LoadButtons(0, 0, 12), 0);
 
-    EXPECT_EQ(Bytes(path), ten) << "not rebuilt from what was read";
-    EXPECT_EQ(Files(), 1u);
+    EXPECT_EQ(Bytes(path + kCopySuffix), ten) << "the file as it was found, before it is rebuilt";
+    EXPECT_EQ(Files(), 2u);
     ASSERT_EQ(tables->buttonCount[0], 12);
     EXPECT_EQ(RecordText(tables->buttons[0][2].name), "Button3");
     for (int b = 3; b < 12; ++b) {
@@ -247,24 +247,25 @@ TEST_F(DamagedFiles, AReadThatFailsPartWayLeavesTheFileAndEmptiesTheRecordThatFa
             << "button " << b + 1 << " is numbered and empty";
     }
 
-    // What this run holds of the file is less than the file: it is told, and no save of the
-    // table as loaded goes over it.
+    // The file holds what was read, and what it held past the failure is in the copy, which
+    // is told; later saves go over the rebuilt file only.
+    std::vector<ButtonRecord> rebuilt = Buttons(3);
+    for (int b = 4; b <= 12; ++b)
+        rebuilt.push_back({.number = b});
+    EXPECT_EQ(Bytes(path), EncodeTable(rebuilt));
     const std::vector<TableStore::RepairedFile> damaged = tables->TakeRepairedFiles();
     ASSERT_EQ(damaged.size(), 1u);
     EXPECT_EQ(damaged[0].path, path);
-    EXPECT_FALSE(damaged[0].Repaired());
-    EXPECT_NE(tables->SaveButtons(0, 0, tables->buttons[0].data(), 12), 0);
-    EXPECT_NE(tables->UpdateButton(0, 0, tables->buttons[0][0]), 0);
-    EXPECT_EQ(Bytes(path), ten);
-
+    EXPECT_EQ(damaged[0].keptCopy, path + kCopySuffix);
     tables->FailReadsFrom(path, -1);
+    EXPECT_EQ(tables->UpdateButton(0, 0, tables->buttons[0][0]), 0);
+    EXPECT_EQ(Bytes(path + kCopySuffix), ten);
     ASSERT_EQ(tables->LoadButtons(0, 0, 12), 0);
-    EXPECT_EQ(RecordText(tables->buttons[0][3].name), "Button4") << "read again once the disk reads";
-    EXPECT_EQ(Bytes(path), ten) << "and still not rewritten in this run";
+    EXPECT_EQ(RecordText(tables->buttons[0][2].name), "Button3");
     EXPECT_TRUE(tables->TakeRepairedFiles().empty()) << "told once";
 }
 
-TEST_F(DamagedFiles, APourTimesReadThatFailsPartWayRefusesItsSaves)
+TEST_F(DamagedFiles, APourTimesReadThatFailsPartWayIsKeptBeforeItIsRebuilt)
 {
     std::string bytes(kPourTimesFileSize, '\0');
     for (size_t at = 0; at < bytes.size(); at += 4)
@@ -273,15 +274,39 @@ TEST_F(DamagedFiles, APourTimesReadThatFailsPartWayRefusesItsSaves)
     std::ofstream(path, std::ios::binary) << bytes;
     tables->FailReadsFrom(path, 5 * int64_t(kPourTimesBlockSize) + 10);
 
-    EXPECT_EQ(tables->LoadPourTimes(), -2);
+    EXPECT_EQ(tables->LoadPourTimes(), 0);
     EXPECT_EQ(model->basePourTimes[0][4][255], 5) << "the blocks before the failure are read";
     EXPECT_EQ(model->basePourTimes[0][5][0], -1);
     EXPECT_EQ(model->basePourTimes[25][15][0], -1);
     const std::vector<TableStore::RepairedFile> damaged = tables->TakeRepairedFiles();
     ASSERT_EQ(damaged.size(), 1u);
     EXPECT_EQ(damaged[0].path, path);
-    EXPECT_FALSE(damaged[0].Repaired());
+    EXPECT_EQ(damaged[0].keptCopy, path + kCopySuffix);
+    EXPECT_EQ(Bytes(path + kCopySuffix), bytes) << "the calibrations past the failure";
 
+    // The calibrations of this run are saved over the rebuilt file; the copy keeps the others.
+    tables->FailReadsFrom(path, -1);
+    model->basePourTimes[0][6][0] = 77;
+    EXPECT_EQ(tables->SavePourTimes(), 0);
+    EXPECT_EQ(Bytes(path + kCopySuffix), bytes);
+    EXPECT_EQ(Files(), 2u);
+
+    // With no room for the copy, the file is left as found and nothing is saved over it.
+    fs::remove(path + kCopySuffix);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    tables = std::make_unique<CustomerTables>(*model);
+    tables->RegisterTables();
+    tables->SetDataDir(dir.string());
+    tables->currentTime = [] { return 46000.5; };
+    tables->FailReadsFrom(path, 5 * int64_t(kPourTimesBlockSize) + 10);
+    {
+        FileSizeCap full(bytes.size() - 1);
+        ASSERT_TRUE(full.Capped());
+        EXPECT_EQ(tables->LoadPourTimes(), -2);
+    }
+    const std::vector<TableStore::RepairedFile> left = tables->TakeRepairedFiles();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_FALSE(left[0].Repaired());
     tables->FailReadsFrom(path, -1);
     EXPECT_EQ(tables->SavePourTimes(), -1) << "the uncalibrated blocks would go over the file's";
     EXPECT_EQ(Bytes(path), bytes);

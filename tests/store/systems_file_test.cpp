@@ -203,7 +203,7 @@ TEST_F(SystemsFile, AFileThatCannotBeOpenedIsNotReplaced)
 
 TEST_F(SystemsFile, NodeStatus)
 {
-    EXPECT_EQ(store->LoadNodeStatus(3), -2);
+    EXPECT_EQ(store->LoadNodeStatus(3), 1) << "missing";
     EXPECT_EQ(store->LoadNodeStatus(26), -2);
 
     NodeRecord& pod = model->systems[10].nodes[4];
