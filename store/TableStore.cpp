@@ -390,17 +390,18 @@ std::string TableStore::KeepDamagedCopy(const std::string& path)
 
 void TableStore::NoteFoundDamage(const std::string& path)
 {
-    if (refused_.count(path) == 0 && foundDamaged_.insert(path).second && onFileRepaired)
+    // A file refused already has been told.
+    if (foundDamaged_.insert(path).second && refused_.count(path) == 0 && onFileRepaired)
         onFileRepaired();
 }
 
 int TableStore::CompleteLoad(const std::string& path, bool rewriteDue, bool damaged, const std::function<int()>& rewrite)
 {
+    if (refused_.count(path) != 0)
+        return foundDamaged_.erase(path) != 0 || damaged ? -2 : 0;
     // Damage the read found has been announced already.
     const bool announced = foundDamaged_.erase(path) != 0;
     damaged = announced || damaged;
-    if (refused_.count(path) != 0)
-        return damaged ? -2 : 0;
     if (!rewriteDue && !damaged)
         return 0;
     UnstampedWrites completing(*this);
