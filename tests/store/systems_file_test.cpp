@@ -149,7 +149,7 @@ TEST_F(SystemsFile, BlackBoxSetting)
 
 TEST_F(SystemsFile, SavingTheModel)
 {
-    store->LoadSystems();
+    EXPECT_EQ(store->LoadSystems(), 0);
     SystemRecord& b = model->systems[1];
     std::strcpy(b.name, "Twenty characters ok");
     std::strcpy(b.nodes[2].name, "A node name of 25 letters");

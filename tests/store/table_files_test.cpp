@@ -111,7 +111,7 @@ TEST_F(TableFiles, ReadersAndWritersResults)
     EXPECT_EQ(recordsWritten, 1);
     EXPECT_EQ(model->lastSetupChange, clockValue);
     store->CloseTableFile(f);
-    EXPECT_TRUE(store->TakeRepairedFiles().empty()) << "a file only written is not read as a table";
+    EXPECT_TRUE(store->TakeRepairedFiles().empty()) << "a cut file opened only to be written is not found damaged";
 }
 
 TEST_F(TableFiles, ClosedHandlesNeverReachALaterFile)
