@@ -863,6 +863,6 @@ int ImportLegacyBrandsFile(CustomerTables& t, const QString& path)
         brands.push_back(r);
     }
     const int saved = t.SaveBrandList(brands.data(), int(brands.size()));
-    t.LoadBrandList();
-    return saved;
+    const int loaded = t.LoadBrandList();
+    return saved != 0 ? saved : loaded;
 }

@@ -67,8 +67,11 @@ BulkLoopReport RunBulkLoop(SystemModel& model, CustomerTables& tables, BulkLoopH
             continue;
         }
         if (options.loadNodeTables) {
-            host.LoadSystemNodeArrays(s);
             loaded = true;
+            // Said while the steps run: each POD's own tables may still be whole (the loaders
+            // have told which file is not).
+            if (host.LoadSystemNodeArrays(s) != 0)
+                host.ShowStatusText("Not every setup file of " + SystemName(s) + " could be read.");
         }
         const int32_t status = host.RunCommOperation(s, 0, 0, 0, kBulkStatusRead);
         if (status == commWaitCancelled) {
@@ -119,8 +122,8 @@ BulkLoopReport RunBulkLoop(SystemModel& model, CustomerTables& tables, BulkLoopH
     model.selectedPod = savedPod;
     model.selectedPop = savedPop;
     model.currentSystem = savedSystem;
-    if (loaded)
-        host.LoadSystemNodeArrays(savedSystem);
+    if (loaded && host.LoadSystemNodeArrays(savedSystem) != 0)
+        host.ShowStatusText("Not every setup file of " + SystemName(savedSystem) + " could be read.");
     BuildStationImage(model, tables);
     if (closingSteps)
         closingSteps();

@@ -22,7 +22,8 @@ public:
     // never became ready.
     virtual bool LinkUp() = 0;
     virtual int32_t RunCommOperation(int32_t system, int32_t node, int32_t first, int32_t count, uint32_t ops) = 0;
-    virtual void LoadSystemNodeArrays(int system) = 0;
+    // The system's per-node tables: CustomerTables::LoadSystemNodeArrays's result.
+    [[nodiscard]] virtual int LoadSystemNodeArrays(int system) = 0;
     virtual void ShowStatusText(const QString& text) = 0;
     // True when the link is to stay closed at the end (the user has asked for the Setup tab).
     virtual bool KeepLinkClosed() = 0;

@@ -182,12 +182,15 @@ PodImportOutcome StorePodImport(SystemModel& model, CustomerTables& tables, int 
     setup.nodeSlots[pod].type = kNodePod;
     model.RenewNode(system, pod);
     const bool statusSaved = tables.SaveNodeStatus(system) == 0;
-    tables.LoadSystems();
+    // Loaded again from the files just written; a load that fails has been told by its loader.
+    bool reloaded = tables.LoadSystems() == 0;
 
     tables.FreeNodeTablesOf(pod);
-    tables.LoadButtons(system, pod, setup.nodes[pod].outputCount);
-    tables.LoadRecipes(system, pod);
+    reloaded = tables.LoadButtons(system, pod, setup.nodes[pod].outputCount) == 0 && reloaded;
+    reloaded = tables.LoadRecipes(system, pod) == 0 && reloaded;
     if (!statusSaved)
         return PodImportOutcome::statusNotSaved;
-    return pumpsFilesRemoved ? PodImportOutcome::imported : PodImportOutcome::pumpsFilesKept;
+    if (!pumpsFilesRemoved)
+        return PodImportOutcome::pumpsFilesKept;
+    return reloaded ? PodImportOutcome::imported : PodImportOutcome::tablesNotLoaded;
 }

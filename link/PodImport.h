@@ -47,6 +47,7 @@ enum class PodImportOutcome {
     tablesNotWrittenRecordChanged, // its old tables are kept, but systems.db names the slot "POD"
     statusNotSaved,               // the tables are new; the node status file could not be written
     pumpsFilesKept,               // imported, but a pumps file of the slot could not be removed
+    tablesNotLoaded,              // imported, but its files could not be loaded again (their loader told why)
 };
 
 // Replaces POD `pod` of system `system` (whose per-node tables are the ones in memory) by

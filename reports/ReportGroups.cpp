@@ -4,6 +4,7 @@
 #include "platform/SafeSave.h"
 #include "reports/ReportConfig.h"
 #include "reports/ReportFiles.h"
+#include "store/TableStore.h"
 
 #include <algorithm>
 
@@ -157,6 +158,11 @@ int ReportGroups::FindByName(std::string_view name) const
 int ReportGroups::Read(std::string_view data)
 {
     ByteReader in(data);
+    return Read(in);
+}
+
+int ReportGroups::Read(ByteReader& in)
+{
     if (!in.ReadInt32(version))
         return 1;
     int32_t count = 0;
@@ -184,13 +190,11 @@ std::string ReportGroups::Write() const
     return out;
 }
 
-int ReportGroups::LoadFromFile(const std::filesystem::path& path)
+int ReportGroups::LoadFromFile(TableStore& store, const std::filesystem::path& path)
 {
-    std::string data;
-    if (!ReadWholeFile(path, data))
-        return -1;
-    Read(data);
-    return 0;
+    return store.LoadStoredFile(
+        path.string(), SIZE_MAX, [this](ByteReader& in) { return Read(in) == 0; },
+        [this, &path] { return SaveToFile(path); });
 }
 
 int ReportGroups::SaveToFile(const std::filesystem::path& path) const

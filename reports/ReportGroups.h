@@ -8,6 +8,7 @@
 #include <vector>
 
 class ByteReader;
+class TableStore;
 
 // Members; every number is 1-based.
 struct ReportGroupButtonGroupRecord {
@@ -87,11 +88,14 @@ public:
     // when group g (0-based) is cut short, the groups read so far staying. Groups whose name is
     // empty are dropped, also the one cut short.
     int Read(std::string_view data);
+    int Read(ByteReader& in);
     std::string Write() const;
 
-    // -1 when the file cannot be read (the collection is then unchanged), else 0 whatever Read
-    // returned.
-    int LoadFromFile(const std::filesystem::path& path);
+    // Read through the store's read path, under its damage rule: a file cut short, with bytes
+    // after its last group, or whose read fails part-way is kept beside it and saved again as
+    // it was read. TableStore::LoadStoredFile's result: 0 read (or repaired), 1 missing, -1
+    // cannot be opened (the collection is then unchanged), -2 damaged and left as it was found.
+    [[nodiscard]] int LoadFromFile(TableStore& store, const std::filesystem::path& path);
     // Replaces the file only when every byte was written: 0, or -1 when not saved (the old file
     // stays whole).
     [[nodiscard]] int SaveToFile(const std::filesystem::path& path) const;

@@ -176,7 +176,13 @@ private:
         if (!silent_)
             host_.ShowBox(text, caption, warning);
     }
-    void ReloadCurrentSystem() { tables_.LoadSystemNodeArrays(model_.currentSystem); }
+    // A system whose tables cannot all be read is named in the log; their loaders tell why.
+    void LoadSystemTables(int s)
+    {
+        if (tables_.LoadSystemNodeArrays(s) != 0)
+            Log("WARNING: Not every setup file of system " + QString(QChar('A' + s)) + " could be read.");
+    }
+    void ReloadCurrentSystem() { LoadSystemTables(model_.currentSystem); }
     // An unattended run has no one to show a box: what the loaders repaired, at the start or
     // for this reading, goes into its log.
     void LogRepairedFiles()
@@ -187,7 +193,7 @@ private:
     }
     void LoadSystemForReading(int s)
     {
-        tables_.LoadSystemNodeArrays(s);
+        LoadSystemTables(s);
         LogRepairedFiles();
     }
     bool WriteHeader();

@@ -60,16 +60,19 @@ CopyStop CopyNodeOnto(CustomerTables& t, SystemModel& model, int a, char kind, i
     }
     if (t.WriteSystemsRecordInPlace(record) != 0) {
         // The slot stays as it was, so its settings go back too; when even that write fails,
-        // the model takes the settings the status file now holds.
+        // the model takes the settings the status file now holds (those just written, when it
+        // cannot be read back).
+        const NodeRecord written = node;
         node = kept;
         stop.left = CopyLeft::nothing;
         if (t.SaveNodeStatus(s) != 0) {
             stop.left = CopyLeft::notPutBack;
-            t.LoadNodeStatus(s);
+            if (t.LoadNodeStatus(s) != 0)
+                node = written;
         }
         return stopAt(kSystemsFile);
     }
-    t.LoadSystems();
+    ReloadSystemsAfterWrite(t, model, record, k);
     model.RenewNode(s, k);
 
     using FileName = std::string (*)(int system, int node);
@@ -91,8 +94,9 @@ CopyStop CopyNodeOnto(CustomerTables& t, SystemModel& model, int a, char kind, i
             else if (rc == -5 || rc == -6 || (rc == -4 && !sourceMissing(NullPumpsFileName)))
                 stop.file = NullPumpsFileName(s, k + 1);
         }
-        if (s == cur)
-            ReloadPopTables(t, model, k);
+        // A file that cannot be read back is one the copy could not write.
+        if (s == cur && ReloadPopTables(t, model, k) != 0 && !stop.Stopped())
+            stop.file = PumpsFileName(s, k + 1);
     } else if (kind == kNodePod) {
         if (o.copyButtonGroups && o.copyPLUs && o.copyPourStyles && o.copyPriceStyles && o.copyPumps &&
             o.copySolenoids) {
@@ -117,8 +121,10 @@ CopyStop CopyNodeOnto(CustomerTables& t, SystemModel& model, int a, char kind, i
         if (!stop.Stopped() && o.copyCocktails && !copyWhole(RecipesFileName))
             stop.file = RecipesFileName(s, k + 1);
         if (s == cur) {
-            ReloadPodTables(t, model, k);
-            t.LoadRecipes(cur, k);
+            if (ReloadPodTables(t, model, k) != 0 && !stop.Stopped())
+                stop.file = ButtonsFileName(s, k + 1);
+            if (t.LoadRecipes(cur, k) != 0 && !stop.Stopped())
+                stop.file = RecipesFileName(s, k + 1);
         }
     }
     return stop;

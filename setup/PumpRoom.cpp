@@ -12,12 +12,9 @@ bool IsPopIndex(int pop) { return pop >= 0 && pop < kWorkingNodes; }
 // Names compared as the editor shows them: by CP1252 byte, upper-cased.
 std::string Folded(const QString& text) { return UpperCp1252(ToCp1252(text)); }
 
-void ReloadPumpTable(CustomerTables& tables, int system, int pop, bool nullPump)
+int ReloadPumpTable(CustomerTables& tables, int system, int pop, bool nullPump)
 {
-    if (nullPump)
-        tables.LoadNullPumps(system, pop);
-    else
-        tables.LoadPumps(system, pop, tables.pumpCount[pop]);
+    return nullPump ? tables.LoadNullPumps(system, pop) : tables.LoadPumps(system, pop, tables.pumpCount[pop]);
 }
 
 } // namespace
@@ -109,14 +106,21 @@ PumpBrandEdit StorePumpBrand(CustomerTables& tables, int system, int pop, int nu
                 edit.text.clear();
                 return edit;
             }
-            tables.LoadBrandList();
+            // A brand that cannot be read back is not one the pump can name.
+            if (tables.LoadBrandList() != 0) {
+                edit.outcome = PumpBrandEdit::AddFailed;
+                edit.text.clear();
+                return edit;
+            }
             edit.brand = id;
             edit.text = FromCp1252(key);
         }
     }
     record.brand = edit.brand;
     edit.written = tables.UpdatePump(system, pop, record, nullPump);
-    ReloadPumpTable(tables, system, pop, nullPump);
+    // A pump that cannot be read back is one not written.
+    if (const int reloaded = ReloadPumpTable(tables, system, pop, nullPump); edit.written == 0)
+        edit.written = reloaded;
     if (edit.written == 0) {
         edit.outcome = PumpBrandEdit::Stored;
         return edit;

@@ -47,7 +47,9 @@ CopyStop CopySystem(TableStore& store, SystemModel& model, int source, int desti
         stop.left = CopyLeft::nothing;
         return stop;
     }
-    store.LoadSystems();
+    // Read back as the next start will load it; a file that cannot be is one not written.
+    if (store.LoadSystems() != 0)
+        stop.file = kSystemsFile;
     model.RenewSystemNodes(destination);
 
     auto copyOver = [&](const std::string& sourceName, const std::string& destinationName) {
@@ -79,8 +81,9 @@ CopyStop CopySystem(TableStore& store, SystemModel& model, int source, int desti
         stop.left = store.PutBackDataFiles(written) ? CopyLeft::nothing : CopyLeft::notPutBack;
         to = *kept;
         model.blackBox = blackBox;
-        store.LoadSystems();
-        store.LoadNodeStatus(destination);
+        // When either cannot be read, the destination stays as it was (its loader tells why).
+        if (store.LoadSystems() != 0 || store.LoadNodeStatus(destination) < 0)
+            to = *kept;
         model.RenewSystemNodes(destination);
     }
     return stop;

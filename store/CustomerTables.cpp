@@ -54,6 +54,7 @@ void ReportUnopened(const std::string& path)
 {
     std::fprintf(stderr, "corvane: table %s exists but cannot be opened; it is left as it is\n", path.c_str());
 }
+
 } // namespace
 
 CustomerTables::CustomerTables(SystemModel& model) : TableStore(model) {}
@@ -100,10 +101,10 @@ int CustomerTables::LoadIndexedTable(TableRef<R> t, const std::string& fileName,
         for (const R& r : t.records)
             maxId = std::max(maxId, KeyOf(r));
         CloseTableFile(f);
-        // What the next edit, which writes the table as loaded, would take from the file: a cut
-        // record, the records after a failed read, or records that the table cannot hold.
+        // What the next edit, which writes the table as loaded, would take from the file: besides
+        // a cut record and the records after a failed read, which the read path finds, records
+        // that the table cannot hold.
         const bool dropped = read > 0 && maxId <= 0 && !keepWithoutIds;
-        const bool damaged = size % int64_t(R::kSize) != 0 || int64_t(read) < inFile || dropped;
         if (read == 0 || dropped) {
             Clear(t);
         } else {
@@ -114,11 +115,9 @@ int CustomerTables::LoadIndexedTable(TableRef<R> t, const std::string& fileName,
                 if (KeyOf(r) >= 1 && size_t(KeyOf(r)) <= t.byId.size())
                     t.byId[size_t(KeyOf(r)) - 1] = &r;
         }
-        if (damaged)
-            RewriteLoadedFile(path, true, [&] {
-                return SaveTableFiles(
-                    {RecordsSave(fileName, tableName, TableSave::Replace, t.records.data(), t.count)});
-            });
+        return CompleteLoad(path, false, dropped, [&] {
+            return SaveTableFiles({RecordsSave(fileName, tableName, TableSave::Replace, t.records.data(), t.count)});
+        });
     } catch (const std::bad_alloc&) {
         CloseTableFile(f);
         Clear(t);
@@ -152,7 +151,8 @@ int CustomerTables::LoadPriceLevels(bool reloadAfterAdd)
     PriceLevelRecord regular;
     SetRecordText(regular.name, "REGULAR");
     // A damaged file has been rebuilt by now, or is refused and gets no level added.
-    RewriteLoadedFile(DataFilePath(kPriceLevelsFile), false, [&] { return AddPriceLevel(&regular) > 0 ? 0 : -2; });
+    if (CompleteLoad(DataFilePath(kPriceLevelsFile), true, false, [&] { return AddPriceLevel(&regular) > 0 ? 0 : -2; }) != 0)
+        return -2;
     return LoadPriceLevels(true);
 }
 
@@ -251,21 +251,19 @@ int CustomerTables::LoadNumberedTable(std::vector<R>& records, int32_t& count, i
             }
         }
         if (read < toRead) {
-            // The record that failed holds the bytes it got; it is numbered and empty again.
+            // The record that failed holds the bytes it got; it is numbered and empty again. The
+            // read path has found the file damaged, so it is rebuilt only once it is kept.
             records[size_t(read)] = R{};
             KeyOf(records[size_t(read)]) = int32_t(read + 1);
             if (countIsRead) {
                 records.resize(size_t(read));
                 count = int32_t(read);
             }
-            // A file that fails while it is read is not rewritten from what was read, by this
-            // load or a later save: the records after the failure would be lost.
-            LeaveDamagedFile(path);
-            return 2;
         }
-        // Grown or cut to the node's count the file loses nothing of worth; a cut record or
-        // records out of their places are what the rewrite would take away.
-        damaged = renumbered || size % int64_t(R::kSize) != 0;
+        // Grown or cut to the node's count the file loses nothing of worth; records out of their
+        // places are what the rewrite would take away, as a cut record or a failed read (which
+        // the read path finds) are.
+        damaged = renumbered;
     }
     return inFile != int64_t(count) || renumbered ? 1 : 0;
 }
@@ -294,10 +292,8 @@ int CustomerTables::LoadPumps(int system, int node, int count)
     if (r < 0)
         return r;
     BuildPumpIndex(pumps[node], pumpMaxBrand[node], pumpByBrand[node]);
-    if (r == 1)
-        RewriteLoadedFile(DataFilePath(PumpsFileName(system, node + 1)), damaged,
-                          [&] { return SavePumps(system, node, pumps[node].data(), pumpCount[node]); });
-    return 0;
+    return CompleteLoad(DataFilePath(PumpsFileName(system, node + 1)), r == 1, damaged,
+                        [&] { return SavePumps(system, node, pumps[node].data(), pumpCount[node]); });
 }
 
 int CustomerTables::LoadNullPumps(int system, int node)
@@ -312,10 +308,19 @@ int CustomerTables::LoadNullPumps(int system, int node)
     if (r < 0)
         return r;
     BuildPumpIndex(nullPumps[node], nullPumpMaxBrand[node], nullPumpByBrand[node]);
-    if (r == 1)
-        RewriteLoadedFile(DataFilePath(NullPumpsFileName(system, node + 1)), damaged,
-                          [&] { return SaveNullPumps(system, node, nullPumps[node].data(), nullPumpCount[node]); });
-    return 0;
+    return CompleteLoad(DataFilePath(NullPumpsFileName(system, node + 1)), r == 1, damaged,
+                        [&] { return SaveNullPumps(system, node, nullPumps[node].data(), nullPumpCount[node]); });
+}
+
+int CustomerTables::LoadPumpsAndNullPumps(int system, int node, int count)
+{
+    const int pumps = LoadPumps(system, node, count);
+    // The NULL-pump count follows from the pump table, so it is not sized from one that could
+    // not be read.
+    if (pumps == -1)
+        return -1;
+    const int nullPumps = LoadNullPumps(system, node);
+    return pumps != 0 ? pumps : nullPumps;
 }
 
 int CustomerTables::LoadButtons(int system, int node, int count)
@@ -332,10 +337,8 @@ int CustomerTables::LoadButtons(int system, int node, int count)
     for (ButtonRecord& b : buttons[node])
         if (b.solenoid >= 1 && b.solenoid <= buttonCount[node])
             buttonBySolenoid[node][size_t(b.solenoid) - 1] = &b;
-    if (r == 1)
-        RewriteLoadedFile(DataFilePath(ButtonsFileName(system, node + 1)), damaged,
-                          [&] { return SaveButtons(system, node, buttons[node].data(), buttonCount[node]); });
-    return 0;
+    return CompleteLoad(DataFilePath(ButtonsFileName(system, node + 1)), r == 1, damaged,
+                        [&] { return SaveButtons(system, node, buttons[node].data(), buttonCount[node]); });
 }
 
 // ---- Saving -------------------------------------------------------------------------------------
@@ -703,8 +706,8 @@ int CustomerTables::RevertSizes(const std::string& starterPath)
             if (WriteTableRecord(f, r) != 0)
                 return;
     });
-    LoadSizes();
-    return saved;
+    const int loaded = LoadSizes();
+    return saved != 0 ? saved : loaded;
 }
 
 // ---- Table sets ---------------------------------------------------------------------------------
@@ -736,19 +739,17 @@ int CustomerTables::LoadSystemNodeArrays(int system)
     if (!SystemModel::IsValidSystem(system))
         return 1;
     FreeNodeTables();
-    LoadNodeStatus(system);
+    // Each loader tells what it could not read or left damaged; the set says only whether all
+    // hold their files.
+    bool whole = LoadNodeStatus(system) >= 0;
     const NodeRecord* nodes = model_.systems[system].nodes;
-    for (int n = 0; n < kWorkingNodes; ++n) {
-        // The NULL-pump count follows from the pump table, so it is not sized from one that
-        // could not be read.
-        if (LoadPumps(system, n, nodes[n].outputCount) == 0)
-            LoadNullPumps(system, n);
-    }
     for (int n = 0; n < kWorkingNodes; ++n)
-        LoadButtons(system, n, nodes[n].outputCount);
+        whole = LoadPumpsAndNullPumps(system, n, nodes[n].outputCount) == 0 && whole;
     for (int n = 0; n < kWorkingNodes; ++n)
-        LoadRecipes(system, n);
-    return 0;
+        whole = LoadButtons(system, n, nodes[n].outputCount) == 0 && whole;
+    for (int n = 0; n < kWorkingNodes; ++n)
+        whole = LoadRecipes(system, n) == 0 && whole;
+    return whole ? 0 : -1;
 }
 
 int CustomerTables::ReloadTables(std::string_view selector, bool offline)
@@ -756,14 +757,15 @@ int CustomerTables::ReloadTables(std::string_view selector, bool offline)
     if (!offline)
         return 0;
     bool all = selector == "all";
+    bool whole = true;
     if (all || selector == "systems")
-        LoadSystems();
+        whole = LoadSystems() == 0;
     if (all || selector == "nodes")
-        LoadSystemNodeArrays(model_.currentSystem);
+        whole = LoadSystemNodeArrays(model_.currentSystem) == 0 && whole;
     if (all || selector == "status")
         for (int s = 0; s < kMaxSystems; ++s)
-            LoadNodeStatus(s);
-    return 0;
+            whole = LoadNodeStatus(s) >= 0 && whole;
+    return whole ? 0 : -1;
 }
 
 void CustomerTables::UnloadTables()

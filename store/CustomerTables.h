@@ -100,24 +100,29 @@ public:
     }
 
     // ---- Loaders ----------------------------------------------------------------------------
-    // A missing file is an empty table. Results: 0, or -1 when the file exists but cannot be
-    // opened (said on stderr; the table stays empty and its file is not rewritten). A damaged
-    // file is rebuilt as it loaded once a copy of it is kept, or left and refused (TableStore).
-    int LoadBrandList();
-    int LoadButtonGroups();
-    int LoadPriceStyles();
-    int LoadPriceLevels(bool reloadAfterAdd = false); // adds "REGULAR" when no level has it
-    int LoadPrices(); // after the price levels and price styles: the grid takes their sizes
-    int LoadPourStyles();
-    int LoadSizes();
-    int LoadRecipes(int system, int node);
+    // A missing file is an empty table. Results: 0 when the table holds what the file holds (it
+    // was read, or was damaged and is repaired: TableStore); -1 when the file exists but cannot
+    // be opened (said on stderr; the table stays empty and its file is not rewritten); -2 when
+    // it was found damaged and is left as it was found (told through the repaired files, and
+    // refused its saves): the table holds less than the file.
+    [[nodiscard]] int LoadBrandList();
+    [[nodiscard]] int LoadButtonGroups();
+    [[nodiscard]] int LoadPriceStyles();
+    [[nodiscard]] int LoadPriceLevels(bool reloadAfterAdd = false); // adds "REGULAR" when no level has it
+    [[nodiscard]] int LoadPrices(); // after the price levels and price styles: the grid takes their sizes
+    [[nodiscard]] int LoadPourStyles();
+    [[nodiscard]] int LoadSizes();
+    [[nodiscard]] int LoadRecipes(int system, int node);
     // The per-node tables of one record per output: numbered 1..count, the file's records read
     // over them (each keeping the number of its place, whatever its own says), and the file
-    // rewritten when its own count differs or a record's number was not its place. A file whose
-    // read fails part-way is left as it is, and refused its saves.
-    int LoadPumps(int system, int node, int count);
-    int LoadNullPumps(int system, int node); // 256 - pumpCount records
-    int LoadButtons(int system, int node, int count);
+    // rewritten when its own count differs or a record's number was not its place. A record
+    // whose read failed is numbered and empty, as those after it are.
+    [[nodiscard]] int LoadPumps(int system, int node, int count);
+    [[nodiscard]] int LoadNullPumps(int system, int node); // 256 - pumpCount records
+    // A POP's pumps, then its NULL pumps unless the pumps could not be read (their count
+    // follows from the pumps'): the first result that is not 0.
+    [[nodiscard]] int LoadPumpsAndNullPumps(int system, int node, int count);
+    [[nodiscard]] int LoadButtons(int system, int node, int count);
 
     // ---- Whole-table savers: 0, -1 the table cannot be opened, -2 a write failed (the old
     // file is then whole). A null array does nothing (0). The customer-wide savers keep the
@@ -195,10 +200,12 @@ public:
     [[nodiscard]] int RevertSizes(const std::string& starterPath);
 
     // ---- Table sets -------------------------------------------------------------------------
-    // 0, or 1 when the system index is not 0..25.
-    int LoadSystemNodeArrays(int system);
-    // "all", "systems", "status" or "nodes"; nothing unless `offline`.
-    int ReloadTables(std::string_view selector, bool offline);
+    // 0; 1 when the system index is not 0..25; -1 when a file of the system could not be read
+    // or is left damaged (the loader of that file has told it): the tables hold less than the
+    // files.
+    [[nodiscard]] int LoadSystemNodeArrays(int system);
+    // "all", "systems", "status" or "nodes"; nothing unless `offline`. 0, or -1 as above.
+    [[nodiscard]] int ReloadTables(std::string_view selector, bool offline);
     void FreeNodeTables();
     void FreeNodeTablesOf(int node); // the four tables of one node
     void UnloadTables();

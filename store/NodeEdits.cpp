@@ -17,25 +17,35 @@ int32_t LimitedOutputCount(int32_t typed, char kind)
 
 int32_t FirstNullPumpFor(int32_t outputCount) { return outputCount + 1 > kMaxOutputs ? 0 : outputCount + 1; }
 
-void ReloadPopTables(CustomerTables& t, const SystemModel& model, int node)
+int ReloadPopTables(CustomerTables& t, const SystemModel& model, int node)
 {
     const int system = model.currentSystem;
     if (!SystemModel::IsValidSystem(system) || !SystemModel::IsWorkingNode(node))
-        return;
-    if (t.LoadPumps(system, node, model.systems[system].nodes[node].outputCount) == 0) {
-        t.LoadNullPumps(system, node);
-        return;
+        return 0;
+    const int loaded = t.LoadPumpsAndNullPumps(system, node, model.systems[system].nodes[node].outputCount);
+    if (loaded == -1) {
+        t.nullPumpCount[node] = t.nullPumpMaxBrand[node] = 0;
+        std::vector<PumpRecord>().swap(t.nullPumps[node]);
+        std::vector<PumpRecord*>().swap(t.nullPumpByBrand[node]);
     }
-    t.nullPumpCount[node] = t.nullPumpMaxBrand[node] = 0;
-    std::vector<PumpRecord>().swap(t.nullPumps[node]);
-    std::vector<PumpRecord*>().swap(t.nullPumpByBrand[node]);
+    return loaded;
 }
 
-void ReloadPodTables(CustomerTables& t, const SystemModel& model, int node)
+int ReloadPodTables(CustomerTables& t, const SystemModel& model, int node)
 {
     const int system = model.currentSystem;
-    if (SystemModel::IsValidSystem(system) && SystemModel::IsWorkingNode(node))
-        t.LoadButtons(system, node, model.systems[system].nodes[node].outputCount);
+    if (!SystemModel::IsValidSystem(system) || !SystemModel::IsWorkingNode(node))
+        return 0;
+    return t.LoadButtons(system, node, model.systems[system].nodes[node].outputCount);
+}
+
+void ReloadSystemsAfterWrite(CustomerTables& t, SystemModel& model, const SystemsDbRecord& written, int n)
+{
+    if (t.LoadSystems() == 0)
+        return;
+    SystemRecord& system = model.systems[written.systemIndex];
+    system.nodeSlots[n].type = written.nodeTypes[n];
+    SetRecordText(system.nodes[n].name, RecordText(written.nodeNames[n]).substr(0, kNodeNameKept));
 }
 
 int SaveNodeEdit(CustomerTables& t, SystemModel& model, const NodeEditEntry& e)
@@ -86,7 +96,7 @@ int SaveNodeEdit(CustomerTables& t, SystemModel& model, const NodeEditEntry& e)
         }
         // systems.db keeps the new slot: the model takes it as the next start will load it,
         // with the settings the status file still holds.
-        t.LoadSystems();
+        ReloadSystemsAfterWrite(t, model, record, n);
         if (replaced)
             model.RenewNode(s, n);
         return -3;
@@ -99,10 +109,7 @@ int SaveNodeEdit(CustomerTables& t, SystemModel& model, const NodeEditEntry& e)
     }
     if (replaced)
         model.RenewNode(s, n);
-    t.LoadSystems();
-    if (e.kind == kNodePop)
-        ReloadPopTables(t, model, n);
-    else
-        ReloadPodTables(t, model, n);
-    return 0;
+    ReloadSystemsAfterWrite(t, model, record, n);
+    const int reloaded = e.kind == kNodePop ? ReloadPopTables(t, model, n) : ReloadPodTables(t, model, n);
+    return reloaded == 0 ? 0 : kNodeSavedTablesNotLoaded;
 }

@@ -31,11 +31,19 @@ int32_t FirstNullPumpFor(int32_t outputCount);
 // record is then put back): on either failure the files and the model are as they were. -3
 // when the status file could not be written and the record could not be put back: the slot's
 // type and name stay in systems.db with the node's old settings, and the model holds them so.
+// kNodeSavedTablesNotLoaded when the node is saved but its tables could not be loaded again
+// (their loader has told why): the pages show what could be loaded.
 [[nodiscard]] int SaveNodeEdit(CustomerTables& tables, SystemModel& model, const NodeEditEntry& entry);
+inline constexpr int kNodeSavedTablesNotLoaded = 1;
+
+// The setup copy loaded again from systems.db after `written` went into it in place; when it
+// cannot be read (its loader tells why), slot `node` takes the record's type and name, as the
+// next start will load them.
+void ReloadSystemsAfterWrite(CustomerTables& tables, SystemModel& model, const SystemsDbRecord& written, int node);
 
 // A POP's pump and NULL-pump tables of the current system loaded again, sized by the node's
 // output count. A pump table that cannot be read leaves the NULL pumps empty, since their
-// count follows from it.
-void ReloadPopTables(CustomerTables& tables, const SystemModel& model, int node);
+// count follows from it. The loaders' result (0 for a node index out of range).
+[[nodiscard]] int ReloadPopTables(CustomerTables& tables, const SystemModel& model, int node);
 // A POD's button table of the current system loaded again, sized by its output count.
-void ReloadPodTables(CustomerTables& tables, const SystemModel& model, int node);
+[[nodiscard]] int ReloadPodTables(CustomerTables& tables, const SystemModel& model, int node);

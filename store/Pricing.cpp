@@ -233,16 +233,20 @@ std::vector<PriceRecord> FollowersOfRegular(const CustomerTables& tables, int32_
     return changes;
 }
 
-// The edit saved, and the tables it names loaded again whether it was saved or not.
+// The edit saved, and the tables it names loaded again whether it was saved or not. The save's
+// failure, or else the first load's that failed (its loader has told it).
 int SaveAndReload(CustomerTables& tables, CustomerTables::PriceTablesEdit& edit)
 {
-    const int result = tables.SavePriceTablesEdit(edit);
+    const int saved = tables.SavePriceTablesEdit(edit);
+    int loaded = 0;
     if (!edit.levelUpdates.empty() || !edit.levelAdds.empty())
-        tables.LoadPriceLevels();
+        loaded = tables.LoadPriceLevels();
     if (!edit.styleAdds.empty())
-        tables.LoadPriceStyles();
-    tables.LoadPrices();
-    return result;
+        if (const int styles = tables.LoadPriceStyles(); loaded == 0)
+            loaded = styles;
+    if (const int prices = tables.LoadPrices(); loaded == 0)
+        loaded = prices;
+    return saved != 0 ? saved : loaded;
 }
 
 // The edit saved with a price of 0 for each entry of `others`, in id order: `fixed` (the level

@@ -78,7 +78,8 @@ std::optional<float> FollowRegular(int32_t mode, float value, float regularPrice
 
 // Each edit below is one rewrite of the files it changes (CustomerTables::SavePriceTablesEdit),
 // whole or not at all, after which the tables it changed are loaded again, so that they hold what
-// the files hold either way; 0, or the rewrite's failure.
+// the files hold either way; 0, or the rewrite's failure, or else a load's failure (which its
+// loader has told).
 // `level` written with its rule for pour size `size`, and that size of every price of the level
 // whose style has a REGULAR price set by the rule.
 [[nodiscard]] int ApplyLevelRule(CustomerTables& tables, const PriceLevelRecord& level, int size);

@@ -1,6 +1,7 @@
 #include "store/TableLock.h"
 #include "store/TableStore.h"
 
+#include "platform/LittleEndian.h"
 #include "platform/SafeSave.h"
 
 #include <algorithm>
@@ -105,12 +106,10 @@ int TableStore::LoadSystems()
         }
     } else {
         std::vector<SystemsDbRecord> records(kMaxSystems);
-        const int64_t size = TableFileSize(file);
         const int64_t read = ReadTableRecords(file, records.data(), kMaxSystems);
-        // What the rewrite below would lose: a cut record, records not read, and systems that
-        // the defaults take the place of because they do not stand in their own.
-        damaged = size % int64_t(SystemsDbRecord::kSize) != 0 ||
-                  read < std::min<int64_t>(size / int64_t(SystemsDbRecord::kSize), kMaxSystems);
+        // Besides a cut record and a failed read, which the read path finds, the rewrite below
+        // would lose the systems that the defaults take the place of because they do not stand
+        // in their own.
         for (; count < read; ++count) {
             const SystemsDbRecord& r = records[size_t(count)];
             const int n = r.systemIndex;
@@ -137,15 +136,12 @@ int TableStore::LoadSystems()
             }
         }
         CloseTableFile(file);
-        // A full file with a record out of its place is rebuilt too: a later save would put each
-        // system's record in its own place over the one that stood there.
-        if (count == kMaxSystems && !damaged)
-            return 0;
     }
     for (int n = count; n < kMaxSystems; ++n)
         SetDefaultSystem(model_.systems[n], n);
-    RewriteLoadedFile(path, damaged, [this] { return SaveSystems(); });
-    return 0;
+    // A full file with a record out of its place is rebuilt too: a later save would put each
+    // system's record in its own place over the one that stood there.
+    return CompleteLoad(path, count < kMaxSystems, damaged, [this] { return SaveSystems(); });
 }
 
 int TableStore::SaveSystems()
@@ -197,9 +193,10 @@ int TableStore::LoadNodeStatus(int system)
 {
     if (!SystemModel::IsValidSystem(system))
         return -2;
-    TableFile file = OpenTableFile(DataFilePath(NodeStatusFileName(system)), 'r', kTableStatus);
+    const std::string path = DataFilePath(NodeStatusFileName(system));
+    TableFile file = OpenTableFile(path, 'r', kTableStatus);
     if (!file)
-        return -2;
+        return ExistsOrUnknown(path) ? -2 : 1;
     // A missing record reads as zeros; a partial one keeps the bytes that were there.
     std::vector<NodeStatusRecord> records(kNodesPerSystem);
     ReadTableRecords(file, records.data(), kNodesPerSystem);
@@ -210,7 +207,8 @@ int TableStore::LoadNodeStatus(int system)
         node.pluOffsets = {r.pluOffsets[0], r.pluOffsets[1], r.pluOffsets[2], r.pluOffsets[3]};
     }
     CloseTableFile(file);
-    return 0;
+    // Rebuilt, a cut file holds the nodes as they loaded; the next node edit saves the same.
+    return CompleteLoad(path, false, false, [this, system] { return SaveNodeStatus(system); }) == 0 ? 0 : -3;
 }
 
 int TableStore::SaveNodeStatus(int system)
@@ -231,33 +229,24 @@ int TableStore::LoadPourTimes()
 {
     auto& base = model_.basePourTimes;
     const std::string path = DataFilePath(kPourTimesFile);
-    int fd = OpenTableFd(path, TableOpen::Read);
-    if (fd < 0) {
-        const bool missing = errno == ENOENT;
-        std::fill_n(&base[0][0][0], sizeof base / sizeof base[0][0][0], -1);
-        if (!missing)
-            NoteUnreadable(path);
-        return missing ? 1 : -1;
-    }
-    // Blocks after a short one, or after a failed read, are not calibrated.
-    std::vector<uint8_t> bytes;
-    size_t got = 0;
-    const bool whole = ReadBytes(path, fd, bytes, got, kPourTimesFileSize);
-    for (int s = 0; s < kMaxSystems; ++s) {
-        for (int n = 0; n < kNodesPerSystem; ++n) {
-            const size_t at = (size_t(s) * kNodesPerSystem + size_t(n)) * kPourTimesBlockSize;
-            if (at + kPourTimesBlockSize > got)
-                std::fill_n(base[s][n], kMaxOutputs, -1);
-            else
-                DecodePourTimesBlock(bytes.data() + at, base[s][n]);
-        }
-    }
-    ::close(fd);
-    if (whole)
-        return 0;
-    // Saved now, the blocks that were not read would go over calibrations the file still holds.
-    LeaveDamagedFile(path);
-    return -2;
+    // Blocks that are not read whole, a cut one among them, are not calibrated.
+    std::fill_n(&base[0][0][0], sizeof base / sizeof base[0][0][0], -1);
+    const int loaded = LoadStoredFile(
+        path, kPourTimesFileSize,
+        [&base](ByteReader& in) {
+            uint8_t block[kPourTimesBlockSize];
+            for (int s = 0; s < kMaxSystems; ++s)
+                for (int n = 0; n < kNodesPerSystem; ++n) {
+                    if (!in.ReadBytes(block, sizeof block))
+                        return false;
+                    DecodePourTimesBlock(block, base[s][n]);
+                }
+            return true;
+        },
+        [this] { return SavePourTimes(); });
+    if (loaded == -1)
+        NoteUnreadable(path);
+    return loaded;
 }
 
 int TableStore::SavePourTimes()

@@ -36,6 +36,13 @@ size_t SeekRecordSizeForType(int32_t typeId)
     }
 }
 
+size_t TableRecordSizeForType(int32_t typeId)
+{
+    if (typeId == 3)
+        return 0;
+    return typeId == 11 ? PourStyleRecord::kSize : SeekRecordSizeForType(typeId);
+}
+
 std::string NodeStatusFileName(int system) { return std::to_string(system) + "status.db"; }
 
 static std::string NodeFileName(int system, const char* kind, int node)

@@ -30,6 +30,9 @@ inline constexpr const char* kTableSizes = "sizes";
 // Record size that SeekTableRecord uses for a type id; 0 for a type id it has none for (11,
 // "pour_styles", among them).
 size_t SeekRecordSizeForType(int32_t typeId);
+// Record size of the files of a table type id, of which a whole file is a whole number; 0 for
+// a type id whose name no file uses.
+size_t TableRecordSizeForType(int32_t typeId);
 
 // ---- File names of a data directory ------------------------------------------------------------
 inline constexpr const char* kBrandsFile = "brands.db";

@@ -129,7 +129,13 @@ TableFile TableStore::OpenTableFile(const std::string& path, char mode, std::str
         ::close(fd);
         return {};
     }
-    return AddEntry(path, mode == 'o' ? 'w' : mode, fd, table, false);
+    TableFile file = AddEntry(path, mode == 'o' ? 'w' : mode, fd, table, false);
+    // A file read as a table that ends inside a record was cut: what its loader can hold of it
+    // is less than the file.
+    if (how == TableOpen::Read)
+        if (const size_t size = TableRecordSizeForType(table->typeId); size != 0 && TableFileSize(file) % int64_t(size) != 0)
+            Entry(file)->damaged = true;
+    return file;
 }
 
 int TableStore::CloseTableFile(TableFile file)
@@ -141,12 +147,20 @@ int TableStore::CloseTableFile(TableFile file)
         // The temporary file of a save belongs to the save, which closes it.
         if (e->saveTemporary)
             return 1;
-        ::close(e->handle);
-        *link = e->next;
-        delete e;
+        CloseEntry(link);
         return 0;
     }
     return 1;
+}
+
+void TableStore::CloseEntry(DB_INFO** link)
+{
+    DB_INFO* e = *link;
+    ::close(e->handle);
+    *link = e->next;
+    if (e->damaged)
+        NoteFoundDamage(e->fileName);
+    delete e;
 }
 
 void TableStore::RemoveEntry(TableFile file)
@@ -170,9 +184,7 @@ void TableStore::CloseAllTableFiles()
             link = &e->next;
             continue;
         }
-        ::close(e->handle);
-        *link = e->next;
-        delete e;
+        CloseEntry(link);
     }
 }
 
@@ -245,7 +257,7 @@ int64_t TableStore::FindKeyedRecord(TableFile file, size_t recordSize, int32_t k
         return -1;
     std::vector<uint8_t> bytes;
     size_t got = 0;
-    ReadBytes(e->fileName, e->handle, bytes, got, SIZE_MAX);
+    ReadEntryBytes(*e, bytes, got, SIZE_MAX);
     const size_t needed = whole ? recordSize : 4;
     for (size_t at = 0; at + needed <= got; at += recordSize)
         if (GetLeInt32(bytes.data() + at) == key)
@@ -268,6 +280,12 @@ bool TableStore::ReadBytes(const std::string& path, int fd, std::vector<uint8_t>
         }
     }
     return ReadAll(fd, bytes, size, limit);
+}
+
+void TableStore::ReadEntryBytes(DB_INFO& entry, std::vector<uint8_t>& bytes, size_t& size, size_t limit)
+{
+    if (!ReadBytes(entry.fileName, entry.handle, bytes, size, limit))
+        entry.damaged = true;
 }
 
 void TableStore::FailReadsFrom(const std::string& path, int64_t offset)
@@ -311,6 +329,13 @@ void TableStore::NoteUnreadable(const std::string& path)
 
 std::vector<TableStore::RepairedFile> TableStore::TakeRepairedFiles()
 {
+    // Damage that no load rebuilt is kept as it was found: a reader that has no rebuild loses
+    // nothing by it.
+    while (!foundDamaged_.empty()) {
+        const std::string path = *foundDamaged_.begin();
+        foundDamaged_.erase(foundDamaged_.begin());
+        LeaveDamagedFile(path, false);
+    }
     std::vector<RepairedFile> taken;
     taken.swap(repaired_);
     return taken;
@@ -363,37 +388,67 @@ std::string TableStore::KeepDamagedCopy(const std::string& path)
     return {};
 }
 
-void TableStore::RewriteLoadedFile(const std::string& path, bool damaged, const std::function<int()>& rewrite)
+void TableStore::NoteFoundDamage(const std::string& path)
 {
-    if (SaveRefused(path))
-        return;
+    // A file refused already has been told.
+    if (foundDamaged_.insert(path).second && refused_.count(path) == 0 && onFileRepaired)
+        onFileRepaired();
+}
+
+int TableStore::CompleteLoad(const std::string& path, bool rewriteDue, bool damaged, const std::function<int()>& rewrite)
+{
+    if (refused_.count(path) != 0)
+        return foundDamaged_.erase(path) != 0 || damaged ? -2 : 0;
+    // Damage the read found has been announced already.
+    const bool announced = foundDamaged_.erase(path) != 0;
+    damaged = announced || damaged;
+    if (!rewriteDue && !damaged)
+        return 0;
     UnstampedWrites completing(*this);
     if (!damaged) {
         if (rewrite() != 0)
-            std::fprintf(stderr, "corvane: table %s could not be rewritten as loaded; it is left as it was\n",
+            std::fprintf(stderr, "corvane: %s could not be rewritten as loaded; it is left as it was\n",
                          path.c_str());
-        return;
+        return 0;
     }
     const std::string copy = KeepDamagedCopy(path);
     if (!copy.empty()) {
         if (rewrite() == 0) {
             repaired_.push_back({path, copy});
-            if (onFileRepaired)
+            if (!announced && onFileRepaired)
                 onFileRepaired();
-            return;
+            return 0;
         }
         // The file is as it was found, so the copy holds nothing it does not.
         ::unlink(copy.c_str());
     }
-    LeaveDamagedFile(path);
+    LeaveDamagedFile(path, !announced);
+    return -2;
 }
 
-void TableStore::LeaveDamagedFile(const std::string& path)
+int TableStore::LoadStoredFile(const std::string& path, size_t limit, const std::function<bool(ByteReader&)>& parse,
+                               const std::function<int()>& rebuild)
+{
+    const int fd = OpenTableFd(path, TableOpen::Read);
+    if (fd < 0)
+        return errno == ENOENT ? 1 : -1;
+    std::vector<uint8_t> bytes;
+    size_t size = 0;
+    const bool read = ReadBytes(path, fd, bytes, size, limit);
+    ::close(fd);
+    ByteReader in(std::string_view(reinterpret_cast<const char*>(bytes.data()), size));
+    const bool whole = parse(in);
+    // An empty file holds nothing that a rebuild could lose.
+    const bool damaged = size > 0 && (!read || !whole || in.Remaining() != 0);
+    return CompleteLoad(path, false, damaged, rebuild);
+}
+
+void TableStore::LeaveDamagedFile(const std::string& path, bool announce)
 {
     if (!refused_.emplace(path, Refusal::damaged).second)
         return;
     repaired_.push_back({path, {}});
-    if (onFileRepaired)
+    if (announce && onFileRepaired)
         onFileRepaired();
 }
 

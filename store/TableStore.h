@@ -21,6 +21,8 @@
 #include <string_view>
 #include <vector>
 
+class ByteReader;
+
 // One allowed table name of the registry.
 struct DB_HEADER {
     std::string name;
@@ -46,6 +48,9 @@ struct DB_INFO {
     uint64_t serial = 0;
     bool saveTemporary = false; // the temporary file of a whole-table save
     bool writeFailed = false;
+    // Found by the read path: a file opened for reading that is not a whole number of records,
+    // or a read that failed. Handed to the damage rule when the file is closed.
+    bool damaged = false;
 };
 
 // How a whole-table save treats the old file.
@@ -76,32 +81,39 @@ public:
     // Called once per path, the first time systems.db or pour_times.db is found unreadable;
     // nothing is saved over that file for the rest of the run.
     std::function<void(const std::string& path)> onUnreadableFile;
-    // True for a file that this run could not read, or found damaged and could not repair:
-    // what the run holds of it is less than the file, so nothing is written over it (no table
-    // writer, whole-table save or copy) until the program is started again.
-    bool SaveRefused(const std::string& path) const { return refused_.count(path) != 0; }
-    // Why: it could not be read, or it was found damaged and could not be repaired.
+    // True for a file that this run could not read, or found damaged and could not repair (or
+    // has not repaired yet): what the run holds of it is less than the file, so nothing is
+    // written over it (no table writer, whole-table save or copy) until the program is started
+    // again.
+    bool SaveRefused(const std::string& path) const { return RefusedBecause(path) != Refusal::none; }
+    // Why: it could not be read, or it was found damaged and could not be repaired (or has not been).
     enum class Refusal { none, unreadable, damaged };
     Refusal RefusedBecause(const std::string& path) const
     {
-        const auto it = refused_.find(path);
-        return it == refused_.end() ? Refusal::none : it->second;
+        if (const auto it = refused_.find(path); it != refused_.end())
+            return it->second;
+        return foundDamaged_.count(path) != 0 ? Refusal::damaged : Refusal::none;
     }
 
-    // A table file that a loader found damaged (its size not a whole number of records, a record
-    // that could not be read, records the table cannot hold, a record out of its place). It is
-    // rebuilt as loaded once the file as it was found is kept beside it, so that whatever it
-    // still held can be saved by hand; when no copy can be made or the rebuild cannot be
-    // written, it is left as it was found and its saves are refused.
+    // One damage rule for every stored file, in the read path that every load passes: a file
+    // that is cut (a table not a whole number of records, a file of its own layout that ends
+    // inside it or runs on past it), whose read fails part-way, or that its loader finds damaged
+    // (records the table cannot hold, a record out of its place) is rebuilt as loaded once the
+    // file as it was found is kept beside it, so that whatever it still held can be saved by
+    // hand. When no copy can be made or the rebuild cannot be written, or its loader has no
+    // rebuild, it is left as it was found and its saves are refused.
     struct RepairedFile {
         std::string path;     // the file found damaged
         std::string keptCopy; // "<path>.damaged-<yyyy-mm-dd_hhnn>"; empty when it was not repaired
         bool Repaired() const { return !keptCopy.empty(); }
     };
-    // The damaged files met since the last call, in the order met. The store has no window: its
-    // caller tells the user, in a box or in a reading's log.
+    // The damaged files met since the last call, in the order met; a file found damaged that
+    // no load has rebuilt is listed as left as it was found. The store has no window: its caller
+    // tells the user, in a box or in a reading's log.
     std::vector<RepairedFile> TakeRepairedFiles();
-    // Called after a damaged file has been listed, so that a window can come back for the list.
+    // Called once for each damaged file, when it is found or listed, so that a window can come
+    // back for the list once the load has finished (not from within the call: the load may
+    // still rebuild the file).
     std::function<void()> onFileRepaired;
 
     // Test seam: reads of the file at `path` fail once they reach byte `offset` of it, as on a
@@ -223,10 +235,22 @@ public:
     [[nodiscard]] int RewriteTableFiles(const std::vector<TableFileRewrite>& rewrites,
                                         const BeforeRenames& beforeRenames = {});
 
+    // ---- Stored files of their own layout ---------------------------------------------------
+    // Loads a stored file that is not a table: at most `limit` bytes of it are read through the
+    // store's read path and handed to `parse`, which says whether its layout found them whole.
+    // A file that is not empty is damaged when its read failed part-way, when `parse` found it
+    // cut, or when bytes are left after it; it is then rebuilt by `rebuild` (0 when written)
+    // under the damage rule. 0 read, or repaired; 1 missing (`parse` is not called); -1 there but
+    // cannot be opened; -2 damaged and left as found (refused its saves).
+    [[nodiscard]] int LoadStoredFile(const std::string& path, size_t limit,
+                                     const std::function<bool(ByteReader& bytes)>& parse,
+                                     const std::function<int()>& rebuild);
+
     // ---- Systems file, node status files, calibration base ----------------------------------
     // 0; -1 when systems.db exists but cannot be opened (the model is then not changed, and the
-    // file is not rewritten in this run).
-    int LoadSystems();
+    // file is not rewritten in this run); -2 when it was found damaged and is left as it was
+    // found (the model holds what was read).
+    [[nodiscard]] int LoadSystems();
     // Clears the model's blackBox setting. 0; -1 systems.db cannot be opened or could not be
     // read in this run; -2 a write failed.
     [[nodiscard]] int SaveSystems();
@@ -236,15 +260,18 @@ public:
     // the model and the whole file is saved instead, so that the next load does not take the
     // systems the file lacks for new ones; when that save fails, the model is as it was.
     [[nodiscard]] int WriteSystemsRecordInPlace(const SystemsDbRecord& record);
-    // 0; -2 when the file cannot be opened (the model is not changed).
-    int LoadNodeStatus(int system);
+    // 0 read (or repaired); 1 missing (the model is not changed); -2 a system index out of
+    // range, or a file that cannot be opened (the model is not changed); -3 found damaged and
+    // left as it was found (the model holds what was read, and SaveNodeStatus refuses).
+    [[nodiscard]] int LoadNodeStatus(int system);
     // 0; -2 when the file cannot be opened or a write failed (the old file is then whole).
     [[nodiscard]] int SaveNodeStatus(int system);
-    // 0 read; 1 missing (nothing calibrated); -1 present but unreadable (nothing calibrated in
-    // memory, and SavePourTimes refuses for the rest of the run, so the file is not overwritten);
-    // -2 a read that failed part-way (the blocks before it are read, the rest not calibrated;
-    // the file is listed as damaged and SavePourTimes refuses as for an unreadable one).
-    int LoadPourTimes();
+    // 0 read (or repaired: a cut file, or one whose read failed part-way, gives the blocks read
+    // whole and leaves the rest not calibrated); 1 missing (nothing calibrated); -1 present but
+    // unreadable (nothing calibrated in memory, and SavePourTimes refuses for the rest of the
+    // run, so the file is not overwritten); -2 damaged and left as it was found (SavePourTimes
+    // refuses as for an unreadable one).
+    [[nodiscard]] int LoadPourTimes();
     // 0; -1 cannot be opened (or could not be read in this run); -2 a write failed.
     [[nodiscard]] int SavePourTimes();
 
@@ -281,24 +308,34 @@ public:
 protected:
     SystemModel& model_;
 
-    // Rewrites a file as its loader made it, stamping no setup change; `rewrite` gives 0 when
-    // the file was replaced. A file the loader found `damaged` is first copied beside it and
-    // listed as repaired; when no copy can be made, or the rewrite fails (its copy is then taken
-    // away again), the file stays as it was found, is listed as not repaired and is refused
-    // later saves. A file that is not damaged and cannot be rewritten loses nothing: it is
-    // said on stderr and left as it was. Nothing is done for a file already refused.
-    void RewriteLoadedFile(const std::string& path, bool damaged, const std::function<int()>& rewrite);
-    // A damaged file that is left as it was found: listed as not repaired, and refused.
-    void LeaveDamagedFile(const std::string& path);
+    // The end of every load: the file is rewritten as its loader made it, stamping no setup
+    // change, when `rewriteDue` (its size follows the model) or when it is damaged, as its read
+    // found it or its loader (`damaged`) did; `rewrite` gives 0 when the file was replaced. A
+    // damaged file is first copied beside it and listed as repaired; when no copy can be made,
+    // or the rewrite fails (its copy is then taken away again), the file stays as it was found,
+    // is listed as not repaired and is refused later saves. A file that is not damaged and
+    // cannot be rewritten loses nothing: it is said on stderr and left as it was. Nothing is
+    // done for a file already refused. 0, or -2 for a damaged file left as it was found.
+    [[nodiscard]] int CompleteLoad(const std::string& path, bool rewriteDue, bool damaged,
+                                   const std::function<int()>& rewrite);
+    // A file that is there but cannot be read: told once, and refused its saves.
+    void NoteUnreadable(const std::string& path);
 
 private:
     DB_INFO* Entry(TableFile file) const;
+    // Closes an entry's descriptor, unlinks and frees it; damage its reads found is noted.
+    void CloseEntry(DB_INFO** link);
+    // A file found damaged: refused until a load rebuilds it, and listed as left as found if
+    // none does.
+    void NoteFoundDamage(const std::string& path);
+    // A damaged file that is left as it was found: listed as not repaired, and refused;
+    // `onFileRepaired` is called unless its damage was announced when it was found.
+    void LeaveDamagedFile(const std::string& path, bool announce);
     DB_HEADER* FindTableEntry(std::string_view name) const;
     TableFile AddEntry(const std::string& path, char mode, int fd, DB_HEADER* table, bool saveTemporary);
     void RemoveEntry(TableFile file); // unlinks and frees, leaves the descriptor open
     void StampSetupChange();
     void RecordWritten();
-    void NoteUnreadable(const std::string& path);
     // Holds each path exclusively while the safe-save routine lets its `write` fill the
     // temporary file; with `keepTail` the old file's bytes beyond what was written follow.
     // `read`, when set, first gets the held file's descriptor at its start. 0, -1 or -2.
@@ -317,6 +354,8 @@ private:
     // `fd`, from where it stands, in one pass; `size` gets what was read, also before a failed
     // read.
     bool ReadBytes(const std::string& path, int fd, std::vector<uint8_t>& bytes, size_t& size, size_t limit);
+    // The same for an open table file, whose entry notes a failed read as damage.
+    void ReadEntryBytes(DB_INFO& entry, std::vector<uint8_t>& bytes, size_t& size, size_t limit);
     std::string KeepDamagedCopy(const std::string& path);
     [[nodiscard]] bool WriteBytes(DB_INFO& entry, const uint8_t* bytes, size_t size);
 
@@ -326,6 +365,7 @@ private:
     bool savingTable_ = false; // a whole-table save stamps once, when it has replaced the table
     bool stampDue_ = false;
     std::map<std::string, Refusal> refused_;
+    std::set<std::string> foundDamaged_; // found by the read path, not yet rebuilt
     std::vector<RepairedFile> repaired_;
     std::map<std::string, int64_t> failingReads_;
 };
@@ -355,7 +395,7 @@ int TableStore::ReadTableRecord(TableFile file, R& record)
     EncodeRecord(record, buffer);
     std::vector<uint8_t> bytes;
     size_t got = 0;
-    ReadBytes(e->fileName, e->handle, bytes, got, R::kSize);
+    ReadEntryBytes(*e, bytes, got, R::kSize);
     if (got > 0)
         std::memcpy(buffer, bytes.data(), got);
     DecodeRecord(buffer, record);
@@ -372,7 +412,7 @@ int64_t TableStore::ReadTableRecords(TableFile file, R* records, int64_t count)
         return 0;
     std::vector<uint8_t> bytes;
     size_t got = 0;
-    ReadBytes(e->fileName, e->handle, bytes, got, size_t(count) * R::kSize);
+    ReadEntryBytes(*e, bytes, got, size_t(count) * R::kSize);
     const size_t whole = got / R::kSize;
     for (size_t i = 0; i < whole; ++i)
         DecodeRecord(bytes.data() + i * R::kSize, records[i]);

@@ -8,6 +8,7 @@
 #include "platform/ui/Dialogs.h"
 #include "reports/ui/ReadingSetupPage.h"
 #include "setup/ui/SystemEditUnit.h"
+#include "store/ui/StoreBoxes.h"
 
 #include <QDir>
 #include <QFile>
@@ -272,17 +273,22 @@ void TMainForm::LoadCustomer()
     StaticTextCustomerName->setText(workspace_.model.customerName);
     StaticTextVersion->setText("Corvane v" + workspace_.versionText + " (build " + workspace_.buildText + ")");
 
-    workspace_.tables.LoadBrandList();
-    workspace_.tables.ReloadTables("all", workspace_.model.offlineMode);
-    workspace_.tables.LoadPourTimes();
-    reportsState().LoadReportGroups();
-    workspace_.tables.LoadButtonGroups();
-    workspace_.tables.LoadPriceLevels();
-    workspace_.tables.LoadPriceStyles();
-    workspace_.tables.LoadPrices();
-    workspace_.tables.LoadPourStyles();
-    workspace_.tables.LoadSizes();
+    CustomerTables& t = workspace_.tables;
+    // Every file is loaded whatever the one before gave; each loader tells what it could not read
+    // or left damaged. A missing calibration base is none yet.
+    bool whole = t.LoadBrandList() == 0;
+    whole = t.ReloadTables("all", workspace_.model.offlineMode) == 0 && whole;
+    whole = t.LoadPourTimes() >= 0 && whole;
+    whole = reportsState().LoadReportGroups() >= 0 && whole;
+    whole = t.LoadButtonGroups() == 0 && whole;
+    whole = t.LoadPriceLevels() == 0 && whole;
+    whole = t.LoadPriceStyles() == 0 && whole;
+    whole = t.LoadPrices() == 0 && whole;
+    whole = t.LoadPourStyles() == 0 && whole;
+    whole = t.LoadSizes() == 0 && whole;
     workspace_.model.readingsListChanged = true;
+    if (!whole)
+        TellFilesNotLoaded(t);
 }
 
 void TMainForm::LoadDataDir()

@@ -171,7 +171,7 @@ void ImportPODsPanel::ButtonReadValveConnectsFromPODClick()
             return r;
         const PodImport import = BuildPodImport(model_.liveSystems[s].nodes[pod], c, withPlus, nullPumps);
         const int32_t keptPop = model_.systems[s].nodes[pod].connectedPop;
-        QString pumpsKept;
+        QString butRemark;
         switch (StorePodImport(model_, tables_, s, pod, c, import)) {
         case PodImportOutcome::systemsRecordNotWritten:
             note.skipped = "systems.db could not be written; its old setup is kept.";
@@ -187,7 +187,10 @@ void ImportPODsPanel::ButtonReadValveConnectsFromPODClick()
             note.skipped = "its node status could not be saved.";
             break;
         case PodImportOutcome::pumpsFilesKept:
-            pumpsKept = "its old pumps files could not be removed.";
+            butRemark = "its old pumps files could not be removed.";
+            break;
+        case PodImportOutcome::tablesNotLoaded:
+            butRemark = "its new setup could not be loaded again.";
             break;
         case PodImportOutcome::imported:
             break;
@@ -198,9 +201,9 @@ void ImportPODsPanel::ButtonReadValveConnectsFromPODClick()
             note.remark = import.popFound ? unused : PopKeptRemark(keptPop);
             if (!import.popFound && !unused.isEmpty())
                 note.remark += " " + unused.left(1).toUpper() + unused.mid(1);
-            if (!pumpsKept.isEmpty())
-                note.remark = note.remark.isEmpty() ? "imported, but " + pumpsKept
-                                                    : note.remark + " " + pumpsKept.left(1).toUpper() + pumpsKept.mid(1);
+            if (!butRemark.isEmpty())
+                note.remark = note.remark.isEmpty() ? "imported, but " + butRemark
+                                                    : note.remark + " " + butRemark.left(1).toUpper() + butRemark.mid(1);
         }
         nullPumps = import.nullPumpCounter;
         imported.push_back({s, pod});

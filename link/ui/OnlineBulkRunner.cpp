@@ -27,7 +27,7 @@ public:
     {
         return gateway_.RunCommOperation(system, node, first, count, ops, 0, nullptr);
     }
-    void LoadSystemNodeArrays(int system) override { workspace_.tables.LoadSystemNodeArrays(system); }
+    int LoadSystemNodeArrays(int system) override { return workspace_.tables.LoadSystemNodeArrays(system); }
     void ShowStatusText(const QString& text) override { nav_.SetStatusPanelText(1, text); }
     bool KeepLinkClosed() override { return workspace_.model.goToSystemSetup; }
 

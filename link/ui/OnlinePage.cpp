@@ -17,6 +17,7 @@
 #include "platform/ui/Navigator.h"
 #include "platform/ui/Panel.h"
 #include "store/Workspace.h"
+#include "store/ui/StoreBoxes.h"
 #include "store/ui/SystemPulldown.h"
 
 #include <QCheckBox>
@@ -413,7 +414,8 @@ void OnlinePage::ComboBoxOnlineSystemChange()
 {
     dataViews().FinishOnlineEdits();
     model_.currentSystem = std::max(ComboBoxOnlineSystem->currentIndex(), 0);
-    tables_.LoadSystemNodeArrays(model_.currentSystem);
+    if (tables_.LoadSystemNodeArrays(model_.currentSystem) != 0)
+        TellFilesNotLoaded(tables_);
     for (Grid* g :
          {AdvStringGridOnlineNodes, statusPanel().StringGridPODStatus, statusPanel().StringGridPOPStatus,
           statusPanel().StringGridCCPStatus, dataViews().AdvStringGridOnlinePLU1, dataViews().AdvStringGridOnlinePLU2,
@@ -465,8 +467,10 @@ int32_t OnlinePage::ReadAndShowOnlineView(int32_t view, uint8_t withSystemRead)
     if (!SystemModel::IsValidSystem(s))
         return 1;
     if (model_.viewType == viewTypeCustomerSupport) {
-        tables_.LoadSystems();
-        tables_.LoadNodeStatus(s);
+        // The view shows the setup as its files hold it; what they could not give is told first.
+        const bool systemsLoaded = tables_.LoadSystems() == 0;
+        if (tables_.LoadNodeStatus(s) < 0 || !systemsLoaded)
+            TellFilesNotLoaded(tables_);
         model_.liveSystems[s] = model_.systems[s];
     }
     if (view < kOnlineSystemStatus || view > kOnlineWriteToPODs)
@@ -593,7 +597,8 @@ int32_t OnlinePage::ReadSystemStatusView(uint8_t withSystemRead)
         ButtonOnlineSystemStatusClick();
         return 10;
     }
-    tables_.LoadSystemNodeArrays(s);
+    if (tables_.LoadSystemNodeArrays(s) != 0)
+        TellFilesNotLoaded(tables_);
     FillSystemPulldown(ComboBoxOnlineSystem, model_);
 
     const SystemRecord& active = model_.activeSystems[s];

@@ -106,21 +106,23 @@ ReportsState::~ReportsState() = default;
 
 // ---- Report groups ------------------------------------------------------------------------------
 
-void ReportsState::LoadReportGroups()
+int ReportsState::LoadReportGroups()
 {
     reportGroups.Clear();
+    reportGroupsUnread = false;
     const std::filesystem::path path = ReportGroupsFile(workspace_.dataDir).toStdString();
-    std::error_code ec;
-    const bool there = std::filesystem::exists(path, ec) || ec;
-    reportGroupsUnread = reportGroups.LoadFromFile(path) != 0 && there;
+    const int loaded = reportGroups.LoadFromFile(workspace_.tables, path);
+    reportGroupsUnread = loaded == -1;
     if (reportGroupsUnread)
         std::fprintf(stderr, "corvane: %s exists but cannot be read; it is left as it is\n", path.c_str());
+    return loaded;
 }
 
 int ReportsState::WriteReportGroups()
 {
-    // What is in memory is not the file's: saving it would replace the groups that could not be read.
-    if (reportGroupsUnread)
+    // What is in memory is not the file's: saving it would replace the groups that could not be
+    // read, or those a damaged file left as it was found still holds.
+    if (reportGroupsUnread || workspace_.tables.SaveRefused(ReportGroupsFile(workspace_.dataDir).toStdString()))
         return -2;
     return reportGroups.SaveToFile(ReportGroupsFile(workspace_.dataDir).toStdString()) == 0 ? 0 : -1;
 }

@@ -55,7 +55,8 @@ public:
     ReportGroups reportGroups{};
     bool reportGroupsUnread = false; // report_groups.db is there but could not be read: never saved over
     std::unique_ptr<ReportTables> reportTables{}; // the editor's and grids' view of the tables
-    void LoadReportGroups();
+    // ReportGroups::LoadFromFile's result, the collection cleared first.
+    [[nodiscard]] int LoadReportGroups();
     // Writes report_groups.db: 0, -1 when it could not be written, -2 when it is refused because
     // the file could not be read. The file is as it was after a failure.
     [[nodiscard]] int WriteReportGroups();

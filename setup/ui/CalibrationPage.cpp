@@ -203,7 +203,8 @@ void CalibrationPage::PanelCalibrateSimpleEnter()
 {
     if (!nav_.EnterPanelPage(kCalibrationPage))
         return;
-    tables_.LoadSystemNodeArrays(model_.currentSystem);
+    if (tables_.LoadSystemNodeArrays(model_.currentSystem) != 0)
+        TellFilesNotLoaded(tables_);
     FillSystemPulldown(ComboBoxCalibrateSystem, model_);
     if (model_.selectedPop < 0)
         model_.selectedPop = tables_.FindFirstPopNode();

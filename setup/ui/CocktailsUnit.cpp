@@ -109,13 +109,12 @@ void DispensersPage::ConnectDispensersLists()
     OnDeleteKey(groups, [this](int key) { StringGridDispensersButtonGroupsKeyDown(key); });
 }
 
-bool DispensersPage::DispensersListWritten(Grid* list, int result, bool& valid, int (CustomerTables::*reload)())
+bool DispensersPage::DispensersListWritten(Grid* list, int result, bool& valid)
 {
     if (TableWriteSucceeded(result))
         return true;
-    // The customer's table as its file holds it; the page entry reloads the POD's own tables.
-    if (reload)
-        (tables_.*reload)();
+    // A write that failed left its file whole, and the tables change only after one succeeds, so
+    // they still hold what the files do.
     valid = false;
     QueueDispensersListRefill(list);
     return false;
@@ -235,9 +234,10 @@ void DispensersPage::StringGridDispensersCocktailNamesCellValidate(int, int row,
     if (value.isEmpty()) {
         if (id < 1)
             return; // the empty row: nothing to delete
-        if (!DispensersListWritten(grid, tables_.DeleteRecipe(model_.currentSystem, pod, id), valid))
+        // A table that cannot be read back is one not written.
+        if (!DispensersListWritten(grid, tables_.DeleteRecipe(model_.currentSystem, pod, id), valid) ||
+            !DispensersListWritten(grid, tables_.LoadRecipes(model_.currentSystem, pod), valid))
             return;
-        tables_.LoadRecipes(model_.currentSystem, pod);
     } else if (id > 0) {
         if (RecipeRecord* stored = FindById(tables_.recipeById[pod], id)) {
             RecipeRecord record = *stored;
@@ -255,7 +255,8 @@ void DispensersPage::StringGridDispensersCocktailNamesCellValidate(int, int row,
             return;
         grid->SetObjects(0, row, newId);
         dispensersCocktailId = newId;
-        tables_.LoadRecipes(model_.currentSystem, pod);
+        if (!DispensersListWritten(grid, tables_.LoadRecipes(model_.currentSystem, pod), valid))
+            return;
     }
     QueueDispensersListRefill(grid);
 }
@@ -390,16 +391,16 @@ void DispensersPage::StringGridDispensersPourStylesCellValidate(int col, int row
             return; // the empty row: nothing to delete
         // Only this POD's buttons let go of it, in the same save as the style goes.
         if (!DispensersListWritten(grid, tables_.DeletePourStyleOfButtons(model_.currentSystem, model_.selectedPod, id),
-                                   valid, &CustomerTables::LoadPourStyles))
+                                   valid) ||
+            !DispensersListWritten(grid, tables_.LoadPourStyles(), valid) ||
+            !DispensersListWritten(grid, ReloadDispensersButtons(), valid))
             return;
-        tables_.LoadPourStyles();
-        ReloadDispensersButtons();
     } else if (id > 0) {
         if (PourStyleRecord* stored = FindById(tables_.pourStyleById, id)) {
             PourStyleRecord record = *stored;
             SetRecordText(record.name, StoredName(name, kPourStyleNameWidth));
             std::copy(amounts, amounts + 3, record.amounts);
-            if (!DispensersListWritten(grid, tables_.UpdatePourStyle(record), valid, &CustomerTables::LoadPourStyles))
+            if (!DispensersListWritten(grid, tables_.UpdatePourStyle(record), valid))
                 return;
             *stored = record;
         }
@@ -409,11 +410,12 @@ void DispensersPage::StringGridDispensersPourStylesCellValidate(int col, int row
         SetRecordText(record.name, StoredName(name, kPourStyleNameWidth));
         std::copy(amounts, amounts + 3, record.amounts);
         const int newId = tables_.AddPourStyle(&record);
-        if (!DispensersListWritten(grid, newId < 0 ? newId : 0, valid, &CustomerTables::LoadPourStyles))
+        if (!DispensersListWritten(grid, newId < 0 ? newId : 0, valid))
             return;
         grid->SetObjects(0, row, newId);
         dispensersPourStyleId = newId;
-        tables_.LoadPourStyles();
+        if (!DispensersListWritten(grid, tables_.LoadPourStyles(), valid))
+            return;
     }
     if (col >= 1)
         value = ListAmountText(amounts[col - 1], model_.measurement, model_.measurementSystem);
@@ -467,15 +469,15 @@ void DispensersPage::StringGridDispensersButtonGroupsCellValidate(int, int row, 
         if (id < 1)
             return;
         if (!DispensersListWritten(grid, tables_.DeleteButtonGroupOfButtons(model_.currentSystem, model_.selectedPod, id),
-                                   valid, &CustomerTables::LoadButtonGroups))
+                                   valid) ||
+            !DispensersListWritten(grid, tables_.LoadButtonGroups(), valid) ||
+            !DispensersListWritten(grid, ReloadDispensersButtons(), valid))
             return;
-        tables_.LoadButtonGroups();
-        ReloadDispensersButtons();
     } else if (id > 0) {
         if (ButtonGroupRecord* stored = FindById(tables_.buttonGroupById, id)) {
             ButtonGroupRecord record = *stored;
             SetRecordText(record.name, StoredName(value, kGroupNameWidth));
-            if (!DispensersListWritten(grid, tables_.UpdateButtonGroup(record), valid, &CustomerTables::LoadButtonGroups))
+            if (!DispensersListWritten(grid, tables_.UpdateButtonGroup(record), valid))
                 return;
             *stored = record;
         }
@@ -484,11 +486,12 @@ void DispensersPage::StringGridDispensersButtonGroupsCellValidate(int, int row, 
         ButtonGroupRecord record;
         SetRecordText(record.name, StoredName(value, kGroupNameWidth));
         const int newId = tables_.AddButtonGroup(&record);
-        if (!DispensersListWritten(grid, newId < 0 ? newId : 0, valid, &CustomerTables::LoadButtonGroups))
+        if (!DispensersListWritten(grid, newId < 0 ? newId : 0, valid))
             return;
         grid->SetObjects(0, row, newId);
         dispensersButtonGroupId = newId;
-        tables_.LoadButtonGroups();
+        if (!DispensersListWritten(grid, tables_.LoadButtonGroups(), valid))
+            return;
     }
     QueueDispensersListRefill(grid);
 }

@@ -246,7 +246,7 @@ bool CostPage::SizeWriteSucceeded(int result, bool& valid)
 {
     if (nodes_.TableWritten(result))
         return true;
-    tables_.LoadSizes();
+    // A write that failed left the file whole, and the table changes only after one succeeds.
     valid = false;
     return false;
 }
@@ -354,11 +354,11 @@ void CostPage::ButtonSetupCostAssignClick()
         p.bottleSize = def->size;
     for (PumpRecord& p : tables_.nullPumps[pop])
         p.bottleSize = def->size;
-    // Both files or neither; either way the tables are loaded again from them.
-    TableWriteSucceeded(tables_.SavePumpsAndNullPumps(model_.currentSystem, pop));
-    const int count = tables_.pumpCount[pop];
-    if (tables_.LoadPumps(model_.currentSystem, pop, count) == 0)
-        tables_.LoadNullPumps(model_.currentSystem, pop);
+    // Both files or neither; either way the tables are loaded again from them, and files that
+    // cannot be read back are files not written.
+    const int saved = tables_.SavePumpsAndNullPumps(model_.currentSystem, pop);
+    const int loaded = tables_.LoadPumpsAndNullPumps(model_.currentSystem, pop, tables_.pumpCount[pop]);
+    TableWriteSucceeded(saved != 0 ? saved : loaded);
     nodes_.RefillNodesPage();
 }
 
@@ -453,9 +453,9 @@ void CostPage::AdvStringGridSetupCostSizeDefinitionsCellValidate(int col, int ro
     if (name.empty() && values[0] == 0 && values[1] == 0 && values[2] == 0) {
         if (id == 0)
             return;
-        if (!SizeWriteSucceeded(tables_.DeleteSize(id), valid))
+        // A table that cannot be read back is one not written.
+        if (!SizeWriteSucceeded(tables_.DeleteSize(id), valid) || !SizeWriteSucceeded(tables_.LoadSizes(), valid))
             return;
-        tables_.LoadSizes();
         nav_.SetCurrentPage(kSetupRefreshPage);
         // No row may keep the id of the definition that is gone.
         QTimer::singleShot(0, this, [this] { nodes_.RefillNodesPage(); });
@@ -481,7 +481,8 @@ void CostPage::AdvStringGridSetupCostSizeDefinitionsCellValidate(int col, int ro
     if (!SizeWriteSucceeded(newId < 0 ? newId : 0, valid))
         return;
     grid->SetObjects(colName, row, newId);
-    tables_.LoadSizes();
+    if (!SizeWriteSucceeded(tables_.LoadSizes(), valid))
+        return;
     if (row == grid->RowCount() - 1)
         grid->SetRowCount(grid->RowCount() + 1);
 }

@@ -69,8 +69,8 @@ private:
     void FillSizeDefinitionsGrid();
     // The pump record of a cost-grid row (pump numbers past the pump count are NULL pumps).
     PumpRecord* CostRowPump(int row, bool& nullPump);
-    // A size definitions write's result, as NodeColumn::TableWritten takes it; after a failure
-    // the definitions are loaded again from their file and the edit is refused.
+    // A size definitions write's result (or the load that reads it back), as
+    // NodeColumn::TableWritten takes it; after a failure the edit is refused.
     bool SizeWriteSucceeded(int result, bool& valid);
     // A size `typed` in value column `col` of a definitions row, shown in the row's other units.
     void ShowSizeInOtherUnits(int col, int row, double typed);

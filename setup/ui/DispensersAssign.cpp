@@ -25,12 +25,22 @@ bool DispensersPage::WriteDispensersButton(const ButtonRecord& record)
     return true;
 }
 
-void DispensersPage::ReloadDispensersButtons()
+int DispensersPage::ReloadDispensersButtons()
+{
+    const int pod = model_.selectedPod;
+    if (pod < 0)
+        return 0;
+    const int loaded =
+        tables_.LoadButtons(model_.currentSystem, pod, model_.systems[model_.currentSystem].nodes[pod].outputCount);
+    RedrawDispensersButtons();
+    return loaded;
+}
+
+void DispensersPage::RedrawDispensersButtons()
 {
     const int pod = model_.selectedPod;
     if (pod < 0)
         return;
-    tables_.LoadButtons(model_.currentSystem, pod, model_.systems[model_.currentSystem].nodes[pod].outputCount);
     for (int n = 1; n <= tables_.buttonCount[pod]; ++n)
         FillDispensersButtonRow(n);
 }
@@ -71,8 +81,9 @@ void DispensersPage::AssignToButton(int n)
                 ButtonRecord freed = tables_.buttons[pod][size_t(other) - 1];
                 freed.solenoid = 0;
                 if (!WriteDispensersButton(freed)) {
+                    // The table changes only with a write that succeeded, so it holds the file.
                     dispensersWriteFailed = true;
-                    ReloadDispensersButtons();
+                    RedrawDispensersButtons();
                     FillDispensersSolenoids();
                     return;
                 }
@@ -80,8 +91,9 @@ void DispensersPage::AssignToButton(int n)
             record.solenoid = solenoid;
         }
         dispensersSolenoid = solenoid;
-        dispensersWriteFailed = !WriteDispensersButton(record);
-        ReloadDispensersButtons();
+        // A button that cannot be read back is one not written: a range stops at it too.
+        const bool written = WriteDispensersButton(record);
+        dispensersWriteFailed = ReloadDispensersButtons() != 0 || !written;
         FillDispensersSolenoids();
         return;
     }
@@ -109,7 +121,7 @@ void DispensersPage::AssignToButton(int n)
         return;
     }
     if (model_.dispensersSubPage == subPageCocktails)
-        ReloadDispensersButtons();
+        dispensersWriteFailed = ReloadDispensersButtons() != 0;
     else
         FillDispensersButtonRow(n);
     if (!PanelDispensersPODPullDown->isHidden())
@@ -125,10 +137,14 @@ void DispensersPage::ClearFromButton(int n)
     ClearFromRecord(record, model_.dispensersSubPage, StringGridDispensersMain->Col());
     if (!WriteDispensersButton(record))
         return;
-    if (model_.dispensersSubPage == subPageSolenoids || model_.dispensersSubPage == subPageCocktails)
-        ReloadDispensersButtons();
-    else
+    // Read back, the rows show what the file holds; a file that cannot be read stops here (its
+    // loader has told why).
+    if (model_.dispensersSubPage == subPageSolenoids || model_.dispensersSubPage == subPageCocktails) {
+        if (ReloadDispensersButtons() != 0)
+            return;
+    } else {
         FillDispensersButtonRow(n);
+    }
     // A solenoid that other spout-marked buttons still share keeps its "SPOUTRIX".
     if (model_.dispensersSubPage == subPageSolenoids)
         FillDispensersSolenoids();

@@ -197,7 +197,9 @@ private:
     // Writes a changed record of the selected POD and takes it into memory; false (after the
     // box) when the write failed, the record in memory then unchanged.
     [[nodiscard]] bool WriteDispensersButton(const ButtonRecord& record);
-    void ReloadDispensersButtons(); // the POD's buttons table from its file, rows redrawn
+    // The POD's buttons table from its file, rows redrawn: the load's result.
+    [[nodiscard]] int ReloadDispensersButtons();
+    void RedrawDispensersButtons(); // the rows from the table as it stands
     void DispensersListDblClick(Grid* list, int row);
     // The range dialog for the POD's buttons: false unless "Assign" with a range inside them.
     bool AskDispensersRange(const QString& valueLabel, int presetValue, int& start, int& end, int& value);
@@ -207,10 +209,9 @@ private:
     // After an edit of `list`, once it is committed: the page entry again, the lists refilled,
     // and `list` back on the cell the user was on.
     void QueueDispensersListRefill(Grid* list);
-    // A write of an edit of `list`: true when it succeeded; else the box, the customer's table
-    // `reload` names loaded again, the edit refused and the page filled again from what the files
-    // hold.
-    bool DispensersListWritten(Grid* list, int result, bool& valid, int (CustomerTables::*reload)() = nullptr);
+    // A write of an edit of `list`, or the load that reads it back: true when it succeeded; else
+    // the box, the edit refused and the page filled again from what the tables hold.
+    bool DispensersListWritten(Grid* list, int result, bool& valid);
     RecipeRecord* SelectedDispensersCocktail();
 
     SystemModel& model_;

@@ -146,7 +146,8 @@ bool NodeColumn::EnterNodesPage()
     // (and pointed the pages at the live copy), they go offline as leaving the Online pages does.
     if (!model_.offlineMode && (model_.activeSystems != model_.systems || hooks_.linkOpen()))
         hooks_.goOffline();
-    tables_.LoadSystemNodeArrays(model_.currentSystem);
+    if (tables_.LoadSystemNodeArrays(model_.currentSystem) != 0)
+        TellFilesNotLoaded(tables_);
     FillSystemPulldown(pulldown, model_);
     EstablishNodeSelection(model_, tables_, page.dropsNonPop);
     FillNodesGrid(grid, model_);

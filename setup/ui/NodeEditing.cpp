@@ -12,6 +12,7 @@
 #include "setup/ui/SystemEditUnit.h"
 #include "store/NodeEdits.h"
 #include "store/Workspace.h"
+#include "store/ui/StoreBoxes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -144,7 +145,9 @@ int32_t NodeEditing::EditNode(int node, char kind)
         entry.connectedPop = f->ComboBoxConnectedTo->currentData().toInt();
         const int saved = SaveNodeEdit(tables_, model_, entry);
         const QString done = entry.deleteNode ? "deleted" : "saved";
-        if (saved != 0)
+        if (saved == kNodeSavedTablesNotLoaded)
+            TellFilesNotLoaded(tables_);
+        else if (saved != 0)
             ShowMessageBox((saved == -3 ? "The node could not be " + done +
                                               " completely: systems.db holds its new slot, but its settings could "
                                               "not be written!"

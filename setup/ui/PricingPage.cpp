@@ -406,14 +406,20 @@ void PricingPage::AdvStringGridSetupPricingPriceLevelsSelectCell(int, int row, b
     QTimer::singleShot(0, this, [this] { nodes_.RefillNodesPage(); });
 }
 
+int PricingPage::ReloadPricesWith(bool levels)
+{
+    // Both, whatever the first gives: the price grid takes its size from the levels and styles.
+    const int first = levels ? tables_.LoadPriceLevels() : tables_.LoadPriceStyles();
+    const int prices = tables_.LoadPrices();
+    return first != 0 ? first : prices;
+}
+
 bool PricingPage::PricingWritten(int result, bool& valid)
 {
     if (TableWriteSucceeded(result))
         return true;
-    // The tables as their files hold them, and the page filled again from them.
-    tables_.LoadPriceLevels();
-    tables_.LoadPriceStyles();
-    tables_.LoadPrices();
+    // A write that failed left its files whole, and the tables change only after one succeeds
+    // (or are loaded again by it): the page is filled again from them.
     valid = false;
     nav_.SetCurrentPage(kSetupRefreshPage);
     QTimer::singleShot(0, this, [this] { nodes_.RefillNodesPage(); });
@@ -434,10 +440,9 @@ void PricingPage::AdvStringGridSetupPricingPriceLevelsCellValidate(int, int row,
         if (!level)
             return;
         // One save drops the level with every price of it, so that none is left to a later level.
-        if (!PricingWritten(tables_.DeletePriceLevelAndPrices(id), valid))
+        if (!PricingWritten(tables_.DeletePriceLevelAndPrices(id), valid) ||
+            !PricingWritten(ReloadPricesWith(true), valid))
             return;
-        tables_.LoadPriceLevels();
-        tables_.LoadPrices();
         nav_.SetCurrentPage(kSetupRefreshPage);
         refill();
         return;
@@ -513,10 +518,9 @@ void PricingPage::AdvStringGridSetupPricingPriceStylesCellValidate(int col, int 
         if (name.empty()) {
             if (!style)
                 return;
-            if (!PricingWritten(tables_.DeletePriceStyleAndPrices(id), valid))
+            if (!PricingWritten(tables_.DeletePriceStyleAndPrices(id), valid) ||
+                !PricingWritten(ReloadPricesWith(false), valid))
                 return;
-            tables_.LoadPriceStyles();
-            tables_.LoadPrices();
             nav_.SetCurrentPage(kSetupRefreshPage);
             QTimer::singleShot(0, this, [this] { nodes_.RefillNodesPage(); });
             return;

@@ -81,9 +81,11 @@ private:
     // What the files now hold for the style of `styleRow`, shown wherever the page shows it: its
     // REGULAR and level prices, and the name and figures of the buttons that have it.
     void ShowStyleAsStored(int styleRow);
-    // A write's result: true when it succeeded; else the box, the pricing tables loaded again,
-    // the edit refused and the page filled again from what the files hold.
+    // A write's result, or that of the load that reads it back: true when it succeeded; else the
+    // box, the edit refused and the page filled again from what the tables hold.
     bool PricingWritten(int result, bool& valid);
+    // The price levels (or styles), then the prices, loaded again: the first failure.
+    [[nodiscard]] int ReloadPricesWith(bool levels);
 
     SystemModel& model_;
     CustomerTables& tables_;

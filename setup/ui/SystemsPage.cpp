@@ -8,6 +8,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Navigator.h"
 #include "store/Workspace.h"
+#include "store/ui/StoreBoxes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -345,7 +346,8 @@ void SystemsPage::PanelSetupCCPSystemExit()
                 PutBackSystemRow(kept[size_t(r - 1)], model_.systems[r - 1]);
             ShowMessageBox("The systems could not be saved!", "Error saving file!", MessageButtons::Ok,
                            MessageIcon::Warning);
-            tables_.LoadSystems();
+            if (tables_.LoadSystems() != 0)
+                TellFilesNotLoaded(tables_);
             for (int r = 1; r < grid->RowCount(); ++r)
                 FillSystemsGridRow(r);
             grid->viewport()->update();

@@ -1,6 +1,7 @@
 #include "store/ui/StoreBoxes.h"
 #include "store/CustomerTables.h"
 
+#include "platform/Startup.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QDir>
@@ -29,6 +30,12 @@ void TellRepairedFiles(CustomerTables& tables)
     if (!text.isEmpty())
         ShowMessageBox(text, allRepaired ? "Damaged file repaired!" : "Damaged file!", MessageButtons::Ok,
                        MessageIcon::Warning);
+}
+
+void TellFilesNotLoaded(CustomerTables& tables)
+{
+    if (!commandLineRun)
+        TellRepairedFiles(tables);
 }
 
 void SavePourTimesOrTell(CustomerTables& tables)

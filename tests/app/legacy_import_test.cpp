@@ -504,7 +504,7 @@ TEST_F(Import, ValuesOutsideTheTablesAreBounded)
          },
          [&] {
              EXPECT_EQ(Table<ButtonRecord>(ButtonsFileName(0, 1)).size(), 256u);
-             tables->LoadNodeStatus(0);
+             EXPECT_EQ(tables->LoadNodeStatus(0), 0);
              EXPECT_EQ(model->systems[0].nodes[0].outputCount, 256);
              EXPECT_EQ(model->systems[0].nodes[0].connectedPop, 2); // read where it lies
          }},
@@ -581,7 +581,7 @@ TEST_F(Import, ValuesOutsideTheTablesAreBounded)
          [&] { SmallFolder({button(14, 0, 0, 76)}, 20); },
          [&] {
              EXPECT_EQ(Table<ButtonRecord>(ButtonsFileName(0, 2))[0].nullPump, 0);
-             tables->LoadNodeStatus(0);
+             EXPECT_EQ(tables->LoadNodeStatus(0), 0);
              EXPECT_EQ(model->systems[0].nodes[1].connectedPop, 0);
          }},
         {"NULL pump numbers that are no NULL pump of the POP",
@@ -856,7 +856,7 @@ TEST_F(Import, TheBrandLibraryIsMergedIntoTheBrands)
     current[1].id = 5;
     SetRecordText(current[1].name, "Gin");
     ASSERT_EQ(tables->SaveBrandList(current.data(), 2), 0);
-    tables->LoadBrandList();
+    EXPECT_EQ(tables->LoadBrandList(), 0);
 
     // 101 records: the last is not read, "vodka" is there already.
     std::vector<std::string> names{"vodka"};

@@ -5,6 +5,8 @@
 #include "FuzzSupport.h"
 #include "store/CustomerTables.h"
 
+#include <algorithm>
+#include <initializer_list>
 #include <iterator>
 
 
@@ -52,18 +54,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     tables.SetDataDir(fuzz::ScratchDir().string());
     tables.onUnreadableFile = [](const std::string&) {};
 
-    tables.ReloadTables("systems", true);
-    tables.LoadPourTimes();
+    // Every load gives one of the results it names; a file a loader leaves as found keeps its
+    // bytes.
+    auto named = [](int result, std::initializer_list<int> results) {
+        if (std::find(results.begin(), results.end(), result) == results.end())
+            std::abort();
+        return result;
+    };
+    auto load = [&](const std::string& name, std::initializer_list<int> results, int left, const auto& read) {
+        const std::string before = FileBytes(tables.DataFilePath(name));
+        if (named(read(), results) == left && FileBytes(tables.DataFilePath(name)) != before)
+            std::abort();
+    };
+    named(tables.ReloadTables("systems", true), {0, -1});
+    load(kPourTimesFile, {0, 1, -1, -2}, -2, [&] { return tables.LoadPourTimes(); });
     for (int s = 0; s < 2; ++s)
-        tables.LoadNodeStatus(s);
-    tables.LoadSystemNodeArrays(0);
-    tables.LoadBrandList();
-    tables.LoadButtonGroups();
-    tables.LoadPriceStyles();
-    tables.LoadPriceLevels();
-    tables.LoadPrices();
-    tables.LoadPourStyles();
-    tables.LoadSizes();
+        load(NodeStatusFileName(s), {0, 1, -2, -3}, -3, [&] { return tables.LoadNodeStatus(s); });
+    named(tables.LoadSystemNodeArrays(0), {0, -1});
+    load(kBrandsFile, {0, -1, -2}, -2, [&] { return tables.LoadBrandList(); });
+    load(kButtonGroupsFile, {0, -1, -2}, -2, [&] { return tables.LoadButtonGroups(); });
+    load(kPriceStylesFile, {0, -1, -2}, -2, [&] { return tables.LoadPriceStyles(); });
+    load(kPriceLevelsFile, {0, -1, -2}, -2, [&] { return tables.LoadPriceLevels(); });
+    load(kPricesFile, {0, -1, -2}, -2, [&] { return tables.LoadPrices(); });
+    load(kPourStylesFile, {0, -1, -2}, -2, [&] { return tables.LoadPourStyles(); });
+    load(kSizesFile, {0, -1, -2}, -2, [&] { return tables.LoadSizes(); });
 
     WalkTable(tables.BrandTable());
     WalkTable(tables.ButtonGroupTable());

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include <map>
+#include <set>
 #include <memory>
 
 namespace {
@@ -35,6 +36,7 @@ public:
     std::map<int, int32_t> statusResult; // by system
     char line[kMaxSystems][kNodesPerSystem] = {};
     bool keepClosed = false;
+    std::set<int> unloadable; // systems whose tables cannot all be read
 
     void CloseCommLink() override { calls << "close"; }
     int OpenCommLink(int32_t port, int32_t) override
@@ -51,7 +53,11 @@ public:
                 model.liveSystems[system].nodeSlots[i].type = line[system][i] ? line[system][i] : kNodeEmpty;
         return statusResult.count(system) ? statusResult[system] : 0;
     }
-    void LoadSystemNodeArrays(int system) override { calls << QStringLiteral("load %1").arg(system); }
+    int LoadSystemNodeArrays(int system) override
+    {
+        calls << QStringLiteral("load %1").arg(system);
+        return unloadable.count(system) ? -1 : 0;
+    }
     void ShowStatusText(const QString& text) override { calls << "status " + text; }
     bool KeepLinkClosed() override { return keepClosed; }
 };
@@ -171,6 +177,20 @@ TEST_F(BulkLoop, SystemsThatCannotBeOpenedOrReadAreSkipped)
     EXPECT_EQ(BulkLoopSummaryText(report, "Not written:"),
               "Not written:\r\n\r\nSystem A: its link could not be opened.\r\nSystem B: its status could not be "
               "read.\r\nSystem C, POD #3: the transfer did not complete.");
+
+    // A system whose tables cannot all be read is said to be so while its PODs are done, and
+    // so is the current one when it cannot be read again at the end.
+    pods.clear();
+    host.calls.clear();
+    host.openResult.clear();
+    host.statusResult.clear();
+    podResult.clear();
+    host.unloadable = {0, 1};
+    Run();
+    EXPECT_EQ(pods, QStringList({"0 2 0", "1 2 0", "2 2 0"}));
+    EXPECT_EQ(host.calls.mid(0, 4),
+              QStringList({"close", "open 1", "load 0", "status Not every setup file of System A could be read."}));
+    EXPECT_TRUE(host.calls.contains("status Not every setup file of System B could be read."));
 }
 
 TEST_F(BulkLoop, OptionsOfTheClearAndTheImports)

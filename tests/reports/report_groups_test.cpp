@@ -1,5 +1,6 @@
 #include "reports/ReportGroups.h"
 #include "tests/reports/TempFiles.h"
+#include "store/TableStore.h"
 
 #include <gtest/gtest.h>
 
@@ -68,7 +69,9 @@ TEST(ReportGroups, FileLayoutWithThreeKindsOfMember)
     fs::path file = dir.path / "report_groups.db";
     ASSERT_EQ(groups.SaveToFile(file), 0);
     ReportGroups back;
-    ASSERT_EQ(back.LoadFromFile(file), 0);
+    const auto model = std::make_unique<SystemModel>();
+    TableStore store(*model);
+    ASSERT_EQ(back.LoadFromFile(store, file), 0);
     ASSERT_EQ(back.Count(), 2);
     const ReportGroupRecord& b = back.At(0);
     EXPECT_EQ(b.GetName(), "Main Bar");
@@ -120,12 +123,64 @@ TEST(ReportGroups, DamagedFiles)
     EXPECT_EQ(groups.Write(), FileBytes(2, g1 + g3));
 }
 
+// A report groups file that the next save would write shorter than it is (cut short, bytes
+// after its last group, a read that fails part-way) is kept beside it and saved as it was read;
+// one that loses nothing by a save is left as it is.
+TEST(ReportGroups, ADamagedFileIsKeptBesideItAndSavedAsRead)
+{
+    const std::string g1 = GroupBytes("One", {1, 2}, {}, {{1, 1, 1}});
+    const std::string g3 = GroupBytes("Three", {}, {{1, 2}}, {});
+    const std::string whole = FileBytes(2, g1 + g3);
+    const struct {
+        const char* what;
+        std::string bytes;
+        int64_t failingRead; // -1: every byte reads
+        bool damaged;
+    } cases[] = {
+        {"cut by one byte", whole.substr(0, whole.size() - 1), -1, true},
+        {"a count larger than the file", FileBytes(3, g1 + g3), -1, true},
+        {"a negative count before its groups", FileBytes(-3, g1), -1, true},
+        {"bytes after the last group", whole + "x", -1, true},
+        {"a read that fails inside the second group", whole, int64_t(8 + g1.size() + 10), true},
+        {"whole", whole, -1, false},
+        {"a group without a name", FileBytes(3, g1 + GroupBytes("", {7}, {}, {}) + g3), -1, false},
+        {"empty", std::string(), -1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const fs::path file = dir.path / "report_groups.db";
+        WriteTestFile(file, c.bytes);
+        const auto model = std::make_unique<SystemModel>();
+        TableStore store(*model);
+        store.currentTime = [] { return 46000.5; };
+        store.FailReadsFrom(file.string(), c.failingRead);
+        ReportGroups groups;
+        EXPECT_EQ(groups.LoadFromFile(store, file), 0);
+        const std::vector<TableStore::RepairedFile> repaired = store.TakeRepairedFiles();
+        const fs::path copy = file.string() + ".damaged-2025-12-09_1200";
+        if (c.damaged) {
+            ASSERT_EQ(repaired.size(), 1u);
+            EXPECT_EQ(repaired[0].path, file.string());
+            EXPECT_EQ(repaired[0].keptCopy, copy.string());
+            EXPECT_EQ(ReadTestFile(copy), c.bytes) << "the file as it was found";
+            EXPECT_EQ(ReadTestFile(file), groups.Write()) << "saved as it was read";
+        } else {
+            EXPECT_TRUE(repaired.empty());
+            EXPECT_FALSE(fs::exists(copy));
+            EXPECT_EQ(ReadTestFile(file), c.bytes);
+        }
+    }
+}
+
 TEST(ReportGroups, LoadAndFailedSave)
 {
     TempDir dir;
     fs::path file = dir.path / "report_groups.db";
     ReportGroups groups;
-    EXPECT_EQ(groups.LoadFromFile(file), -1);
+    const auto model = std::make_unique<SystemModel>();
+    TableStore store(*model);
+    EXPECT_EQ(groups.LoadFromFile(store, file), 1) << "missing";
     EXPECT_EQ(groups.Count(), 0);
 
     groups.Add("Bar");

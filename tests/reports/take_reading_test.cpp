@@ -169,9 +169,9 @@ protected:
         style.amounts[1] = 45;
         style.amounts[2] = 60;
         ASSERT_EQ(tables->SavePourStyles(&style, 1), 0);
-        tables->LoadBrandList();
-        tables->LoadButtonGroups();
-        tables->LoadPourStyles();
+        EXPECT_EQ(tables->LoadBrandList(), 0);
+        EXPECT_EQ(tables->LoadButtonGroups(), 0);
+        EXPECT_EQ(tables->LoadPourStyles(), 0);
     }
 
     // The POP in slot 1 with 3 pumps, PODs in slots 2 and 3, on COM `comPort`.

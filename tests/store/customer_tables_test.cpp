@@ -38,7 +38,7 @@ TEST_F(Tables, IdsIndexesAndTheNextFreeId)
         for (int32_t id : c.ids)
             records.push_back(Brand(id));
         WriteTable("brands.db", records);
-        tables->LoadBrandList();
+        EXPECT_EQ(tables->LoadBrandList(), 0);
         EXPECT_EQ(tables->brandCount, c.count) << c.what;
         EXPECT_EQ(tables->brandMaxId, c.maxId) << c.what;
         EXPECT_EQ(tables->brandById.size(), c.indexSize) << c.what;
@@ -47,7 +47,7 @@ TEST_F(Tables, IdsIndexesAndTheNextFreeId)
     EXPECT_EQ(FindById(tables->brandById, 2000000000), nullptr);
 
     WriteTable("brands.db", std::vector{Brand(1), Brand(2), Brand(5)});
-    tables->LoadBrandList();
+    EXPECT_EQ(tables->LoadBrandList(), 0);
     EXPECT_EQ(tables->brandById[2], nullptr);
     EXPECT_EQ(tables->brandById[3], nullptr);
     EXPECT_EQ(FindById(tables->brandById, 5), &tables->brands[2]);
@@ -56,7 +56,7 @@ TEST_F(Tables, IdsIndexesAndTheNextFreeId)
 
     // Every other table drops records that carry no positive id.
     WriteTable("buttongroups.db", std::vector<ButtonGroupRecord>(2));
-    tables->LoadButtonGroups();
+    EXPECT_EQ(tables->LoadButtonGroups(), 0);
     EXPECT_EQ(tables->buttonGroupCount, 0);
     EXPECT_TRUE(tables->buttonGroups.empty());
 }
@@ -64,7 +64,7 @@ TEST_F(Tables, IdsIndexesAndTheNextFreeId)
 TEST_F(Tables, AddTakesTheLowestFreeIdAndStampsTheSetupChange)
 {
     WriteTable("brands.db", std::vector{Brand(1, "Gin"), Brand(2, "Rum"), Brand(5, "Rye")});
-    tables->LoadBrandList();
+    EXPECT_EQ(tables->LoadBrandList(), 0);
     int writes = 0;
     tables->onRecordWritten = [&] { ++writes; };
     BrandRecord added = Brand(99, "Vodka");
@@ -79,7 +79,7 @@ TEST_F(Tables, AddTakesTheLowestFreeIdAndStampsTheSetupChange)
 
     // A later record with the same id is the one indexed.
     WriteTable("pourstyles.db", std::vector<PourStyleRecord>{{.id = 3}, {.id = 3}});
-    tables->LoadPourStyles();
+    EXPECT_EQ(tables->LoadPourStyles(), 0);
     EXPECT_EQ(FindById(tables->pourStyleById, 3), &tables->pourStyles[1]);
 
     // The add of a table whose file cannot be written reports it.
@@ -94,11 +94,11 @@ TEST_F(Tables, AddWritesAfterTheLastWholeRecordAndAFailedAddLeavesTheFileAsItWas
     WriteTable("brands.db", std::vector{Brand(1, "Gin"), Brand(2, "Rum")});
     std::ofstream(dir / "brands.db", std::ios::binary | std::ios::app) << 'x';
     ASSERT_EQ(fs::file_size(dir / "brands.db"), 71u);
-    tables->LoadBrandList();
+    EXPECT_EQ(tables->LoadBrandList(), 0);
     ASSERT_EQ(tables->brandCount, 2);
     BrandRecord vodka = Brand(0, "Vodka");
     EXPECT_EQ(tables->AddBrand(&vodka), 3);
-    tables->LoadBrandList();
+    EXPECT_EQ(tables->LoadBrandList(), 0);
     ASSERT_EQ(tables->brandCount, 3);
     EXPECT_EQ(tables->brands[2].id, 3);
     EXPECT_EQ(RecordText(tables->brands[2].name), "Vodka");
@@ -124,7 +124,7 @@ TEST_F(Tables, AddWritesAfterTheLastWholeRecordAndAFailedAddLeavesTheFileAsItWas
 
 TEST_F(Tables, PriceLevelRegularIsAddedOnceAndPricesFillTheGrid)
 {
-    tables->LoadPriceLevels();
+    EXPECT_EQ(tables->LoadPriceLevels(), 0);
     auto levels = ReadTable<PriceLevelRecord>("pricelevels.db");
     ASSERT_EQ(levels.size(), 1u);
     EXPECT_EQ(levels[0].id, 1);
@@ -134,15 +134,15 @@ TEST_F(Tables, PriceLevelRegularIsAddedOnceAndPricesFillTheGrid)
     PriceLevelRecord regular{.id = 4};
     SetRecordText(regular.name, "regular");
     WriteTable("pricelevels.db", std::vector{regular});
-    tables->LoadPriceLevels();
+    EXPECT_EQ(tables->LoadPriceLevels(), 0);
     EXPECT_EQ(ReadTable<PriceLevelRecord>("pricelevels.db").size(), 1u);
 
     WriteTable("pricestyles.db", std::vector<PriceStyleRecord>{{.id = 1}, {.id = 2}});
-    tables->LoadPriceStyles();
+    EXPECT_EQ(tables->LoadPriceStyles(), 0);
     WriteTable("prices.db", std::vector<PriceRecord>{{.id = 1, .priceStyle = 2, .priceLevel = 4},
                                                       {.id = 2, .priceStyle = 1, .priceLevel = 5},
                                                       {.id = 3, .priceStyle = 3, .priceLevel = 1}});
-    tables->LoadPrices();
+    EXPECT_EQ(tables->LoadPrices(), 0);
     EXPECT_EQ(tables->priceCount, 3);
     EXPECT_EQ(tables->priceGridLevels, 4);
     EXPECT_EQ(tables->priceGridStyles, 2);
@@ -229,8 +229,8 @@ TEST_F(Tables, FirstLoadOfAnEmptySystemCreatesOnlyNullPumpFiles)
 {
     int stamps = 0;
     tables->onRecordWritten = [&] { ++stamps; };
-    tables->LoadSystemNodeArrays(3);
-    tables->LoadPriceLevels();
+    EXPECT_EQ(tables->LoadSystemNodeArrays(3), 0);
+    EXPECT_EQ(tables->LoadPriceLevels(), 0);
     fs::remove(dir / "pricelevels.db");
     EXPECT_EQ(stamps, 0) << "creating missing tables is no change of the setup";
     EXPECT_EQ(model->lastSetupChange, 0);
@@ -264,7 +264,7 @@ TEST_F(Tables, AFileThatCannotBeOpenedIsNotRebuilt)
     EXPECT_EQ(tables->SavePumps(0, 0, twelve.data(), 12), -1);
     EXPECT_EQ(fs::file_size(dir / "0pumps_node1.db"), 0u);
     // The NULL pumps are not sized from a pump table that could not be read.
-    EXPECT_EQ(tables->LoadSystemNodeArrays(0), 0);
+    EXPECT_EQ(tables->LoadSystemNodeArrays(0), -1);
     EXPECT_FALSE(Exists("0nullpumps_node1.db"));
     EXPECT_TRUE(Exists("0nullpumps_node2.db"));
     other.CloseTableFile(held);
@@ -291,7 +291,7 @@ TEST_F(Tables, UpdateDeleteAndWholeTableSaves)
     EXPECT_EQ(sizes[1].size, 1750.f);
     EXPECT_EQ(sizes[2].size, 1000.f);
 
-    tables->LoadSizes();
+    EXPECT_EQ(tables->LoadSizes(), 0);
     EXPECT_EQ(tables->DeleteSize(2), 0);
     sizes = ReadTable<SizeRecord>("sizes.db");
     ASSERT_EQ(sizes.size(), 2u);
@@ -348,8 +348,8 @@ TEST_F(Tables, PumpLabels)
         pumps[i] = {.number = i + 1, .brand = i == 1 ? 2 : (i == 2 ? 9 : 0)};
     WriteTable("0pumps_node5.db", pumps);
     WriteTable("brands.db", std::vector{Brand(1, "Gin"), Brand(2, "Caf\xe9 Rum")});
-    tables->LoadBrandList();
-    tables->LoadSystemNodeArrays(0);
+    EXPECT_EQ(tables->LoadBrandList(), 0);
+    EXPECT_EQ(tables->LoadSystemNodeArrays(0), 0);
     EXPECT_EQ(tables->GetPumpLabel(4, 2, false), QString::fromUtf8("Café Rum"));
     EXPECT_EQ(tables->GetPumpLabel(4, 3, false), "Pump #3"); // brand 9 has no record
     EXPECT_EQ(tables->GetPumpLabel(4, 21, false), "");

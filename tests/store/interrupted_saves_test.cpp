@@ -77,7 +77,7 @@ TEST_F(InterruptedTableSaves, TableSavesAndDeletesLeaveEachTableOldOrNew)
                          [&] { Write(kButtonGroupsFile, EncodeTable(Named<ButtonGroupRecord>(50, "GROUP "))); },
                          [&] {
                              Store s(dir);
-                             s.tables->LoadButtonGroups();
+                             EXPECT_EQ(s.tables->LoadButtonGroups(), 0);
                              EXPECT_EQ(s.tables->DeleteButtonGroup(7), 0);
                          },
                          {dir / kButtonGroupsFile}});
@@ -110,7 +110,7 @@ TEST_F(InterruptedTableSaves, TableSavesAndDeletesLeaveEachTableOldOrNew)
                          [&] { Write(PumpsFileName(0, 1), EncodeTable(Pumps(10, 3))); },
                          [&] {
                              Store s(dir);
-                             s.tables->LoadPumps(0, 0, 40);
+                             EXPECT_EQ(s.tables->LoadPumps(0, 0, 40), 0);
                          },
                          {dir / PumpsFileName(0, 1)}});
 }
@@ -204,9 +204,9 @@ TEST_F(InterruptedTableSaves, PriceEditsLeavePricesOldOrNew)
     auto edit = [&](const std::function<void(CustomerTables&)>& change) {
         return [&, change] {
             Store s(dir);
-            s.tables->LoadPriceStyles();
-            s.tables->LoadPriceLevels();
-            s.tables->LoadPrices();
+            EXPECT_EQ(s.tables->LoadPriceStyles(), 0);
+            EXPECT_EQ(s.tables->LoadPriceLevels(), 0);
+            EXPECT_EQ(s.tables->LoadPrices(), 0);
             change(*s.tables);
         };
     };

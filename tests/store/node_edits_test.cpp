@@ -72,7 +72,7 @@ protected:
     {
         std::memset(model->systems[1].nodes, 0, sizeof model->systems[1].nodes);
         ASSERT_EQ(tables->LoadSystems(), 0);
-        tables->LoadSystemNodeArrays(1);
+        EXPECT_EQ(tables->LoadSystemNodeArrays(1), 0);
     }
 
     // Keeps new files out of the data folder, so that a whole-file save cannot make its

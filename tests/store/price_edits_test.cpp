@@ -72,9 +72,9 @@ protected:
     }
     void LoadPricing()
     {
-        tables->LoadPriceStyles();
-        tables->LoadPriceLevels();
-        tables->LoadPrices();
+        EXPECT_EQ(tables->LoadPriceStyles(), 0);
+        EXPECT_EQ(tables->LoadPriceLevels(), 0);
+        EXPECT_EQ(tables->LoadPrices(), 0);
     }
     std::string Bytes(const char* name)
     {
@@ -262,7 +262,7 @@ TEST_F(PriceEdits, ADamagedPricesFileLoadsAsItAlwaysDid)
     };
     for (const Case& c : cases) {
         std::ofstream(dir / kPricesFile, std::ios::binary | std::ios::trunc) << c.bytes;
-        tables->LoadPrices();
+        EXPECT_EQ(tables->LoadPrices(), 0);
         EXPECT_EQ(tables->priceCount, c.count) << c.what;
         EXPECT_EQ(tables->priceMaxId, c.maxId) << c.what;
         EXPECT_EQ(int(tables->prices.size()), c.count) << c.what;

@@ -64,9 +64,9 @@ protected:
     }
     void LoadPricing()
     {
-        tables->LoadPriceStyles();
-        tables->LoadPriceLevels();
-        tables->LoadPrices();
+        EXPECT_EQ(tables->LoadPriceStyles(), 0);
+        EXPECT_EQ(tables->LoadPriceLevels(), 0);
+        EXPECT_EQ(tables->LoadPrices(), 0);
     }
 };
 
@@ -261,7 +261,7 @@ TEST_F(Pricing, SizesMatchByWholeMillilitresAndCostPerOunce)
     b.size = 750;
     c.size = 0;
     WriteData("sizes.db", std::vector{a, b, c});
-    tables->LoadSizes();
+    EXPECT_EQ(tables->LoadSizes(), 0);
     EXPECT_EQ(MatchingSizeDefinition(*tables, 750.0f)->id, 2); // the first in file order
     EXPECT_EQ(MatchingSizeDefinition(*tables, 750.9f)->id, 2);
     EXPECT_EQ(MatchingSizeDefinition(*tables, 749.9f), nullptr);
@@ -296,7 +296,7 @@ protected:
         shot.amounts[2] = 59.15f;
         WriteData("pourstyles.db", std::vector{shot});
         LoadPricing();
-        tables->LoadPourStyles();
+        EXPECT_EQ(tables->LoadPourStyles(), 0);
 
         tables->pumpCount[pop] = 2;
         tables->pumps[pop] = {{.number = 1, .brand = 1, .bottleSize = 750, .bottleCost = 15},

@@ -149,7 +149,7 @@ TEST_F(SystemsFile, BlackBoxSetting)
 
 TEST_F(SystemsFile, SavingTheModel)
 {
-    store->LoadSystems();
+    EXPECT_EQ(store->LoadSystems(), 0);
     SystemRecord& b = model->systems[1];
     std::strcpy(b.name, "Twenty characters ok");
     std::strcpy(b.nodes[2].name, "A node name of 25 letters");
@@ -203,7 +203,7 @@ TEST_F(SystemsFile, AFileThatCannotBeOpenedIsNotReplaced)
 
 TEST_F(SystemsFile, NodeStatus)
 {
-    EXPECT_EQ(store->LoadNodeStatus(3), -2);
+    EXPECT_EQ(store->LoadNodeStatus(3), 1) << "missing";
     EXPECT_EQ(store->LoadNodeStatus(26), -2);
 
     NodeRecord& pod = model->systems[10].nodes[4];

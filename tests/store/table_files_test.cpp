@@ -96,11 +96,22 @@ TEST_F(TableFiles, ReadersAndWritersResults)
     EXPECT_EQ(store->WritePumpRecord(TableFile{}, r), -1);
     store->CloseTableFile(f);
 
-    f = store->OpenTableFile(Path("p.db"), 'w', kTablePumps);
+    // Read as a table, the cut file is damaged: with no load to rebuild it, it is listed as
+    // left as it was found, and nothing is written over it.
+    const std::vector<TableStore::RepairedFile> damaged = store->TakeRepairedFiles();
+    ASSERT_EQ(damaged.size(), 1u);
+    EXPECT_EQ(damaged[0].path, Path("p.db"));
+    EXPECT_FALSE(damaged[0].Repaired());
+    EXPECT_FALSE(store->OpenTableFile(Path("p.db"), 'w', kTablePumps));
+    EXPECT_EQ(ReadFile("p.db"), bytes);
+
+    WriteFile("q.db", bytes);
+    f = store->OpenTableFile(Path("q.db"), 'w', kTablePumps);
     EXPECT_EQ(store->WritePumpRecord(f, r), 0);
     EXPECT_EQ(recordsWritten, 1);
     EXPECT_EQ(model->lastSetupChange, clockValue);
     store->CloseTableFile(f);
+    EXPECT_TRUE(store->TakeRepairedFiles().empty()) << "a cut file opened only to be written is not found damaged";
 }
 
 TEST_F(TableFiles, ClosedHandlesNeverReachALaterFile)

@@ -126,18 +126,18 @@ protected:
             BrandRecord brand;
             SetRecordText(brand.name, name);
             ASSERT_GT(form->tables().AddBrand(&brand), 0);
-            form->tables().LoadBrandList();
+            EXPECT_EQ(form->tables().LoadBrandList(), 0);
         }
         PourStyleRecord pourStyle;
         SetRecordText(pourStyle.name, style);
         pourStyle.amounts[0] = 30;
         ASSERT_EQ(form->tables().AddPourStyle(&pourStyle), 1);
-        form->tables().LoadPourStyles();
+        EXPECT_EQ(form->tables().LoadPourStyles(), 0);
         ButtonGroupRecord buttonGroup;
         SetRecordText(buttonGroup.name, group);
         ASSERT_EQ(form->tables().AddButtonGroup(&buttonGroup), 1);
-        form->tables().LoadButtonGroups();
-        form->tables().LoadSystemNodeArrays(0);
+        EXPECT_EQ(form->tables().LoadButtonGroups(), 0);
+        EXPECT_EQ(form->tables().LoadSystemNodeArrays(0), 0);
         for (int p = 1; p <= 4; ++p) {
             PumpRecord pump = form->tables().pumps[0][size_t(p) - 1];
             pump.brand = p;

@@ -123,12 +123,12 @@ protected:
     }
     ButtonRecord StoredButton(int n)
     {
-        form->tables().LoadButtons(0, kPod, 9);
+        EXPECT_EQ(form->tables().LoadButtons(0, kPod, 9), 0);
         return form->tables().buttons[kPod][size_t(n) - 1];
     }
     PumpRecord StoredPump(int n)
     {
-        form->tables().LoadPumps(0, kPop, 4);
+        EXPECT_EQ(form->tables().LoadPumps(0, kPop, 4), 0);
         return form->tables().pumps[kPop][size_t(n) - 1];
     }
 };

@@ -125,7 +125,7 @@ protected:
         ASSERT_EQ(form->tables().SaveSystems(), 0);
         ASSERT_EQ(form->tables().SaveNodeStatus(0), 0);
         form->model().currentSystem = 0;
-        form->tables().LoadSystemNodeArrays(0);
+        EXPECT_EQ(form->tables().LoadSystemNodeArrays(0), 0);
     }
 
     void StartOnline()
@@ -594,7 +594,7 @@ TEST_F(LiveEditsAndImports, ImportPourTimesTakesOnlyTheButtonsThePodHas)
     form->model().systems[0].nodes[kPatio].outputCount = 4;
     ASSERT_EQ(form->tables().SaveButtons(0, kPatio, four, 4), 0);
     ASSERT_EQ(form->tables().SaveNodeStatus(0), 0);
-    form->tables().LoadSystemNodeArrays(0);
+    EXPECT_EQ(form->tables().LoadSystemNodeArrays(0), 0);
     form->model().basePourTimes[0][kPatio][2] = 777;
     form->model().basePourTimes[0][kPatio][3] = 888;
     StartOnline();

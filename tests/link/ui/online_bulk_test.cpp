@@ -143,7 +143,7 @@ protected:
         ASSERT_EQ(form->tables().SaveNodeStatus(0), 0);
         ASSERT_EQ(form->tables().SaveNodeStatus(1), 0);
         form->model().currentSystem = 0;
-        form->tables().LoadSystemNodeArrays(0);
+        EXPECT_EQ(form->tables().LoadSystemNodeArrays(0), 0);
     }
 
     void StartOnline(const QString& scenario = kTwoSystems)
@@ -160,7 +160,7 @@ protected:
     {
         const int keepSystem = form->model().currentSystem, keepPod = form->model().selectedPod, keepPop = form->model().selectedPop;
         form->model().currentSystem = s;
-        form->tables().LoadSystemNodeArrays(s);
+        EXPECT_EQ(form->tables().LoadSystemNodeArrays(s), 0);
         form->model().selectedPod = pod;
         form->model().selectedPop = kPop;
         form->onlinePage().BuildStationImage();
@@ -173,7 +173,7 @@ protected:
                 mismatches << text;
         }
         form->model().currentSystem = keepSystem;
-        form->tables().LoadSystemNodeArrays(keepSystem);
+        EXPECT_EQ(form->tables().LoadSystemNodeArrays(keepSystem), 0);
         form->model().selectedPod = keepPod;
         form->model().selectedPop = keepPop;
         form->onlinePage().BuildStationImage();

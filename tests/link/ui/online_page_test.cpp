@@ -93,7 +93,7 @@ protected:
         sys.nodes[kAbsent].connectedPop = kPop + 1;
         ASSERT_EQ(form->tables().SaveSystems(), 0);
         ASSERT_EQ(form->tables().SaveNodeStatus(0), 0);
-        form->tables().LoadSystemNodeArrays(0);
+        EXPECT_EQ(form->tables().LoadSystemNodeArrays(0), 0);
     }
     // The user selects the Online tab.
     void EnterOnline() { form->PageControl1->setCurrentWidget(form->Online); }

@@ -117,7 +117,7 @@ protected:
             mix.amounts[i][0] = 15;
         }
         ASSERT_EQ(form->tables().AddRecipe(0, 2, &mix), 1);
-        form->tables().LoadSystemNodeArrays(0);
+        EXPECT_EQ(form->tables().LoadSystemNodeArrays(0), 0);
         ButtonRecord cocktail = form->tables().buttons[2][8];
         cocktail.pump = 0;
         cocktail.solenoid = 0;

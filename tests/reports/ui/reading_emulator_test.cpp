@@ -59,7 +59,7 @@ protected:
             }
             ASSERT_EQ(form->tables().SaveButtons(0, k, buttons, 3), 0);
         }
-        form->tables().LoadBrandList();
+        EXPECT_EQ(form->tables().LoadBrandList(), 0);
     }
     void WriteSetup(std::initializer_list<int> pods, bool reset, const char* reportConfig = "")
     {

@@ -47,7 +47,7 @@ protected:
         crontab = std::make_unique<scheduler_fakes::FakeCrontab>(dir.path() + "/cron");
         form->readingScheduler().crontabProgram = crontab->program;
         form->tables().RegisterTables();
-        form->tables().LoadPriceLevels();
+        EXPECT_EQ(form->tables().LoadPriceLevels(), 0);
         form->model().numberOfCCPs = 2;
         SystemRecord* s = form->model().systems;
         std::strcpy(s[0].name, "Main Bar");
@@ -435,7 +435,7 @@ TEST_F(ReadingSetupPage, PriceLevelIdsFromTheFileNeverDriveTheList)
         f.write(reinterpret_cast<const char*>(bytes), sizeof bytes);
     }
     f.close();
-    form->tables().LoadPriceLevels();
+    EXPECT_EQ(form->tables().LoadPriceLevels(), 0);
     ASSERT_EQ(form->tables().priceLevelMaxId, 2147483647);
     Enter();
     QComboBox* shift = form->readingSetupPage().ComboBoxReportsAdvancedReadingPriceShift;

@@ -231,7 +231,7 @@ TEST_F(SetupPageFixture, FailedSavesAreReportedAndLeaveNoSavedLookingRow)
     ASSERT_EQ(DialogSeam::Shown().size(), 1u);
     EXPECT_TRUE(DialogSeam::Shown()[0].text.startsWith("The report groups could not be saved!"));
     EXPECT_EQ(ReadTestFile(dir.path / "report_groups.db"), groupsBefore);
-    form->reportsState().LoadReportGroups();
+    EXPECT_EQ(form->reportsState().LoadReportGroups(), 0);
     EXPECT_EQ(form->reportsState().reportGroups.Count(), 1);
 }
 
@@ -239,7 +239,7 @@ TEST_F(SetupPageFixture, AReportGroupsFileThatCannotBeReadIsNeverSavedOver)
 {
     // A file that is there but cannot be opened (here: a link that loops).
     fs::create_symlink("report_groups.db", dir.path / "report_groups.db");
-    form->reportsState().LoadReportGroups();
+    EXPECT_EQ(form->reportsState().LoadReportGroups(), -1);
     EXPECT_EQ(form->reportsState().reportGroups.Count(), 0);
     form->reportsState().reportGroups.Add("Edited meanwhile");
     DialogSeam::QueueAnswer(mrOk);
@@ -251,10 +251,10 @@ TEST_F(SetupPageFixture, AReportGroupsFileThatCannotBeReadIsNeverSavedOver)
 
     // A missing file is an empty collection that saves as usual.
     fs::remove(dir.path / "report_groups.db");
-    form->reportsState().LoadReportGroups();
+    EXPECT_EQ(form->reportsState().LoadReportGroups(), 1);
     form->reportsState().reportGroups.Add("Patio");
     EXPECT_EQ(form->reportsState().WriteReportGroups(), 0);
-    form->reportsState().LoadReportGroups();
+    EXPECT_EQ(form->reportsState().LoadReportGroups(), 0);
     EXPECT_EQ(form->reportsState().reportGroups.Count(), 1);
 }
 

@@ -47,7 +47,7 @@ protected:
         form->readingScheduler().dispatcherProgram = dir.filePath("corvane-dispatch");
         scheduler_fakes::WriteScript(form->readingScheduler().dispatcherProgram, "exit 0\n");
         form->tables().RegisterTables();
-        form->tables().LoadPriceLevels();
+        EXPECT_EQ(form->tables().LoadPriceLevels(), 0);
         form->model().numberOfCCPs = 1;
         DialogSeam::Activate();
         DialogSeam::SetDialogHandler([this](QDialog* d) {

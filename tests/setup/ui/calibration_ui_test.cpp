@@ -95,7 +95,7 @@ protected:
         ASSERT_EQ(form->tables().SaveSystems(), 0);
         ASSERT_EQ(form->tables().SaveNodeStatus(0), 0);
         form->model().currentSystem = 0;
-        form->tables().LoadSystemNodeArrays(0);
+        EXPECT_EQ(form->tables().LoadSystemNodeArrays(0), 0);
     }
 
     void OpenCalibrationTab()

@@ -55,17 +55,17 @@ protected:
         SetRecordText(brands[1].name, "GIN");
         SetRecordText(brands[2].name, "RUM");
         ASSERT_EQ(form->tables().SaveBrandList(brands, 3), 0);
-        form->tables().LoadBrandList();
+        EXPECT_EQ(form->tables().LoadBrandList(), 0);
         SizeRecord fifth{.id = 1};
         SetRecordText(fifth.name, "FIFTH");
         fifth.size = 750.4f;
         ASSERT_GT(form->tables().AddSize(&fifth), 0);
-        form->tables().LoadSizes();
+        EXPECT_EQ(form->tables().LoadSizes(), 0);
         PourStyleRecord shot{.id = 1};
         for (int k = 0; k < 3; ++k)
             shot.amounts[k] = 44.36f * float(k + 1);
         ASSERT_GT(form->tables().AddPourStyle(&shot), 0);
-        form->tables().LoadPourStyles();
+        EXPECT_EQ(form->tables().LoadPourStyles(), 0);
 
         ASSERT_EQ(form->tables().LoadSystemNodeArrays(0), 0);
         // Pump 1 VODKA 750 ml at 15.00, pump 2 GIN 1000 ml at 20.00, pump 3 without a brand;
@@ -192,11 +192,11 @@ protected:
         PriceStyleRecord style;
         SetRecordText(style.name, "WELL");
         ASSERT_EQ(form->tables().AddPriceStyle(&style), 1);
-        form->tables().LoadPriceStyles();
-        form->tables().LoadPrices();
+        EXPECT_EQ(form->tables().LoadPriceStyles(), 0);
+        EXPECT_EQ(form->tables().LoadPrices(), 0);
         PriceRecord price{.priceStyle = 1, .priceLevel = 1, .prices = {4, 0, 12}};
         ASSERT_GT(form->tables().AddPrice(&price), 0);
-        form->tables().LoadPrices();
+        EXPECT_EQ(form->tables().LoadPrices(), 0);
     }
     PumpRecord StoredPump(int number, bool nullPump)
     {
@@ -532,13 +532,13 @@ TEST_F(CostPricing, DeletingALevelRemovesAllItsPrices)
         PriceStyleRecord style;
         SetRecordText(style.name, name);
         ASSERT_GT(form->tables().AddPriceStyle(&style), 0);
-        form->tables().LoadPriceStyles();
+        EXPECT_EQ(form->tables().LoadPriceStyles(), 0);
     }
     PriceLevelRecord late;
     SetRecordText(late.name, "LATE");
     ASSERT_EQ(form->tables().AddPriceLevel(&late), 2);
-    form->tables().LoadPriceLevels();
-    form->tables().LoadPrices();
+    EXPECT_EQ(form->tables().LoadPriceLevels(), 0);
+    EXPECT_EQ(form->tables().LoadPrices(), 0);
     ASSERT_EQ(AddPricesOfLevel(form->tables(), 1), 0);
     ASSERT_EQ(AddPricesOfLevel(form->tables(), 2), 0);
     ASSERT_EQ(form->tables().priceCount, 6);
@@ -667,10 +667,10 @@ TEST_F(CostPricing, APriceStyleGoesToTheButtonTheUserChose)
     PriceStyleRecord premium;
     SetRecordText(premium.name, "PREMIUM");
     ASSERT_EQ(form->tables().AddPriceStyle(&premium), 2);
-    form->tables().LoadPriceStyles();
+    EXPECT_EQ(form->tables().LoadPriceStyles(), 0);
     PriceRecord price{.priceStyle = 2, .priceLevel = 1, .prices = {6, 0, 18}};
     ASSERT_GT(form->tables().AddPrice(&price), 0);
-    form->tables().LoadPrices();
+    EXPECT_EQ(form->tables().LoadPrices(), 0);
     form->tables().buttons[1][0].priceStyle = 1;
     ASSERT_EQ(form->tables().UpdateButton(0, 1, form->tables().buttons[1][0]), 0);
 
@@ -725,7 +725,7 @@ TEST_F(CostPricing, EditsOfManyPricesWriteThePricesTheyAlwaysWrote)
     levels[0].adjustValue[1] = -0.35f;
     levels[1].id = 3;
     SetRecordText(levels[1].name, "LATE");
-    form->tables().LoadPriceLevels();
+    EXPECT_EQ(form->tables().LoadPriceLevels(), 0);
     levels.insert(levels.begin(), form->tables().priceLevels[0]);
     ASSERT_EQ(form->tables().SavePriceLevels(levels.data(), 3), 0);
     std::vector<PriceRecord> prices;
@@ -734,9 +734,9 @@ TEST_F(CostPricing, EditsOfManyPricesWriteThePricesTheyAlwaysWrote)
             prices.push_back({int32_t(prices.size() + 1), style, level,
                               {float(level) + 0.15f * float(style), 2.5f, 7.99f}, {}});
     ASSERT_EQ(form->tables().SavePrices(prices.data(), int(prices.size())), 0);
-    form->tables().LoadPriceStyles();
-    form->tables().LoadPriceLevels();
-    form->tables().LoadPrices();
+    EXPECT_EQ(form->tables().LoadPriceStyles(), 0);
+    EXPECT_EQ(form->tables().LoadPriceLevels(), 0);
+    EXPECT_EQ(form->tables().LoadPrices(), 0);
 
     auto digest = [&] {
         std::ifstream in((form->workspace().dataDir + "/prices.db").toStdString(), std::ios::binary);
@@ -836,24 +836,24 @@ protected:
         happy.adjustMode[0] = priceAdjustPercent;
         happy.adjustValue[0] = 110;
         ASSERT_EQ(t.AddPriceLevel(&happy), 2);
-        t.LoadPriceLevels();
-        t.LoadPrices();
+        EXPECT_EQ(t.LoadPriceLevels(), 0);
+        EXPECT_EQ(t.LoadPrices(), 0);
         PriceRecord happyWell{.priceStyle = 1, .priceLevel = 2, .prices = {4.4f, 0, 0}};
         ASSERT_GT(t.AddPrice(&happyWell), 0);
-        t.LoadPrices();
+        EXPECT_EQ(t.LoadPrices(), 0);
         // A definition without name or size, a pour style without amounts on button 4, and
         // the group BAR on button 1.
         SizeRecord blank;
         ASSERT_EQ(t.AddSize(&blank), 2);
-        t.LoadSizes();
+        EXPECT_EQ(t.LoadSizes(), 0);
         PourStyleRecord none;
         SetRecordText(none.name, "NONE");
         ASSERT_EQ(t.AddPourStyle(&none), 2);
-        t.LoadPourStyles();
+        EXPECT_EQ(t.LoadPourStyles(), 0);
         ButtonGroupRecord bar;
         SetRecordText(bar.name, "BAR");
         ASSERT_EQ(t.AddButtonGroup(&bar), 1);
-        t.LoadButtonGroups();
+        EXPECT_EQ(t.LoadButtonGroups(), 0);
         ASSERT_EQ(t.LoadSystemNodeArrays(0), 0);
         t.buttons[1][0].buttonGroup = 1;
         t.buttons[1][3].pourStyle = 2;

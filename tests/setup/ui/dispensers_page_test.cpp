@@ -46,14 +46,14 @@ protected:
             BrandRecord brand;
             SetRecordText(brand.name, name);
             ASSERT_GT(form->tables().AddBrand(&brand), 0);
-            form->tables().LoadBrandList();
+            EXPECT_EQ(form->tables().LoadBrandList(), 0);
         }
-        form->tables().LoadSystemNodeArrays(0);
+        EXPECT_EQ(form->tables().LoadSystemNodeArrays(0), 0);
         SetPump(false, 1, 1, 0);
         SetPump(false, 2, 2, 0);
         SetPump(true, 1, 3, 1);
         SetPump(true, 2, 4, 0);
-        form->tables().LoadSystemNodeArrays(0);
+        EXPECT_EQ(form->tables().LoadSystemNodeArrays(0), 0);
         SelectTab(form->Setup);
         EnterPage();
     }
@@ -83,7 +83,7 @@ protected:
     // What the buttons file holds for button n.
     ButtonRecord OnDisk(int n)
     {
-        form->tables().LoadButtons(0, 1, 10);
+        EXPECT_EQ(form->tables().LoadButtons(0, 1, 10), 0);
         ButtonRecord b = form->tables().buttons[1][size_t(n) - 1];
         return b;
     }
@@ -273,7 +273,7 @@ TEST_F(DispensersPage, AssignsInOrderOverARangeAndTakesAway)
     cocktail.pourStyle = -1;
     cocktail.recipe = 1;
     ASSERT_EQ(form->tables().UpdateButton(0, 1, cocktail), 0);
-    form->tables().LoadPourStyles();
+    EXPECT_EQ(form->tables().LoadPourStyles(), 0);
     form->SetCurrentPage(115);
     form->dispensersPage().PanelSetupDispensersEnter();
     EXPECT_EQ(Main()->Cells(1, 4), "MIX");
@@ -355,7 +355,7 @@ TEST_F(DispensersPage, SolenoidRuleWithSpoutMarkedButtons)
     RecipeRecord mix;
     SetRecordText(mix.name, "MIX");
     ASSERT_EQ(form->tables().AddRecipe(0, 1, &mix), 1);
-    form->tables().LoadRecipes(0, 1);
+    EXPECT_EQ(form->tables().LoadRecipes(0, 1), 0);
     form->dispensersPage().ButtonDispensersCocktailsClick();
     Grid* cocktails = form->dispensersPage().StringGridDispensersCocktailNames;
     ASSERT_EQ(cocktails->RowCount(), 3);
@@ -396,7 +396,7 @@ TEST_F(DispensersPage, CocktailOfThreeIngredients)
     Type(ingredients, 1, 1, "30");
     Type(ingredients, 1, 2, "15");
     Type(ingredients, 2, 3, "20");
-    form->tables().LoadRecipes(0, 1);
+    EXPECT_EQ(form->tables().LoadRecipes(0, 1), 0);
     const RecipeRecord& gimlet = form->tables().recipes[1][0];
     EXPECT_EQ(gimlet.ingredientButtons[0], 1);
     EXPECT_EQ(gimlet.ingredientButtons[1], 2);
@@ -501,11 +501,11 @@ TEST_F(DispensersPage, PourStyleAmountsAreNeverCutByTheDisplay)
     const float stored[3] = {44.36f, 29.57f, 59.15f};
     std::copy(stored, stored + 3, shot.amounts);
     ASSERT_EQ(form->tables().AddPourStyle(&shot), 1);
-    form->tables().LoadPourStyles();
+    EXPECT_EQ(form->tables().LoadPourStyles(), 0);
     PourStyleRecord unnamed; // no name, 30 ml at size 3 only
     unnamed.amounts[2] = 30;
     ASSERT_EQ(form->tables().AddPourStyle(&unnamed), 2);
-    form->tables().LoadPourStyles();
+    EXPECT_EQ(form->tables().LoadPourStyles(), 0);
     form->model().measurement = measurementMillilitres;
     form->dispensersPage().ButtonDispensersPourStylesClick();
     Grid* styles = form->dispensersPage().StringGridDispensersPourStyles;
@@ -515,7 +515,7 @@ TEST_F(DispensersPage, PourStyleAmountsAreNeverCutByTheDisplay)
     GiveFromList(styles, 2, 1);
     ASSERT_EQ(OnDisk(1).pourStyle, 2);
     auto onDisk = [&](int id) {
-        form->tables().LoadPourStyles();
+        EXPECT_EQ(form->tables().LoadPourStyles(), 0);
         const PourStyleRecord* style = FindById(form->tables().pourStyleById, id);
         return style ? *style : PourStyleRecord{};
     };
@@ -563,12 +563,12 @@ TEST_F(DispensersPage, CocktailAmountsTakeADecimalPointInEitherUnit)
     mix.ingredientButtons[0] = 1;
     mix.amounts[0][0] = 44.36f;
     ASSERT_EQ(form->tables().AddRecipe(0, 1, &mix), 1);
-    form->tables().LoadRecipes(0, 1);
+    EXPECT_EQ(form->tables().LoadRecipes(0, 1), 0);
     form->model().measurement = measurementMillilitres;
     form->dispensersPage().ButtonDispensersCocktailsClick();
     Grid* ingredients = form->dispensersPage().StringGridDispensersCocktailIngredients;
     auto amounts = [&] {
-        form->tables().LoadRecipes(0, 1);
+        EXPECT_EQ(form->tables().LoadRecipes(0, 1), 0);
         const float* a = form->tables().recipes[1][0].amounts[0];
         return std::vector<float>{a[0], a[1], a[2]};
     };
@@ -602,7 +602,7 @@ TEST_F(DispensersPage, AssignToRangeTakesTheRangeTypedAtTheKeyboard)
     SetRecordText(shot.name, "SHOT");
     shot.amounts[0] = 30;
     ASSERT_EQ(form->tables().AddPourStyle(&shot), 1);
-    form->tables().LoadPourStyles();
+    EXPECT_EQ(form->tables().LoadPourStyles(), 0);
     form->dispensersPage().ButtonDispensersPourStylesClick();
     SelectList(form->dispensersPage().StringGridDispensersPourStyles, 1);
     // The user's keys, each where the focus is: the start, Tab, the end, Enter.
@@ -663,12 +663,12 @@ TEST_F(DispensersPage, AfterTheNodeEditorEveryListShowsTheSelectedPod)
     Node(4, kNodePop, "BACK", 0, 2);
     ASSERT_EQ(form->tables().SaveNodeStatus(0), 0);
     ASSERT_EQ(form->tables().SaveSystems(), 0);
-    form->tables().LoadSystemNodeArrays(0);
+    EXPECT_EQ(form->tables().LoadSystemNodeArrays(0), 0);
     for (auto [pod, name] : {std::pair{1, "MOJITO"}, std::pair{2, "GIMLET"}}) {
         RecipeRecord recipe;
         SetRecordText(recipe.name, name);
         ASSERT_EQ(form->tables().AddRecipe(0, pod, &recipe), 1);
-        form->tables().LoadRecipes(0, pod);
+        EXPECT_EQ(form->tables().LoadRecipes(0, pod), 0);
     }
     dialogHandler = [](QDialog* d) {
         if (d != SystemEditForm)
@@ -794,7 +794,7 @@ TEST_F(DispensersPage, SubPagesFollowTheGridAndComeBackOnReentry)
     RecipeRecord mix;
     SetRecordText(mix.name, "MIX");
     ASSERT_EQ(form->tables().AddRecipe(0, 1, &mix), 1);
-    form->tables().LoadRecipes(0, 1);
+    EXPECT_EQ(form->tables().LoadRecipes(0, 1), 0);
     form->dispensersPage().ButtonDispensersCocktailsClick();
     GiveFromList(form->dispensersPage().StringGridDispensersCocktailNames, 1, 2);
 

@@ -1,6 +1,7 @@
 // The node dialog: adding, editing, retyping and deleting nodes through EditNode, its two
 // layouts, and the target list of its copy arrangement.
 #include "SetupWindow.h"
+#include "tests/reports/TempFiles.h"
 
 #include "setup/ui/SystemEditUnit.h"
 
@@ -40,7 +41,7 @@ protected:
         for (int s = 0; s < 2; ++s)
             ASSERT_EQ(form->tables().SaveNodeStatus(s), 0);
         ASSERT_EQ(form->tables().SaveSystems(), 0);
-        form->tables().LoadSystemNodeArrays(0);
+        EXPECT_EQ(form->tables().LoadSystemNodeArrays(0), 0);
         form->setupTab().ButtonSetupCCPSystemClick();
         DialogSeam::ClearShown();
     }
@@ -297,6 +298,41 @@ TEST_F(NodeEditor, ANodeThatCannotBeSavedStaysAndTheUserIsTold)
     ASSERT_EQ(form->tables().LoadNodeStatus(0), 0);
     EXPECT_EQ(A().nodes[1].outputCount, 12) << "the status file was not written";
     EXPECT_EQ(A().nodes[1].connectedPop, 1);
+}
+
+// A node that is saved while its own table is found damaged, with no room for the copy, is
+// saved: the user is told of the file left as found, not that the node could not be saved.
+TEST_F(NodeEditor, ANodeSavedWhoseTableIsFoundDamagedIsToldAsSaved)
+{
+    steps.push_back([](TSystemEditForm* f) {
+        Type(f->EditMaxPump, "20");
+        return Press(f->ButtonSave);
+    });
+    EXPECT_EQ(form->nodeEditor().EditNode(1, kNodePod), 0);
+    const QString buttons = form->workspace().dataDir + "/0buttons_node2.db";
+    ASSERT_EQ(FileSize("0buttons_node2.db"), 20 * 73);
+    ASSERT_TRUE(QFile::resize(buttons, 20 * 73 - 1));
+    DialogSeam::ClearShown();
+    steps.push_back([](TSystemEditForm* f) {
+        Type(f->EditName, "BAR WELL");
+        return Press(f->ButtonSave);
+    });
+    {
+        // Room for the systems and status files, not for the copy of the cut buttons file.
+        FileSizeCap full(20 * 73 - 100);
+        DialogSeam::QueueAnswer(mrOk);
+        EXPECT_EQ(form->nodeEditor().EditNode(1, kNodePod), 0);
+    }
+    QCoreApplication::processEvents();
+    ASSERT_EQ(DialogSeam::Shown().size(), 1u);
+    EXPECT_EQ(DialogSeam::Shown()[0].caption, "Damaged file!");
+    EXPECT_EQ(DialogSeam::Shown()[0].text,
+              "The file " + buttons +
+                  " is damaged. It could not be repaired and is left as it was found; nothing will be saved over "
+                  "it until Corvane is started again.");
+    EXPECT_EQ(FileSize("0buttons_node2.db"), 20 * 73 - 1);
+    ASSERT_EQ(form->tables().LoadSystems(), 0);
+    EXPECT_STREQ(A().nodes[1].name, "BAR WELL");
 }
 
 TEST_F(NodeEditor, LayoutsByHeightAndTheEditorsSimpleOne)

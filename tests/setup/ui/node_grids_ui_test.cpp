@@ -433,7 +433,7 @@ TEST_F(NodeGridsPage, AnAddedNodeIsTheOneThePageShows)
         QTest::keyClick(QApplication::focusWidget(), key == '\r' ? Qt::Key_Return : Qt::Key(key));
     Pump();
     EXPECT_EQ(pumps->Cells(1, 1), "VODKA");
-    form->tables().LoadPumps(0, 5, 4);
+    EXPECT_EQ(form->tables().LoadPumps(0, 5, 4), 0);
     ASSERT_EQ(form->tables().pumps[5].size(), 4u);
     EXPECT_EQ(form->tables().GetPumpLabel(5, 1, false), "VODKA");
     EXPECT_EQ(editorTitles.size(), 3u) << "the node editor was not opened again";

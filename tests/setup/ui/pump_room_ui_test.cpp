@@ -70,8 +70,8 @@ protected:
         CustomerTables reader(form->model());
         reader.RegisterTables();
         reader.SetDataDir(form->tables().TableDataDir());
-        reader.LoadPumps(0, 0, 128);
-        reader.LoadNullPumps(0, 0);
+        EXPECT_EQ(reader.LoadPumps(0, 0, 128), 0);
+        EXPECT_EQ(reader.LoadNullPumps(0, 0), 0);
         bool nullPump = false;
         const PumpRecord* p = PumpOfNumber(reader, 0, number, nullPump);
         return p ? *p : PumpRecord{};

@@ -1,4 +1,8 @@
 #include "app/ui/MainUnit.h"
+#include "reports/ui/ReportsState.h"
+#include "store/Customers.h"
+#include "store/NodeEdits.h"
+#include "store/Pricing.h"
 #include "store/ui/StoreBoxes.h"
 #include "platform/ui/Dialogs.h"
 #include "store/TableLock.h"
@@ -199,4 +203,93 @@ TEST(MainFormStore, ADamagedFileThatCannotBeRebuiltIsToldAsLeftAsFound)
     std::ifstream in(prices, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), cut);
     EXPECT_FALSE(std::filesystem::exists(prices + ".damaged-2025-12-09_1200"));
+}
+
+namespace {
+
+// A customer's data folder as a full setup leaves it, made through the program's own code: the
+// starter files, a first start, a POP and a POD on system A with pumps, buttons and a cocktail,
+// button groups, prices, pour styles and sizes, a calibration base and a report group.
+void MakeFullSetup(const QTemporaryDir& dir)
+{
+    const std::unique_ptr<TMainForm> form = FormOnFolder(dir);
+    const QString dataDir = dir.path() + "/data";
+    ASSERT_TRUE(CopyStarterFiles(QStringLiteral(CORVANE_BINARY_DIR "/"), dataDir).isEmpty());
+    ASSERT_TRUE(StartAndTakeBoxes(*form).empty());
+    CustomerTables& t = form->tables();
+    SystemModel& m = form->model();
+    ASSERT_EQ(SaveNodeEdit(t, m, {.node = 0, .kind = kNodePop, .name = "Back bar", .typedCount = 4}), 0);
+    ASSERT_EQ(SaveNodeEdit(t, m, {.node = 1, .kind = kNodePod, .name = "Bar", .typedCount = 4, .connectedPop = 1}), 0);
+    ASSERT_EQ(t.UpdatePump(0, 0, {.number = 1, .brand = 1, .bottleSize = 750, .bottleCost = 12}, false), 0);
+    ButtonGroupRecord group;
+    SetRecordText(group.name, "WELLS");
+    ASSERT_EQ(t.AddButtonGroup(&group), 1);
+    PourStyleRecord pour{.amounts = {30, 45, 60}};
+    SetRecordText(pour.name, "SHOT");
+    ASSERT_EQ(t.AddPourStyle(&pour), 1);
+    SizeRecord size{.size = 1750};
+    SetRecordText(size.name, "HANDLE");
+    ASSERT_GT(t.AddSize(&size), 0);
+    ASSERT_EQ(t.LoadPriceLevels(), 0);
+    ASSERT_EQ(t.LoadPriceStyles(), 0);
+    PriceStyleRecord style;
+    SetRecordText(style.name, "HOUSE");
+    ASSERT_EQ(AddStyleWithPrices(t, style), 1);
+    RecipeRecord recipe{.ingredientButtons = {1, 2}};
+    SetRecordText(recipe.name, "HIGHBALL");
+    ASSERT_EQ(t.AddRecipe(0, 1, &recipe), 1);
+    ButtonRecord button{.number = 1, .solenoid = 1, .pump = 1, .buttonGroup = 1, .priceStyle = 1, .pourStyle = 1};
+    SetRecordText(button.name, "VODKA");
+    ASSERT_EQ(t.UpdateButton(0, 1, button), 0);
+    m.basePourTimes[0][1][0] = 1200;
+    ASSERT_EQ(t.SavePourTimes(), 0);
+    ReportGroups& groups = form->reportsState().reportGroups;
+    groups.At(groups.Add("Main bar") - 1).AddPOD(1, 2);
+    ASSERT_EQ(form->reportsState().WriteReportGroups(), 0);
+}
+
+std::string FileBytes(const QString& path)
+{
+    std::ifstream in(path.toStdString(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+} // namespace
+
+// Every stored file that a full setup leaves in the data folder (the tables, the node status
+// file, the calibration base, the report groups: its *.db files; its ini files are lines of text
+// and its report and reading setups are read when chosen), cut by one byte and the program
+// started on it: the file as it was found is kept beside it, and the one box names it.
+TEST(MainFormStore, EveryStoredFileCutByOneByteIsKeptAndTold)
+{
+    QTemporaryDir setup;
+    MakeFullSetup(setup);
+    if (testing::Test::HasFatalFailure())
+        return;
+    const QStringList stored = QDir(setup.path() + "/data").entryList({"*.db"}, QDir::Files, QDir::Name);
+    for (const char* kind : {"systems.db", "0status.db", "pour_times.db", "report_groups.db", "0buttons_node2.db",
+                             "0pumps_node1.db", "0recipes_node2.db", "prices.db"})
+        ASSERT_TRUE(stored.contains(kind)) << kind << " is one the full setup leaves";
+
+    for (const QString& name : stored) {
+        SCOPED_TRACE(name.toStdString());
+        QTemporaryDir dir;
+        ASSERT_TRUE(QDir().mkpath(dir.path() + "/data"));
+        for (const QString& file : QDir(setup.path() + "/data").entryList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(setup.path() + "/data/" + file, dir.path() + "/data/" + file));
+        const QString path = dir.path() + "/data/" + name;
+        const std::string whole = FileBytes(path);
+        ASSERT_FALSE(whole.empty());
+        ASSERT_TRUE(QFile::resize(path, qint64(whole.size()) - 1));
+
+        const std::unique_ptr<TMainForm> form = FormOnFolder(dir);
+        const std::vector<DialogSeam::ShownBox> shown = StartAndTakeBoxes(*form);
+        QStringList told;
+        for (const DialogSeam::ShownBox& box : shown)
+            told << box.caption + ": " + box.text;
+        EXPECT_EQ(told, QStringList("Damaged file repaired!: The file " + path +
+                                    " was damaged and has been repaired. The file as it was found is kept as " + path +
+                                    ".damaged-2025-12-09_1200."));
+        EXPECT_EQ(FileBytes(path + ".damaged-2025-12-09_1200"), whole.substr(0, whole.size() - 1));
+    }
 }
