@@ -261,6 +261,7 @@ ReportSetupPage::ReportSetupPage(QWidget* tab, QBoxLayout* pages, Workspace& wor
     });
 
     ReportConfigToControls();
+    built_ = true;
 }
 
 // The window's reports state is gone by now: nothing here may reach it.
@@ -485,7 +486,8 @@ void ReportSetupPage::ButtonReportsSaveConfigurationClick()
 
 void ReportSetupPage::RefreshReportSetupPreview()
 {
-    if (state_.reportPreviewBusy || !frPreviewSmallReportAdvanced)
+    // The page is built as it is first entered: the entry makes the preview, once.
+    if (state_.reportPreviewBusy || !built_)
         return;
     if (!frPreviewSmallReportAdvancedView) {
         auto* layout = new QVBoxLayout(frPreviewSmallReportAdvanced);

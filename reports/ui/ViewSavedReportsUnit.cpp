@@ -70,7 +70,6 @@ void TViewSavedReportsForm::ShowNoReport()
 {
     frPreviewSavedReport->clear();
     frReportSavedReport.reset();
-    shownRow_ = 0;
 }
 
 void TViewSavedReportsForm::showEvent(QShowEvent* event)
@@ -120,14 +119,11 @@ void TViewSavedReportsForm::AdvStringGridSavedReportsListSelectCell(int, int row
                                             &error, &progress);
         cancelled = progress.Cancelled();
     }
-    if (cancelled) {
-        pages.reset();
-        AdvStringGridSavedReportsList->setCurrentCell(shownRow_ - 1, 0);
+    // The list's cursor stays where the user took it, so that Return opens the report again.
+    if (cancelled)
         return;
-    }
     ShowNoReport();
     if (loaded) {
-        shownRow_ = row;
         ButtonPrint->setEnabled(true);
         frReportSavedReport = pages;
         frPreviewSavedReport->setPages(std::move(pages));

@@ -41,7 +41,6 @@ protected:
 
 private:
     void ShowNoReport();
-    int shownRow_ = 0; // the list's row of the report shown (row 1 is the first), 0 for none
 };
 
 extern TViewSavedReportsForm* ViewSavedReportsForm;

@@ -280,11 +280,9 @@ TEST_F(LongWork, PrintAndOpeningASavedReportCancelledPartWay)
     ASSERT_EQ(viewer->frPreviewSavedReport->pageCount(), 1);
     cancels = 0;
     CancelAt("Reading the saved report", 100);
-    viewer->AdvStringGridSavedReportsList->setCurrentCell(1, 0);
     viewer->AdvStringGridSavedReportsListSelectCell(0, 2);
     EXPECT_EQ(cancels, 1);
     EXPECT_EQ(viewer->frPreviewSavedReport->pageCount(), 1);
-    EXPECT_EQ(viewer->AdvStringGridSavedReportsList->currentRow(), 0);
     EXPECT_TRUE(viewer->ButtonPrint->isEnabled());
     EXPECT_TRUE(DialogSeam::Shown().empty());
 }
