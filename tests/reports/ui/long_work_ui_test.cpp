@@ -6,6 +6,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ProgressDialog.h"
 #include "platform/ui/ReportPreview.h"
+#include "reports/ReportConfig.h"
 #include "reports/ui/SaveDialogUnit.h"
 #include "reports/ui/SelectRangeUnit.h"
 #include "reports/ui/ViewSavedReportsUnit.h"
@@ -44,6 +45,7 @@ protected:
     std::function<void()> instead; // what the user does at that moment in place of Cancel
     QStringList stages;             // the stages the dialog showed, each once
     int cancels = 0;
+    int dialogs = 0;                // progress dialogs that came up
 
     void SetUp() override
     {
@@ -79,6 +81,10 @@ protected:
     void Watch(ProgressDialog* dialog)
     {
         ASSERT_TRUE(dialog && dialog->isVisible());
+        if (!dialog->property("watched").toBool()) {
+            dialog->setProperty("watched", true);
+            ++dialogs;
+        }
         const QString what = dialog->LabelWhat->text().chopped(3);
         if (!stages.contains(what))
             stages << what;
@@ -245,6 +251,19 @@ TEST_F(LongWork, SelectRangeWhosePreviewIsCancelledLeavesTheTicksAndThePreviewAs
     EXPECT_GT(form->createReportPage().frPreviewSmallReport->pageCount(), shownPages);
 }
 
+// Entering the report setup page refreshes its preview more than once; one Cancel stops them
+// all, and leaves the preview empty.
+TEST_F(LongWork, OneCancelStopsThePreviewsOfAnEntryOfTheReportSetupPage)
+{
+    CancelAt("Preparing the report", 30, true);
+    form->reportSetupPage().PanelAdvancedReportSetupEnter();
+    EXPECT_EQ(cancels, 1);
+    EXPECT_EQ(dialogs, 1);
+    ASSERT_TRUE(form->reportSetupPage().frPreviewSmallReportAdvancedView);
+    EXPECT_EQ(form->reportSetupPage().frPreviewSmallReportAdvancedView->pageCount(), 0);
+    EXPECT_TRUE(DialogSeam::Shown().empty());
+}
+
 // A print into a file cancelled part-way leaves no file; a saved report whose opening is
 // cancelled leaves the viewer showing the report it showed.
 TEST_F(LongWork, PrintAndOpeningASavedReportCancelledPartWay)
@@ -285,6 +304,39 @@ TEST_F(LongWork, PrintAndOpeningASavedReportCancelledPartWay)
     EXPECT_EQ(viewer->frPreviewSavedReport->pageCount(), 1);
     EXPECT_TRUE(viewer->ButtonPrint->isEnabled());
     EXPECT_TRUE(DialogSeam::Shown().empty());
+}
+
+// The report after an interactive reading, stopped while it is prepared: it is not printed (the
+// period ends, as the print dialog's Cancel ends it) and its export writes no file; the log says
+// both.
+TEST_F(LongWork, AReadingsReportStoppedPartWayIsNeitherPrintedNorExported)
+{
+    ReportConfigRecord c = longreport::Config();
+    c.printPeriod = printEveryReading;
+    c.autoExport = 1;
+    ReportNameList none;
+    ASSERT_EQ(SaveReportConfigurationFile(dir.filePath("Year.rep").toStdString(), c, none, none), 0);
+    ReadingSetupRecord w;
+    w.SetReportConfigName("Year");
+    w.autoPrint = 1;
+    int printed = 0;
+    form->services().printReport = [&](const report::PreparedDocument&, bool, QString*) {
+        return ++printed, report::PrintOutcome::Printed;
+    };
+    ReadingFileHeaderRecord header;
+    ASSERT_EQ(ReadReadingFileHeader(paths.back(), header, false, dir.path()), 0);
+    const QString log = dir.filePath("Daily.log");
+    CancelAt("Preparing the report", 3);
+    ASSERT_TRUE(form->reportsState().ReportAfterReading("Daily", paths.back(), header, w, false, log));
+    EXPECT_EQ(cancels, 2);
+    EXPECT_EQ(printed, 0);
+    EXPECT_EQ(w.lastReportTime, header.readingTime);
+    EXPECT_EQ(LeftOver(), QStringList());
+    const QByteArray lines = ReadFile(log);
+    EXPECT_TRUE(lines.contains("it is not printed")) << lines.toStdString();
+    EXPECT_TRUE(lines.contains("no file is written")) << lines.toStdString();
+    EXPECT_TRUE(DialogSeam::Shown().empty());
+    EXPECT_FALSE(form->reportsState().reportStepFailed);
 }
 
 // A close of the window asked while the work runs stops the work and does not close the window
