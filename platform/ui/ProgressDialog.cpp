@@ -147,10 +147,15 @@ void WindowProgress::Serve()
         return;
     if (!dialog_ && running_.elapsed() >= showAfterMs.load())
         ShowDialog();
-    if (dialog_)
+    const bool seam = dialog_ && DialogSeam::Active() && DialogSeam::ProgressHandler();
+    // The figures change faster than they can be read: drawing them each time would cost the
+    // work. The test seam reads them each time, as they are when it reads them.
+    if (dialog_ && (seam || !sinceShown_.isValid() || sinceShown_.elapsed() >= kRedrawMs)) {
         dialog_->ShowProgress(*this);
+        sinceShown_.start();
+    }
     // Until the dialog is up nothing may be clicked: the page the work is for would change under it.
     QCoreApplication::processEvents(dialog_ ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
-    if (dialog_ && !Cancelled() && DialogSeam::Active() && DialogSeam::ProgressHandler())
+    if (seam && dialog_ && !Cancelled())
         DialogSeam::ProgressHandler()(dialog_);
 }

@@ -48,6 +48,7 @@ public:
     static void SetTimings(int showAfterMs, int intervalMs);
     static constexpr int kShowAfterMs = 400;
     static constexpr int kIntervalMs = 25;
+    static constexpr int kRedrawMs = 100; // the most often the figures are drawn
 
 protected:
     void Serve() override;
@@ -59,6 +60,7 @@ private:
     QPointer<QWidget> window_;
     QString caption_;
     QElapsedTimer running_;
+    QElapsedTimer sinceShown_; // since the figures were last drawn
     QPointer<ProgressDialog> dialog_;
     std::unique_ptr<CloseCatcher> closes_;
 };
