@@ -3,18 +3,28 @@
 // installation's daily reading makes when automatic printing is off: a year of readings, every
 // reading's section with its items and the grand total, by "Button #", written page by page as
 // the report step writes it. Its page count is checked against the layer's page cap, and its
-// memory growth (to the peak resident set of the export) against the short export's.
+// memory growth (to the peak resident set of the export) against the short export's. Last, the
+// same year in the main window (offscreen): "View Report" and "Export Report" as a user starts
+// them, each with its time, its memory and the longest time the window did not answer.
+#include "app/ui/MainUnit.h"
 #include "bench/ReadingYear.h"
 #include "platform/PreparedReportFile.h"
 #include "platform/ReportCsv.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/ReportPainter.h"
+#include "platform/ui/ReportPreview.h"
+#include "platform/ui/WindowServices.h"
 #include "reports/ReportPrintouts.h"
+#include "reports/ui/CreateReportPage.h"
+#include "reports/ui/ReportSetupPage.h"
+#include "reports/ui/ReportsState.h"
 #include "tests/platform/ReportSample.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cstdio>
 #include <malloc.h>
@@ -101,25 +111,28 @@ struct ExportCase {
     bool everyReading; // a section for every reading, with its items
 };
 
-bool YearExportBench(const QString& root)
+const bench::Installation kLarge{"large installation (3 systems, 15 PODs, 128 buttons)", 3, 15, 128};
+
+ReportConfigRecord YearConfig(bool everyReading)
 {
-    const bench::Installation large{"large installation (3 systems, 15 PODs, 128 buttons)", 3, 15, 128};
-    QTemporaryDir temp;
-    const QString dir = QDir(root.isEmpty() ? temp.path() : root).filePath("year");
-    QDir().mkpath(dir);
-    const std::vector<QString> paths = bench::WriteYear(large, dir);
-    std::printf("%s, %zu daily readings exported by \"Button #\":\n", large.title, paths.size());
+    ReportConfigRecord config = DefaultReportConfig();
+    config.includeAllGroups = 1;
+    config.sortBy = sortByButton;
+    config.subtotalByReading = everyReading;
+    config.readingShowItems = everyReading;
+    return config;
+}
+
+bool YearExportBench(const QString& dir, const std::vector<QString>& paths)
+{
+    std::printf("%s, %zu daily readings exported by \"Button #\":\n", kLarge.title, paths.size());
 
     bool ok = true;
     double growthMb[2] = {0, 0};
     int k = 0;
     for (const ExportCase& c : {ExportCase{"every reading with its items, and the grand total", true},
                                 ExportCase{"the grand total with its items (the starter configuration)", false}}) {
-        ReportConfigRecord config = DefaultReportConfig();
-        config.includeAllGroups = 1;
-        config.sortBy = sortByButton;
-        config.subtotalByReading = c.everyReading;
-        config.readingShowItems = c.everyReading;
+        const ReportConfigRecord config = YearConfig(c.everyReading);
         ReportSources sources;
         ReportGroups groups;
         sources.reportGroups = &groups;
@@ -182,15 +195,115 @@ bool YearExportBench(const QString& root)
     return ok;
 }
 
+// The longest time the event loop did not come round, measured by a timer that asks to run
+// every millisecond: what a desktop sees of a window that does not answer.
+class Stillness {
+public:
+    Stillness()
+    {
+        timer_.setTimerType(Qt::PreciseTimer);
+        timer_.setInterval(1);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            longest_ = std::max(longest_, clock_.restart());
+        });
+    }
+    void start()
+    {
+        longest_ = 0;
+        clock_.start();
+        timer_.start();
+    }
+    qint64 stop()
+    {
+        timer_.stop();
+        return std::max(longest_, clock_.elapsed());
+    }
+
+private:
+    QTimer timer_;
+    QElapsedTimer clock_;
+    qint64 longest_ = 0;
+};
+
+// The main window at 1024x768 on the year's readings: "View Report" of the Create a Report page
+// (the preview window is closed as soon as it opens) and "Export Report" of the report setup page.
+bool WindowBench(const QString& dir, const std::vector<QString>& paths)
+{
+    std::printf("the same year, every reading with its items and the grand total, in the main window (offscreen):\n");
+    DialogSeam::Activate();
+    auto form = std::make_unique<TMainForm>();
+    form->workspace().dataDir = dir;
+    form->workspace().exeDir = dir + "/";
+    form->resize(1024, 768);
+    form->show();
+    QCoreApplication::processEvents();
+    form->workspace().dataDir = dir; // the first show loaded the default customer
+    form->createReportPage();
+    form->reportSetupPage();
+    form->reportsState().reportConfig = YearConfig(true);
+    form->reportsState().tickedReadings = [&paths] { return paths; };
+    int previewed = 0;
+    DialogSeam::SetDialogHandler([&previewed](QDialog* d) {
+        if (auto* window = qobject_cast<report::ReportPreviewWindow*>(d))
+            previewed = window->preview()->pageCount();
+        return int(QDialog::Rejected);
+    });
+    const QString csv = QDir(dir).filePath("Daily year.csv");
+    form->services().chooseExportFile = [&csv](const QString&, const QString&) { return csv; };
+
+    bool ok = true;
+    Stillness still;
+    auto measure = [&](const char* what, const std::function<void()>& click, const std::function<QString()>& outcome) {
+        ResetPeakResident();
+        const long before = bench::ResidentKiB();
+        QElapsedTimer t;
+        t.start();
+        still.start();
+        click();
+        const qint64 stillMs = still.stop();
+        const double seconds = t.nsecsElapsed() / 1e9;
+        const long peak = bench::StatusKiB("VmHWM:");
+        const QString result = outcome();
+        std::printf("  %s: %s\n", what, qPrintable(result));
+        std::printf("    time %.2f s\n", seconds);
+        std::printf("    memory growth %.0f MB, peak resident set %.0f MB\n", double(peak - before) / 1024.0,
+                    double(peak) / 1024.0);
+        std::printf("    longest stillness %lld ms\n", (long long)stillMs);
+        for (const DialogSeam::ShownBox& box : DialogSeam::Shown()) {
+            std::printf("    FAILED: %s: %s\n", qPrintable(box.caption), qPrintable(box.text));
+            ok = false;
+        }
+        DialogSeam::ClearShown();
+    };
+    measure("View Report", [&] { form->createReportPage().ButtonReportsCreateReportViewReportClick(); },
+            [&] {
+                ok = ok && previewed > 0;
+                return QStringLiteral("%1 pages previewed").arg(previewed);
+            });
+    measure("Export Report", [&] { form->reportSetupPage().ButtonExportReportClick(); },
+            [&] {
+                ok = ok && QFileInfo(csv).size() > 0;
+                return QStringLiteral("%1 MB of CSV").arg(double(QFileInfo(csv).size()) / 1e6, 0, 'f', 1);
+            });
+    form.reset();
+    DialogSeam::Deactivate();
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     const int lines = argc > 1 ? atoi(argv[1]) : 10000;
     const QString root = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     const bool layer = LayerBench(lines);
-    const bool year = YearExportBench(root);
-    return layer && year ? 0 : 1;
+    QTemporaryDir temp;
+    const QString dir = QDir(root.isEmpty() ? temp.path() : root).filePath("year");
+    QDir().mkpath(dir);
+    const std::vector<QString> paths = bench::WriteYear(kLarge, dir);
+    const bool year = YearExportBench(dir, paths);
+    const bool window = WindowBench(dir, paths);
+    return layer && year && window ? 0 : 1;
 }

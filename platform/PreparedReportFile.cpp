@@ -1,5 +1,6 @@
 #include "platform/PreparedReportFile.h"
 
+#include "platform/Progress.h"
 #include "platform/SafeSave.h"
 
 #include <QBuffer>
@@ -11,6 +12,8 @@
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace report {
@@ -379,8 +382,9 @@ QByteArray EncodePreparedReport(const PreparedDocument& doc)
 namespace {
 
 // The reports and the pages of a payload, each page handed to the sink as it is read; false
-// when the bytes do not hold them or the sink fails (`sinkFailed`, with its reason).
-bool ReadPayload(Reader& r, uint16_t version, PageSink& into, bool& sinkFailed, QString* error)
+// when the bytes do not hold them, or the sink fails or the progress is cancelled (`stopped`,
+// with its reason).
+bool ReadPayload(Reader& r, uint16_t version, PageSink& into, bool& stopped, QString* error, Progress* progress)
 {
     std::vector<PreparedReportInfo> reports;
     const uint32_t reportCount = r.count(6);
@@ -394,9 +398,11 @@ bool ReadPayload(Reader& r, uint16_t version, PageSink& into, bool& sinkFailed, 
     if (!r.ok())
         return false;
     if (!into.begin(reports, error)) {
-        sinkFailed = true;
+        stopped = true;
         return false;
     }
+    if (progress)
+        progress->Begin(progress->What(), progress->Unit(), pages);
     for (uint32_t i = 0; i < pages && r.ok(); ++i) {
         PreparedPage page;
         page.width = r.f64();
@@ -412,7 +418,13 @@ bool ReadPayload(Reader& r, uint16_t version, PageSink& into, bool& sinkFailed, 
             ReadItem(r, page.items.back(), version);
         }
         if (r.ok() && !into.addPage(std::move(page), error)) {
-            sinkFailed = true;
+            stopped = true;
+            return false;
+        }
+        if (progress && !progress->Step(i + 1)) {
+            if (error)
+                *error = CancelledText();
+            stopped = true;
             return false;
         }
     }
@@ -421,7 +433,7 @@ bool ReadPayload(Reader& r, uint16_t version, PageSink& into, bool& sinkFailed, 
 
 } // namespace
 
-bool ReadPreparedReport(QIODevice& in, PageSink& into, QString* error)
+bool ReadPreparedReport(QIODevice& in, PageSink& into, QString* error, Progress* progress)
 {
     auto refuse = [&](const char* why) {
         if (error)
@@ -449,10 +461,10 @@ bool ReadPreparedReport(QIODevice& in, PageSink& into, QString* error)
     // The checksum is known only once the last page is read: until then the pages are the
     // sink's to hold back.
     Reader r(in, length);
-    bool sinkFailed = false;
+    bool stopped = false;
     QString why;
-    const bool read = ReadPayload(r, version, into, sinkFailed, &why);
-    if (sinkFailed) {
+    const bool read = ReadPayload(r, version, into, stopped, &why, progress);
+    if (stopped) {
         if (error)
             *error = why;
         return false;
@@ -494,15 +506,20 @@ bool SavePreparedReport(const std::filesystem::path& path, const PageProducer& p
     return SavePagesToFile(path, run, QStringLiteral("The report could not be saved as\r\n%1"), error);
 }
 
-bool LoadPreparedReport(const std::filesystem::path& path, PageSink& into, QString* error)
+bool LoadPreparedReport(const std::filesystem::path& path, PageSink& into, QString* error, Progress* progress)
 {
     const QString name = QString::fromStdString(path.string());
     QFile file(name);
     QString why;
     if (!file.open(QIODevice::ReadOnly))
         why = QStringLiteral("It cannot be opened.");
-    else if (ReadPreparedReport(file, into, &why))
+    else if (ReadPreparedReport(file, into, &why, progress))
         return true;
+    if (progress && progress->Cancelled()) {
+        if (error)
+            *error = why;
+        return false;
+    }
     if (error)
         *error = QStringLiteral("The saved report\r\n%1\r\ncannot be shown. %2").arg(name, why);
     return false;
@@ -604,8 +621,15 @@ PreparedPages::PreparedPages(std::filesystem::path folder)
 
 PreparedPages::~PreparedPages()
 {
-    if (fd_ >= 0)
+    if (fd_ < 0)
+        return;
+    // Freeing the blocks of a long report's file can keep the system busy for a while: it is
+    // done on a thread of its own, so that the window that let the pages go answers meanwhile.
+    try {
+        std::thread([fd = fd_] { ::close(fd); }).detach();
+    } catch (const std::system_error&) {
         ::close(fd_);
+    }
 }
 
 bool PreparedPages::begin(const std::vector<PreparedReportInfo>& reports, QString*)

@@ -1,5 +1,6 @@
 #include "platform/Report.h"
 
+#include "platform/Progress.h"
 #include "platform/SafeSave.h"
 
 #include <algorithm>
@@ -207,6 +208,8 @@ public:
         : sink_(sink), options_(options), measurer_(options.measurer ? *options.measurer : estimate_), now_(now),
           totalPages_(totalPages)
     {
+        if (options_.progress && totalPages_ >= 0)
+            options_.progress->Begin(options_.progress->What(), options_.progress->Unit(), totalPages_);
     }
 
     bool run(Report& report, int reportIndex)
@@ -363,6 +366,8 @@ private:
         if (!sink_.addPage(std::move(page_), &why))
             return fail(why.isEmpty() ? QStringLiteral("The report's pages could not be written.") : why);
         page_ = PreparedPage();
+        if (options_.progress && !options_.progress->Step(pages_))
+            return fail(CancelledText());
         return true;
     }
 
@@ -597,6 +602,8 @@ bool CompositeReport::run(PageSink& sink, const PrepareOptions& options, TDateTi
     };
     if (reports.empty())
         return failed(QStringLiteral("There is no report to prepare."));
+    if (options.progress && options.progress->Cancelled())
+        return failed(CancelledText());
     std::vector<PreparedReportInfo> infos;
     for (const Report* r : reports)
         infos.push_back({r->title, std::max<int>(1, int(r->columns.size()))});
@@ -668,7 +675,7 @@ QString PageSource::pageText(int index) const
     return p ? PageText(*p) : QString();
 }
 
-bool CopyPages(const PageSource& pages, PageSink& sink, QString* error, int first, int last)
+bool CopyPages(const PageSource& pages, PageSink& sink, QString* error, int first, int last, Progress* progress)
 {
     auto failed = [error](const QString& why) {
         if (error)
@@ -680,6 +687,8 @@ bool CopyPages(const PageSource& pages, PageSink& sink, QString* error, int firs
         return failed(why);
     first = std::max(first, 0);
     last = std::min(last, pages.pageCount() - 1);
+    if (progress)
+        progress->Begin(progress->What(), progress->Unit(), std::max(0, last - first + 1));
     for (int i = first; i <= last; ++i) {
         const PreparedPage* p = pages.page(i);
         if (!p)
@@ -687,13 +696,17 @@ bool CopyPages(const PageSource& pages, PageSink& sink, QString* error, int firs
         PreparedPage copy = *p;
         if (!sink.addPage(std::move(copy), &why))
             return failed(why);
+        if (progress && !progress->Step(i - first + 1))
+            return failed(CancelledText());
     }
     return sink.end(&why) || failed(why);
 }
 
-PageProducer ProducerOf(const PageSource& pages)
+PageProducer ProducerOf(const PageSource& pages, Progress* progress)
 {
-    return [&pages](PageSink& sink, QString* error) { return CopyPages(pages, sink, error); };
+    return [&pages, progress](PageSink& sink, QString* error) {
+        return CopyPages(pages, sink, error, 0, INT_MAX, progress);
+    };
 }
 
 PageProducer ProducerOf(const PreparedDocument& doc)

@@ -36,6 +36,8 @@
 #include <memory>
 #include <vector>
 
+class Progress;
+
 namespace report {
 
 class Runner;
@@ -355,9 +357,12 @@ using FileRun = std::function<bool(int fd, QString* why, bool& writeFailed)>;
 [[nodiscard]] bool SavePagesToFile(const std::filesystem::path& path, const FileRun& run, const QString& failure,
                                    QString* error);
 
-// Pages first..last (0-based, inclusive, clamped to the pages there are) of a source into a sink.
-[[nodiscard]] bool CopyPages(const PageSource& pages, PageSink& sink, QString* error, int first = 0, int last = INT_MAX);
-PageProducer ProducerOf(const PageSource& pages); // the source must outlive the producer
+// Pages first..last (0-based, inclusive, clamped to the pages there are) of a source into a sink,
+// each a step of `progress` when there is one, of the pages copied; a cancel stops the copy.
+[[nodiscard]] bool CopyPages(const PageSource& pages, PageSink& sink, QString* error, int first = 0, int last = INT_MAX,
+                             Progress* progress = nullptr);
+// The source (and the progress) must outlive the producer.
+PageProducer ProducerOf(const PageSource& pages, Progress* progress = nullptr);
 PageProducer ProducerOf(const PreparedDocument& doc);
 // Every page a producer makes, gathered into one document (for small reports and the tests).
 bool PrepareInto(PreparedDocument& out, const PageProducer& produce, QString* error = nullptr);
@@ -374,6 +379,9 @@ struct PrepareOptions {
     // installation, every button of every reading listed, is a few ten thousand pages.
     int maxPages = 1000000;
     int maxRecords = 1000000;               // per walk of one dataset
+    // Each page finished is a step of it, of the pages when their count is known beforehand; a
+    // cancel stops the run.
+    Progress* progress = nullptr;
 };
 
 // Several reports as one document: each starts on a new page; page numbers run on.

@@ -1,4 +1,5 @@
 #include "reports/ReportData.h"
+#include "platform/Progress.h"
 #include "platform/LittleEndian.h"
 #include "platform/SafeSave.h"
 #include "store/SystemModel.h"
@@ -7,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <exception>
@@ -313,8 +316,15 @@ struct ReportData::Impl {
     // Reads one reading of `share` and computes its lines; false when it cannot be read.
     bool ReadOne(const ReportData& report, Share& share, ReadingData& reading, const uint8_t* podSet,
                  const std::vector<uint8_t>& buttonSet, int filterCount);
+    // How far the shares of a build have come, and whether they are to stop.
+    struct BuildSteps {
+        Progress* progress = nullptr; // served by the thread that made the build only
+        std::atomic<size_t> read{0};
+        std::atomic<size_t> sharesDone{0};
+        std::atomic<bool> stop{false};
+    };
     void ReadShare(const ReportData& report, Share& share, std::vector<uint8_t>& usable, const uint8_t* podSet,
-                   const std::vector<uint8_t>& buttonSet, int filterCount);
+                   const std::vector<uint8_t>& buttonSet, int filterCount, BuildSteps& steps, bool ownThread);
     // Adds the names of a further share to the report's lists and gives its lines those ids.
     void MergeShare(ReportData& report, Share& share);
 };
@@ -469,11 +479,16 @@ bool ReportData::Impl::ReadOne(const ReportData& report, Share& share, ReadingDa
 }
 
 void ReportData::Impl::ReadShare(const ReportData& report, Share& share, std::vector<uint8_t>& usable,
-                                 const uint8_t* podSet, const std::vector<uint8_t>& buttonSet, int filterCount)
+                                 const uint8_t* podSet, const std::vector<uint8_t>& buttonSet, int filterCount,
+                                 BuildSteps& steps, bool ownThread)
 {
     try {
-        for (size_t i = share.begin; i < share.end; ++i)
+        for (size_t i = share.begin; i < share.end && !steps.stop.load(std::memory_order_relaxed); ++i) {
             usable[i] = ReadOne(report, share, *report.readings[i], podSet, buttonSet, filterCount);
+            const size_t read = steps.read.fetch_add(1, std::memory_order_relaxed) + 1;
+            if (ownThread && steps.progress && !steps.progress->Step(qint64(read)))
+                steps.stop.store(true, std::memory_order_relaxed);
+        }
     } catch (...) {
         share.error = std::current_exception();
     }
@@ -483,6 +498,7 @@ void ReportData::Impl::ReadShare(const ReportData& report, Share& share, std::ve
     std::vector<int32_t>().swap(share.brandLineOf);
     std::vector<HeldCocktail>().swap(share.heldCocktails);
     std::vector<SeenNames>().swap(share.seenNames);
+    steps.sharesDone.fetch_add(1, std::memory_order_release);
 }
 
 void ReportData::Impl::MergeShare(ReportData& report, Share& share)
@@ -646,6 +662,10 @@ int ReportData::Build(const ReportSources& src)
         shares.push_back(std::move(share));
     }
     std::vector<uint8_t> usable(count, 0);
+    Impl::BuildSteps steps;
+    steps.progress = progress;
+    if (progress)
+        progress->Begin("Reading the readings", "Reading", qint64(count));
     {
         std::vector<std::thread> threads;
         struct JoinAll {
@@ -660,14 +680,20 @@ int ReportData::Build(const ReportSources& src)
         try {
             for (; started < shareCount; ++started)
                 threads.emplace_back([&, k = started] {
-                    impl_->ReadShare(*this, *shares[k], usable, podSet, buttonSet, filterCount);
+                    impl_->ReadShare(*this, *shares[k], usable, podSet, buttonSet, filterCount, steps, false);
                 });
         } catch (const std::system_error&) {
             // No thread to be had: the shares left are read here, after the first.
         }
-        impl_->ReadShare(*this, *shares[0], usable, podSet, buttonSet, filterCount);
+        impl_->ReadShare(*this, *shares[0], usable, podSet, buttonSet, filterCount, steps, true);
         for (size_t k = started; k < shareCount; ++k)
-            impl_->ReadShare(*this, *shares[k], usable, podSet, buttonSet, filterCount);
+            impl_->ReadShare(*this, *shares[k], usable, podSet, buttonSet, filterCount, steps, true);
+        // The window is served while the other threads finish their shares.
+        while (progress && steps.sharesDone.load(std::memory_order_acquire) < shareCount) {
+            if (!progress->Step(qint64(steps.read.load(std::memory_order_relaxed))))
+                steps.stop.store(true, std::memory_order_relaxed);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
     }
     for (const auto& share : shares)
         if (share->error)
@@ -765,12 +791,15 @@ void ReportData::PrepareSection(int32_t type)
     const ReportSources& sources = impl_->sources;
 
     auto gather = [this](auto&& wanted) {
-        for (const auto& reading : readings)
+        for (const auto& reading : readings) {
+            if (progress && !progress->Poll())
+                return;
             for (size_t i = 0; i < reading->LineCount(); ++i) {
                 const ReportLineRecord& line = reading->Line(i);
                 if (wanted(line))
                     impl_->AddLine(*this, line);
             }
+        }
     };
 
     std::string range;

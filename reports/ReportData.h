@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+class Progress;
 struct SystemRecord;
 
 // Distinct names with ids 1, 2, ... in order of addition, at most 4,096. Names are compared
@@ -172,6 +173,9 @@ public:
     int Build(const ReportSources& sources);
     // The threads a build may read on; 0 lets it choose. The result is the same for any number.
     int buildThreads = 0;
+    // When set: each reading a build reads is a step of it, and the gathering of a section's
+    // lines polls it; a cancel ends either early, and what they leave is not the report's.
+    Progress* progress = nullptr;
     void PrepareSection(int32_t type);
     void SortReadings();
 

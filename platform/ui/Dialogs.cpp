@@ -29,6 +29,7 @@ bool gSeamActive = false;
 std::deque<int> gAnswers;
 std::function<int(const DialogSeam::ShownBox&)> gBoxHandler;
 std::function<int(QDialog*)> gDialogHandler;
+std::function<void(QDialog*)> gProgressHandler;
 std::vector<DialogSeam::ShownBox> gShown;
 
 int SafeAnswer(MessageButtons b)
@@ -286,12 +287,15 @@ void Deactivate()
     gAnswers.clear();
     gBoxHandler = nullptr;
     gDialogHandler = nullptr;
+    gProgressHandler = nullptr;
     gShown.clear();
 }
 bool Active() { return gSeamActive; }
 void QueueAnswer(int result) { gAnswers.push_back(result); }
 void SetBoxHandler(std::function<int(const ShownBox&)> handler) { gBoxHandler = std::move(handler); }
 void SetDialogHandler(std::function<int(QDialog*)> handler) { gDialogHandler = std::move(handler); }
+void SetProgressHandler(std::function<void(QDialog*)> handler) { gProgressHandler = std::move(handler); }
+const std::function<void(QDialog*)>& ProgressHandler() { return gProgressHandler; }
 const std::vector<ShownBox>& Shown() { return gShown; }
 void ClearShown() { gShown.clear(); }
 } // namespace DialogSeam

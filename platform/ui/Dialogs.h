@@ -85,6 +85,10 @@ void SetBoxHandler(std::function<int(const ShownBox&)> handler);
 // A dialog shown while the seam is active is passed to the handler instead of exec();
 // its return value is the dialog's result. Without a handler the dialog is rejected.
 void SetDialogHandler(std::function<int(QDialog*)> handler);
+// The progress dialog of long work (ProgressDialog.h), each time it has shown how far the work
+// is: the handler may press its Cancel, or Escape, as a user would. Without one the work runs on.
+void SetProgressHandler(std::function<void(QDialog*)> handler);
+const std::function<void(QDialog*)>& ProgressHandler();
 const std::vector<ShownBox>& Shown();
 void ClearShown();
 } // namespace DialogSeam

@@ -1,7 +1,10 @@
 #include "platform/ui/ReportPainter.h"
 
+#include "platform/Progress.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/ProgressDialog.h"
 
+#include <QFile>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPageSize>
@@ -227,7 +230,7 @@ bool WritePreparedReportPdf(const QString& path, const PageProducer& produce, QS
     return false;
 }
 
-bool PrintPreparedReportTo(QPrinter& printer, const PageSource& pages, QString* error)
+bool PrintPreparedReportTo(QPrinter& printer, const PageSource& pages, QString* error, Progress* progress)
 {
     printer.setFullPage(true);
     int first = 0, last = pages.pageCount() - 1;
@@ -235,12 +238,18 @@ bool PrintPreparedReportTo(QPrinter& printer, const PageSource& pages, QString* 
         first = printer.fromPage() - 1;
         last = std::min(last, printer.toPage() > 0 ? printer.toPage() - 1 : last);
     }
-    return PaintPreparedPages(printer, pages, first, last, false, error);
+    PagePainter painter(printer, PagePainter::PageSizes::Keep);
+    if (CopyPages(pages, painter, error, first, last, progress))
+        return true;
+    // A print stopped part-way does not come out: the job goes before the painter ends it.
+    if (progress && progress->Cancelled())
+        printer.abort();
+    return false;
 }
 
 bool PrintPreparedReportTo(QPrinter& printer, const PreparedDocument& doc, QString* error)
 {
-    return PrintPreparedReportTo(printer, DocumentPages::Over(doc), error);
+    return PrintPreparedReportTo(printer, DocumentPages::Over(doc), error, nullptr);
 }
 
 namespace {
@@ -284,13 +293,25 @@ PrintOutcome PrintPreparedReport(const PageSource& pages, QWidget* parent, bool 
     printer.setFromTo(1, pages.pageCount());
     if (configure)
         configure(printer);
-    if (interactive) {
-        QPrintDialog dialog(&printer, parent);
-        dialog.setMinMax(1, pages.pageCount());
-        if (ShowModalDialog(&dialog) != QDialog::Accepted)
-            return PrintOutcome::Cancelled;
+    if (!interactive)
+        return PrintPreparedReportTo(printer, pages, error) ? PrintOutcome::Printed : PrintOutcome::Failed;
+    QPrintDialog dialog(&printer, parent);
+    dialog.setMinMax(1, pages.pageCount());
+    if (ShowModalDialog(&dialog) != QDialog::Accepted)
+        return PrintOutcome::Cancelled;
+    bool printed = false, cancelled = false;
+    {
+        WindowProgress progress(parent, QStringLiteral("Print"));
+        progress.Begin(QStringLiteral("Printing"), QStringLiteral("Page"));
+        printed = PrintPreparedReportTo(printer, pages, error, &progress);
+        cancelled = progress.Cancelled();
     }
-    return PrintPreparedReportTo(printer, pages, error) ? PrintOutcome::Printed : PrintOutcome::Failed;
+    if (!cancelled)
+        return printed ? PrintOutcome::Printed : PrintOutcome::Failed;
+    // A print into a file leaves no part of a file.
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+        QFile::remove(printer.outputFileName());
+    return PrintOutcome::Cancelled;
 }
 
 PrintOutcome PrintPreparedReport(const PreparedDocument& doc, QWidget* parent, bool interactive, QString* error,

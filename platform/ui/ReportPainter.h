@@ -82,8 +82,9 @@ bool PaintPreparedPages(QPagedPaintDevice& device, const PreparedDocument& doc, 
 [[nodiscard]] bool WritePreparedReportPdf(const QString& path, const PageProducer& produce, QString* error = nullptr);
 
 enum class PrintOutcome { Printed, Cancelled, Failed };
-// Interactive: through the print dialog (shown with ShowModalDialog); otherwise straight to the
-// default printer. `configure`, when given, sees the printer before it is used (tests send it
+// Interactive: through the print dialog (shown with ShowModalDialog), the pages then printed
+// with the progress of long work, whose cancel stops the job (Cancelled); otherwise straight to
+// the default printer. `configure`, when given, sees the printer before it is used (tests send it
 // to a file).
 PrintOutcome PrintPreparedReport(const PageSource& pages, QWidget* parent, bool interactive,
                                  QString* error = nullptr,
@@ -94,8 +95,10 @@ PrintOutcome PrintPreparedReport(const PreparedDocument& doc, QWidget* parent, b
 // Straight to the default printer, no dialog, every page printed as `produce` prepares it.
 PrintOutcome PrintAsPrepared(const PageProducer& produce, QString* error = nullptr,
                              const std::function<void(QPrinter&)>& configure = {});
-// The same on a printer set up by the caller; the printer's page range is kept.
-bool PrintPreparedReportTo(QPrinter& printer, const PageSource& pages, QString* error = nullptr);
+// The same on a printer set up by the caller; the printer's page range is kept. Each page is a
+// step of `progress` when there is one; a cancel stops and aborts the job.
+bool PrintPreparedReportTo(QPrinter& printer, const PageSource& pages, QString* error = nullptr,
+                           Progress* progress = nullptr);
 bool PrintPreparedReportTo(QPrinter& printer, const PreparedDocument& doc, QString* error = nullptr);
 
 } // namespace report

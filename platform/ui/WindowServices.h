@@ -27,6 +27,7 @@ public:
     // Prints through the printer step; a failure is said under `caption`.
     report::PrintOutcome PrintPreparedDocument(const report::PreparedDocument& doc, const QString& caption);
     report::PrintOutcome PrintPreparedDocument(const report::PageSource& pages, const QString& caption);
+    QWidget* Window() const { return window_; }
 
 private:
     QWidget* window_;

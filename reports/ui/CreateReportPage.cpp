@@ -9,6 +9,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/Navigator.h"
+#include "platform/ui/ProgressDialog.h"
 #include "platform/ui/ReportPreview.h"
 #include "platform/ui/WindowServices.h"
 #include "reports/StoredReadings.h"
@@ -40,6 +41,8 @@
 #include <QSignalBlocker>
 #include <QTableWidget>
 #include <QTextCursor>
+
+#include <algorithm>
 
 namespace {
 
@@ -173,6 +176,30 @@ CreateReportPage::CreateReportPage(QWidget* tab, QBoxLayout* pages, Workspace& w
 
     // The report setup page's report is over the readings ticked here.
     state_.tickedReadings = [this] { return TickedReadingPaths(); };
+    state_.tickReadings = [this](const std::vector<QString>& paths) {
+        QTableWidget* grid = StringGridCheckSortReportsReadingsToInclude;
+        for (int r = 0; r < grid->rowCount(); ++r)
+            if (HasCheckBox(grid, r)) {
+                const QString path = grid->item(r, 0)->data(kPathRole).toString();
+                const bool ticked = std::find(paths.begin(), paths.end(), path) != paths.end();
+                grid->item(r, 0)->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
+            }
+        PaintReadingsToInclude();
+    };
+    state_.showInputs.push_back([this] {
+        QComboBox* combo = ComboBoxReportsCreateReportReportType;
+        {
+            QSignalBlocker block(combo);
+            const int at = combo->findText(state_.reportConfigName);
+            if (at >= 0)
+                combo->setCurrentIndex(at);
+        }
+        {
+            QSignalBlocker block(CheckBoxReportsAllGroups);
+            CheckBoxReportsAllGroups->setChecked(state_.reportConfig.includeAllGroups != 0);
+        }
+        groupsToInclude->FillGroupsToIncludeGrid();
+    });
 }
 
 // The window's reports state is gone by now: nothing here may reach it.
@@ -183,6 +210,7 @@ void CreateReportPage::PanelCreateReportEnter()
     const int previousPage = model_.currentPage;
     if (!nav_.EnterPanelPage(kCreateReportPageId))
         return;
+    ReportsState::PreviewChange entry(state_, false);
     // Rebuilt only when readings came or went, so that the ticks survive other pages.
     if (model_.readingsListChanged) {
         model_.readingsListChanged = false;
@@ -286,6 +314,7 @@ void CreateReportPage::StringGridCheckSortReportsReadingsToIncludeClickCell(int,
     QTableWidget* grid = StringGridCheckSortReportsReadingsToInclude;
     if (row < 1 || row > grid->rowCount() || state_.reportControlsBusy)
         return;
+    ReportsState::PreviewChange change(state_, true);
     {
         ReportsBusy busy(state_.reportControlsBusy);
         if (shift && readingsAnchorRow > 0 && readingsAnchorRow <= grid->rowCount()) {
@@ -310,6 +339,7 @@ void CreateReportPage::ComboBoxReportsCreateReportReportTypeChange()
     QComboBox* combo = ComboBoxReportsCreateReportReportType;
     if (combo->currentIndex() < 0 || state_.reportControlsBusy)
         return;
+    ReportsState::PreviewChange change(state_, true);
     {
         ReportsBusy busy(state_.reportControlsBusy);
         state_.reportConfigName = combo->currentText();
@@ -338,11 +368,8 @@ void CreateReportPage::ButtonReportsCreateReportPrintReportClick()
     if (state_.reportPreviewBusy || state_.NothingToInclude())
         return;
     ReportsBusy busy(state_.reportPreviewBusy);
-    QString error;
-    if (auto pages = state_.PrepareReportPages(&error))
+    if (auto pages = state_.PrepareReportPages(nav_.Window(), "Print"))
         services_.PrintPreparedDocument(*pages, "Print");
-    else
-        state_.TellPrepareFailure(error, "Print");
 }
 
 void CreateReportPage::ButtonReportsCreateReportSaveReportClick()
@@ -367,8 +394,19 @@ void CreateReportPage::ButtonReportsCreateReportSaveReportClick()
         return;
     ReportsBusy busy(state_.reportPreviewBusy);
     QString error;
-    const report::PageProducer produce = [this](report::PageSink& sink, QString* e) { return state_.PrepareReport(sink, e); };
-    if (!report::SavePreparedReport(path.toStdString(), produce, &error))
+    bool saved = false, cancelled = false;
+    {
+        // The pages go into the file as they are prepared; a cancel leaves the file as it was.
+        WindowProgress progress(nav_.Window(), "Save Report");
+        const report::PageProducer produce = [&](report::PageSink& sink, QString* e) {
+            return state_.PrepareReport(sink, e, &progress);
+        };
+        saved = report::SavePreparedReport(path.toStdString(), produce, &error);
+        cancelled = progress.Cancelled();
+    }
+    if (saved)
+        nav_.TellOperationDone("Report \"" + name + "\" saved.");
+    else if (!cancelled)
         ShowMessageBox(error.isEmpty() ? "The report could not be saved." : error, "Save Report", MessageButtons::Ok,
                        MessageIcon::Warning);
 }
@@ -493,6 +531,7 @@ void CreateReportPage::DeleteReading1Click()
 
 void CreateReportPage::Selectallreadings1Click()
 {
+    ReportsState::PreviewChange change(state_, true);
     QTableWidget* grid = StringGridCheckSortReportsReadingsToInclude;
     TickRows(grid, [](int) { return true; });
     PaintReadingsToInclude();
@@ -501,6 +540,7 @@ void CreateReportPage::Selectallreadings1Click()
 
 void CreateReportPage::Deselectallreadings1Click()
 {
+    ReportsState::PreviewChange change(state_, true);
     QTableWidget* grid = StringGridCheckSortReportsReadingsToInclude;
     for (int r = 0; r < grid->rowCount(); ++r)
         if (HasCheckBox(grid, r))
@@ -529,6 +569,8 @@ void CreateReportPage::ButtonReportSelectRangeClick()
     if (ShowModalDialog(dialog) == QDialog::Accepted) {
         const QStringList files = dialog->ChosenFiles();
         if (!files.isEmpty()) {
+            // A preview cancelled takes the range's ticks back with it.
+            ReportsState::PreviewChange change(state_, true);
             QTableWidget* grid = StringGridCheckSortReportsReadingsToInclude;
             // By file: of two readings in one minute the range's own is ticked.
             TickRows(grid, [&](int r) {

@@ -220,6 +220,7 @@ void GroupsToIncludeGrid::StringGridCheckSortReportsStationsToIncludeClickCell(i
 {
     if (row < 1 || row > grid->rowCount() || state_.reportControlsBusy)
         return;
+    ReportsState::PreviewChange change(state_, true);
     ReportsBusy busy(state_.reportControlsBusy);
     int r = row - 1;
     if (state_.reportConfig.includeAllGroups || includeAll->isChecked()) {
@@ -259,6 +260,7 @@ void GroupsToIncludeGrid::CheckBoxReportsAllGroupsClick()
     }
     if (state_.reportControlsBusy)
         return;
+    ReportsState::PreviewChange change(state_, true);
     ReportsBusy busy(state_.reportControlsBusy);
     if (includeAll->isChecked()) {
         state_.reportConfig.includeAllGroups = 1;
@@ -277,6 +279,7 @@ void GroupsToIncludeGrid::MenuItemSelectAllGroupsClick()
 {
     if (state_.reportControlsBusy)
         return;
+    ReportsState::PreviewChange change(state_, true);
     ReportsBusy busy(state_.reportControlsBusy);
     includeAll->setChecked(false);
     state_.reportConfig.ClearPodFlags();
@@ -291,6 +294,7 @@ void GroupsToIncludeGrid::MenuItemDeselectAllGroupsClick()
 {
     if (state_.reportControlsBusy)
         return;
+    ReportsState::PreviewChange change(state_, true);
     ReportsBusy busy(state_.reportControlsBusy);
     includeAll->setChecked(false);
     state_.reportConfig.includeAllGroups = 0;

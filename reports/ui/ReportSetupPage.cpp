@@ -9,6 +9,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Grid.h"
 #include "platform/ui/Navigator.h"
+#include "platform/ui/ProgressDialog.h"
 #include "platform/ui/ReportPreview.h"
 #include "platform/ui/WindowServices.h"
 #include "reports/ReportAfterReading.h"
@@ -226,6 +227,7 @@ ReportSetupPage::ReportSetupPage(QWidget* tab, QBoxLayout* pages, Workspace& wor
         connect(bf.box, &QCheckBox::toggled, this, [this, bf](bool checked) {
             if (bf.guarded && state_.reportControlsBusy)
                 return;
+            ReportsState::PreviewChange change(state_, true);
             std::optional<ReportsBusy> busy;
             if (bf.guarded)
                 busy.emplace(state_.reportControlsBusy);
@@ -249,8 +251,17 @@ ReportSetupPage::ReportSetupPage(QWidget* tab, QBoxLayout* pages, Workspace& wor
     groupsToInclude = std::make_unique<GroupsToIncludeGrid>(state_, model_, AdvStringGridReportsAdvancedButtonGroups,
                                                             CheckBoxReportsAdvancedAllGroups,
                                                             [this] { UpdateReportOptionControls(); });
+    state_.showInputs.push_back([this] {
+        QTableWidget* grid = StringGridCheckSortReportsAdvancedSetupConfigurations;
+        for (int r = 0; r < grid->rowCount(); ++r)
+            SetTicked(grid, r, !RowText(grid, r).isEmpty() && RowText(grid, r) == state_.reportConfigName);
+        PaintCheckGrid(grid);
+        ReportConfigToControls();
+        groupsToInclude->FillGroupsToIncludeGrid();
+    });
 
     ReportConfigToControls();
+    built_ = true;
 }
 
 // The window's reports state is gone by now: nothing here may reach it.
@@ -334,6 +345,7 @@ void ReportSetupPage::ComboBoxReportsAdvancedOnChange() { state_.reportConfig.pr
 
 void ReportSetupPage::ComboBoxReportsSortByChange()
 {
+    ReportsState::PreviewChange change(state_, true);
     state_.reportConfig.sortBy = ComboBoxReportsSortBy->currentIndex();
     UpdateReportOptionControls();
 }
@@ -357,6 +369,7 @@ void ReportSetupPage::PanelAdvancedReportSetupEnter()
     int previous = model_.currentPage;
     if (!nav_.EnterPanelPage(kReportSetupPageId))
         return;
+    ReportsState::PreviewChange entry(state_, false);
 
     QTableWidget* grid = StringGridCheckSortReportsAdvancedSetupConfigurations;
     grid->clearContents();
@@ -397,6 +410,7 @@ void ReportSetupPage::StringGridCheckSortReportsAdvancedSetupConfigurationsClick
     QString name = RowText(grid, row - 1);
     if (!IsSafeFileName(name))
         return; // the empty row
+    ReportsState::PreviewChange change(state_, true);
     ReportsBusy busy(state_.reportControlsBusy);
     for (int r = 0; r < grid->rowCount(); ++r)
         SetTicked(grid, r, r == row - 1);
@@ -413,6 +427,8 @@ void ReportSetupPage::ButtonReportsSaveConfigurationClick()
     QTableWidget* grid = StringGridCheckSortReportsAdvancedSetupConfigurations;
     if (!prompt)
         return;
+    // The new name is chosen whatever its preview comes to: it is what is saved.
+    ReportsState::PreviewChange entry(state_, false);
     prompt->ComboBoxName->clear();
     for (int r = 0; r < grid->rowCount(); ++r)
         if (!RowText(grid, r).isEmpty())
@@ -470,7 +486,8 @@ void ReportSetupPage::ButtonReportsSaveConfigurationClick()
 
 void ReportSetupPage::RefreshReportSetupPreview()
 {
-    if (state_.reportPreviewBusy || !frPreviewSmallReportAdvanced)
+    // The page is built as it is first entered: the entry makes the preview, once.
+    if (state_.reportPreviewBusy || !built_)
         return;
     if (!frPreviewSmallReportAdvancedView) {
         auto* layout = new QVBoxLayout(frPreviewSmallReportAdvanced);
@@ -488,12 +505,9 @@ void ReportSetupPage::ButtonExportReportClick()
     if (state_.reportPreviewBusy || state_.NothingToInclude())
         return;
     ReportsBusy busy(state_.reportPreviewBusy);
-    QString error;
-    const auto pages = state_.PrepareReportPages(&error);
-    if (!pages) {
-        state_.TellPrepareFailure(error, "Export Report");
+    const auto pages = state_.PrepareReportPages(nav_.Window(), "Export Report");
+    if (!pages)
         return;
-    }
     const QString folder = ReportExportFolder(state_.reportConfig, workspace_.dataDir);
     const QString proposed = ReportCsvFileName(state_.reportConfigName, NowDateTime());
     QString path;
@@ -510,8 +524,17 @@ void ReportSetupPage::ButtonExportReportClick()
     }
     if (path.isEmpty())
         return;
-    if (!report::ExportCsvFile(path.toStdString(), report::ProducerOf(*pages), &error))
-        ShowMessageBox(error, "Export Report", MessageButtons::Ok, MessageIcon::Warning);
-    else
+    QString error;
+    bool exported = false, cancelled = false;
+    {
+        // A cancel leaves the file as it was, or none.
+        WindowProgress progress(nav_.Window(), "Export Report");
+        progress.Begin("Writing the CSV file", "Page");
+        exported = report::ExportCsvFile(path.toStdString(), report::ProducerOf(*pages, &progress), &error);
+        cancelled = progress.Cancelled();
+    }
+    if (exported)
         nav_.TellOperationDone("Report exported to " + QFileInfo(path).fileName() + ".");
+    else if (!cancelled)
+        ShowMessageBox(error, "Export Report", MessageButtons::Ok, MessageIcon::Warning);
 }

@@ -83,6 +83,7 @@ public:
 private:
     // Shows the day selector a period needs, refilled and on its first entry.
     void PrepareDaySelector(int period);
+    bool built_ = false;
     Workspace& workspace_;
     SystemModel& model_;
     Navigator& nav_;

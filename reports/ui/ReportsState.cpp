@@ -6,9 +6,11 @@
 #include "platform/LittleEndian.h"
 #include "platform/Names.h"
 #include "platform/PreparedReportFile.h"
+#include "platform/Progress.h"
 #include "platform/ReportCsv.h"
 #include "platform/Startup.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/ProgressDialog.h"
 #include "platform/ui/ReportPainter.h"
 #include "platform/ui/ReportPreview.h"
 #include "platform/ui/WindowServices.h"
@@ -199,20 +201,44 @@ bool ReportsState::PrepareReportDocument(report::PreparedDocument& doc, QString*
                                error);
 }
 
-bool ReportsState::PrepareReport(report::PageSink& sink, QString* error)
+bool ReportsState::PrepareReport(report::PageSink& sink, QString* error, Progress* progress)
 {
+    // The data's hold on the progress ends with this run, however it ends.
+    struct Steps {
+        ReportData& data;
+        Steps(ReportData& d, Progress* p) : data(d) { data.progress = p; }
+        ~Steps() { data.progress = nullptr; }
+    } steps(reportData, progress);
     PrepareReportData(reportData, reportConfig, CurrentReportSources(), TickedReadings(), workspace_.exeDir);
     AssembleCompositeReport();
     report::FontMeasurer measurer;
     report::PrepareOptions options;
     options.measurer = &measurer;
+    options.progress = progress;
+    if (progress)
+        progress->Begin("Preparing the report", "Page");
     return reportPrintouts->Prepare(sink, options, error);
 }
 
-std::shared_ptr<report::PreparedPages> ReportsState::PrepareReportPages(QString* error)
+std::shared_ptr<report::PreparedPages> ReportsState::PrepareReportPages(QString* error, Progress* progress)
 {
     auto pages = std::make_shared<report::PreparedPages>(workspace_.dataDir.toStdString());
-    return PrepareReport(*pages, error) ? pages : nullptr;
+    return PrepareReport(*pages, error, progress) ? pages : nullptr;
+}
+
+std::shared_ptr<report::PreparedPages> ReportsState::PrepareReportPages(QWidget* window, const QString& caption)
+{
+    QString error;
+    std::shared_ptr<report::PreparedPages> pages;
+    bool cancelled = false;
+    {
+        WindowProgress progress(window, caption);
+        pages = PrepareReportPages(&error, &progress);
+        cancelled = progress.Cancelled();
+    }
+    if (!pages && !cancelled)
+        TellPrepareFailure(error, caption);
+    return pages;
 }
 
 void ReportsState::TellPrepareFailure(const QString& error, const QString& caption) const
@@ -221,13 +247,64 @@ void ReportsState::TellPrepareFailure(const QString& error, const QString& capti
         ShowMessageBox(error, caption, MessageButtons::Ok, MessageIcon::Warning);
 }
 
-void ReportsState::RefreshEmbeddedPreview(report::ReportPreview* view)
+bool ReportsState::RefreshEmbeddedPreview(report::ReportPreview* view)
 {
+    // The user stopped the preview of this change: the other previews it asks for are not made.
+    if (change_ && change_->cancelled)
+        return false;
     ReportsBusy busy(reportPreviewBusy);
-    if (auto pages = PrepareReportPages())
-        view->setPages(std::move(pages));
-    else
-        view->clear();
+    bool cancelled = false;
+    {
+        WindowProgress progress(services_.Window(), "Preview");
+        if (auto pages = PrepareReportPages(nullptr, &progress))
+            view->setPages(std::move(pages));
+        else if (!(cancelled = progress.Cancelled()))
+            view->clear();
+    }
+    if (!cancelled)
+        return true;
+    if (change_) {
+        change_->cancelled = true;
+        if (change_->before) {
+            // What the preview still shows is what the page shows again.
+            RestoreInputs(*change_->before);
+            return false;
+        }
+    }
+    view->clear();
+    return false;
+}
+
+ReportsState::ReportInputs ReportsState::CurrentInputs() const
+{
+    return {reportConfig, reportConfigName, reportButtonGroupNames, reportReportGroupNames, TickedReadings()};
+}
+
+void ReportsState::RestoreInputs(const ReportInputs& inputs)
+{
+    reportConfig = inputs.config;
+    reportConfigName = inputs.configName;
+    reportButtonGroupNames = inputs.buttonGroupNames;
+    reportReportGroupNames = inputs.reportGroupNames;
+    if (tickReadings)
+        tickReadings(inputs.tickedReadings);
+    for (const auto& show : showInputs)
+        show();
+}
+
+ReportsState::PreviewChange::PreviewChange(ReportsState& state, bool undo) : state_(state), outer_(!state.change_)
+{
+    if (!outer_)
+        return;
+    state_.change_.emplace();
+    if (undo)
+        state_.change_->before = state_.CurrentInputs();
+}
+
+ReportsState::PreviewChange::~PreviewChange()
+{
+    if (outer_)
+        state_.change_.reset();
 }
 
 bool ReportsState::NothingToInclude() const
@@ -249,11 +326,8 @@ void ReportsState::ViewReport(QWidget* window)
     if (reportPreviewBusy || NothingToInclude())
         return;
     ReportsBusy busy(reportPreviewBusy);
-    QString error;
-    if (auto pages = PrepareReportPages(&error))
+    if (auto pages = PrepareReportPages(window, "Preview"))
         report::ShowReportPreviewWindow(std::move(pages), window, true, "Preview");
-    else
-        TellPrepareFailure(error, "Preview");
 }
 
 // ---- The report after a reading -----------------------------------------------------------------
@@ -320,7 +394,25 @@ bool ReportsState::ReportAfterReading(const QString& setupName, const QString& r
     w.lastReadingTime = t;
 
     if (due) {
-        reportData.Build(CurrentReportSources());
+        // An interactive run shows how far each piece of the report's work has come, and lets
+        // the user stop it; an unattended one has no window to show it in.
+        bool cancelled = false;
+        auto withProgress = [&](const std::function<bool(Progress*)>& work) {
+            cancelled = false;
+            if (silent)
+                return work(nullptr);
+            WindowProgress progress(services_.Window(), "Report");
+            const bool done = work(&progress);
+            cancelled = progress.Cancelled();
+            return done;
+        };
+        withProgress([&](Progress* progress) {
+            reportData.progress = progress;
+            reportData.Build(CurrentReportSources());
+            reportData.progress = nullptr;
+            return true;
+        });
+        const bool built = !cancelled;
         AssembleCompositeReport();
         report::FontMeasurer measurer;
         report::PrepareOptions options;
@@ -329,6 +421,8 @@ bool ReportsState::ReportAfterReading(const QString& setupName, const QString& r
         // pages go out as they are prepared, but for the print dialog, which needs them all.
         bool prepared = true;
         const report::PageProducer produce = [&](report::PageSink& sink, QString* error) {
+            if (options.progress)
+                options.progress->Begin("Preparing the report", "Page");
             prepared = reportPrintouts->Prepare(sink, options, error);
             return prepared;
         };
@@ -338,7 +432,9 @@ bool ReportsState::ReportAfterReading(const QString& setupName, const QString& r
             return prepared;
         };
         const int status = header.status;
-        if (silent || status == 0) {
+        if ((silent || status == 0) && !built) {
+            log("The report was stopped while its readings were read: it is neither printed nor exported.");
+        } else if (silent || status == 0) {
             if (w.autoPrint) {
                 QString error;
                 report::PrintOutcome outcome = report::PrintOutcome::Failed;
@@ -346,8 +442,19 @@ bool ReportsState::ReportAfterReading(const QString& setupName, const QString& r
                     outcome = services_.PrintAsPrepared(produce, &error);
                 } else {
                     report::PreparedPages pages(workspace_.dataDir.toStdString());
-                    if (produce(pages, &error))
+                    const bool made = withProgress([&](Progress* progress) {
+                        options.progress = progress;
+                        const bool done = produce(pages, &error);
+                        options.progress = nullptr;
+                        return done;
+                    });
+                    // Stopped before its print dialog, the print is left as that dialog's Cancel leaves it.
+                    if (cancelled) {
+                        outcome = report::PrintOutcome::Cancelled;
+                        log("The report was stopped while it was prepared: it is not printed.");
+                    } else if (made) {
                         outcome = services_.Print(pages, true, &error);
+                    }
                 }
                 // A print dialog closed either way ends the period; a printer that failed does not.
                 if (outcome != report::PrintOutcome::Failed)
@@ -366,7 +473,15 @@ bool ReportsState::ReportAfterReading(const QString& setupName, const QString& r
                     QDir(folder).filePath(ReportCsvFileName(reportConfigName, silent ? NowDateTime() : t));
                 QString error;
                 prepared = true;
-                if (!report::ExportCsvFile(path.toStdString(), produce, &error) && preparedOrSay(error))
+                const bool exported = withProgress([&](Progress* progress) {
+                    options.progress = progress;
+                    const bool done = report::ExportCsvFile(path.toStdString(), produce, &error);
+                    options.progress = nullptr;
+                    return done;
+                });
+                if (cancelled)
+                    log("The export was stopped: no file is written.");
+                else if (!exported && preparedOrSay(error))
                     fail(error);
             }
         } else if (status == 2 || status == 3) {

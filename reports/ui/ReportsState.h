@@ -13,8 +13,10 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
+class Progress;
 class QWidget;
 class Workspace;
 class WindowServices;
@@ -85,16 +87,53 @@ public:
     void AssembleCompositeReport();
     // PrepareReportData over the ticked readings, then the composite prepared; false when empty.
     bool PrepareReportDocument(report::PreparedDocument& doc, QString* error = nullptr);
-    // The same into a sink that takes the pages as they are finished.
-    bool PrepareReport(report::PageSink& sink, QString* error = nullptr);
+    // The same into a sink that takes the pages as they are finished. With a progress, reading
+    // the readings and preparing the pages are its stages; a cancel gives false.
+    bool PrepareReport(report::PageSink& sink, QString* error = nullptr, Progress* progress = nullptr);
     // The same into pages kept encoded, in a temporary file of the data folder once they are
     // many; nullptr when the report is empty or could not be prepared.
-    std::shared_ptr<report::PreparedPages> PrepareReportPages(QString* error = nullptr);
+    std::shared_ptr<report::PreparedPages> PrepareReportPages(QString* error = nullptr, Progress* progress = nullptr);
+    // The same for an output of the window, with the progress of long work under `caption`;
+    // nullptr when it was cancelled, or could not be prepared (said as TellPrepareFailure says it).
+    std::shared_ptr<report::PreparedPages> PrepareReportPages(QWidget* window, const QString& caption);
     // A report that could not be prepared although it has printouts (too long, or its pages
     // could not be kept) says why under `caption`.
     void TellPrepareFailure(const QString& error, const QString& caption) const;
-    // Shows the report as it stands in an embedded preview, or empties it when it cannot be prepared.
-    void RefreshEmbeddedPreview(report::ReportPreview* view);
+    // Shows the report as it stands in an embedded preview, or empties it when it cannot be
+    // prepared, with the progress of long work. A cancel puts back what the preview showed when
+    // the change it was for began (PreviewChange); false then.
+    bool RefreshEmbeddedPreview(report::ReportPreview* view);
+
+    // What the small previews show: the configuration in memory and the ticked readings.
+    struct ReportInputs {
+        ReportConfigRecord config;
+        QString configName;
+        ReportNameList buttonGroupNames;
+        ReportNameList reportGroupNames;
+        std::vector<QString> tickedReadings;
+    };
+    ReportInputs CurrentInputs() const;
+    // Puts them back and has every report page show them (without a refresh).
+    void RestoreInputs(const ReportInputs& inputs);
+    std::function<void(const std::vector<QString>& paths)> tickReadings{}; // the Create a Report page's list
+    std::vector<std::function<void()>> showInputs{};                      // one for each report page
+
+    // For as long as a handler of a report page runs that changes what the previews show. A
+    // preview refresh cancelled under it puts back what there was when the handler began, so
+    // that the page is as it was, and no further refresh runs in that handler. An entry of a
+    // page (`undo` false) puts nothing back: a cancelled refresh leaves its preview empty. The
+    // first of nested ones rules.
+    class PreviewChange {
+    public:
+        PreviewChange(ReportsState& state, bool undo);
+        ~PreviewChange();
+        PreviewChange(const PreviewChange&) = delete;
+        PreviewChange& operator=(const PreviewChange&) = delete;
+
+    private:
+        ReportsState& state_;
+        bool outer_;
+    };
     // Ticked readings with no POD or group chosen, and not Include All: a box says so.
     bool NothingToInclude() const;
     // "View Report" of either page: the report in the engine's modal preview window.
@@ -111,6 +150,11 @@ public:
     void ResetReportStepFailed() override { reportStepFailed = false; }
 
 private:
+    struct OpenChange {
+        std::optional<ReportInputs> before; // none for an entry of a page
+        bool cancelled = false;
+    };
+    std::optional<OpenChange> change_{};
     Workspace& workspace_;
     WindowServices& services_;
 };

@@ -3,11 +3,11 @@
 #include "platform/PreparedReportFile.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Grid.h"
+#include "platform/ui/ProgressDialog.h"
 #include "platform/ui/ReportPainter.h"
 #include "platform/ui/ReportPreview.h"
 #include "reports/ReportFiles.h"
 
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -107,16 +107,24 @@ void TViewSavedReportsForm::AdvStringGridSavedReportsListSelectCell(int, int row
         ButtonPrint->setEnabled(false);
         return;
     }
-    ButtonPrint->setEnabled(true);
-    // The report shown before lets its pages go first, so that two long ones never fill the disk together.
-    ShowNoReport();
+    // The report shown stays until the chosen one is read whole, so that a cancel leaves the
+    // viewer as it was; then it lets its pages go.
     QString error;
     auto pages = std::make_shared<report::PreparedPages>(dataDir.toStdString());
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool loaded =
-        report::LoadPreparedReport(PathByExtension(dataDir, item->text(), "frp").toStdString(), *pages, &error);
-    QGuiApplication::restoreOverrideCursor();
+    bool loaded = false, cancelled = false;
+    {
+        WindowProgress progress(this, "Saved Reports Viewer");
+        progress.Begin("Reading the saved report", "Page");
+        loaded = report::LoadPreparedReport(PathByExtension(dataDir, item->text(), "frp").toStdString(), *pages,
+                                            &error, &progress);
+        cancelled = progress.Cancelled();
+    }
+    // The list's cursor stays where the user took it, so that Return opens the report again.
+    if (cancelled)
+        return;
+    ShowNoReport();
     if (loaded) {
+        ButtonPrint->setEnabled(true);
         frReportSavedReport = pages;
         frPreviewSavedReport->setPages(std::move(pages));
     } else {
