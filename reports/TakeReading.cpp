@@ -339,7 +339,9 @@ int ReadingRun::TakeIt()
 
     QFile red(PathByExtension(dataDir_, name_, "red"));
     if (red.open(QIODevice::ReadOnly)) {
-        ReadReadingSetupRecord(red, setup_);
+        // A setup cut short reads as the empty setup, which includes nothing; the log says why.
+        if (ReadReadingSetupRecord(red, setup_) < 0)
+            Log("ERROR: The reading configuration file could not be read whole; the reading includes nothing!");
         red.close();
     } else {
         header_.status = readingSetupMissing;

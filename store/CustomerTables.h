@@ -226,11 +226,11 @@ public:
 
 private:
     template <class R>
-    int LoadIndexedTable(TableRef<R> table, const std::string& fileName, std::string_view tableName,
+    [[nodiscard]] int LoadIndexedTable(TableRef<R> table, const std::string& fileName, std::string_view tableName,
                          bool keepWithoutIds);
     // `damaged` tells whether a rewrite to the table loaded would lose what the file held.
     template <class R>
-    int LoadNumberedTable(std::vector<R>& records, int32_t& count, int wanted, const std::string& fileName,
+    [[nodiscard]] int LoadNumberedTable(std::vector<R>& records, int32_t& count, int wanted, const std::string& fileName,
                           std::string_view tableName, bool countIsRead, bool& damaged);
     template <class R>
     [[nodiscard]] int SaveRecords(const std::string& fileName, std::string_view tableName, TableSave how, const R* records,

@@ -199,7 +199,10 @@ int TableStore::LoadNodeStatus(int system)
         return ExistsOrUnknown(path) ? -2 : 1;
     // A missing record reads as zeros; a partial one keeps the bytes that were there.
     std::vector<NodeStatusRecord> records(kNodesPerSystem);
-    ReadTableRecords(file, records.data(), kNodesPerSystem);
+    if (ReadTableRecords(file, records.data(), kNodesPerSystem) < 0) {
+        CloseTableFile(file);
+        return -2;
+    }
     for (int j = 0; j < kNodesPerSystem; ++j) {
         const NodeStatusRecord& r = records[size_t(j)];
         NodeRecord& node = model_.systems[system].nodes[j];

@@ -274,8 +274,10 @@ bool TableStore::ReadBytes(const std::string& path, int fd, std::vector<uint8_t>
         const off_t at = ::lseek(fd, 0, SEEK_CUR);
         if (at >= 0 && ::fstat(fd, &st) == 0 && int64_t(st.st_size) > from &&
             (at >= from || limit > size_t(from - at))) {
-            ReadAll(fd, bytes, size, at >= from ? 0 : size_t(from - at));
-            errno = EIO;
+            // The bytes before the failing sector come as the disk would give them; a read that
+            // failed before it keeps its own cause.
+            if (ReadAll(fd, bytes, size, at >= from ? 0 : size_t(from - at)))
+                errno = EIO;
             return false;
         }
     }

@@ -159,7 +159,7 @@ public:
     // held), -1 null or closed file. Writers: 0, -1 null or closed file, 10 not opened for
     // writing, -2 short write; only 0 stamps the setup change.
     template <class R>
-    int ReadTableRecord(TableFile file, R& record);
+    [[nodiscard]] int ReadTableRecord(TableFile file, R& record);
     template <class R>
     [[nodiscard]] int WriteTableRecord(TableFile file, const R& record);
     // Up to `count` records read from the current position in one pass, as `count` calls of the
@@ -167,24 +167,24 @@ public:
     // cut short holds the bytes that were there over what it held, and the file stands after
     // them.
     template <class R>
-    int64_t ReadTableRecords(TableFile file, R* records, int64_t count);
+    [[nodiscard]] int64_t ReadTableRecords(TableFile file, R* records, int64_t count);
     // The offset of the first record, from the file's start, whose leading int32 is `key`, found
     // in one read of the file; -1 when none is (or the file is null). With `whole` only whole
     // records count, as the readers see them; without, a record whose key is there.
     int64_t FindKeyedRecord(TableFile file, size_t recordSize, int32_t key, bool whole);
 
-    int ReadBrandRecord(TableFile f, BrandRecord& r) { return ReadTableRecord(f, r); }
-    int ReadPriceRecord(TableFile f, PriceRecord& r) { return ReadTableRecord(f, r); }
-    int ReadPriceLevelRecord(TableFile f, PriceLevelRecord& r) { return ReadTableRecord(f, r); }
-    int ReadSizeRecord(TableFile f, SizeRecord& r) { return ReadTableRecord(f, r); }
-    int ReadRecipeRecord(TableFile f, RecipeRecord& r) { return ReadTableRecord(f, r); }
-    int ReadPriceStyleRecord(TableFile f, PriceStyleRecord& r) { return ReadTableRecord(f, r); }
-    int ReadButtonRecord(TableFile f, ButtonRecord& r) { return ReadTableRecord(f, r); }
-    int ReadButtonGroupRecord(TableFile f, ButtonGroupRecord& r) { return ReadTableRecord(f, r); }
-    int ReadPumpRecord(TableFile f, PumpRecord& r) { return ReadTableRecord(f, r); }
-    int ReadNodeStatusRecord(TableFile f, NodeStatusRecord& r) { return ReadTableRecord(f, r); }
-    int ReadPourStyleRecord(TableFile f, PourStyleRecord& r) { return ReadTableRecord(f, r); }
-    int ReadSystemsDbRecord(TableFile f, SystemsDbRecord& r) { return ReadTableRecord(f, r); }
+    [[nodiscard]] int ReadBrandRecord(TableFile f, BrandRecord& r) { return ReadTableRecord(f, r); }
+    [[nodiscard]] int ReadPriceRecord(TableFile f, PriceRecord& r) { return ReadTableRecord(f, r); }
+    [[nodiscard]] int ReadPriceLevelRecord(TableFile f, PriceLevelRecord& r) { return ReadTableRecord(f, r); }
+    [[nodiscard]] int ReadSizeRecord(TableFile f, SizeRecord& r) { return ReadTableRecord(f, r); }
+    [[nodiscard]] int ReadRecipeRecord(TableFile f, RecipeRecord& r) { return ReadTableRecord(f, r); }
+    [[nodiscard]] int ReadPriceStyleRecord(TableFile f, PriceStyleRecord& r) { return ReadTableRecord(f, r); }
+    [[nodiscard]] int ReadButtonRecord(TableFile f, ButtonRecord& r) { return ReadTableRecord(f, r); }
+    [[nodiscard]] int ReadButtonGroupRecord(TableFile f, ButtonGroupRecord& r) { return ReadTableRecord(f, r); }
+    [[nodiscard]] int ReadPumpRecord(TableFile f, PumpRecord& r) { return ReadTableRecord(f, r); }
+    [[nodiscard]] int ReadNodeStatusRecord(TableFile f, NodeStatusRecord& r) { return ReadTableRecord(f, r); }
+    [[nodiscard]] int ReadPourStyleRecord(TableFile f, PourStyleRecord& r) { return ReadTableRecord(f, r); }
+    [[nodiscard]] int ReadSystemsDbRecord(TableFile f, SystemsDbRecord& r) { return ReadTableRecord(f, r); }
 
     [[nodiscard]] int WriteBrandRecord(TableFile f, const BrandRecord& r) { return WriteTableRecord(f, r); }
     [[nodiscard]] int WriteSystemsDbRecord(TableFile f, const SystemsDbRecord& r) { return WriteTableRecord(f, r); }
@@ -353,7 +353,7 @@ private:
     // The one place table files are read: at most `limit` bytes of the file at `path`, open as
     // `fd`, from where it stands, in one pass; `size` gets what was read, also before a failed
     // read.
-    bool ReadBytes(const std::string& path, int fd, std::vector<uint8_t>& bytes, size_t& size, size_t limit);
+    [[nodiscard]] bool ReadBytes(const std::string& path, int fd, std::vector<uint8_t>& bytes, size_t& size, size_t limit);
     // The same for an open table file, whose entry notes a failed read as damage.
     void ReadEntryBytes(DB_INFO& entry, std::vector<uint8_t>& bytes, size_t& size, size_t limit);
     std::string KeepDamagedCopy(const std::string& path);

@@ -139,7 +139,9 @@ void TMainForm::FormCreate()
     // The tasks folder stands in the program ini file; without it the jobs live beside the
     // program, so that an unattended run always finds its tasks folder.
     IniFile ini(workspace_.iniFileName(), IniText::Utf8);
-    ini.Load();
+    if (!ini.Load())
+        std::fprintf(stderr, "corvane: cannot read %s; the tasks folder beside the program is used\n",
+                     qPrintable(QDir::toNativeSeparators(workspace_.iniFileName())));
     workspace_.tasksFolder = TasksFolderSetting(ini, workspace_.exeDir);
     if (!ini.ValueExists("System", "TasksFolder"))
         PrepareTasksFolder(workspace_.tasksFolder);

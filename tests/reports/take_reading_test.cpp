@@ -545,6 +545,14 @@ TEST_F(TakeReadingTest, MissingSetupFileKeepsItsReadingOnlyWhenSilent)
     EXPECT_FALSE(QFile::exists(Stem() + ".cvd"));
     ASSERT_EQ(host->boxes.size(), 1u);
     EXPECT_TRUE(host->boxes[0].second.startsWith("Could not communicate with system(s)."));
+
+    // One cut short reads as the empty setup, which includes nothing, and the log says why.
+    WriteSetup(SetupOf({2}));
+    ASSERT_TRUE(QFile::resize(dir.filePath("Nightly.red"), 1200));
+    host->now += 1.0;
+    EXPECT_EQ(Take(true), readingNothingRead);
+    EXPECT_TRUE(LogLines().contains(
+        "ERROR: The reading configuration file could not be read whole; the reading includes nothing!"));
 }
 
 TEST_F(TakeReadingTest, ASetupListedWithAnUpperCaseExtensionIsReadByItsName)
