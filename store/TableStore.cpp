@@ -325,8 +325,18 @@ void TableStore::RecordWritten()
 
 void TableStore::NoteUnreadable(const std::string& path)
 {
-    if (refused_.emplace(path, Refusal::unreadable).second && onUnreadableFile)
+    if (!refused_.emplace(path, Refusal::unreadable).second)
+        return;
+    unreadable_.push_back(path);
+    if (onUnreadableFile)
         onUnreadableFile(path);
+}
+
+std::vector<std::string> TableStore::TakeUnreadableFiles()
+{
+    std::vector<std::string> taken;
+    taken.swap(unreadable_);
+    return taken;
 }
 
 std::vector<TableStore::RepairedFile> TableStore::TakeRepairedFiles()
@@ -354,6 +364,13 @@ QString RepairedFileText(const TableStore::RepairedFile& file)
     return "The file " + QFile::decodeName(file.path.c_str()) +
            " was damaged and has been repaired. The file as it was found is kept as " +
            QFile::decodeName(file.keptCopy.c_str()) + ".";
+}
+
+QString UnreadableFileText(const std::string& path)
+{
+    // Wording ours: the user must learn that this run works without the file's contents.
+    return "The file " + QFile::decodeName(path.c_str()) +
+           " could not be read. Nothing will be saved over it until Corvane is started again.";
 }
 
 std::string TableStore::KeepDamagedCopy(const std::string& path)
@@ -432,8 +449,12 @@ int TableStore::LoadStoredFile(const std::string& path, size_t limit, const std:
                                const std::function<int()>& rebuild)
 {
     const int fd = OpenTableFd(path, TableOpen::Read);
-    if (fd < 0)
-        return errno == ENOENT ? 1 : -1;
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return 1;
+        NoteUnreadable(path);
+        return -1;
+    }
     std::vector<uint8_t> bytes;
     size_t size = 0;
     const bool read = ReadBytes(path, fd, bytes, size, limit);

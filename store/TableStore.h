@@ -78,9 +78,14 @@ public:
 
     std::function<void()> onRecordWritten;
     std::function<TDateTime()> currentTime = NowDateTime;
-    // Called once per path, the first time systems.db or pour_times.db is found unreadable;
-    // nothing is saved over that file for the rest of the run.
+    // Called once per path, the first time a stored file that is there (systems.db,
+    // pour_times.db, a customer table) is found unreadable; nothing is saved over that file for
+    // the rest of the run. Like the damaged files, such files are listed, so that a window can
+    // come back for them once the load has finished and tell them in one box.
     std::function<void(const std::string& path)> onUnreadableFile;
+    // The files found unreadable since the last call, in the order met, each once in a run. The
+    // store has no window: its caller tells the user, in a box or in a reading's log.
+    std::vector<std::string> TakeUnreadableFiles();
     // True for a file that this run could not read, or found damaged and could not repair (or
     // has not repaired yet): what the run holds of it is less than the file, so nothing is
     // written over it (no table writer, whole-table save or copy) until the program is started
@@ -241,7 +246,8 @@ public:
     // A file that is not empty is damaged when its read failed part-way, when `parse` found it
     // cut, or when bytes are left after it; it is then rebuilt by `rebuild` (0 when written)
     // under the damage rule. 0 read, or repaired; 1 missing (`parse` is not called); -1 there but
-    // cannot be opened; -2 damaged and left as found (refused its saves).
+    // cannot be opened (told as an unreadable file, and refused its saves); -2 damaged and left
+    // as found (refused its saves).
     [[nodiscard]] int LoadStoredFile(const std::string& path, size_t limit,
                                      const std::function<bool(ByteReader& bytes)>& parse,
                                      const std::function<int()>& rebuild);
@@ -261,7 +267,8 @@ public:
     // systems the file lacks for new ones; when that save fails, the model is as it was.
     [[nodiscard]] int WriteSystemsRecordInPlace(const SystemsDbRecord& record);
     // 0 read (or repaired); 1 missing (the model is not changed); -2 a system index out of
-    // range, or a file that cannot be opened (the model is not changed); -3 found damaged and
+    // range, or a file that cannot be opened (the model is not changed; the file is told as an
+    // unreadable one, and SaveNodeStatus refuses); -3 found damaged and
     // left as it was found (the model holds what was read, and SaveNodeStatus refuses).
     [[nodiscard]] int LoadNodeStatus(int system);
     // 0; -2 when the file cannot be opened or a write failed (the old file is then whole).
@@ -367,6 +374,7 @@ private:
     std::map<std::string, Refusal> refused_;
     std::set<std::string> foundDamaged_; // found by the read path, not yet rebuilt
     std::vector<RepairedFile> repaired_;
+    std::vector<std::string> unreadable_; // met since the last TakeUnreadableFiles
     std::map<std::string, int64_t> failingReads_;
 };
 
@@ -377,6 +385,8 @@ SystemsDbRecord BuildSystemsDbRecord(SystemRecord& system, int index);
 
 // What the user is told of a repaired file, in a box or in a reading's log.
 QString RepairedFileText(const TableStore::RepairedFile& file);
+// The same of a file that is there and could not be read.
+QString UnreadableFileText(const std::string& path);
 
 // The node status record of node index `node` (0..15), built in a zeroed record.
 NodeStatusRecord BuildNodeStatusRecord(const NodeRecord& node, int nodeIndex);

@@ -148,18 +148,20 @@ void TMainForm::FormCreate()
 
     workspace_.tables.RegisterTables();
     workspace_.tables.onRecordWritten = [this] { ShowDataFileInformation(); };
-    workspace_.tables.onUnreadableFile = [](const std::string& path) { TellUnreadableFile(path); };
-    // Told once the load that repaired has finished, in one box for all it repaired; an
-    // unattended run leaves them to the reading, which writes them in its log.
-    workspace_.tables.onFileRepaired = [this] {
-        if (commandLineRun || repairBoxDue_)
+    // Told once the load that met them has finished, in one box for the files it could not read
+    // and one for those it found damaged (unless its caller told them first); an unattended run
+    // leaves them to the reading, which writes them in its log.
+    const auto tellWhenLoaded = [this] {
+        if (commandLineRun || loadBoxesDue_)
             return;
-        repairBoxDue_ = true;
+        loadBoxesDue_ = true;
         QTimer::singleShot(0, this, [this] {
-            repairBoxDue_ = false;
-            TellRepairedFiles(tables());
+            loadBoxesDue_ = false;
+            TellFilesNotLoaded(tables());
         });
     };
+    workspace_.tables.onUnreadableFile = [tellWhenLoaded](const std::string&) { tellWhenLoaded(); };
+    workspace_.tables.onFileRepaired = tellWhenLoaded;
 
     PageControl1->setCurrentWidget(Reports);
 }

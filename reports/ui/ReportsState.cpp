@@ -112,9 +112,8 @@ int ReportsState::LoadReportGroups()
     reportGroupsUnread = false;
     const std::filesystem::path path = ReportGroupsFile(workspace_.dataDir).toStdString();
     const int loaded = reportGroups.LoadFromFile(workspace_.tables, path);
+    // One that cannot be read is told through the store, as every stored file is.
     reportGroupsUnread = loaded == -1;
-    if (reportGroupsUnread)
-        std::fprintf(stderr, "corvane: %s exists but cannot be read; it is left as it is\n", path.c_str());
     return loaded;
 }
 
