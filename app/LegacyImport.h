@@ -18,7 +18,7 @@ public:
     LegacyFolder() = default;
     explicit LegacyFolder(const QString& path);
     // The file's bytes (at most 64 MiB), or none when the folder has no such file.
-    std::optional<QByteArray> Read(const QString& name) const;
+    [[nodiscard]] std::optional<QByteArray> Read(const QString& name) const;
     // The sub-folder, or a folder without files when there is none.
     LegacyFolder Sub(const QString& name) const;
 
@@ -29,7 +29,7 @@ private:
 };
 
 // The older program's customer name from CUSTOMER.QV of `folder` (empty when it has none).
-std::string ReadLegacyCustomerNameIn(const QString& folder);
+[[nodiscard]] std::string ReadLegacyCustomerNameIn(const QString& folder);
 
 // What an import did. On a failure the customer's files are as they were before it.
 struct LegacyImportResult {

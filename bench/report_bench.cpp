@@ -53,8 +53,10 @@ bool LayerBench(int lines)
     t.restart();
     const QByteArray saved = report::EncodePreparedReport(doc);
     report::PreparedDocument back;
-    report::DecodePreparedReport(saved, back);
+    const bool decoded = report::DecodePreparedReport(saved, back);
     const double fileMs = t.nsecsElapsed() / 1e6;
+    if (!decoded)
+        std::fprintf(stderr, "the saved report did not read back\n");
     QTemporaryDir dir;
     t.restart();
     const bool pdf = report::WritePreparedReportPdf(dir.path() + "/bench.pdf", doc);

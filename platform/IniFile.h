@@ -16,7 +16,7 @@ public:
 
     // Reads the file; a missing file gives an empty one. Returns false only when the file
     // exists but cannot be read.
-    bool Load();
+    [[nodiscard]] bool Load();
     // Writes the whole file (temporary file renamed over it). Returns false on failure.
     [[nodiscard]] bool Save() const;
 

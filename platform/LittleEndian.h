@@ -91,7 +91,7 @@ class ByteReader {
 public:
     explicit ByteReader(std::string_view data) : data_(data) {}
     size_t Remaining() const { return data_.size() - pos_; }
-    bool ReadInt32(int32_t& value)
+    [[nodiscard]] bool ReadInt32(int32_t& value)
     {
         if (Remaining() < 4)
             return false;
@@ -99,7 +99,7 @@ public:
         pos_ += 4;
         return true;
     }
-    bool ReadBytes(void* dest, size_t n)
+    [[nodiscard]] bool ReadBytes(void* dest, size_t n)
     {
         if (Remaining() < n)
             return false;

@@ -50,9 +50,9 @@ QByteArray EncodePreparedReport(const PreparedDocument& doc);
 // The checksum is known only at the end: a false return (with the reason, no file name in it)
 // may come after pages were handed over, and then they are not the report's. Each page read is a
 // step of `progress`, when there is one, of the file's pages; a cancel stops the reading.
-bool ReadPreparedReport(QIODevice& in, PageSink& into, QString* error = nullptr, Progress* progress = nullptr);
+[[nodiscard]] bool ReadPreparedReport(QIODevice& in, PageSink& into, QString* error = nullptr, Progress* progress = nullptr);
 // False with the reason (no file name in it) when the bytes are not a whole saved report.
-bool DecodePreparedReport(const QByteArray& bytes, PreparedDocument& out, QString* error = nullptr);
+[[nodiscard]] bool DecodePreparedReport(const QByteArray& bytes, PreparedDocument& out, QString* error = nullptr);
 
 [[nodiscard]] bool SavePreparedReport(const std::filesystem::path& path, const PreparedDocument& doc,
                                       QString* error = nullptr);
@@ -61,10 +61,10 @@ bool DecodePreparedReport(const QByteArray& bytes, PreparedDocument& out, QStrin
 [[nodiscard]] bool SavePreparedReport(const std::filesystem::path& path, const PageProducer& produce,
                                       QString* error = nullptr);
 // A refused file leaves `out` as it was; its message names the file.
-bool LoadPreparedReport(const std::filesystem::path& path, PreparedDocument& out, QString* error = nullptr);
+[[nodiscard]] bool LoadPreparedReport(const std::filesystem::path& path, PreparedDocument& out, QString* error = nullptr);
 // The same with the pages read into a sink as ReadPreparedReport does. A cancel gives false with
 // CancelledText() as the error.
-bool LoadPreparedReport(const std::filesystem::path& path, PageSink& into, QString* error = nullptr,
+[[nodiscard]] bool LoadPreparedReport(const std::filesystem::path& path, PageSink& into, QString* error = nullptr,
                         Progress* progress = nullptr);
 
 // Prepared pages kept for what needs them all at once (a preview, a print through the dialog,

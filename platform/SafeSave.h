@@ -63,12 +63,12 @@ std::optional<std::string> TargetOfTemporary(const std::string& fileName);
 
 // Reads the open file from where it stands to its end into `data`, retrying on EINTR. False on a
 // failed read (a folder, a failing disk), which a stream would take for an empty file.
-bool ReadAll(int fd, std::string& data);
+[[nodiscard]] bool ReadAll(int fd, std::string& data);
 
 // The same into the front of `buffer`, which grows as needed and never shrinks, so that one
 // buffer serves a run of files without being cleared for each; `size` receives the bytes read,
 // also those before a failed read. At most `limit` bytes are read.
-bool ReadAll(int fd, std::vector<uint8_t>& buffer, size_t& size, size_t limit = SIZE_MAX);
+[[nodiscard]] bool ReadAll(int fd, std::vector<uint8_t>& buffer, size_t& size, size_t limit = SIZE_MAX);
 
 // Waits until the open file's data, and the folder entry of a file just created in `folder`,
 // are on the disk. False when the system says they may not be.

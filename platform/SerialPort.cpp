@@ -270,6 +270,14 @@ bool DevicePresent(const QString& device, const QString& sysTtyDir)
     return type.read(16).trimmed() != "0";
 }
 
+// The program ini file for its [Ports] section. One that is there but cannot be read maps no
+// port (every COM n is its default device), which only stderr can say here.
+void LoadPortsIni(IniFile& ini, const QString& iniFile)
+{
+    if (!ini.Load())
+        std::fprintf(stderr, "corvane: cannot read %s; its [Ports] section is not used\n", qPrintable(iniFile));
+}
+
 constexpr int kListedPorts = 128;
 constexpr int kHighestPortName = 999; // "COM999" fills the caller's seven characters
 
@@ -281,8 +289,10 @@ QString ComPortOpenCause(int port, const std::string& device, int error, const Q
     if (!NoSuchDevice(error))
         return cause;
     IniFile ini(iniFile, IniText::Utf8);
-    ini.Load();
     const QString com = QString("COM%1").arg(port);
+    if (!ini.Load())
+        return cause + " The file " + iniFile + " could not be read, so a device it names for " + com +
+               " in its section [Ports] was not used.";
     const QString wanted = com + "=<device> (for instance " + com + "=/dev/ttyUSB0)";
     // A line that is there already is the one to change: adding another would not be read.
     const QString line = ini.KeyLine("Ports", com);
@@ -295,14 +305,14 @@ QString ComPortOpenCause(int port, const std::string& device, int error, const Q
 QString ComPortDevice(int port, const QString& iniFile)
 {
     IniFile ini(iniFile, IniText::Utf8);
-    ini.Load();
+    LoadPortsIni(ini, iniFile);
     return MappedOrDefaultDevice(ini, port);
 }
 
 ComPortList* OpenComPortList(const QString& iniFile, const QString& sysTtyDir)
 {
     IniFile ini(iniFile, IniText::Utf8);
-    ini.Load();
+    LoadPortsIni(ini, iniFile);
     std::vector<int> candidates;
     for (int n = 1; n <= kListedPorts; ++n)
         candidates.push_back(n);

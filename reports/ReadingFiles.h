@@ -58,15 +58,15 @@ using ByteSource = std::function<size_t(uint8_t* buf, size_t n)>;
 // Reads one setup at the source's position. Result: the bytes read (1,591 or 1,303), -1 when
 // fewer than 1,175 bytes came, -2 when the older layout's tail is short, -3 when the current
 // layout's tail is short. On failure out is all zero; on success its version is 1.
-int ReadReadingSetupRecord(const ByteSource& source, ReadingSetupRecord& out);
-int ReadReadingSetupRecord(QIODevice& file, ReadingSetupRecord& out);
+[[nodiscard]] int ReadReadingSetupRecord(const ByteSource& source, ReadingSetupRecord& out);
+[[nodiscard]] int ReadReadingSetupRecord(QIODevice& file, ReadingSetupRecord& out);
 // Writes the 1,591 bytes (current layout, version 1) at the device's position.
 [[nodiscard]] bool WriteReadingSetupRecord(QIODevice& file, const ReadingSetupRecord& setup);
 
 constexpr int kReadingSetupFileNotOpened = -4;
 // A whole `.red` file: the result of ReadReadingSetupRecord, or kReadingSetupFileNotOpened
 // (out is then all zero).
-int ReadReadingSetupFile(const QString& path, ReadingSetupRecord& out);
+[[nodiscard]] int ReadReadingSetupFile(const QString& path, ReadingSetupRecord& out);
 // Replaces the file with the current layout (version 1); an older file becomes a current one.
 // A failed write leaves the old file whole. False on failure.
 [[nodiscard]] bool SaveReadingSetupFile(const QString& path, const ReadingSetupRecord& setup);
@@ -93,11 +93,11 @@ struct ReadingFileHeaderRecord {
 // Reads a header whose setup may be of either layout. Result 0, 2 when fewer than 1,037 bytes
 // came; a cut setup leaves out.setup zero and still gives 0. headerBytes (when given) receives
 // how many bytes the header took, 0 when its setup was cut.
-int ReadReadingFileHeader(const ByteSource& source, ReadingFileHeaderRecord& out, size_t* headerBytes = nullptr);
+[[nodiscard]] int ReadReadingFileHeader(const ByteSource& source, ReadingFileHeaderRecord& out, size_t* headerBytes = nullptr);
 // Opens fileName (relative to dataDir when relative is set) and reads its header. Result 0, 1
 // when the file cannot be opened, 2 when fewer than 1,037 bytes could be read.
-int ReadReadingFileHeader(const QString& fileName, ReadingFileHeaderRecord& out, bool relative,
-                          const QString& dataDir);
+[[nodiscard]] int ReadReadingFileHeader(const QString& fileName, ReadingFileHeaderRecord& out, bool relative,
+                                        const QString& dataDir);
 
 // One read button of a reading file, repeated after the header to the end of the file.
 struct ReadingButtonRecord {

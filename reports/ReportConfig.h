@@ -105,7 +105,7 @@ private:
 // Reads `path` into record and lists. 0; -1 when the file cannot be opened or is shorter than
 // the record (nothing changes); -2 when a counted name is cut short by the end of the file (the
 // record and the names read so far stay, and the counts are lowered to the list lengths).
-int LoadReportConfigurationFile(const std::filesystem::path& path, ReportConfigRecord& record,
+[[nodiscard]] int LoadReportConfigurationFile(const std::filesystem::path& path, ReportConfigRecord& record,
                                 ReportNameList& buttonGroupNames, ReportNameList& reportGroupNames);
 
 // The export directory to write CSV files into: empty when none is set or when the stored path is

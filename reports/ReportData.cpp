@@ -401,8 +401,7 @@ bool ReportData::Impl::ReadOne(const ReportData& report, Share& share, ReadingDa
         return false;
     MemorySource source{fileBytes.data(), got};
     size_t headerBytes = 0;
-    ReadReadingFileHeader(std::ref(source), reading.header, &headerBytes);
-    if (headerBytes == 0)
+    if (ReadReadingFileHeader(std::ref(source), reading.header, &headerBytes) != 0 || headerBytes == 0)
         return false;
 
     const bool keepAll = report.sampleData || report.options.includeAllGroups;

@@ -5,7 +5,7 @@
 #include <string>
 
 // Reads a whole file; false when it cannot be opened or read.
-bool ReadWholeFile(const std::filesystem::path& path, std::string& data);
+[[nodiscard]] bool ReadWholeFile(const std::filesystem::path& path, std::string& data);
 
 // The files of one kind in a folder (reading setups "red", configurations "rep", saved reports
 // "frp", readings "cvd"), their extension matched ignoring case: each name once, without the

@@ -54,7 +54,7 @@ public:
     // One group in its file layout. Read appends to the sequences and returns 0 or the first
     // step cut short: 1 name, 2 reserved, 3/4/5 the three counts, 10 a button-group id,
     // 20/21 a POD's system/pod, 30/31/32 a button's system/pod/button.
-    int Read(ByteReader& in);
+    [[nodiscard]] int Read(ByteReader& in);
     void Write(std::string& out) const;
 
     int32_t reserved = 0;
@@ -87,8 +87,8 @@ public:
     // The whole file's bytes. Read returns 0; 1 or 2 when the version or count is short; 3 + g
     // when group g (0-based) is cut short, the groups read so far staying. Groups whose name is
     // empty are dropped, also the one cut short.
-    int Read(std::string_view data);
-    int Read(ByteReader& in);
+    [[nodiscard]] int Read(std::string_view data);
+    [[nodiscard]] int Read(ByteReader& in);
     std::string Write() const;
 
     // Read through the store's read path, under its damage rule: a file cut short, with bytes

@@ -28,7 +28,7 @@ struct DispatcherState {
 };
 QByteArray FormatDispatcherState(const DispatcherState& state);
 // False for text that is not a state file; state is then empty.
-bool ParseDispatcherState(const QByteArray& bytes, DispatcherState& state);
+[[nodiscard]] bool ParseDispatcherState(const QByteArray& bytes, DispatcherState& state);
 
 struct ScheduledJob;
 

@@ -66,13 +66,13 @@ QByteArray FormatScheduledJob(const ScheduledJob& job);
 // Reads a job file's text. Strict: any line, key or field it does not know, a repeated key,
 // text that is not UTF-8 or a name that is no safe file name refuses the whole file (false,
 // with the reason in *error), so that nothing half understood is ever run.
-bool ParseScheduledJob(const QByteArray& bytes, ScheduledJob& job, QString* error = nullptr);
+[[nodiscard]] bool ParseScheduledJob(const QByteArray& bytes, ScheduledJob& job, QString* error = nullptr);
 
 constexpr qint64 kMaxJobFileSize = 64 * 1024;
 // Opens a job file without following a symbolic link and reads it (at most kMaxJobFileSize
 // bytes). With `mustBeSafe`, a file that is not a regular file owned by this user, or that
 // others may write, is refused too.
-bool ReadScheduledJobFile(const QString& path, ScheduledJob& job, QString* error = nullptr, bool mustBeSafe = false);
+[[nodiscard]] bool ReadScheduledJobFile(const QString& path, ScheduledJob& job, QString* error = nullptr, bool mustBeSafe = false);
 
 // ---- The tasks folder -------------------------------------------------------------------------
 
@@ -107,7 +107,7 @@ class Crontab {
 public:
     explicit Crontab(QString program) : program_(std::move(program)) {}
     // The crontab's bytes; empty when the user has none. False when it cannot be read.
-    bool Read(QByteArray& text, QString* error = nullptr) const;
+    [[nodiscard]] bool Read(QByteArray& text, QString* error = nullptr) const;
     [[nodiscard]] bool Write(const QByteArray& text, QString* error = nullptr) const;
     // Our line present or absent; the crontab is written only when it changes.
     [[nodiscard]] bool SetLine(const QByteArray& line, bool present, QString* error = nullptr) const;
@@ -162,10 +162,10 @@ JobTrigger TriggerFromSetup(const ReadingSetupRecord& setup, const QDate& today)
 [[nodiscard]] int ScheduleReadingJob(const SchedulerSettings& settings, const QString& name, const ReadingSetupRecord& setup,
                        const QString& account, const QDate& today, QString* detail = nullptr);
 // The schedule text of a setup's job; false when the job cannot be read.
-bool ScheduledJobText(const SchedulerSettings& settings, const QString& name, QString& text);
+[[nodiscard]] bool ScheduledJobText(const SchedulerSettings& settings, const QString& name, QString& text);
 // Whether a job file of that name is in the tasks folder, and, when it can be read, the data
 // folder it runs for.
-bool ScheduledJobExists(const SchedulerSettings& settings, const QString& name, QString* dataFolder = nullptr);
+[[nodiscard]] bool ScheduledJobExists(const SchedulerSettings& settings, const QString& name, QString* dataFolder = nullptr);
 // Whether two data folders are one (the same folder reached by two paths included).
 bool SameDataFolder(const QString& a, const QString& b);
 // Removes a setup's job file when it exists and runs for the settings' data folder (a job of

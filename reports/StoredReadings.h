@@ -19,7 +19,7 @@ struct StoredReading {
 
 // Every "*.cvd" file of the data directory (the extension in any case, the sample reading left
 // out), in file name order.
-std::vector<StoredReading> ReadStoredReadings(const QString& dataDir);
+[[nodiscard]] std::vector<StoredReading> ReadStoredReadings(const QString& dataDir);
 // The readings list's order: newest reading time first, files whose header cannot be read last.
 void SortForReadingsList(std::vector<StoredReading>& readings);
 // The list's "Reading Name": the file name without its extension and without its first

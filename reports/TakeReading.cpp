@@ -182,14 +182,31 @@ private:
         if (tables_.LoadSystemNodeArrays(s) != 0)
             Log("WARNING: Not every setup file of system " + QString(QChar('A' + s)) + " could be read.");
     }
-    void ReloadCurrentSystem() { LoadSystemTables(model_.currentSystem); }
-    // An unattended run has no one to show a box: what the loaders repaired, at the start or
-    // for this reading, goes into its log.
+    // The run's end, after its log is closed: what the reload could not read is the window's to
+    // tell, or unattended stderr's.
+    void ReloadCurrentSystem()
+    {
+        if (tables_.LoadSystemNodeArrays(model_.currentSystem) != 0 && silent_)
+            for (const QString& line : LoadedFileLines())
+                std::fprintf(stderr, "corvane: %s\n", qPrintable(line));
+    }
+    // What the loaders could not read or repaired since the last call.
+    QStringList LoadedFileLines()
+    {
+        QStringList lines;
+        for (const std::string& path : tables_.TakeUnreadableFiles())
+            lines << "ERROR: " + UnreadableFileText(path);
+        for (const TableStore::RepairedFile& file : tables_.TakeRepairedFiles())
+            lines << "WARNING: " + RepairedFileText(file);
+        return lines;
+    }
+    // An unattended run has no one to show a box: what the loaders could not read or repaired,
+    // at the start or for this reading, goes into its log.
     void LogRepairedFiles()
     {
         if (silent_)
-            for (const TableStore::RepairedFile& file : tables_.TakeRepairedFiles())
-                Log("WARNING: " + RepairedFileText(file));
+            for (const QString& line : LoadedFileLines())
+                Log(line);
     }
     void LoadSystemForReading(int s)
     {
@@ -339,7 +356,9 @@ int ReadingRun::TakeIt()
 
     QFile red(PathByExtension(dataDir_, name_, "red"));
     if (red.open(QIODevice::ReadOnly)) {
-        ReadReadingSetupRecord(red, setup_);
+        // A setup cut short reads as the empty setup, which includes nothing; the log says why.
+        if (ReadReadingSetupRecord(red, setup_) < 0)
+            Log("ERROR: The reading configuration file could not be read whole; the reading includes nothing!");
         red.close();
     } else {
         header_.status = readingSetupMissing;

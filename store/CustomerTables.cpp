@@ -4,7 +4,6 @@
 #include "platform/LittleEndian.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <new>
@@ -50,11 +49,6 @@ bool FileExists(const std::string& path)
     return ::stat(path.c_str(), &st) == 0 || errno != ENOENT;
 }
 
-void ReportUnopened(const std::string& path)
-{
-    std::fprintf(stderr, "corvane: table %s exists but cannot be opened; it is left as it is\n", path.c_str());
-}
-
 } // namespace
 
 CustomerTables::CustomerTables(SystemModel& model) : TableStore(model) {}
@@ -88,7 +82,7 @@ int CustomerTables::LoadIndexedTable(TableRef<R> t, const std::string& fileName,
     if (!f) {
         if (!FileExists(path))
             return 0;
-        ReportUnopened(path);
+        NoteUnreadable(path);
         return -1;
     }
     try {
@@ -226,7 +220,7 @@ int CustomerTables::LoadNumberedTable(std::vector<R>& records, int32_t& count, i
     if (exists) {
         f = OpenTableFile(path, 'r', tableName);
         if (!f) {
-            ReportUnopened(path);
+            NoteUnreadable(path);
             return -1;
         }
     }

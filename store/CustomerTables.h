@@ -102,7 +102,8 @@ public:
     // ---- Loaders ----------------------------------------------------------------------------
     // A missing file is an empty table. Results: 0 when the table holds what the file holds (it
     // was read, or was damaged and is repaired: TableStore); -1 when the file exists but cannot
-    // be opened (said on stderr; the table stays empty and its file is not rewritten); -2 when
+    // be opened (told as the store tells an unreadable file; the table stays empty and nothing
+    // is saved over the file in this run); -2 when
     // it was found damaged and is left as it was found (told through the repaired files, and
     // refused its saves): the table holds less than the file.
     [[nodiscard]] int LoadBrandList();
@@ -226,11 +227,11 @@ public:
 
 private:
     template <class R>
-    int LoadIndexedTable(TableRef<R> table, const std::string& fileName, std::string_view tableName,
+    [[nodiscard]] int LoadIndexedTable(TableRef<R> table, const std::string& fileName, std::string_view tableName,
                          bool keepWithoutIds);
     // `damaged` tells whether a rewrite to the table loaded would lose what the file held.
     template <class R>
-    int LoadNumberedTable(std::vector<R>& records, int32_t& count, int wanted, const std::string& fileName,
+    [[nodiscard]] int LoadNumberedTable(std::vector<R>& records, int32_t& count, int wanted, const std::string& fileName,
                           std::string_view tableName, bool countIsRead, bool& damaged);
     template <class R>
     [[nodiscard]] int SaveRecords(const std::string& fileName, std::string_view tableName, TableSave how, const R* records,

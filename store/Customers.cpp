@@ -205,9 +205,9 @@ QString ListedCustomerName(const QString& customersDir, const QString& folder, b
 CustomerDetails ReadCustomerDetails(const QString& dataDir)
 {
     IniFile ini(CustomerIni(dataDir));
-    ini.Load();
-    auto value = [&](const char* key) { return ini.ReadString("Info", key, QString()); };
     CustomerDetails d;
+    d.readable = ini.Load();
+    auto value = [&](const char* key) { return ini.ReadString("Info", key, QString()); };
     d.name = value("Name");
     d.contact = value("Contact");
     d.phone = value("Phone");

@@ -44,8 +44,9 @@ QString ListedCustomerName(const QString& customersDir, const QString& folder, b
 
 struct CustomerDetails {
     QString name, contact, phone, fax, address, city, state, zip, notes; // CR LF line breaks
+    bool readable = true; // false: customer.ini is there but could not be read, and all is empty
 };
-CustomerDetails ReadCustomerDetails(const QString& dataDir);
+[[nodiscard]] CustomerDetails ReadCustomerDetails(const QString& dataDir);
 // Writes the eight contact keys (not Name). False when customer.ini could not be written.
 [[nodiscard]] bool WriteCustomerDetails(const QString& dataDir, const CustomerDetails& details);
 

@@ -195,11 +195,18 @@ int TableStore::LoadNodeStatus(int system)
         return -2;
     const std::string path = DataFilePath(NodeStatusFileName(system));
     TableFile file = OpenTableFile(path, 'r', kTableStatus);
-    if (!file)
-        return ExistsOrUnknown(path) ? -2 : 1;
+    if (!file) {
+        if (!ExistsOrUnknown(path))
+            return 1;
+        NoteUnreadable(path);
+        return -2;
+    }
     // A missing record reads as zeros; a partial one keeps the bytes that were there.
     std::vector<NodeStatusRecord> records(kNodesPerSystem);
-    ReadTableRecords(file, records.data(), kNodesPerSystem);
+    if (ReadTableRecords(file, records.data(), kNodesPerSystem) < 0) {
+        CloseTableFile(file);
+        return -2;
+    }
     for (int j = 0; j < kNodesPerSystem; ++j) {
         const NodeStatusRecord& r = records[size_t(j)];
         NodeRecord& node = model_.systems[system].nodes[j];
@@ -231,7 +238,7 @@ int TableStore::LoadPourTimes()
     const std::string path = DataFilePath(kPourTimesFile);
     // Blocks that are not read whole, a cut one among them, are not calibrated.
     std::fill_n(&base[0][0][0], sizeof base / sizeof base[0][0][0], -1);
-    const int loaded = LoadStoredFile(
+    return LoadStoredFile(
         path, kPourTimesFileSize,
         [&base](ByteReader& in) {
             uint8_t block[kPourTimesBlockSize];
@@ -244,9 +251,6 @@ int TableStore::LoadPourTimes()
             return true;
         },
         [this] { return SavePourTimes(); });
-    if (loaded == -1)
-        NoteUnreadable(path);
-    return loaded;
 }
 
 int TableStore::SavePourTimes()

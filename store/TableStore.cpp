@@ -274,8 +274,10 @@ bool TableStore::ReadBytes(const std::string& path, int fd, std::vector<uint8_t>
         const off_t at = ::lseek(fd, 0, SEEK_CUR);
         if (at >= 0 && ::fstat(fd, &st) == 0 && int64_t(st.st_size) > from &&
             (at >= from || limit > size_t(from - at))) {
-            ReadAll(fd, bytes, size, at >= from ? 0 : size_t(from - at));
-            errno = EIO;
+            // The bytes before the failing sector come as the disk would give them; a read that
+            // failed before it keeps its own cause.
+            if (ReadAll(fd, bytes, size, at >= from ? 0 : size_t(from - at)))
+                errno = EIO;
             return false;
         }
     }
@@ -323,8 +325,18 @@ void TableStore::RecordWritten()
 
 void TableStore::NoteUnreadable(const std::string& path)
 {
-    if (refused_.emplace(path, Refusal::unreadable).second && onUnreadableFile)
+    if (!refused_.emplace(path, Refusal::unreadable).second)
+        return;
+    unreadable_.push_back(path);
+    if (onUnreadableFile)
         onUnreadableFile(path);
+}
+
+std::vector<std::string> TableStore::TakeUnreadableFiles()
+{
+    std::vector<std::string> taken;
+    taken.swap(unreadable_);
+    return taken;
 }
 
 std::vector<TableStore::RepairedFile> TableStore::TakeRepairedFiles()
@@ -352,6 +364,13 @@ QString RepairedFileText(const TableStore::RepairedFile& file)
     return "The file " + QFile::decodeName(file.path.c_str()) +
            " was damaged and has been repaired. The file as it was found is kept as " +
            QFile::decodeName(file.keptCopy.c_str()) + ".";
+}
+
+QString UnreadableFileText(const std::string& path)
+{
+    // Wording ours: the user must learn that this run works without the file's contents.
+    return "The file " + QFile::decodeName(path.c_str()) +
+           " could not be read. Nothing will be saved over it until Corvane is started again.";
 }
 
 std::string TableStore::KeepDamagedCopy(const std::string& path)
@@ -430,8 +449,12 @@ int TableStore::LoadStoredFile(const std::string& path, size_t limit, const std:
                                const std::function<int()>& rebuild)
 {
     const int fd = OpenTableFd(path, TableOpen::Read);
-    if (fd < 0)
-        return errno == ENOENT ? 1 : -1;
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return 1;
+        NoteUnreadable(path);
+        return -1;
+    }
     std::vector<uint8_t> bytes;
     size_t size = 0;
     const bool read = ReadBytes(path, fd, bytes, size, limit);

@@ -78,9 +78,14 @@ public:
 
     std::function<void()> onRecordWritten;
     std::function<TDateTime()> currentTime = NowDateTime;
-    // Called once per path, the first time systems.db or pour_times.db is found unreadable;
-    // nothing is saved over that file for the rest of the run.
+    // Called once per path, the first time a stored file that is there (systems.db,
+    // pour_times.db, a customer table) is found unreadable; nothing is saved over that file for
+    // the rest of the run. Like the damaged files, such files are listed, so that a window can
+    // come back for them once the load has finished and tell them in one box.
     std::function<void(const std::string& path)> onUnreadableFile;
+    // The files found unreadable since the last call, in the order met, each once in a run. The
+    // store has no window: its caller tells the user, in a box or in a reading's log.
+    std::vector<std::string> TakeUnreadableFiles();
     // True for a file that this run could not read, or found damaged and could not repair (or
     // has not repaired yet): what the run holds of it is less than the file, so nothing is
     // written over it (no table writer, whole-table save or copy) until the program is started
@@ -159,7 +164,7 @@ public:
     // held), -1 null or closed file. Writers: 0, -1 null or closed file, 10 not opened for
     // writing, -2 short write; only 0 stamps the setup change.
     template <class R>
-    int ReadTableRecord(TableFile file, R& record);
+    [[nodiscard]] int ReadTableRecord(TableFile file, R& record);
     template <class R>
     [[nodiscard]] int WriteTableRecord(TableFile file, const R& record);
     // Up to `count` records read from the current position in one pass, as `count` calls of the
@@ -167,24 +172,24 @@ public:
     // cut short holds the bytes that were there over what it held, and the file stands after
     // them.
     template <class R>
-    int64_t ReadTableRecords(TableFile file, R* records, int64_t count);
+    [[nodiscard]] int64_t ReadTableRecords(TableFile file, R* records, int64_t count);
     // The offset of the first record, from the file's start, whose leading int32 is `key`, found
     // in one read of the file; -1 when none is (or the file is null). With `whole` only whole
     // records count, as the readers see them; without, a record whose key is there.
     int64_t FindKeyedRecord(TableFile file, size_t recordSize, int32_t key, bool whole);
 
-    int ReadBrandRecord(TableFile f, BrandRecord& r) { return ReadTableRecord(f, r); }
-    int ReadPriceRecord(TableFile f, PriceRecord& r) { return ReadTableRecord(f, r); }
-    int ReadPriceLevelRecord(TableFile f, PriceLevelRecord& r) { return ReadTableRecord(f, r); }
-    int ReadSizeRecord(TableFile f, SizeRecord& r) { return ReadTableRecord(f, r); }
-    int ReadRecipeRecord(TableFile f, RecipeRecord& r) { return ReadTableRecord(f, r); }
-    int ReadPriceStyleRecord(TableFile f, PriceStyleRecord& r) { return ReadTableRecord(f, r); }
-    int ReadButtonRecord(TableFile f, ButtonRecord& r) { return ReadTableRecord(f, r); }
-    int ReadButtonGroupRecord(TableFile f, ButtonGroupRecord& r) { return ReadTableRecord(f, r); }
-    int ReadPumpRecord(TableFile f, PumpRecord& r) { return ReadTableRecord(f, r); }
-    int ReadNodeStatusRecord(TableFile f, NodeStatusRecord& r) { return ReadTableRecord(f, r); }
-    int ReadPourStyleRecord(TableFile f, PourStyleRecord& r) { return ReadTableRecord(f, r); }
-    int ReadSystemsDbRecord(TableFile f, SystemsDbRecord& r) { return ReadTableRecord(f, r); }
+    [[nodiscard]] int ReadBrandRecord(TableFile f, BrandRecord& r) { return ReadTableRecord(f, r); }
+    [[nodiscard]] int ReadPriceRecord(TableFile f, PriceRecord& r) { return ReadTableRecord(f, r); }
+    [[nodiscard]] int ReadPriceLevelRecord(TableFile f, PriceLevelRecord& r) { return ReadTableRecord(f, r); }
+    [[nodiscard]] int ReadSizeRecord(TableFile f, SizeRecord& r) { return ReadTableRecord(f, r); }
+    [[nodiscard]] int ReadRecipeRecord(TableFile f, RecipeRecord& r) { return ReadTableRecord(f, r); }
+    [[nodiscard]] int ReadPriceStyleRecord(TableFile f, PriceStyleRecord& r) { return ReadTableRecord(f, r); }
+    [[nodiscard]] int ReadButtonRecord(TableFile f, ButtonRecord& r) { return ReadTableRecord(f, r); }
+    [[nodiscard]] int ReadButtonGroupRecord(TableFile f, ButtonGroupRecord& r) { return ReadTableRecord(f, r); }
+    [[nodiscard]] int ReadPumpRecord(TableFile f, PumpRecord& r) { return ReadTableRecord(f, r); }
+    [[nodiscard]] int ReadNodeStatusRecord(TableFile f, NodeStatusRecord& r) { return ReadTableRecord(f, r); }
+    [[nodiscard]] int ReadPourStyleRecord(TableFile f, PourStyleRecord& r) { return ReadTableRecord(f, r); }
+    [[nodiscard]] int ReadSystemsDbRecord(TableFile f, SystemsDbRecord& r) { return ReadTableRecord(f, r); }
 
     [[nodiscard]] int WriteBrandRecord(TableFile f, const BrandRecord& r) { return WriteTableRecord(f, r); }
     [[nodiscard]] int WriteSystemsDbRecord(TableFile f, const SystemsDbRecord& r) { return WriteTableRecord(f, r); }
@@ -241,7 +246,8 @@ public:
     // A file that is not empty is damaged when its read failed part-way, when `parse` found it
     // cut, or when bytes are left after it; it is then rebuilt by `rebuild` (0 when written)
     // under the damage rule. 0 read, or repaired; 1 missing (`parse` is not called); -1 there but
-    // cannot be opened; -2 damaged and left as found (refused its saves).
+    // cannot be opened (told as an unreadable file, and refused its saves); -2 damaged and left
+    // as found (refused its saves).
     [[nodiscard]] int LoadStoredFile(const std::string& path, size_t limit,
                                      const std::function<bool(ByteReader& bytes)>& parse,
                                      const std::function<int()>& rebuild);
@@ -261,7 +267,8 @@ public:
     // systems the file lacks for new ones; when that save fails, the model is as it was.
     [[nodiscard]] int WriteSystemsRecordInPlace(const SystemsDbRecord& record);
     // 0 read (or repaired); 1 missing (the model is not changed); -2 a system index out of
-    // range, or a file that cannot be opened (the model is not changed); -3 found damaged and
+    // range, or a file that cannot be opened (the model is not changed; the file is told as an
+    // unreadable one, and SaveNodeStatus refuses); -3 found damaged and
     // left as it was found (the model holds what was read, and SaveNodeStatus refuses).
     [[nodiscard]] int LoadNodeStatus(int system);
     // 0; -2 when the file cannot be opened or a write failed (the old file is then whole).
@@ -353,7 +360,7 @@ private:
     // The one place table files are read: at most `limit` bytes of the file at `path`, open as
     // `fd`, from where it stands, in one pass; `size` gets what was read, also before a failed
     // read.
-    bool ReadBytes(const std::string& path, int fd, std::vector<uint8_t>& bytes, size_t& size, size_t limit);
+    [[nodiscard]] bool ReadBytes(const std::string& path, int fd, std::vector<uint8_t>& bytes, size_t& size, size_t limit);
     // The same for an open table file, whose entry notes a failed read as damage.
     void ReadEntryBytes(DB_INFO& entry, std::vector<uint8_t>& bytes, size_t& size, size_t limit);
     std::string KeepDamagedCopy(const std::string& path);
@@ -367,6 +374,7 @@ private:
     std::map<std::string, Refusal> refused_;
     std::set<std::string> foundDamaged_; // found by the read path, not yet rebuilt
     std::vector<RepairedFile> repaired_;
+    std::vector<std::string> unreadable_; // met since the last TakeUnreadableFiles
     std::map<std::string, int64_t> failingReads_;
 };
 
@@ -377,6 +385,8 @@ SystemsDbRecord BuildSystemsDbRecord(SystemRecord& system, int index);
 
 // What the user is told of a repaired file, in a box or in a reading's log.
 QString RepairedFileText(const TableStore::RepairedFile& file);
+// The same of a file that is there and could not be read.
+QString UnreadableFileText(const std::string& path);
 
 // The node status record of node index `node` (0..15), built in a zeroed record.
 NodeStatusRecord BuildNodeStatusRecord(const NodeRecord& node, int nodeIndex);

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <cstdio>
 
 namespace {
 class WaitCursor {
@@ -47,7 +48,10 @@ void CustomerManagement::ManageCustomers()
 QString CustomerManagement::LegacyStartFolder() const
 {
     IniFile ini(workspace_.iniFileName(), IniText::Utf8);
-    ini.Load();
+    // The folder chooser starts in the home folder then; stderr says why.
+    if (!ini.Load())
+        std::fprintf(stderr, "corvane: cannot read %s; the import starts in the home folder\n",
+                     qPrintable(QDir::toNativeSeparators(workspace_.iniFileName())));
     return ini.ReadString("Import", "DravikFolder", QDir::homePath());
 }
 

@@ -254,6 +254,10 @@ void TCustomerForm::AdvStringGridCustomerListSelectCell(int, int row, bool&)
         EditZip->setText(d.zip);
         MemoNotes->setPlainText(ShownText(d.notes));
         ShowDetailsEnabled(true);
+        if (!d.readable)
+            ShowMessageBox("The customer information could not be read from:\r\n" + selectedDir_ + "/" +
+                               kCustomerIniFile + "\r\n\r\nIt is shown empty, and changes to it cannot be saved.",
+                           "Error reading file!", MessageButtons::Ok, MessageIcon::Warning);
     }
     ButtonSelect->setText("Select");
     infoChanged = 0;

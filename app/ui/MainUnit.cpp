@@ -139,25 +139,29 @@ void TMainForm::FormCreate()
     // The tasks folder stands in the program ini file; without it the jobs live beside the
     // program, so that an unattended run always finds its tasks folder.
     IniFile ini(workspace_.iniFileName(), IniText::Utf8);
-    ini.Load();
+    if (!ini.Load())
+        std::fprintf(stderr, "corvane: cannot read %s; the tasks folder beside the program is used\n",
+                     qPrintable(QDir::toNativeSeparators(workspace_.iniFileName())));
     workspace_.tasksFolder = TasksFolderSetting(ini, workspace_.exeDir);
     if (!ini.ValueExists("System", "TasksFolder"))
         PrepareTasksFolder(workspace_.tasksFolder);
 
     workspace_.tables.RegisterTables();
     workspace_.tables.onRecordWritten = [this] { ShowDataFileInformation(); };
-    workspace_.tables.onUnreadableFile = [](const std::string& path) { TellUnreadableFile(path); };
-    // Told once the load that repaired has finished, in one box for all it repaired; an
-    // unattended run leaves them to the reading, which writes them in its log.
-    workspace_.tables.onFileRepaired = [this] {
-        if (commandLineRun || repairBoxDue_)
+    // Told once the load that met them has finished, in one box for the files it could not read
+    // and one for those it found damaged (unless its caller told them first); an unattended run
+    // leaves them to the reading, which writes them in its log.
+    const auto tellWhenLoaded = [this] {
+        if (commandLineRun || loadBoxesDue_)
             return;
-        repairBoxDue_ = true;
+        loadBoxesDue_ = true;
         QTimer::singleShot(0, this, [this] {
-            repairBoxDue_ = false;
-            TellRepairedFiles(tables());
+            loadBoxesDue_ = false;
+            TellFilesNotLoaded(tables());
         });
     };
+    workspace_.tables.onUnreadableFile = [tellWhenLoaded](const std::string&) { tellWhenLoaded(); };
+    workspace_.tables.onFileRepaired = tellWhenLoaded;
 
     PageControl1->setCurrentWidget(Reports);
 }

@@ -264,7 +264,7 @@ private:
     bool closeDeferred_ = false;
     bool shown_ = false;
     bool closed_ = false;
-    bool repairBoxDue_ = false; // the box of the files the loaders repaired is on its way
+    bool loadBoxesDue_ = false; // the boxes of the files the loaders could not read or repaired are on their way
     QStringList keptAtClose_; // told, with the boxes a close for another start raised, to the asker and the next start
     struct PendingClose {
         CloseRequest request;

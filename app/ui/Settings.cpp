@@ -22,8 +22,7 @@ namespace {
 // Where an earlier version noted in the program ini file what such a close kept aside.
 const char* const kKeptSection = "Kept At Close";
 const char kKeptCaption[] = "Reading setup changes kept";
-const char kNotesHeader[] = "# What Corvane could not show while it was closed for a scheduled reading; shown once at "
-                            "its next start.";
+const char kNotesHeader[] = "# What Corvane could not show during a scheduled reading; shown once at its next start.";
 const char kNoteKey[] = "note=";
 constexpr qint64 kMaxNotesFileSize = 1024 * 1024;
 const char* const kStampKeys[4] = {"LastCalibrated", "LastSetupChange", "LastOnlineWrite", "LastReadingTaken"};
@@ -160,9 +159,10 @@ void TMainForm::TellKeptAtClose()
         ShowMessageBox(text, kKeptCaption, MessageButtons::Ok, MessageIcon::Information);
         return;
     }
-    ShowMessageBox(QString("While Corvane was closed for a scheduled reading, it could not show you ") +
+    // A close for a scheduled reading, or the unattended run itself, raised them.
+    ShowMessageBox(QString("During a scheduled reading, Corvane could not show you ") +
                        (notes.size() == 1 ? "this message:" : "these messages:") + "\r\n\r\n" + text,
-                   "Corvane was closed for a scheduled reading", MessageButtons::Ok, MessageIcon::Warning);
+                   "Messages from a scheduled reading", MessageButtons::Ok, MessageIcon::Warning);
 }
 
 void TMainForm::TellSettingsNotSaved(const QStringList& files)
@@ -296,13 +296,15 @@ void TMainForm::LoadDataDir()
     const StoppedImport stopped = FinishStoppedImport(workspace_.dataDir);
     if (stopped.Tell()) {
         const QString text = StoppedImportText(stopped, workspace_.dataDir);
+        const QString caption = !stopped.notFinished.empty() ? "Import not finished!"
+                                : stopped.finished           ? "Import complete!"
+                                                             : "Error deleting file!";
         if (commandLineRun) {
             std::fprintf(stderr, "corvane: %s\n", qPrintable(QString(text).replace("\r\n\r\n", " ")));
+            // No one sees an unattended run: the next interactive start shows it.
+            KeepCloseNotes({{caption, text}});
         } else {
             const bool whole = stopped.notFinished.empty() && stopped.notRemoved.empty();
-            const QString caption = !stopped.notFinished.empty() ? "Import not finished!"
-                                    : stopped.finished           ? "Import complete!"
-                                                                 : "Error deleting file!";
             // Once the window is up, as the box of repaired files.
             QTimer::singleShot(0, this, [text, caption, whole] {
                 ShowMessageBox(text, caption, MessageButtons::Ok, whole ? MessageIcon::Information : MessageIcon::Warning);

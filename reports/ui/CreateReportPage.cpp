@@ -343,11 +343,15 @@ void CreateReportPage::ComboBoxReportsCreateReportReportTypeChange()
     {
         ReportsBusy busy(state_.reportControlsBusy);
         state_.reportConfigName = combo->currentText();
-        if (state_.LoadReportConfiguration(state_.ReportConfigPath(state_.reportConfigName)) != -1) {
+        const QString path = state_.ReportConfigPath(state_.reportConfigName);
+        const int loaded = state_.LoadReportConfiguration(path);
+        if (loaded != -1) {
             QSignalBlocker block(CheckBoxReportsAllGroups);
             CheckBoxReportsAllGroups->setChecked(state_.reportConfig.includeAllGroups != 0);
             groupsToInclude->FillGroupsToIncludeGrid();
         }
+        if (loaded != 0)
+            state_.TellReportConfigurationNotRead(path, loaded);
     }
     RefreshReportPreview();
 }

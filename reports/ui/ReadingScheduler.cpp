@@ -33,7 +33,9 @@ SchedulerSettings ReadingScheduler::SchedulerSetup() const
         s.crontabProgram.clear();
     } else {
         IniFile ini(workspace_.iniFileName(), IniText::Utf8);
-        ini.Load();
+        if (!ini.Load())
+            std::fprintf(stderr, "corvane: cannot read %s; the crontab program \"crontab\" is used\n",
+                         qPrintable(workspace_.iniFileName()));
         s.crontabProgram = ini.ReadString("System", "CrontabProgram", "crontab");
     }
     return s;

@@ -310,11 +310,10 @@ void ReadingSetupPage::PanelAdvancedReadingSetupEnter()
     names->SetRowCount(int(setups.size()) + 1);
     for (int i = 0; i < setups.size(); ++i) {
         ReadingSetupRecord rec;
-        QFile file(ReadingSetupPath(setups[i]));
-        if (file.open(QIODevice::ReadOnly))
-            ReadReadingSetupRecord(file, rec);
+        // One that cannot be read is told when its row is chosen.
+        const bool read = ReadReadingSetupFile(ReadingSetupPath(setups[i]), rec) > 0;
         names->SetCells(0, i + 1, setups[i]);
-        names->SetCells(1, i + 1, rec.automatic == 1 ? "Enabled" : "Disabled");
+        names->SetCells(1, i + 1, read && rec.automatic == 1 ? "Enabled" : "Disabled");
     }
     if (!setups.isEmpty()) {
         bool can = true;
@@ -374,11 +373,21 @@ void ReadingSetupPage::StringGridReportsAdvancedReadingSetupNamesSelectCell(int,
         }
     }
     readingSetupRow = row;
-    QFile file(ReadingSetupPath(names->Cells(0, row)));
-    if (file.open(QIODevice::ReadOnly))
-        ReadReadingSetupRecord(file, readingSetup);
+    const QString path = ReadingSetupPath(names->Cells(0, row));
+    QFile file(path);
+    // A file that does not open leaves the page's setup as it was; one cut short reads as empty.
+    readingSetupNotRead = !file.open(QIODevice::ReadOnly) || ReadReadingSetupRecord(file, readingSetup) < 0;
     ReadingRecordToSetup(row);
     SetReadingScheduleControlsVisible(names->Cells(1, row) == "Enabled");
+    if (readingSetupNotRead)
+        TellSetupNotRead(path);
+}
+
+void ReadingSetupPage::TellSetupNotRead(const QString& path)
+{
+    ShowMessageBox("The reading setup file " + QDir::toNativeSeparators(path) +
+                       " could not be read, so the page does not show that setup.",
+                   "Error reading file!", MessageButtons::Ok, MessageIcon::Warning);
 }
 
 void ReadingSetupPage::StringGridReportsAdvancedReadingSetupNamesComboChange(int index)
@@ -597,9 +606,16 @@ bool ReadingSetupPage::ReadingSetupUnchanged()
 bool ReadingSetupPage::LoadReadingSetupAndCompare(int row)
 {
     ReadingSetupRecord scratch;
-    QFile file(ReadingSetupPath(StringGridReportsAdvancedReadingSetupNames->Cells(0, row)));
-    if (file.open(QIODevice::ReadOnly))
-        ReadReadingSetupRecord(file, scratch);
+    const QString path = ReadingSetupPath(StringGridReportsAdvancedReadingSetupNames->Cells(0, row));
+    QFile file(path);
+    // The page is compared with the empty setup then; a file that had gone unread when its row
+    // was shown has been told already.
+    if ((!file.open(QIODevice::ReadOnly) || ReadReadingSetupRecord(file, scratch) < 0) &&
+        !(row == readingSetupRow && readingSetupNotRead)) {
+        if (row == readingSetupRow)
+            readingSetupNotRead = true;
+        TellSetupNotRead(path);
+    }
     ReadingSetupToRecord();
     readingSetup.lastReadingTime = scratch.lastReadingTime;
     readingSetup.lastReportTime = scratch.lastReportTime;

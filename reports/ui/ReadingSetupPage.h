@@ -47,7 +47,7 @@ public:
     void ReadingSetupToRecord();
     void ReadingRecordToSetup(int row);
     bool ReadingSetupUnchanged();
-    bool LoadReadingSetupAndCompare(int row);
+    [[nodiscard]] bool LoadReadingSetupAndCompare(int row);
     void ButtonReportsAdvancedReadingSaveReadingClick();
     void StringGridReportsAdvancedReadingSetupNamesSelectCell(int col, int row, bool& canSelect);
     void StringGridReportsAdvancedReadingSetupNamesComboChange(int index);
@@ -64,6 +64,8 @@ public:
     // The setup as the page last loaded or saved it, and its row in the names grid (0: none).
     ReadingSetupRecord readingSetup{};
     int readingSetupRow = 0;
+    // The file of that row could not be read when it was shown, and the user has been told.
+    bool readingSetupNotRead = false;
 
     Grid* StringGridReportsAdvancedReadingSetupNames = nullptr;
     Grid* StringGridCheckSortReportsAdvancedReadingSetupDays = nullptr;
@@ -89,6 +91,8 @@ private:
     // The page's setup, which differs from its file, written beside it; the page and the file
     // are left as they are.
     void KeepUnsavedSetup();
+    // The box that says the setup file at `path` could not be read, and the page does not show it.
+    void TellSetupNotRead(const QString& path);
 
     Workspace& workspace_;
     SystemModel& model_;

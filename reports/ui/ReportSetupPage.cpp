@@ -385,8 +385,11 @@ void ReportSetupPage::PanelAdvancedReportSetupEnter()
     if (ticked >= 0) {
         SetTicked(grid, ticked, true);
         // Coming from the Create a Report page, its edits of the configuration stay.
-        if (previous != kCreateReportPageId)
-            state_.LoadReportConfiguration(state_.ReportConfigPath(state_.reportConfigName));
+        if (previous != kCreateReportPageId) {
+            const QString path = state_.ReportConfigPath(state_.reportConfigName);
+            if (const int loaded = state_.LoadReportConfiguration(path); loaded != 0)
+                state_.TellReportConfigurationNotRead(path, loaded);
+        }
     }
     PaintCheckGrid(grid);
     ReportConfigToControls();
@@ -416,9 +419,14 @@ void ReportSetupPage::StringGridCheckSortReportsAdvancedSetupConfigurationsClick
         SetTicked(grid, r, r == row - 1);
     PaintCheckGrid(grid);
     state_.reportConfigName = name;
-    if (state_.LoadReportConfiguration(state_.ReportConfigPath(name)) == 0)
+    const QString path = state_.ReportConfigPath(name);
+    const int loaded = state_.LoadReportConfiguration(path);
+    if (loaded == 0)
         groupsToInclude->ShowConfigurationSelections();
     ReportConfigToControls();
+    // The row a save adds for a new name has no file yet.
+    if (loaded != 0 && QFileInfo::exists(path))
+        state_.TellReportConfigurationNotRead(path, loaded);
 }
 
 void ReportSetupPage::ButtonReportsSaveConfigurationClick()

@@ -114,9 +114,8 @@ int ReportsState::LoadReportGroups()
     reportGroupsUnread = false;
     const std::filesystem::path path = ReportGroupsFile(workspace_.dataDir).toStdString();
     const int loaded = reportGroups.LoadFromFile(workspace_.tables, path);
+    // One that cannot be read is told through the store, as every stored file is.
     reportGroupsUnread = loaded == -1;
-    if (reportGroupsUnread)
-        std::fprintf(stderr, "corvane: %s exists but cannot be read; it is left as it is\n", path.c_str());
     return loaded;
 }
 
@@ -163,6 +162,16 @@ int ReportsState::LoadReportConfiguration(const QString& path)
 {
     return LoadReportConfigurationFile(path.toStdString(), reportConfig, reportButtonGroupNames,
                                        reportReportGroupNames);
+}
+
+void ReportsState::TellReportConfigurationNotRead(const QString& path, int result) const
+{
+    const QString file = QDir::toNativeSeparators(path);
+    ShowMessageBox(result == -2 ? "The report configuration file " + file +
+                                      " ends inside its list of group names; the names after that point are missing."
+                                : "The report configuration file " + file +
+                                      " could not be read; the configuration shown is the one loaded before.",
+                   "Error reading file!", MessageButtons::Ok, MessageIcon::Warning);
 }
 
 // ---- Building the report ------------------------------------------------------------------------
@@ -365,7 +374,8 @@ bool ReportsState::ReportAfterReading(const QString& setupName, const QString& r
         return false;
     }
     // The name comes from a file that travels between customers: it must stay a file name.
-    if (!IsSafeFileName(configName) || LoadReportConfiguration(ReportConfigPath(configName)) == -1) {
+    const int loaded = IsSafeFileName(configName) ? LoadReportConfiguration(ReportConfigPath(configName)) : -1;
+    if (loaded == -1) {
         if (IsSafeFileName(configName))
             reportConfigName = configName;
         reloadTables();
@@ -379,6 +389,10 @@ bool ReportsState::ReportAfterReading(const QString& setupName, const QString& r
         return false;
     }
     reportConfigName = configName;
+    // The report goes on with the names read: its log says what it lacks.
+    if (loaded == -2)
+        log("Report type \"" + configName + "\" ends inside its list of group names; the names after that point "
+            "are missing from the report.");
 
     reportData.Clear();
     reportData.sampleData = 0;

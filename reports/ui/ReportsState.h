@@ -76,7 +76,10 @@ public:
     QString ReportConfigPath(const QString& name) const;
     // 0, or -1 when the file was not written (then a warning box, and the file is as it was).
     [[nodiscard]] int SaveReportConfiguration(const QString& path);
-    int LoadReportConfiguration(const QString& path);
+    [[nodiscard]] int LoadReportConfiguration(const QString& path);
+    // The box for a configuration chosen on a page whose load gave `result` (not 0): it could
+    // not be read, and the one in memory stays; or its names end early, and those read stay.
+    void TellReportConfigurationNotRead(const QString& path, int result) const;
 
     // The report over the readings ticked on the Create a Report page; no page, no readings.
     ReportData reportData{};

@@ -11,12 +11,13 @@ namespace {
 QString ShownPath(const std::string& path) { return QDir::toNativeSeparators(QFile::decodeName(path.c_str())); }
 } // namespace
 
-void TellUnreadableFile(const std::string& path)
+void TellUnreadableFiles(CustomerTables& tables)
 {
-    // Wording ours: the user must learn that this run works without the file's contents.
-    ShowMessageBox("The file " + ShownPath(path) +
-                       " could not be read. Nothing will be saved over it until Corvane is started again.",
-                   "Error reading file!", MessageButtons::Ok, MessageIcon::Error);
+    QString text;
+    for (const std::string& path : tables.TakeUnreadableFiles())
+        text += (text.isEmpty() ? "" : "\r\n\r\n") + UnreadableFileText(path);
+    if (!text.isEmpty())
+        ShowMessageBox(text, "Error reading file!", MessageButtons::Ok, MessageIcon::Error);
 }
 
 void TellRepairedFiles(CustomerTables& tables)
@@ -34,8 +35,10 @@ void TellRepairedFiles(CustomerTables& tables)
 
 void TellFilesNotLoaded(CustomerTables& tables)
 {
-    if (!commandLineRun)
-        TellRepairedFiles(tables);
+    if (commandLineRun)
+        return;
+    TellUnreadableFiles(tables);
+    TellRepairedFiles(tables);
 }
 
 void SavePourTimesOrTell(CustomerTables& tables)

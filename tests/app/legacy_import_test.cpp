@@ -834,7 +834,7 @@ TEST_F(Import, ATableRefusedForTheRunIsNamedWithItsReason)
             std::filesystem::resize_file(path, size - 1);
             FileSizeCap full(size - 2);
             ASSERT_TRUE(full.Capped());
-            tables->LoadBrandList();
+            EXPECT_EQ(tables->LoadBrandList(), -2) << "left as it was found";
         }
         ASSERT_EQ(tables->RefusedBecause(path), c.refusal);
         const std::map<QString, QByteArray> before = FilesUnder(data);

@@ -60,7 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     tables.RegisterTables();
     tables.SetDataDir((fuzz::ScratchDir() / "data").string());
     tables.onUnreadableFile = [](const std::string&) {};
-    ReadLegacyCustomerNameIn(scratch + "/older");
+    // The name is read from a field of 29 bytes.
+    if (ReadLegacyCustomerNameIn(scratch + "/older").size() > 29)
+        std::abort();
     // On a sound disk no older file, however garbled, keeps the tables from being written.
     if (!LegacyImport(tables, model).Run(scratch + "/older").imported)
         std::abort();

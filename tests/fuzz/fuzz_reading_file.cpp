@@ -68,7 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         MemorySource source{reinterpret_cast<const uint8_t*>(f.bytes.data()), f.bytes.size()};
         ReadingFileHeaderRecord header;
         size_t headerBytes = 0;
-        ReadReadingFileHeader(std::ref(source), header, &headerBytes);
+        // A header found short takes no bytes.
+        if (ReadReadingFileHeader(std::ref(source), header, &headerBytes) != 0 && headerBytes != 0)
+            std::abort();
         for (size_t at = headerBytes; headerBytes && at + ReadingButtonRecord::kSize <= f.bytes.size();
              at += ReadingButtonRecord::kSize)
             ReadingButtonRecord::Decode(reinterpret_cast<const uint8_t*>(f.bytes.data()) + at);

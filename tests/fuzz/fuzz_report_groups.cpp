@@ -7,7 +7,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     ReportGroups groups;
-    groups.Read(std::string_view(reinterpret_cast<const char*>(data), size));
+    // A file cut before its first group holds none; one cut in group g keeps at most g + 1.
+    const int read = groups.Read(std::string_view(reinterpret_cast<const char*>(data), size));
+    if (read < 0 || ((read == 1 || read == 2) && groups.Count() != 0) || (read >= 3 && groups.Count() > read - 2))
+        std::abort();
     const std::string written = groups.Write();
     ReportGroups again;
     if (again.Read(written) != 0 || again.Write() != written)

@@ -1,8 +1,8 @@
 #pragma once
 // While one of these lives, the calling thread meets a file's mode as an ordinary user does:
-// the power to write any file whatever its mode (CAP_DAC_OVERRIDE), which root holds, is out
-// of the thread's effective set, and it comes back when the guard ends. Without that power
-// there is nothing to take away.
+// the powers to write and to read any file whatever its mode (CAP_DAC_OVERRIDE and
+// CAP_DAC_READ_SEARCH), which root holds, are out of the thread's effective set, and they come
+// back when the guard ends. Without those powers there is nothing to take away.
 #include <linux/capability.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -16,7 +16,7 @@ public:
         if (::syscall(SYS_capget, &header_, saved_) != 0)
             return;
         __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
-        lowered[0].effective &= ~(1u << CAP_DAC_OVERRIDE);
+        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
         lowered_ = ::syscall(SYS_capset, &header_, lowered) == 0;
     }
     ~NoModeOverride()

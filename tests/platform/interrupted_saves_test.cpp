@@ -72,7 +72,7 @@ TEST(InterruptedSaves, IniFilesAndSavedReportsAreLeftOldOrNew)
                          [&] { WriteBytes(ini, oldIni); },
                          [&] {
                              IniFile file(QFile::decodeName(ini.c_str()));
-                             file.Load();
+                             EXPECT_TRUE(file.Load());
                              file.WriteString("System", "DataDir", "/srv/lounge");
                              EXPECT_TRUE(file.Save());
                          },

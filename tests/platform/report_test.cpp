@@ -601,7 +601,10 @@ TEST(PreparedReportFile, CraftedContentsAreRefusedNotTrusted)
             p[qsizetype(seed % uint32_t(p.size()))] = char(seed >> 24);
         }
         PreparedDocument any;
-        DecodePreparedReport(WithPayload(good, p), any, &error);
+        // A refusal must say why.
+        if (!DecodePreparedReport(WithPayload(good, p), any, &error)) {
+            EXPECT_FALSE(error.isEmpty());
+        }
     }
 }
 

@@ -119,7 +119,7 @@ TEST(ReportGroups, DamagedFiles)
 
     // Saving what was read writes the count without the dropped group.
     ReportGroups groups;
-    groups.Read(FileBytes(3, g1 + GroupBytes("", {7}, {}, {}) + g3));
+    EXPECT_EQ(groups.Read(FileBytes(3, g1 + GroupBytes("", {7}, {}, {}) + g3)), 0);
     EXPECT_EQ(groups.Write(), FileBytes(2, g1 + g3));
 }
 

@@ -4,6 +4,7 @@
 
 #include "link/CommRequest.h"
 #include "store/CustomerTables.h"
+#include "store/TableLock.h"
 #include "tests/reports/TempFiles.h"
 
 #include <QDir>
@@ -545,6 +546,14 @@ TEST_F(TakeReadingTest, MissingSetupFileKeepsItsReadingOnlyWhenSilent)
     EXPECT_FALSE(QFile::exists(Stem() + ".cvd"));
     ASSERT_EQ(host->boxes.size(), 1u);
     EXPECT_TRUE(host->boxes[0].second.startsWith("Could not communicate with system(s)."));
+
+    // One cut short reads as the empty setup, which includes nothing, and the log says why.
+    WriteSetup(SetupOf({2}));
+    ASSERT_TRUE(QFile::resize(dir.filePath("Nightly.red"), 1200));
+    host->now += 1.0;
+    EXPECT_EQ(Take(true), readingNothingRead);
+    EXPECT_TRUE(LogLines().contains(
+        "ERROR: The reading configuration file could not be read whole; the reading includes nothing!"));
 }
 
 TEST_F(TakeReadingTest, ASetupListedWithAnUpperCaseExtensionIsReadByItsName)
@@ -819,6 +828,7 @@ TEST_F(TakeReadingTest, ResetWithNothingReadSaysSo)
     EXPECT_EQ(LogLines().last(), "'Reset tallies' was selected, however due to errors, no tallies were reset!");
 }
 
+// And those that could not be read.
 TEST_F(TakeReadingTest, AnUnattendedReadingLogsTheFilesThatWereRepaired)
 {
     for (const bool silent : {true, false}) {
@@ -833,7 +843,14 @@ TEST_F(TakeReadingTest, AnUnattendedReadingLogsTheFilesThatWereRepaired)
         ASSERT_EQ(tables->LoadSystems(), 0);
         SetButtons(1, {Brand(1, 1), Brand(5, 2)});
         WriteSetup(SetupOf({2}));
+        // POD 2's cocktails held by another program while the reading loads them.
+        const QString recipes = dir.filePath("0recipes_node2.db");
+        QFile(recipes).open(QIODevice::WriteOnly);
+        const int holder = OpenTableFd(QFile::encodeName(recipes).toStdString(), TableOpen::Hold);
+        ASSERT_GE(holder, 0);
         EXPECT_EQ(Take(silent), readingComplete);
+        ::close(holder);
+        EXPECT_FALSE(state.logFailed) << "the reload after the log is closed writes nothing into it";
 
         const QString buttons = dir.filePath("0buttons_node2.db");
         const QString text = "WARNING: The file %1 was damaged and has been repaired. The file as it was found is "
@@ -841,8 +858,12 @@ TEST_F(TakeReadingTest, AnUnattendedReadingLogsTheFilesThatWereRepaired)
         const QStringList lines = LogLines();
         EXPECT_EQ(lines.contains(text.arg(systems)), silent) << lines.join("\n").toStdString();
         EXPECT_EQ(lines.contains(text.arg(buttons)), silent);
-        // An interactive run leaves them to the window's box.
+        EXPECT_EQ(lines.contains("ERROR: The file " + recipes +
+                                 " could not be read. Nothing will be saved over it until Corvane is started again."),
+                  silent);
+        // An interactive run leaves them to the window's boxes.
         EXPECT_EQ(tables->TakeRepairedFiles().size(), silent ? 0u : 2u);
+        EXPECT_EQ(tables->TakeUnreadableFiles().size(), silent ? 0u : 1u);
     }
 }
 

@@ -146,7 +146,7 @@ TEST_F(CustomerDialog, AddingNewAndAsCopiesWithAndWithoutTheSetup)
     own.write(QByteArray(35, 'b'));
     own.close();
     IniFile ini(dock + "/customer.ini");
-    ini.Load();
+    ASSERT_TRUE(ini.Load());
     ini.WriteString("Info", "Phone", "555-0100");
     ASSERT_TRUE(ini.Save());
     add->FillCopyFrom({{"zeta", 3}, {"Single User (default)", TCustomerForm::kDefaultCustomerObject}, {"Alpha", 2}});

@@ -171,6 +171,43 @@ TEST_F(MainWindowLife, UnattendedCloseWritesNeitherThePourTimesNorTheReportGroup
     EXPECT_FALSE(QFile::exists(Data("report_groups.db")));
 }
 
+// An unattended run that finishes an import stopped earlier has no one to tell: it says so on
+// stderr and keeps it, and the next interactive start shows it once.
+TEST_F(MainWindowLife, AnImportFinishedUnattendedIsShownAtTheNextInteractiveStart)
+{
+    ASSERT_TRUE(QDir().mkpath(form->workspace().defaultDataDir));
+    QFile journal(Data(".import.journal"));
+    ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+    journal.write("Corvane import journal\nsetting ComPort 4\n");
+    journal.close();
+    DialogSeam::Activate();
+    commandLineRun = true;
+    commandLine = "Nightly"; // no such reading setup: the run ends at once and closes
+    form->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->isVisible(); }, 20000));
+    ASSERT_FALSE(QFile::exists(Data(".import.journal"))) << "finished";
+    EXPECT_TRUE(DialogSeam::Shown().empty());
+
+    commandLineRun = false;
+    commandLine.clear();
+    StartAgain();
+    DialogSeam::QueueAnswer(mrOk);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !DialogSeam::Shown().empty(); }, 3000));
+    ASSERT_EQ(DialogSeam::Shown().size(), 1u);
+    EXPECT_EQ(DialogSeam::Shown()[0].caption, "Messages from a scheduled reading");
+    EXPECT_EQ(DialogSeam::Shown()[0].text.toStdString(),
+              "During a scheduled reading, Corvane could not show you this message:\r\n\r\nImport complete!\r\nAn "
+              "import of Dravik data into this customer was stopped while it put the new tables in place. It has now "
+              "been finished: the customer holds the imported data.");
+
+    DialogSeam::ClearShown();
+    StartAgain();
+    form->show();
+    QTest::qWait(100);
+    EXPECT_TRUE(DialogSeam::Shown().empty()) << "told a second time";
+}
+
 // A close asked for by a newly started instance has no one to answer its questions. The reading
 // about to run must not use a setup half typed, and the typing must not be lost: the page's setup
 // is kept beside the setups, never taken for one, and the next interactive start says where.
@@ -456,10 +493,10 @@ TEST_F(ClosedForAScheduledReading, WhatTheCloseCouldNotShowIsInTheReadingsLogAnd
     ASSERT_TRUE(QTest::qWaitFor([&] { return !DialogSeam::Shown().empty(); }, 3000));
     ASSERT_EQ(DialogSeam::Shown().size(), 1u);
     const DialogSeam::ShownBox box = DialogSeam::Shown()[0];
-    EXPECT_EQ(box.caption, "Corvane was closed for a scheduled reading");
-    EXPECT_TRUE(box.text.startsWith("While Corvane was closed for a scheduled reading, it could not show you these "
-                                    "messages:\r\n\r\nReading setup changes kept\r\nCorvane was closed for an unattended "
-                                    "reading while the reading setup \"A\" had changes"))
+    EXPECT_EQ(box.caption, "Messages from a scheduled reading");
+    EXPECT_TRUE(box.text.startsWith("During a scheduled reading, Corvane could not show you these messages:\r\n\r\n"
+                                    "Reading setup changes kept\r\nCorvane was closed for an unattended reading while "
+                                    "the reading setup \"A\" had changes"))
         << box.text.toStdString();
     EXPECT_TRUE(box.text.contains("Error saving file!\r\nThe settings could not be saved to:\r\n" + Data("settings.ini")))
         << box.text.toStdString();

@@ -286,13 +286,13 @@ protected:
         QFile f(dir.path() + "/Nightly.red");
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
         ReadingSetupRecord s;
-        ReadReadingSetupRecord(f, s);
+        EXPECT_EQ(ReadReadingSetupRecord(f, s), int(ReadingSetupRecord::kSize));
         return s;
     }
     ReadingFileHeaderRecord HeaderOf(const QString& path)
     {
         ReadingFileHeaderRecord h;
-        ReadReadingFileHeader(path, h, false, dir.path());
+        EXPECT_EQ(ReadReadingFileHeader(path, h, false, dir.path()), 0) << path.toStdString();
         return h;
     }
     QStringList Csvs() { return QDir(dir.path()).entryList({"*.csv"}); }

@@ -7,6 +7,7 @@
 #include "platform/ui/Panel.h"
 #include "reports/ui/SaveDialogUnit.h"
 #include "../SchedulerFakes.h"
+#include "tests/platform/NoModeOverride.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -93,7 +94,7 @@ protected:
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
         if (size)
             *size = int(f.size());
-        ReadReadingSetupRecord(f, r);
+        EXPECT_GT(ReadReadingSetupRecord(f, r), 0) << name.toStdString();
         return r;
     }
     QByteArray Bytes(const QString& name)
@@ -336,6 +337,41 @@ TEST_F(ReadingSetupPage, ChoosingAnotherSetupAsksToSaveTheChangedOne)
     EXPECT_EQ(ReadSetup("B").resetTallies, 0);
     EXPECT_EQ(ReadSetup("A").resetTallies, 1);
     EXPECT_EQ(form->readingSetupPage().readingSetupRow, RowOf("B"));
+}
+
+// A setup file cut short, and one the user may not read, are each told once, when their row is
+// shown; the list shows them "Disabled" whatever the bytes that were there say.
+TEST_F(ReadingSetupPage, ASetupFileThatCannotBeReadIsToldWhenItsRowIsShown)
+{
+    ReadingSetupRecord automatic;
+    automatic.automatic = 1;
+    WriteSetup("Cut", automatic);
+    ASSERT_TRUE(QFile::resize(dir.filePath("Cut.red"), 1000));
+    WriteSetup("Locked", automatic);
+    ASSERT_TRUE(QFile::setPermissions(dir.filePath("Locked.red"), {}));
+    WriteSetup("Whole", ReadingSetupRecord{});
+    NoModeOverride user;
+    ASSERT_TRUE(user.Lowered());
+    DialogSeam::SetBoxHandler(
+        [](const DialogSeam::ShownBox& box) { return int(box.caption == "Save changes?" ? mrNo : mrOk); });
+
+    Enter();
+    EXPECT_EQ(Names()->Cells(1, RowOf("Cut")).toStdString(), "Disabled");
+    EXPECT_EQ(Names()->Cells(1, RowOf("Locked")).toStdString(), "Disabled");
+    Choose(RowOf("Locked"));
+    Choose(RowOf("Whole"));
+    form->LeaveFocusedPanel();
+
+    std::vector<std::string> told;
+    for (const DialogSeam::ShownBox& box : DialogSeam::Shown())
+        if (box.caption == "Error reading file!")
+            told.push_back(box.text.toStdString());
+    auto text = [&](const QString& name) {
+        return ("The reading setup file " + dir.filePath(name + ".red") +
+                " could not be read, so the page does not show that setup.")
+            .toStdString();
+    };
+    EXPECT_EQ(told, (std::vector<std::string>{text("Cut"), text("Locked")})) << "told when shown, not again when left";
 }
 
 TEST_F(ReadingSetupPage, UndoRestoresAndTakeRefusesUnsavedChanges)

@@ -249,13 +249,15 @@ TEST_F(SetupPageFixture, AReportGroupsFileThatCannotBeReadIsNeverSavedOver)
     EXPECT_EQ(form->reportsState().WriteReportGroups(), -2);
     EXPECT_TRUE(fs::is_symlink(dir.path / "report_groups.db"));
 
-    // A missing file is an empty collection that saves as usual.
+    // Gone meanwhile, it loads as an empty collection, but stays refused for the run, as the
+    // store told the user of a file it could not read.
     fs::remove(dir.path / "report_groups.db");
     EXPECT_EQ(form->reportsState().LoadReportGroups(), 1);
     form->reportsState().reportGroups.Add("Patio");
-    EXPECT_EQ(form->reportsState().WriteReportGroups(), 0);
-    EXPECT_EQ(form->reportsState().LoadReportGroups(), 0);
-    EXPECT_EQ(form->reportsState().reportGroups.Count(), 1);
+    EXPECT_EQ(form->reportsState().WriteReportGroups(), -2);
+    EXPECT_FALSE(fs::exists(dir.path / "report_groups.db"));
+    const std::vector<std::string> told = form->tables().TakeUnreadableFiles();
+    EXPECT_EQ(told, std::vector<std::string>{(dir.path / "report_groups.db").string()});
 }
 
 TEST_F(SetupPageFixture, ConfigurationNamesFollowTheOneRuleForNamesAndExtensions)

@@ -303,10 +303,17 @@ TEST_F(SystemsPanel, AFailedSaveIsToldOnceAndThePanelAndNodeColumnsShowTheFile)
         const int hold = OpenTableFd(QFile::encodeName(file).toStdString(), how);
         ASSERT_GE(hold, 0);
         DialogSeam::QueueAnswer(mrOk);
+        if (how == TableOpen::Hold)
+            DialogSeam::QueueAnswer(mrOk);
         form->setupTab().ButtonSetupPumpRoomClick();
-        ASSERT_EQ(DialogSeam::Shown().size(), 1u);
+        // Held whole, the file read back after the failed save cannot be read either, which is told.
+        ASSERT_EQ(DialogSeam::Shown().size(), how == TableOpen::Hold ? 2u : 1u);
         EXPECT_EQ(DialogSeam::Shown()[0].text, "The systems could not be saved!");
         EXPECT_EQ(DialogSeam::Shown()[0].caption, "Error saving file!");
+        if (how == TableOpen::Hold) {
+            EXPECT_EQ(DialogSeam::Shown()[1].caption, "Error reading file!");
+            EXPECT_TRUE(DialogSeam::Shown()[1].text.contains(file));
+        }
         DialogSeam::ClearShown();
 
         // The model, the Pump Room's node column and the panel show the stored system A.

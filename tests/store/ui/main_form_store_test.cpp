@@ -6,6 +6,7 @@
 #include "store/ui/StoreBoxes.h"
 #include "platform/ui/Dialogs.h"
 #include "store/TableLock.h"
+#include "tests/platform/NoModeOverride.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <unistd.h>
@@ -42,8 +44,8 @@ TEST(MainFormStore, RegistryAndDataDirectory)
     EXPECT_EQ(std::filesystem::file_size(std::filesystem::path(dir.path().toStdString()) / "pour_times.db"), 425984u);
 }
 
-// systems.db and pour_times.db that are there but cannot be read are told at load, are not
-// saved over, and the refused save at close is told too.
+// systems.db and pour_times.db that are there but cannot be read are told in one box once the
+// load has finished, are not saved over, and the refused save at close is told too.
 TEST(MainFormStore, UnreadableSystemsAndPourTimesAreToldAndNotSavedOver)
 {
     QTemporaryDir dir;
@@ -64,18 +66,19 @@ TEST(MainFormStore, UnreadableSystemsAndPourTimesAreToldAndNotSavedOver)
     form->LoadCustomer();
     for (int fd : holders)
         ::close(fd);
-    ASSERT_EQ(DialogSeam::Shown().size(), 2u);
-    for (size_t i = 0; i < 2; ++i) {
-        const DialogSeam::ShownBox& box = DialogSeam::Shown()[i];
-        EXPECT_EQ(box.caption, "Error reading file!");
-        EXPECT_EQ(box.icon, MessageIcon::Error);
-        EXPECT_EQ(box.text, "The file " + QString::fromStdString(i == 0 ? systems : pourTimes) +
-                                " could not be read. Nothing will be saved over it until Corvane is started again.");
-    }
+    ASSERT_EQ(DialogSeam::Shown().size(), 1u);
+    const DialogSeam::ShownBox& box = DialogSeam::Shown()[0];
+    EXPECT_EQ(box.caption, "Error reading file!");
+    EXPECT_EQ(box.icon, MessageIcon::Error);
+    auto told = [](const std::string& path) {
+        return "The file " + QString::fromStdString(path) +
+               " could not be read. Nothing will be saved over it until Corvane is started again.";
+    };
+    EXPECT_EQ(box.text, told(systems) + "\r\n\r\n" + told(pourTimes));
     EXPECT_EQ(form->tables().SaveSystems(), -1);
     SavePourTimesOrTell(form->tables());
-    ASSERT_EQ(DialogSeam::Shown().size(), 3u);
-    EXPECT_EQ(DialogSeam::Shown()[2].text, "The file " + QString::fromStdString(pourTimes) +
+    ASSERT_EQ(DialogSeam::Shown().size(), 2u);
+    EXPECT_EQ(DialogSeam::Shown()[1].text, "The file " + QString::fromStdString(pourTimes) +
                                                " could not be read when Corvane started, so the pour times "
                                                "were not saved over it.");
     DialogSeam::Deactivate();
@@ -254,6 +257,36 @@ std::string FileBytes(const QString& path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// The data folder of `setup` copied into `dir`.
+void CopyDataFolder(const QTemporaryDir& setup, const QTemporaryDir& dir)
+{
+    ASSERT_TRUE(QDir().mkpath(dir.path() + "/data"));
+    for (const QString& file : QDir(setup.path() + "/data").entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(setup.path() + "/data/" + file, dir.path() + "/data/" + file));
+}
+
+// `check` once for every *.db file of the full setup in `setup`, each on a copy of its data
+// folder of its own; `path` is that file in the copy.
+void ForEachStoredFile(const QTemporaryDir& setup,
+                       const std::function<void(const QTemporaryDir& dir, const QString& path)>& check)
+{
+    for (const QString& name : QDir(setup.path() + "/data").entryList({"*.db"}, QDir::Files, QDir::Name)) {
+        SCOPED_TRACE(name.toStdString());
+        QTemporaryDir dir;
+        ASSERT_NO_FATAL_FAILURE(CopyDataFolder(setup, dir));
+        check(dir, dir.path() + "/data/" + name);
+    }
+}
+
+// The boxes shown, one "caption: text" each.
+std::string Told(const std::vector<DialogSeam::ShownBox>& shown)
+{
+    QStringList told;
+    for (const DialogSeam::ShownBox& box : shown)
+        told << box.caption + ": " + box.text;
+    return told.join("\n").toStdString();
+}
+
 } // namespace
 
 // Every stored file that a full setup leaves in the data folder (the tables, the node status
@@ -271,25 +304,44 @@ TEST(MainFormStore, EveryStoredFileCutByOneByteIsKeptAndTold)
                              "0pumps_node1.db", "0recipes_node2.db", "prices.db"})
         ASSERT_TRUE(stored.contains(kind)) << kind << " is one the full setup leaves";
 
-    for (const QString& name : stored) {
-        SCOPED_TRACE(name.toStdString());
-        QTemporaryDir dir;
-        ASSERT_TRUE(QDir().mkpath(dir.path() + "/data"));
-        for (const QString& file : QDir(setup.path() + "/data").entryList(QDir::Files))
-            ASSERT_TRUE(QFile::copy(setup.path() + "/data/" + file, dir.path() + "/data/" + file));
-        const QString path = dir.path() + "/data/" + name;
+    ForEachStoredFile(setup, [](const QTemporaryDir& dir, const QString& path) {
         const std::string whole = FileBytes(path);
         ASSERT_FALSE(whole.empty());
         ASSERT_TRUE(QFile::resize(path, qint64(whole.size()) - 1));
 
         const std::unique_ptr<TMainForm> form = FormOnFolder(dir);
-        const std::vector<DialogSeam::ShownBox> shown = StartAndTakeBoxes(*form);
-        QStringList told;
-        for (const DialogSeam::ShownBox& box : shown)
-            told << box.caption + ": " + box.text;
-        EXPECT_EQ(told, QStringList("Damaged file repaired!: The file " + path +
-                                    " was damaged and has been repaired. The file as it was found is kept as " + path +
-                                    ".damaged-2025-12-09_1200."));
+        EXPECT_EQ(Told(StartAndTakeBoxes(*form)),
+                  ("Damaged file repaired!: The file " + path +
+                   " was damaged and has been repaired. The file as it was found is kept as " + path +
+                   ".damaged-2025-12-09_1200.")
+                      .toStdString());
         EXPECT_EQ(FileBytes(path + ".damaged-2025-12-09_1200"), whole.substr(0, whole.size() - 1));
-    }
+    });
+}
+
+// The same files, each made one its user may not read (mode 000, without root's power over
+// modes) before the program is started on them: the one box at the start names it, nothing is
+// written over it, and it stays refused its saves for the run.
+TEST(MainFormStore, EveryStoredFileThatCannotBeReadIsToldAtTheStart)
+{
+    QTemporaryDir setup;
+    MakeFullSetup(setup);
+    if (testing::Test::HasFatalFailure())
+        return;
+    ForEachStoredFile(setup, [](const QTemporaryDir& dir, const QString& path) {
+        const std::string whole = FileBytes(path);
+        ASSERT_TRUE(QFile::setPermissions(path, {}));
+
+        const std::unique_ptr<TMainForm> form = FormOnFolder(dir);
+        std::vector<DialogSeam::ShownBox> shown;
+        {
+            NoModeOverride user;
+            ASSERT_TRUE(user.Lowered());
+            shown = StartAndTakeBoxes(*form);
+        }
+        EXPECT_EQ(Told(shown), ("Error reading file!: " + UnreadableFileText(path.toStdString())).toStdString());
+        EXPECT_EQ(form->tables().RefusedBecause(path.toStdString()), TableStore::Refusal::unreadable);
+        ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        EXPECT_EQ(FileBytes(path), whole);
+    });
 }
