@@ -1,6 +1,7 @@
 #pragma once
 // Little-endian field access at any offset of a byte buffer, for the records that are written
 // byte for byte. Offsets in those records are often unaligned, so nothing here casts pointers.
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -107,6 +108,15 @@ public:
         pos_ += n;
         return true;
     }
+    // At most `n` bytes, as many as are left: how many were read.
+    size_t ReadUpTo(void* dest, size_t n)
+    {
+        n = std::min(n, Remaining());
+        std::memcpy(dest, data_.data() + pos_, n);
+        pos_ += n;
+        return n;
+    }
+    void SkipRest() { pos_ = data_.size(); }
 
 private:
     std::string_view data_;

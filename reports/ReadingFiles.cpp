@@ -1,6 +1,7 @@
 #include "reports/ReadingFiles.h"
 #include "platform/LittleEndian.h"
 #include "platform/SafeSave.h"
+#include "store/TableStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -124,17 +125,26 @@ bool WriteReadingSetupRecord(QIODevice& file, const ReadingSetupRecord& setup)
     return file.write(reinterpret_cast<const char*>(buf), qint64(sizeof buf)) == qint64(sizeof buf);
 }
 
-int ReadReadingSetupFile(const QString& path, ReadingSetupRecord& out)
+int ReadReadingSetupFile(TableStore& store, const QString& path, ReadingSetupRecord& out)
 {
     out.Clear();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return kReadingSetupFileNotOpened;
-    return ReadReadingSetupRecord(file, out);
+    int result = kReadingSetupFileMissing;
+    const int loaded = store.LoadStoredFile(
+        QFile::encodeName(path).toStdString(), ReadingSetupRecord::kSize,
+        [&](ByteReader& in) {
+            result = ReadReadingSetupRecord([&in](uint8_t* buf, size_t n) { return in.ReadUpTo(buf, n); }, out);
+            // Only the setup's own layout is read.
+            in.SkipRest();
+            return result > 0;
+        },
+        nullptr);
+    return loaded == -1 ? kReadingSetupFileNotOpened : result;
 }
 
-bool SaveReadingSetupFile(const QString& path, const ReadingSetupRecord& setup)
+bool SaveReadingSetupFile(TableStore& store, const QString& path, const ReadingSetupRecord& setup)
 {
+    if (store.SaveRefused(QFile::encodeName(path).toStdString()))
+        return false;
     ReadingSetupRecord current = setup;
     current.version = 1;
     std::string bytes(ReadingSetupRecord::kSize, '\0');

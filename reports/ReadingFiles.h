@@ -9,6 +9,7 @@
 #include <string_view>
 
 class QIODevice;
+class TableStore;
 
 constexpr int kReadingSetupSystems = 26;
 constexpr int kReadingSetupPods = 15;
@@ -64,12 +65,17 @@ using ByteSource = std::function<size_t(uint8_t* buf, size_t n)>;
 [[nodiscard]] bool WriteReadingSetupRecord(QIODevice& file, const ReadingSetupRecord& setup);
 
 constexpr int kReadingSetupFileNotOpened = -4;
-// A whole `.red` file: the result of ReadReadingSetupRecord, or kReadingSetupFileNotOpened
-// (out is then all zero).
-[[nodiscard]] int ReadReadingSetupFile(const QString& path, ReadingSetupRecord& out);
+constexpr int kReadingSetupFileMissing = -5;
+// A whole `.red` file, read through the store's read path: the result of
+// ReadReadingSetupRecord, kReadingSetupFileNotOpened when it is there but cannot be opened, or
+// kReadingSetupFileMissing (out is then all zero). One cut short, or whose read failed, is
+// kept beside it and told through the store, which tells one that cannot be opened too; what
+// lies after the setup's layout is not read.
+[[nodiscard]] int ReadReadingSetupFile(TableStore& store, const QString& path, ReadingSetupRecord& out);
 // Replaces the file with the current layout (version 1); an older file becomes a current one.
-// A failed write leaves the old file whole. False on failure.
-[[nodiscard]] bool SaveReadingSetupFile(const QString& path, const ReadingSetupRecord& setup);
+// A failed write leaves the old file whole. False on failure, and when the store refuses saves
+// over the file for this run (TableStore::SaveRefused says why).
+[[nodiscard]] bool SaveReadingSetupFile(TableStore& store, const QString& path, const ReadingSetupRecord& setup);
 
 // The header of a reading file: 1,037 bytes of its own followed by the setup of the reading.
 struct ReadingFileHeaderRecord {

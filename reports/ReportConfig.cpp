@@ -3,7 +3,7 @@
 #include "platform/Cp1252.h"
 #include "platform/LittleEndian.h"
 #include "platform/SafeSave.h"
-#include "reports/ReportFiles.h"
+#include "store/TableStore.h"
 
 #include <QDir>
 
@@ -166,9 +166,11 @@ bool ReportNameList::Contains(std::string_view name) const
     return false;
 }
 
-int SaveReportConfigurationFile(const std::filesystem::path& path, ReportConfigRecord& record,
+int SaveReportConfigurationFile(TableStore& store, const std::filesystem::path& path, ReportConfigRecord& record,
                                 const ReportNameList& buttonGroupNames, const ReportNameList& reportGroupNames)
 {
+    if (store.SaveRefused(path.string()))
+        return -1;
     record.version = 1;
     record.buttonGroupNameCount = int32_t(buttonGroupNames.Count());
     record.reportGroupNameCount = int32_t(reportGroupNames.Count());
@@ -208,30 +210,36 @@ bool ReadCountedNames(ByteReader& in, int32_t count, ReportNameList& list)
 
 } // namespace
 
-int LoadReportConfigurationFile(const std::filesystem::path& path, ReportConfigRecord& record,
+int LoadReportConfigurationFile(TableStore& store, const std::filesystem::path& path, ReportConfigRecord& record,
                                 ReportNameList& buttonGroupNames, ReportNameList& reportGroupNames)
 {
-    std::string data;
-    if (!ReadWholeFile(path, data) || data.size() < ReportConfigRecord::kSize)
+    int result = -1;
+    const auto parse = [&](ByteReader& in) {
+        uint8_t head[ReportConfigRecord::kSize];
+        if (!in.ReadBytes(head, sizeof head))
+            return false;
+        DecodeReportConfig(head, record);
+        buttonGroupNames.Clear();
+        reportGroupNames.Clear();
+        result = 0;
+        if (record.version == 1 && !record.includeAllGroups) {
+            if (!ReadCountedNames(in, record.buttonGroupNameCount, buttonGroupNames) ||
+                !ReadCountedNames(in, record.reportGroupNameCount, reportGroupNames))
+                result = -2;
+            record.buttonGroupNameCount = int32_t(buttonGroupNames.Count());
+            record.reportGroupNameCount = int32_t(reportGroupNames.Count());
+        } else if (record.version == 0 && !record.includeAllGroups) {
+            std::string name;
+            while (ReadNameEntry(in, name))
+                buttonGroupNames.PushBack(name);
+        }
+        // What the layout does not read (the entries "Include All" leaves unread, the stray
+        // bytes after the last name) is no damage.
+        in.SkipRest();
+        return result == 0;
+    };
+    if (store.LoadStoredFile(path.string(), SIZE_MAX, parse, nullptr) == 1)
         return -1;
-    DecodeReportConfig(reinterpret_cast<const uint8_t*>(data.data()), record);
-    buttonGroupNames.Clear();
-    reportGroupNames.Clear();
-    if (record.includeAllGroups)
-        return 0;
-    ByteReader in(std::string_view(data).substr(ReportConfigRecord::kSize));
-    int result = 0;
-    if (record.version == 1) {
-        if (!ReadCountedNames(in, record.buttonGroupNameCount, buttonGroupNames) ||
-            !ReadCountedNames(in, record.reportGroupNameCount, reportGroupNames))
-            result = -2;
-        record.buttonGroupNameCount = int32_t(buttonGroupNames.Count());
-        record.reportGroupNameCount = int32_t(reportGroupNames.Count());
-    } else if (record.version == 0) {
-        std::string name;
-        while (ReadNameEntry(in, name))
-            buttonGroupNames.PushBack(name);
-    }
     return result;
 }
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+class TableStore;
+
 constexpr size_t kReportNameWidth = 31;      // char[31] entries: at most 30 characters
 constexpr size_t kReportNameMaxLength = 30;
 constexpr size_t kExportDirectoryWidth = 513; // at most 512 bytes, NUL-terminated
@@ -98,15 +100,20 @@ private:
 };
 
 // Writes record and names to `path`, replacing the file only when every byte was written. Sets
-// the record's version to 1 and its two counts to the list lengths. 0, or -1 when not saved.
-[[nodiscard]] int SaveReportConfigurationFile(const std::filesystem::path& path, ReportConfigRecord& record,
-                                const ReportNameList& buttonGroupNames, const ReportNameList& reportGroupNames);
+// the record's version to 1 and its two counts to the list lengths. 0, or -1 when not saved (also
+// when the store refuses saves over the file for this run: TableStore::SaveRefused says why).
+[[nodiscard]] int SaveReportConfigurationFile(TableStore& store, const std::filesystem::path& path,
+                                              ReportConfigRecord& record, const ReportNameList& buttonGroupNames,
+                                              const ReportNameList& reportGroupNames);
 
-// Reads `path` into record and lists. 0; -1 when the file cannot be opened or is shorter than
-// the record (nothing changes); -2 when a counted name is cut short by the end of the file (the
-// record and the names read so far stay, and the counts are lowered to the list lengths).
-[[nodiscard]] int LoadReportConfigurationFile(const std::filesystem::path& path, ReportConfigRecord& record,
-                                ReportNameList& buttonGroupNames, ReportNameList& reportGroupNames);
+// Reads `path` into record and lists through the store's read path. 0; -1 when the file is not
+// there, cannot be opened or is shorter than the record (nothing changes); -2 when a counted
+// name is cut short by the end of the file (the record and the names read so far stay, and the
+// counts are lowered to the list lengths). One cut short, or whose read failed, is kept beside
+// it and told through the store, which tells one that cannot be opened too.
+[[nodiscard]] int LoadReportConfigurationFile(TableStore& store, const std::filesystem::path& path,
+                                              ReportConfigRecord& record, ReportNameList& buttonGroupNames,
+                                              ReportNameList& reportGroupNames);
 
 // The export directory to write CSV files into: empty when none is set or when the stored path is
 // not absolute (a directory from another platform would otherwise land in the working directory).

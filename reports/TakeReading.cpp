@@ -187,25 +187,15 @@ private:
     void ReloadCurrentSystem()
     {
         if (tables_.LoadSystemNodeArrays(model_.currentSystem) != 0 && silent_)
-            for (const QString& line : LoadedFileLines())
+            for (const QString& line : TakeLoadedFileLines(tables_))
                 std::fprintf(stderr, "corvane: %s\n", qPrintable(line));
-    }
-    // What the loaders could not read or repaired since the last call.
-    QStringList LoadedFileLines()
-    {
-        QStringList lines;
-        for (const std::string& path : tables_.TakeUnreadableFiles())
-            lines << "ERROR: " + UnreadableFileText(path);
-        for (const TableStore::RepairedFile& file : tables_.TakeRepairedFiles())
-            lines << "WARNING: " + RepairedFileText(file);
-        return lines;
     }
     // An unattended run has no one to show a box: what the loaders could not read or repaired,
     // at the start or for this reading, goes into its log.
     void LogRepairedFiles()
     {
         if (silent_)
-            for (const QString& line : LoadedFileLines())
+            for (const QString& line : TakeLoadedFileLines(tables_))
                 Log(line);
     }
     void LoadSystemForReading(int s)
@@ -354,15 +344,14 @@ int ReadingRun::TakeIt()
         Log(line);
     LogRepairedFiles();
 
-    QFile red(PathByExtension(dataDir_, name_, "red"));
-    if (red.open(QIODevice::ReadOnly)) {
-        // A setup cut short reads as the empty setup, which includes nothing; the log says why.
-        if (ReadReadingSetupRecord(red, setup_) < 0)
-            Log("ERROR: The reading configuration file could not be read whole; the reading includes nothing!");
-        red.close();
-    } else {
+    const int setupRead = ReadReadingSetupFile(tables_, PathByExtension(dataDir_, name_, "red"), setup_);
+    LogRepairedFiles();
+    if (setupRead == kReadingSetupFileNotOpened || setupRead == kReadingSetupFileMissing) {
         header_.status = readingSetupMissing;
         Log("ERROR: Unable to open reading configuration file!");
+    } else if (setupRead < 0) {
+        // A setup cut short reads as the empty setup, which includes nothing; the log says why.
+        Log("ERROR: The reading configuration file could not be read whole; the reading includes nothing!");
     }
     header_.setup = setup_;
 

@@ -357,10 +357,14 @@ QString RepairedFileText(const TableStore::RepairedFile& file)
 {
     // Wording ours: which file was rebuilt, and where what it held before is; or that it was
     // not, and why this run will not change it.
-    if (!file.Repaired())
+    if (file.keptCopy.empty())
         return "The file " + QFile::decodeName(file.path.c_str()) +
                " is damaged. It could not be repaired and is left as it was found; nothing will be saved over it "
                "until Corvane is started again.";
+    if (!file.rebuilt)
+        return "The file " + QFile::decodeName(file.path.c_str()) +
+               " is damaged and could not be read whole; it is left as it was found, and a copy of it is kept as " +
+               QFile::decodeName(file.keptCopy.c_str()) + ".";
     return "The file " + QFile::decodeName(file.path.c_str()) +
            " was damaged and has been repaired. The file as it was found is kept as " +
            QFile::decodeName(file.keptCopy.c_str()) + ".";
@@ -373,7 +377,59 @@ QString UnreadableFileText(const std::string& path)
            " could not be read. Nothing will be saved over it until Corvane is started again.";
 }
 
-std::string TableStore::KeepDamagedCopy(const std::string& path)
+QString SaveFailedText(const TableStore& store, const std::string& path, const QString& failed,
+                       const QString& refusedLead)
+{
+    const TableStore::Refusal why = store.RefusedBecause(path);
+    if (why == TableStore::Refusal::none)
+        return failed;
+    return refusedLead + "The file " + QFile::decodeName(path.c_str()) +
+           (why == TableStore::Refusal::damaged ? " was found damaged and no copy of it could be kept"
+                                                : " could not be read when it was loaded") +
+           ", so nothing is saved over it until Corvane is started again.";
+}
+
+QStringList TakeLoadedFileLines(TableStore& store)
+{
+    QStringList lines;
+    for (const std::string& path : store.TakeUnreadableFiles())
+        lines << "ERROR: " + UnreadableFileText(path);
+    for (const TableStore::RepairedFile& file : store.TakeRepairedFiles())
+        lines << "WARNING: " + RepairedFileText(file);
+    return lines;
+}
+
+namespace {
+
+// A "<path>.damaged-..." file beside `path` that holds exactly `bytes`; "" when there is none.
+std::string CopyHolding(const std::string& path, const std::vector<uint8_t>& bytes, size_t size)
+{
+    namespace fs = std::filesystem;
+    const fs::path file(path);
+    const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+    const std::string prefix = file.filename().string() + ".damaged-";
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        std::error_code sizeError;
+        if (name.rfind(prefix, 0) != 0 || !it->is_regular_file(sizeError) || it->file_size(sizeError) != size)
+            continue;
+        const int fd = OpenTableFd(it->path().string(), TableOpen::Read);
+        if (fd < 0)
+            continue;
+        std::vector<uint8_t> held;
+        size_t got = 0;
+        const bool read = ReadAll(fd, held, got);
+        ::close(fd);
+        if (read && got == size && (size == 0 || std::memcmp(held.data(), bytes.data(), size) == 0))
+            return it->path().string();
+    }
+    return {};
+}
+
+} // namespace
+
+std::string TableStore::KeepDamagedCopy(const std::string& path, bool earlier)
 {
     // Read past the store's own reads: the copy is of the file as it lies on the disk.
     const int source = OpenTableFd(path, TableOpen::Read);
@@ -386,6 +442,9 @@ std::string TableStore::KeepDamagedCopy(const std::string& path)
     ::close(source);
     if (!read)
         return {};
+    if (earlier)
+        if (std::string kept = CopyHolding(path, bytes, size); !kept.empty())
+            return kept;
     const std::string stem =
         path + ".damaged-" + FormatDateTime("yyyy-mm-dd_hhnn", currentTime ? currentTime() : NowDateTime()).toStdString();
     // A copy made earlier in the same minute is never written over.
@@ -421,8 +480,12 @@ int TableStore::CompleteLoad(const std::string& path, bool rewriteDue, bool dama
     // Damage the read found has been announced already.
     const bool announced = foundDamaged_.erase(path) != 0;
     damaged = announced || damaged;
+    if (!damaged)
+        keptAsFound_.erase(path);
     if (!rewriteDue && !damaged)
         return 0;
+    if (!rewrite)
+        return damaged ? KeepAsFound(path, announced) : 0;
     UnstampedWrites completing(*this);
     if (!damaged) {
         if (rewrite() != 0)
@@ -464,6 +527,23 @@ int TableStore::LoadStoredFile(const std::string& path, size_t limit, const std:
     // An empty file holds nothing that a rebuild could lose.
     const bool damaged = size > 0 && (!read || !whole || in.Remaining() != 0);
     return CompleteLoad(path, false, damaged, rebuild);
+}
+
+int TableStore::KeepAsFound(const std::string& path, bool announced)
+{
+    if (keptAsFound_.count(path) != 0)
+        return 0;
+    // Left as it is, such a file is met again at every start: one copy of it is enough.
+    const std::string copy = KeepDamagedCopy(path, true);
+    if (copy.empty()) {
+        LeaveDamagedFile(path, !announced);
+        return -2;
+    }
+    keptAsFound_.insert(path);
+    repaired_.push_back({path, copy, false});
+    if (!announced && onFileRepaired)
+        onFileRepaired();
+    return 0;
 }
 
 void TableStore::LeaveDamagedFile(const std::string& path, bool announce)

@@ -11,6 +11,8 @@
 #include "store/SystemModel.h"
 #include "store/TableRecords.h"
 
+#include <QStringList>
+
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -109,8 +111,9 @@ public:
     // rebuild, it is left as it was found and its saves are refused.
     struct RepairedFile {
         std::string path;     // the file found damaged
-        std::string keptCopy; // "<path>.damaged-<yyyy-mm-dd_hhnn>"; empty when it was not repaired
-        bool Repaired() const { return !keptCopy.empty(); }
+        std::string keptCopy; // "<path>.damaged-<yyyy-mm-dd_hhnn>"; empty when no copy could be made
+        bool rebuilt = true;  // false: left as it was found, beside its copy
+        bool Repaired() const { return !keptCopy.empty() && rebuilt; }
     };
     // The damaged files met since the last call, in the order met; a file found damaged that
     // no load has rebuilt is listed as left as it was found. The store has no window: its caller
@@ -248,6 +251,12 @@ public:
     // under the damage rule. 0 read, or repaired; 1 missing (`parse` is not called); -1 there but
     // cannot be opened (told as an unreadable file, and refused its saves); -2 damaged and left
     // as found (refused its saves).
+    // A file the user writes and its loader cannot write back whole (a reading setup, a report
+    // configuration) has no `rebuild`: once the file as it was found is kept beside it, it is
+    // left as it is, told as such, and saves over it are allowed, for its copy holds what they
+    // lose. Met again in the run it is neither copied nor told again; a copy of the same bytes
+    // that an earlier run kept serves as its copy. It gives 0 then, and -2 when no copy can be
+    // made.
     [[nodiscard]] int LoadStoredFile(const std::string& path, size_t limit,
                                      const std::function<bool(ByteReader& bytes)>& parse,
                                      const std::function<int()>& rebuild);
@@ -322,7 +331,9 @@ protected:
     // or the rewrite fails (its copy is then taken away again), the file stays as it was found,
     // is listed as not repaired and is refused later saves. A file that is not damaged and
     // cannot be rewritten loses nothing: it is said on stderr and left as it was. Nothing is
-    // done for a file already refused. 0, or -2 for a damaged file left as it was found.
+    // done for a file already refused. Without `rewrite`, a damaged file is left as it was
+    // found beside its copy and its saves are allowed (see LoadStoredFile). 0, or -2 for a
+    // damaged file left as it was found and refused.
     [[nodiscard]] int CompleteLoad(const std::string& path, bool rewriteDue, bool damaged,
                                    const std::function<int()>& rewrite);
     // A file that is there but cannot be read: told once, and refused its saves.
@@ -363,7 +374,11 @@ private:
     [[nodiscard]] bool ReadBytes(const std::string& path, int fd, std::vector<uint8_t>& bytes, size_t& size, size_t limit);
     // The same for an open table file, whose entry notes a failed read as damage.
     void ReadEntryBytes(DB_INFO& entry, std::vector<uint8_t>& bytes, size_t& size, size_t limit);
-    std::string KeepDamagedCopy(const std::string& path);
+    // "" when no copy could be made. With `earlier`, a copy of the same bytes that is there
+    // already is taken for it.
+    std::string KeepDamagedCopy(const std::string& path, bool earlier = false);
+    // A damaged file without a rebuild, left as found once it has a copy: 0, or -2 when it has none.
+    [[nodiscard]] int KeepAsFound(const std::string& path, bool announced);
     [[nodiscard]] bool WriteBytes(DB_INFO& entry, const uint8_t* bytes, size_t size);
 
     std::string dataDirectory_;
@@ -373,6 +388,7 @@ private:
     bool stampDue_ = false;
     std::map<std::string, Refusal> refused_;
     std::set<std::string> foundDamaged_; // found by the read path, not yet rebuilt
+    std::set<std::string> keptAsFound_;  // damaged, left as found beside their copies, and told
     std::vector<RepairedFile> repaired_;
     std::vector<std::string> unreadable_; // met since the last TakeUnreadableFiles
     std::map<std::string, int64_t> failingReads_;
@@ -387,6 +403,13 @@ SystemsDbRecord BuildSystemsDbRecord(SystemRecord& system, int index);
 QString RepairedFileText(const TableStore::RepairedFile& file);
 // The same of a file that is there and could not be read.
 QString UnreadableFileText(const std::string& path);
+// What a save over the file at `path` that wrote nothing tells: `failed`, or, when the store
+// refused it, `refusedLead` followed by why.
+QString SaveFailedText(const TableStore& store, const std::string& path, const QString& failed,
+                       const QString& refusedLead);
+// What the loaders could not read, or found damaged, since the last call: one line each, for a
+// reading's log or stderr.
+QStringList TakeLoadedFileLines(TableStore& store);
 
 // The node status record of node index `node` (0..15), built in a zeroed record.
 NodeStatusRecord BuildNodeStatusRecord(const NodeRecord& node, int nodeIndex);

@@ -351,7 +351,7 @@ void CreateReportPage::ComboBoxReportsCreateReportReportTypeChange()
             groupsToInclude->FillGroupsToIncludeGrid();
         }
         if (loaded != 0)
-            state_.TellReportConfigurationNotRead(path, loaded);
+            state_.TellReportConfigurationNotLoaded(path);
     }
     RefreshReportPreview();
 }

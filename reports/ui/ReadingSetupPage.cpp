@@ -310,8 +310,8 @@ void ReadingSetupPage::PanelAdvancedReadingSetupEnter()
     names->SetRowCount(int(setups.size()) + 1);
     for (int i = 0; i < setups.size(); ++i) {
         ReadingSetupRecord rec;
-        // One that cannot be read is told when its row is chosen.
-        const bool read = ReadReadingSetupFile(ReadingSetupPath(setups[i]), rec) > 0;
+        // One that cannot be read whole is told through the store.
+        const bool read = ReadReadingSetupFile(tables_, ReadingSetupPath(setups[i]), rec) > 0;
         names->SetCells(0, i + 1, setups[i]);
         names->SetCells(1, i + 1, read && rec.automatic == 1 ? "Enabled" : "Disabled");
     }
@@ -340,7 +340,7 @@ void ReadingSetupPage::KeepUnsavedSetup()
     const QString name = StringGridReportsAdvancedReadingSetupNames->Cells(0, readingSetupRow);
     const QString path = UnsavedSetupPath(workspace_.dataDir, name, NowDateTime());
     // LoadReadingSetupAndCompare has put the page, with the file's two times, into the record.
-    if (SaveReadingSetupFile(path, readingSetup))
+    if (SaveReadingSetupFile(tables_, path, readingSetup))
         nav_.KeptAtClose(path);
     else
         ShowMessageBox("The changes of the reading setup \"" + name + "\" could not be kept in " + path +
@@ -373,21 +373,27 @@ void ReadingSetupPage::StringGridReportsAdvancedReadingSetupNamesSelectCell(int,
         }
     }
     readingSetupRow = row;
-    const QString path = ReadingSetupPath(names->Cells(0, row));
-    QFile file(path);
+    readingSetupGone = false;
+    ReadingSetupRecord read;
     // A file that does not open leaves the page's setup as it was; one cut short reads as empty.
-    readingSetupNotRead = !file.open(QIODevice::ReadOnly) || ReadReadingSetupRecord(file, readingSetup) < 0;
+    if (const int result = ReadSetupOfRow(row, read);
+        result != kReadingSetupFileMissing && result != kReadingSetupFileNotOpened)
+        readingSetup = read;
     ReadingRecordToSetup(row);
     SetReadingScheduleControlsVisible(names->Cells(1, row) == "Enabled");
-    if (readingSetupNotRead)
-        TellSetupNotRead(path);
 }
 
-void ReadingSetupPage::TellSetupNotRead(const QString& path)
+int ReadingSetupPage::ReadSetupOfRow(int row, ReadingSetupRecord& out)
 {
-    ShowMessageBox("The reading setup file " + QDir::toNativeSeparators(path) +
-                       " could not be read, so the page does not show that setup.",
-                   "Error reading file!", MessageButtons::Ok, MessageIcon::Warning);
+    const QString path = ReadingSetupPath(StringGridReportsAdvancedReadingSetupNames->Cells(0, row));
+    const int read = ReadReadingSetupFile(tables_, path, out);
+    if (read == kReadingSetupFileMissing && !(row == readingSetupRow && readingSetupGone)) {
+        readingSetupGone = row == readingSetupRow;
+        ShowMessageBox("The reading setup file " + QDir::toNativeSeparators(path) +
+                           " is not there any more, so the page does not show that setup.",
+                       "Error reading file!", MessageButtons::Ok, MessageIcon::Warning);
+    }
+    return read;
 }
 
 void ReadingSetupPage::StringGridReportsAdvancedReadingSetupNamesComboChange(int index)
@@ -606,16 +612,9 @@ bool ReadingSetupPage::ReadingSetupUnchanged()
 bool ReadingSetupPage::LoadReadingSetupAndCompare(int row)
 {
     ReadingSetupRecord scratch;
-    const QString path = ReadingSetupPath(StringGridReportsAdvancedReadingSetupNames->Cells(0, row));
-    QFile file(path);
-    // The page is compared with the empty setup then; a file that had gone unread when its row
-    // was shown has been told already.
-    if ((!file.open(QIODevice::ReadOnly) || ReadReadingSetupRecord(file, scratch) < 0) &&
-        !(row == readingSetupRow && readingSetupNotRead)) {
-        if (row == readingSetupRow)
-            readingSetupNotRead = true;
-        TellSetupNotRead(path);
-    }
+    // A file that cannot be read whole compares as the empty setup.
+    if (ReadSetupOfRow(row, scratch) < 0)
+        scratch.Clear();
     ReadingSetupToRecord();
     readingSetup.lastReadingTime = scratch.lastReadingTime;
     readingSetup.lastReportTime = scratch.lastReportTime;
@@ -648,13 +647,19 @@ void ReadingSetupPage::ButtonReportsAdvancedReadingSaveReadingClick()
         ShowMessageBox("A Reading already exists with that name!\r\n\r\nWould you like to overwrite it?", "Overwrite?",
                        MessageButtons::YesNo, MessageIcon::Warning) != mrYes)
         return;
-    const QString failText = "The reading file could not be created or opened for writing!\r\n\r\nYour computer is "
-                             "either out of disk space or you do not have proper permissions.";
+    const auto tellNotSaved = [this, &path] {
+        ShowMessageBox(SaveFailedText(tables_, QFile::encodeName(path).toStdString(),
+                                      "The reading file could not be created or opened for writing!\r\n\r\nYour "
+                                      "computer is either out of disk space or you do not have proper permissions.",
+                                      "The reading setup was not saved.\r\n\r\n"),
+                       "Error saving file!", MessageButtons::Ok, MessageIcon::Warning);
+    };
     // The two times are the file's as it is now: a reading since the page loaded it has moved
-    // them, and putting back the page's would report that reading again or leave it out.
+    // them, and putting back the page's would report that reading again or leave it out. A file
+    // that cannot be read whole gives none, and is refused unless a copy of it is kept.
     ReadingSetupRecord onDisk;
-    if (overwrite && ReadReadingSetupFile(path, onDisk) == kReadingSetupFileNotOpened) {
-        ShowMessageBox(failText, "Error saving file!", MessageButtons::Ok, MessageIcon::Warning);
+    if (overwrite && ReadReadingSetupFile(tables_, path, onDisk) == kReadingSetupFileNotOpened) {
+        tellNotSaved();
         return;
     }
     ReadingSetupToRecord();
@@ -662,16 +667,16 @@ void ReadingSetupPage::ButtonReportsAdvancedReadingSaveReadingClick()
     readingSetup.lastReportTime = onDisk.lastReportTime;
     readingSetup.version = 1;
     // Written and checked before scheduling, so that no job ever points at a setup not saved.
-    if (!SaveReadingSetupFile(path, readingSetup)) {
-        ShowMessageBox(failText, "Error saving file!", MessageButtons::Ok, MessageIcon::Warning);
+    if (!SaveReadingSetupFile(tables_, path, readingSetup)) {
+        tellNotSaved();
         return;
     }
     if (readingSetup.automatic) {
         // "Enabled" stays only while a job of this customer's can still take the reading.
         if (scheduler_.ScheduleReadingTask(name, readingSetup) != 0 && !scheduler_.ScheduledForThisCustomer(name)) {
             readingSetup.automatic = 0;
-            if (!SaveReadingSetupFile(path, readingSetup))
-                ShowMessageBox(failText, "Error saving file!", MessageButtons::Ok, MessageIcon::Warning);
+            if (!SaveReadingSetupFile(tables_, path, readingSetup))
+                tellNotSaved();
         }
     } else {
         scheduler_.RemoveReadingTask(name);

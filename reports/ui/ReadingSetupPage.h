@@ -64,8 +64,8 @@ public:
     // The setup as the page last loaded or saved it, and its row in the names grid (0: none).
     ReadingSetupRecord readingSetup{};
     int readingSetupRow = 0;
-    // The file of that row could not be read when it was shown, and the user has been told.
-    bool readingSetupNotRead = false;
+    // The file of that row had gone when it was shown, and the user has been told.
+    bool readingSetupGone = false;
 
     Grid* StringGridReportsAdvancedReadingSetupNames = nullptr;
     Grid* StringGridCheckSortReportsAdvancedReadingSetupDays = nullptr;
@@ -91,8 +91,9 @@ private:
     // The page's setup, which differs from its file, written beside it; the page and the file
     // are left as they are.
     void KeepUnsavedSetup();
-    // The box that says the setup file at `path` could not be read, and the page does not show it.
-    void TellSetupNotRead(const QString& path);
+    // ReadReadingSetupFile of the setup in `row` of the list. The store tells a file it could not
+    // read whole; one gone since the list was made is told here, once for the row shown.
+    [[nodiscard]] int ReadSetupOfRow(int row, ReadingSetupRecord& out);
 
     Workspace& workspace_;
     SystemModel& model_;

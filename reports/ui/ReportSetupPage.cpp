@@ -387,8 +387,8 @@ void ReportSetupPage::PanelAdvancedReportSetupEnter()
         // Coming from the Create a Report page, its edits of the configuration stay.
         if (previous != kCreateReportPageId) {
             const QString path = state_.ReportConfigPath(state_.reportConfigName);
-            if (const int loaded = state_.LoadReportConfiguration(path); loaded != 0)
-                state_.TellReportConfigurationNotRead(path, loaded);
+            if (state_.LoadReportConfiguration(path) != 0)
+                state_.TellReportConfigurationNotLoaded(path);
         }
     }
     PaintCheckGrid(grid);
@@ -423,10 +423,9 @@ void ReportSetupPage::StringGridCheckSortReportsAdvancedSetupConfigurationsClick
     const int loaded = state_.LoadReportConfiguration(path);
     if (loaded == 0)
         groupsToInclude->ShowConfigurationSelections();
+    // One that could not be read whole has been told through the store; the row a save adds for
+    // a new name has no file yet.
     ReportConfigToControls();
-    // The row a save adds for a new name has no file yet.
-    if (loaded != 0 && QFileInfo::exists(path))
-        state_.TellReportConfigurationNotRead(path, loaded);
 }
 
 void ReportSetupPage::ButtonReportsSaveConfigurationClick()

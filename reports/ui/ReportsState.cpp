@@ -151,26 +151,28 @@ QString ReportsState::ReportConfigPath(const QString& name) const
 
 int ReportsState::SaveReportConfiguration(const QString& path)
 {
-    if (SaveReportConfigurationFile(path.toStdString(), reportConfig, reportButtonGroupNames,
+    const std::string file = QFile::encodeName(path).toStdString();
+    if (SaveReportConfigurationFile(workspace_.tables, file, reportConfig, reportButtonGroupNames,
                                     reportReportGroupNames) == 0)
         return 0;
-    ShowMessageBox(kReportSetupSaveFailedText, kSaveFailedCaption, MessageButtons::Ok, MessageIcon::Warning);
+    ShowMessageBox(SaveFailedText(workspace_.tables, file, kReportSetupSaveFailedText,
+                                  "The report setup was not saved.\r\n\r\n"),
+                   kSaveFailedCaption, MessageButtons::Ok, MessageIcon::Warning);
     return -1;
 }
 
 int ReportsState::LoadReportConfiguration(const QString& path)
 {
-    return LoadReportConfigurationFile(path.toStdString(), reportConfig, reportButtonGroupNames,
-                                       reportReportGroupNames);
+    return LoadReportConfigurationFile(workspace_.tables, QFile::encodeName(path).toStdString(), reportConfig,
+                                       reportButtonGroupNames, reportReportGroupNames);
 }
 
-void ReportsState::TellReportConfigurationNotRead(const QString& path, int result) const
+void ReportsState::TellReportConfigurationNotLoaded(const QString& path) const
 {
-    const QString file = QDir::toNativeSeparators(path);
-    ShowMessageBox(result == -2 ? "The report configuration file " + file +
-                                      " ends inside its list of group names; the names after that point are missing."
-                                : "The report configuration file " + file +
-                                      " could not be read; the configuration shown is the one loaded before.",
+    if (QFileInfo::exists(path))
+        return;
+    ShowMessageBox("The report configuration file " + QDir::toNativeSeparators(path) +
+                       " is not there any more; the configuration shown is the one loaded before.",
                    "Error reading file!", MessageButtons::Ok, MessageIcon::Warning);
 }
 
@@ -375,6 +377,10 @@ bool ReportsState::ReportAfterReading(const QString& setupName, const QString& r
     }
     // The name comes from a file that travels between customers: it must stay a file name.
     const int loaded = IsSafeFileName(configName) ? LoadReportConfiguration(ReportConfigPath(configName)) : -1;
+    // Unattended, what the store could not read whole is the reading's log's to tell.
+    if (silent)
+        for (const QString& line : TakeLoadedFileLines(workspace_.tables))
+            log(line);
     if (loaded == -1) {
         if (IsSafeFileName(configName))
             reportConfigName = configName;
@@ -513,8 +519,10 @@ bool ReportsState::ReportAfterReading(const QString& setupName, const QString& r
 
     // Over the existing file only, never creating one; a failed write leaves it whole.
     const QString setupPath = PathByExtension(workspace_.dataDir, setupName, "red");
-    if (QFileInfo::exists(setupPath) && !SaveReadingSetupFile(setupPath, w))
-        fail("ERROR: The reading setup could not be saved; the times of this reading are not stored.", false);
+    if (QFileInfo::exists(setupPath) && !SaveReadingSetupFile(workspace_.tables, setupPath, w)) {
+        const QString line = "ERROR: The reading setup could not be saved; the times of this reading are not stored.";
+        fail(SaveFailedText(workspace_.tables, QFile::encodeName(setupPath).toStdString(), line, line + " "), false);
+    }
     return true;
 }
 

@@ -76,10 +76,13 @@ public:
     QString ReportConfigPath(const QString& name) const;
     // 0, or -1 when the file was not written (then a warning box, and the file is as it was).
     [[nodiscard]] int SaveReportConfiguration(const QString& path);
+    // LoadReportConfigurationFile's result; a file that could not be read whole is told through
+    // the store.
     [[nodiscard]] int LoadReportConfiguration(const QString& path);
-    // The box for a configuration chosen on a page whose load gave `result` (not 0): it could
-    // not be read, and the one in memory stays; or its names end early, and those read stay.
-    void TellReportConfigurationNotRead(const QString& path, int result) const;
+    // After a load of a configuration chosen from a list that gave a result other than 0: the
+    // box for one whose file has gone since (the store has told any other), and the one in
+    // memory stays.
+    void TellReportConfigurationNotLoaded(const QString& path) const;
 
     // The report over the readings ticked on the Create a Report page; no page, no readings.
     ReportData reportData{};

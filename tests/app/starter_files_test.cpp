@@ -2,6 +2,7 @@
 #include "reports/ReadingFiles.h"
 #include "reports/ReportConfig.h"
 #include "store/TableRecords.h"
+#include "tests/store/OwnStore.h"
 #include "tests/store/TableBytes.h"
 
 #include <QFile>
@@ -24,9 +25,12 @@ std::vector<R> Records(const char* name)
 
 TEST(StarterFiles, TheBuildPutsEachBesideTheProgram)
 {
+    OwnStore own;
     ReportConfigRecord config;
     ReportNameList buttonGroups, reportGroups;
-    ASSERT_EQ(LoadReportConfigurationFile(Built(kStarterReportConfig).toStdString(), config, buttonGroups, reportGroups), 0);
+    ASSERT_EQ(LoadReportConfigurationFile(own.store, Built(kStarterReportConfig).toStdString(), config, buttonGroups,
+                                          reportGroups),
+              0);
     const ReportConfigRecord standard = DefaultReportConfig();
     EXPECT_EQ(config.grandTotal, standard.grandTotal);
     EXPECT_EQ(config.sortBy, standard.sortBy);
@@ -35,7 +39,7 @@ TEST(StarterFiles, TheBuildPutsEachBesideTheProgram)
     EXPECT_TRUE(buttonGroups.Empty());
 
     ReadingSetupRecord setup;
-    ASSERT_EQ(ReadReadingSetupFile(Built(kStarterReadingSetup), setup), int(ReadingSetupRecord::kSize));
+    ASSERT_EQ(ReadReadingSetupFile(own.store, Built(kStarterReadingSetup), setup), int(ReadingSetupRecord::kSize));
     EXPECT_EQ(setup.automatic, 0);
     EXPECT_NE(setup.resetTallies, 0);
     EXPECT_NE(setup.allSystems, 0);

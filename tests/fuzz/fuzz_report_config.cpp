@@ -3,10 +3,15 @@
 // taken from it.
 #include "FuzzSupport.h"
 #include "reports/ReportConfig.h"
+#include "store/TableStore.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <tuple>
 
 namespace {
@@ -34,20 +39,30 @@ bool SameRecord(const ReportConfigRecord& a, const ReportConfigRecord& b)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const auto path = fuzz::WriteScratch("config.rep", std::string_view(reinterpret_cast<const char*>(data), size));
+    static const auto model = std::make_unique<SystemModel>();
+    TableStore store(*model);
     ReportConfigRecord record;
     ReportNameList buttonGroups, reportGroups;
-    if (LoadReportConfigurationFile(path, record, buttonGroups, reportGroups) == -1)
+    const int read = LoadReportConfigurationFile(store, path, record, buttonGroups, reportGroups);
+    // One read short is kept beside it as it was, and is not rewritten.
+    for (const TableStore::RepairedFile& kept : store.TakeRepairedFiles()) {
+        std::ifstream in(kept.keptCopy, std::ios::binary);
+        if (read == 0 || kept.rebuilt || std::string(std::istreambuf_iterator<char>(in), {}) != std::string_view(reinterpret_cast<const char*>(data), size))
+            std::abort();
+        std::filesystem::remove(kept.keptCopy);
+    }
+    if (read == -1)
         return 0;
     UsableExportDirectory(record);
     for (int system = 0; system <= kReportConfigSystems + 1; ++system)
         for (int pod = 0; pod <= kReportConfigPods + 1; ++pod)
             record.PodSelected(system, pod);
 
-    if (SaveReportConfigurationFile(path, record, buttonGroups, reportGroups) != 0)
+    if (SaveReportConfigurationFile(store, path, record, buttonGroups, reportGroups) != 0)
         std::abort();
     ReportConfigRecord again;
     ReportNameList buttonGroupsAgain, reportGroupsAgain;
-    if (LoadReportConfigurationFile(path, again, buttonGroupsAgain, reportGroupsAgain) != 0)
+    if (LoadReportConfigurationFile(store, path, again, buttonGroupsAgain, reportGroupsAgain) != 0)
         std::abort(); // what was saved must read whole
     // An older file's empty entries are read as names; a saved list loses them, nothing else.
     auto named = [](const ReportNameList& list) {

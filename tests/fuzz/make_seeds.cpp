@@ -12,11 +12,13 @@
 #include "reports/ScheduleDispatcher.h"
 #include "reports/ScheduledReadings.h"
 #include "store/TableRecords.h"
+#include "store/TableStore.h"
 #include "tests/store/TableBytes.h"
 #include "Emulator.h"
 
 #include <QFile>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 
@@ -176,7 +178,12 @@ void ReportSeeds()
     buttonGroups.PushBack("WELL");
     buttonGroups.PushBack("Call");
     reportGroups.PushBack("Pod One");
-    SaveReportConfigurationFile(scratch, config, buttonGroups, reportGroups);
+    const auto storeModel = std::make_unique<SystemModel>();
+    TableStore store(*storeModel);
+    if (SaveReportConfigurationFile(store, scratch, config, buttonGroups, reportGroups) != 0) {
+        std::fprintf(stderr, "fuzz_seeds: cannot write %s\n", scratch.c_str());
+        std::exit(1);
+    }
     std::ifstream in(scratch, std::ios::binary);
     const std::string rep((std::istreambuf_iterator<char>(in)), {});
     Seed("fuzz_report_config", "with_names", rep);

@@ -8,6 +8,7 @@
 #include "reports/ScheduleDispatcher.h"
 #include "reports/ScheduledReadings.h"
 #include "tests/platform/InterruptedSave.h"
+#include "tests/store/OwnStore.h"
 
 namespace {
 
@@ -41,8 +42,10 @@ TEST(InterruptedReportSaves, SetupsConfigurationsAndGroupsAreLeftOldOrNew)
     interrupted::Folder folder;
     const auto red = folder.path / "Nightly.red";
     const QString redPath = QFile::decodeName(red.c_str());
-    ExpectWholeOldOrNew({".red", [&] { EXPECT_TRUE(SaveReadingSetupFile(redPath, ReadingSetup(0, 3004, "REGULAR"))); },
-                         [&] { EXPECT_TRUE(SaveReadingSetupFile(redPath, ReadingSetup(4, 2205, "HAPPY HOUR"))); }, {red}});
+    OwnStore own;
+    ExpectWholeOldOrNew({".red", [&] { EXPECT_TRUE(SaveReadingSetupFile(own.store, redPath, ReadingSetup(0, 3004, "REGULAR"))); },
+                         [&] { EXPECT_TRUE(SaveReadingSetupFile(own.store, redPath, ReadingSetup(4, 2205, "HAPPY HOUR"))); },
+                         {red}});
 
     const auto rep = folder.path / "Nightly.rep";
     auto saveConfig = [&](int names, const char* prefix) {
@@ -52,7 +55,7 @@ TEST(InterruptedReportSaves, SetupsConfigurationsAndGroupsAreLeftOldOrNew)
             buttonGroups.PushBack(prefix + std::to_string(n));
             reportGroups.PushBack(prefix + std::to_string(n + 100));
         }
-        EXPECT_EQ(SaveReportConfigurationFile(rep, config, buttonGroups, reportGroups), 0);
+        EXPECT_EQ(SaveReportConfigurationFile(own.store, rep, config, buttonGroups, reportGroups), 0);
     };
     ExpectWholeOldOrNew({".rep", [&] { saveConfig(5, "Old "); }, [&] { saveConfig(30, "New "); }, {rep}});
 

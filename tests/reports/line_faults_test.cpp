@@ -109,7 +109,7 @@ protected:
         setup.systems[0] = 1;
         setup.pods[0][1] = 1;
         setup.resetTallies = 1;
-        ASSERT_TRUE(SaveReadingSetupFile(dir.filePath("Nightly.red"), setup));
+        ASSERT_TRUE(SaveReadingSetupFile(*tables, dir.filePath("Nightly.red"), setup));
         line = std::make_unique<EmulatorInMemory>(*model, kScenario, faults);
     }
 

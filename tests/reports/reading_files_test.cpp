@@ -1,5 +1,6 @@
 #include "ReadingFileGen.h"
 #include "reports/ReadingFiles.h"
+#include "tests/store/OwnStore.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -149,15 +150,16 @@ TEST(ReadingSetupRecord, AnOlderFileBecomesACurrentOneWhenSavedAgain)
     QByteArray old(1303, '\0');
     old[1175] = 1;
     readinggen::Write(dir.path(), "Old bar.red", old);
+    OwnStore own;
     ReadingSetupRecord s;
-    ASSERT_EQ(ReadReadingSetupFile(path, s), 1303);
-    ASSERT_TRUE(SaveReadingSetupFile(path, s));
+    ASSERT_EQ(ReadReadingSetupFile(own.store, path, s), 1303);
+    ASSERT_TRUE(SaveReadingSetupFile(own.store, path, s));
     EXPECT_EQ(QFileInfo(path).size(), 1591);
     ReadingSetupRecord again;
-    ASSERT_EQ(ReadReadingSetupFile(path, again), 1591);
+    ASSERT_EQ(ReadReadingSetupFile(own.store, path, again), 1591);
     EXPECT_TRUE(again == s);
     EXPECT_EQ(again.systems[0], 1);
-    EXPECT_EQ(ReadReadingSetupFile(QDir(dir.path()).filePath("none.red"), again), kReadingSetupFileNotOpened);
+    EXPECT_EQ(ReadReadingSetupFile(own.store, QDir(dir.path()).filePath("none.red"), again), kReadingSetupFileMissing);
 }
 
 TEST(ReadingButtonRecord, DecodesEveryFieldAtItsOffsetAndWritesTheSameBytesBack)

@@ -1,6 +1,7 @@
 #include "platform/LittleEndian.h"
 #include "reports/ReportConfig.h"
 #include "tests/reports/TempFiles.h"
+#include "tests/store/OwnStore.h"
 
 #include <gtest/gtest.h>
 
@@ -58,6 +59,7 @@ TEST(ReportConfig, DefaultsAndFieldOffsets)
 
 TEST(ReportConfig, RoundTripKeepsReservedBytes)
 {
+    OwnStore own;
     // Every byte set to a different value, as a file written elsewhere might hold them.
     std::string image(ReportConfigRecord::kSize, '\0');
     for (size_t i = 0; i < image.size(); ++i)
@@ -73,18 +75,19 @@ TEST(ReportConfig, RoundTripKeepsReservedBytes)
 
     ReportConfigRecord r = DefaultReportConfig();
     ReportNameList bg, rg;
-    ASSERT_EQ(LoadReportConfigurationFile(file, r, bg, rg), 0);
+    ASSERT_EQ(LoadReportConfigurationFile(own.store, file, r, bg, rg), 0);
     EXPECT_EQ(r.nonResetReadings, image[13]);
     EXPECT_EQ(Names(bg), std::vector<std::string>{"Wells"});
     EXPECT_EQ(Names(rg), std::vector<std::string>{"Main Bar"});
 
     fs::path copy = dir.path / "b.rep";
-    ASSERT_EQ(SaveReportConfigurationFile(copy, r, bg, rg), 0);
+    ASSERT_EQ(SaveReportConfigurationFile(own.store, copy, r, bg, rg), 0);
     EXPECT_EQ(ReadFile(copy), ReadFile(file));
 }
 
 TEST(ReportConfig, LoadingNameLists)
 {
+    OwnStore own;
     TempDir dir;
     fs::path file = dir.path / "x.rep";
     auto header = [](int32_t version, int32_t nBG, int32_t nRG, bool includeAll) {
@@ -121,7 +124,7 @@ TEST(ReportConfig, LoadingNameLists)
         ReportConfigRecord r;
         ReportNameList bg, rg;
         bg.PushFront("old");
-        EXPECT_EQ(LoadReportConfigurationFile(file, r, bg, rg), c.result) << c.what;
+        EXPECT_EQ(LoadReportConfigurationFile(own.store, file, r, bg, rg), c.result) << c.what;
         EXPECT_EQ(Names(bg), c.bg) << c.what;
         EXPECT_EQ(Names(rg), c.rg) << c.what;
         EXPECT_EQ(r.buttonGroupNameCount, c.bgCount) << c.what;
@@ -132,8 +135,8 @@ TEST(ReportConfig, LoadingNameLists)
     WriteFile(file, header(0, 0, 0, false) + Entry("A") + Entry("B") + Entry("C") + std::string(10, 'z'));
     ReportConfigRecord r;
     ReportNameList bg, rg;
-    ASSERT_EQ(LoadReportConfigurationFile(file, r, bg, rg), 0);
-    ASSERT_EQ(SaveReportConfigurationFile(file, r, bg, rg), 0);
+    ASSERT_EQ(LoadReportConfigurationFile(own.store, file, r, bg, rg), 0);
+    ASSERT_EQ(SaveReportConfigurationFile(own.store, file, r, bg, rg), 0);
     std::string saved = ReadFile(file);
     ASSERT_EQ(saved.size(), ReportConfigRecord::kSize + 3 * 31);
     const uint8_t* b = reinterpret_cast<const uint8_t*>(saved.data());
@@ -144,35 +147,112 @@ TEST(ReportConfig, LoadingNameLists)
 
 TEST(ReportConfig, UnreadableFilesChangeNothing)
 {
+    OwnStore own;
     TempDir dir;
     ReportConfigRecord r = DefaultReportConfig();
     r.sortBy = 4;
     ReportNameList bg, rg;
     bg.PushFront("kept");
-    EXPECT_EQ(LoadReportConfigurationFile(dir.path / "missing.rep", r, bg, rg), -1);
+    EXPECT_EQ(LoadReportConfigurationFile(own.store, dir.path / "missing.rep", r, bg, rg), -1);
     WriteFile(dir.path / "short.rep", std::string(100, '\1'));
-    EXPECT_EQ(LoadReportConfigurationFile(dir.path / "short.rep", r, bg, rg), -1);
+    EXPECT_EQ(LoadReportConfigurationFile(own.store, dir.path / "short.rep", r, bg, rg), -1);
     EXPECT_EQ(r.sortBy, 4);
     EXPECT_EQ(Names(bg), std::vector<std::string>{"kept"});
 }
 
+// A configuration read short, as a copy that stopped early leaves it: the file as it was found
+// is kept beside it once and the file is left as it is, so that the user's next save over it
+// loses nothing; the next run takes the copy it finds for its own. With no room for the copy,
+// nothing is saved over the file in the run.
+TEST(ReportConfig, AConfigurationReadShortIsKeptBesideItOnceAndLeftAsFound)
+{
+    TempDir dir;
+    const fs::path file = dir.path / "Weekly.rep";
+    ReportConfigRecord config = DefaultReportConfig();
+    config.version = 1;
+    config.buttonGroupNameCount = 2;
+    std::string bytes(ReportConfigRecord::kSize, '\0');
+    EncodeReportConfig(config, reinterpret_cast<uint8_t*>(bytes.data()));
+    const std::string cut = bytes + Entry("Wells") + Entry("Calls").substr(0, 30);
+    WriteFile(file, cut);
+    const std::string copy = file.string() + ".damaged-2025-12-09_1200";
+    auto copies = [&] {
+        std::vector<std::string> found;
+        for (const auto& entry : fs::directory_iterator(dir.path))
+            if (entry.path().filename().string().find(".damaged-") != std::string::npos)
+                found.push_back(entry.path().string());
+        return found;
+    };
+
+    OwnStore run;
+    run.store.currentTime = [] { return 46000.5; };
+    int told = 0;
+    run.store.onFileRepaired = [&told] { ++told; };
+    for (int load = 0; load < 2; ++load) {
+        ReportConfigRecord r;
+        ReportNameList bg, rg;
+        EXPECT_EQ(LoadReportConfigurationFile(run.store, file, r, bg, rg), -2);
+        EXPECT_EQ(Names(bg), std::vector<std::string>{"Wells"});
+    }
+    EXPECT_EQ(told, 1);
+    const std::vector<TableStore::RepairedFile> kept = run.store.TakeRepairedFiles();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].keptCopy, copy);
+    EXPECT_FALSE(kept[0].rebuilt);
+    EXPECT_EQ(ReadFile(copy), cut);
+    EXPECT_EQ(ReadFile(file), cut) << "left as it was found";
+    EXPECT_EQ(copies(), std::vector<std::string>{copy});
+
+    // A later run, a minute on, finds the same bytes: the copy it finds is theirs.
+    OwnStore later;
+    later.store.currentTime = [] { return 46000.5 + 1.0 / 1440; };
+    ReportConfigRecord r;
+    ReportNameList bg, rg;
+    EXPECT_EQ(LoadReportConfigurationFile(later.store, file, r, bg, rg), -2);
+    const std::vector<TableStore::RepairedFile> again = later.store.TakeRepairedFiles();
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again[0].keptCopy, copy);
+    EXPECT_EQ(copies(), std::vector<std::string>{copy});
+
+    // Its copy kept, what was read is saved over it; the copy stays.
+    ASSERT_EQ(SaveReportConfigurationFile(later.store, file, r, bg, rg), 0);
+    EXPECT_EQ(ReadFile(file), bytes.substr(0, 683) + std::string("\x01\0\0\0", 4) + bytes.substr(687) + Entry("Wells"));
+    EXPECT_EQ(ReadFile(copy), cut);
+
+    // With no room for a copy, the file is left as it was found and nothing is saved over it.
+    fs::remove(copy);
+    WriteFile(file, cut);
+    OwnStore full;
+    {
+        FileSizeCap cap(cut.size() - 1);
+        EXPECT_EQ(LoadReportConfigurationFile(full.store, file, r, bg, rg), -2);
+    }
+    const std::vector<TableStore::RepairedFile> notKept = full.store.TakeRepairedFiles();
+    ASSERT_EQ(notKept.size(), 1u);
+    EXPECT_TRUE(notKept[0].keptCopy.empty());
+    EXPECT_EQ(SaveReportConfigurationFile(full.store, file, r, bg, rg), -1);
+    EXPECT_EQ(ReadFile(file), cut);
+    EXPECT_TRUE(copies().empty());
+}
+
 TEST(ReportConfig, SaveReplacesLongerFileAndIncludeAll)
 {
+    OwnStore own;
     TempDir dir;
     fs::path file = dir.path / "s.rep";
     ReportConfigRecord r = DefaultReportConfig();
     ReportNameList bg, rg;
     for (const char* n : {"A", "B", "C", "D"})
         bg.PushFront(n);
-    ASSERT_EQ(SaveReportConfigurationFile(file, r, bg, rg), 0);
+    ASSERT_EQ(SaveReportConfigurationFile(own.store, file, r, bg, rg), 0);
     bg.Clear();
     r.includeAllGroups = 1;
-    ASSERT_EQ(SaveReportConfigurationFile(file, r, bg, rg), 0);
+    ASSERT_EQ(SaveReportConfigurationFile(own.store, file, r, bg, rg), 0);
     EXPECT_EQ(fs::file_size(file), ReportConfigRecord::kSize);
 
     ReportConfigRecord back;
     bg.PushFront("x");
-    ASSERT_EQ(LoadReportConfigurationFile(file, back, bg, rg), 0);
+    ASSERT_EQ(LoadReportConfigurationFile(own.store, file, back, bg, rg), 0);
     EXPECT_EQ(back.includeAllGroups, 1);
     EXPECT_EQ(back.buttonGroupNameCount, 0);
     EXPECT_EQ(back.reportGroupNameCount, 0);
@@ -181,17 +261,18 @@ TEST(ReportConfig, SaveReplacesLongerFileAndIncludeAll)
 
 TEST(ReportConfig, FailedSaveKeepsOldFile)
 {
+    OwnStore own;
     TempDir dir;
     fs::path file = dir.path / "k.rep";
     ReportConfigRecord r = DefaultReportConfig();
     ReportNameList bg, rg;
     bg.PushFront("Old");
-    ASSERT_EQ(SaveReportConfigurationFile(file, r, bg, rg), 0);
+    ASSERT_EQ(SaveReportConfigurationFile(own.store, file, r, bg, rg), 0);
     std::string before = ReadFile(file);
     bg.PushFront("New");
     {
         FailingSaves failing(dir.path);
-        EXPECT_EQ(SaveReportConfigurationFile(file, r, bg, rg), -1);
+        EXPECT_EQ(SaveReportConfigurationFile(own.store, file, r, bg, rg), -1);
     }
     EXPECT_EQ(ReadFile(file), before);
 }

@@ -556,6 +556,42 @@ TEST_F(TakeReadingTest, MissingSetupFileKeepsItsReadingOnlyWhenSilent)
         "ERROR: The reading configuration file could not be read whole; the reading includes nothing!"));
 }
 
+// A setup cut by one byte, as a copy that stopped early leaves it: each reading with it includes
+// nothing, the file as it was found is kept beside it and left as it is, and an unattended run
+// says so in its log, once in the run; an interactive one leaves it to the window's box.
+TEST_F(TakeReadingTest, ASetupCutShortIsKeptBesideItAndToldOnce)
+{
+    for (const bool silent : {true, false}) {
+        SCOPED_TRACE(silent ? "unattended" : "interactive");
+        StartAfresh();
+        tables->currentTime = [] { return 46000.25; };
+        WriteSetup(SetupOf({2}));
+        const QString red = dir.filePath("Nightly.red");
+        ASSERT_TRUE(QFile::resize(red, qint64(ReadingSetupRecord::kSize) - 1));
+        auto bytesOf = [](const QString& path) {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        const QByteArray cut = bytesOf(red);
+        const QString copy = red + ".damaged-2025-12-09_0600";
+        const QString told = "WARNING: The file " + red +
+                             " is damaged and could not be read whole; it is left as it was found, and a copy of it "
+                             "is kept as " + copy + ".";
+        for (int reading = 0; reading < 2; ++reading) {
+            host->now += 1.0 / 1440;
+            EXPECT_EQ(Take(silent), readingNothingRead);
+            const QStringList lines = LogLines();
+            EXPECT_EQ(lines.count(told), silent && reading == 0 ? 1 : 0) << lines.join("\n").toStdString();
+            EXPECT_TRUE(lines.contains(
+                "ERROR: The reading configuration file could not be read whole; the reading includes nothing!"));
+        }
+        EXPECT_EQ(bytesOf(red), cut);
+        EXPECT_EQ(bytesOf(copy), cut);
+        EXPECT_EQ(QDir(dir.path()).entryList({"*.damaged-*"}).size(), 1);
+        EXPECT_EQ(tables->TakeRepairedFiles().size(), silent ? 0u : 1u);
+    }
+}
+
 TEST_F(TakeReadingTest, ASetupListedWithAnUpperCaseExtensionIsReadByItsName)
 {
     SetButtons(1, {Brand(1, 1)});

@@ -6,12 +6,14 @@
 #include "reports/ReadingFiles.h"
 #include "reports/ReportConfig.h"
 #include "store/TableRecords.h"
+#include "store/TableStore.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -47,12 +49,20 @@ bool WriteRecords(const QString& path, const std::vector<R>& records)
     return SaveFileAtomically(QFile::encodeName(path).toStdString(), bytes);
 }
 
+// The store the setup files are written through; it refuses nothing in a folder it has not read.
+TableStore& Store()
+{
+    static const auto model = std::make_unique<SystemModel>();
+    static TableStore store(*model);
+    return store;
+}
+
 // The standard configuration reports everything a new customer has.
 bool WriteReportConfig(const QString& path)
 {
     ReportConfigRecord config = DefaultReportConfig();
     config.includeAllGroups = 1;
-    return SaveReportConfigurationFile(QFile::encodeName(path).toStdString(), config, {}, {}) == 0;
+    return SaveReportConfigurationFile(Store(), QFile::encodeName(path).toStdString(), config, {}, {}) == 0;
 }
 
 // A reading taken by hand of every POD of every system, its tallies cleared afterwards, with
@@ -66,7 +76,7 @@ bool WriteReadingSetup(const QString& path)
     setup.SetPriceShiftName("REGULAR");
     setup.SetReportConfigName("Standard");
     setup.version = 1;
-    return SaveReadingSetupFile(path, setup);
+    return SaveReadingSetupFile(Store(), path, setup);
 }
 
 bool WriteBrands(const QString& path)

@@ -219,7 +219,7 @@ TEST_F(MainWindowLife, RemoteCloseKeepsAnUnsavedReadingSetupAsideAndTheNextStart
     setup.priceShiftId = 1; // the level every customer has, which the page chooses
     setup.SetPriceShiftName("REGULAR");
     setup.lastReadingTime = 45000.5;
-    ASSERT_TRUE(SaveReadingSetupFile(Data("A.red"), setup));
+    ASSERT_TRUE(SaveReadingSetupFile(form->tables(), Data("A.red"), setup));
     const QByteArray before = Bytes(Data("A.red"));
     DialogSeam::Activate();
     form->show();
@@ -246,7 +246,7 @@ TEST_F(MainWindowLife, RemoteCloseKeepsAnUnsavedReadingSetupAsideAndTheNextStart
     expected.resetTallies = 1;
     expected.version = 1;
     ReadingSetupRecord read;
-    ASSERT_EQ(ReadReadingSetupFile(keptPath, read), int(ReadingSetupRecord::kSize));
+    ASSERT_EQ(ReadReadingSetupFile(form->tables(), keptPath, read), int(ReadingSetupRecord::kSize));
     uint8_t a[ReadingSetupRecord::kSize], b[ReadingSetupRecord::kSize];
     read.Encode(a);
     expected.Encode(b);
@@ -296,7 +296,7 @@ TEST_F(MainWindowLife, TwoRemoteClosesInOneMinuteKeepBothUnsavedReadingSetups)
     ReadingSetupRecord setup;
     setup.priceShiftId = 1; // the level every customer has, which the page chooses
     setup.SetPriceShiftName("REGULAR");
-    ASSERT_TRUE(SaveReadingSetupFile(Data("A.red"), setup));
+    ASSERT_TRUE(SaveReadingSetupFile(form->tables(), Data("A.red"), setup));
     DialogSeam::Activate();
     // Both closes fall in one minute: the kept file is named by the minute.
     while (QTime::currentTime().second() >= 55)
@@ -320,8 +320,8 @@ TEST_F(MainWindowLife, TwoRemoteClosesInOneMinuteKeepBothUnsavedReadingSetups)
     std::sort(kept.begin(), kept.end());
     EXPECT_EQ(kept[1], kept[0] + "-2");
     ReadingSetupRecord first, second;
-    ASSERT_EQ(ReadReadingSetupFile(Data(kept[0]), first), int(ReadingSetupRecord::kSize));
-    ASSERT_EQ(ReadReadingSetupFile(Data(kept[1]), second), int(ReadingSetupRecord::kSize));
+    ASSERT_EQ(ReadReadingSetupFile(form->tables(), Data(kept[0]), first), int(ReadingSetupRecord::kSize));
+    ASSERT_EQ(ReadReadingSetupFile(form->tables(), Data(kept[1]), second), int(ReadingSetupRecord::kSize));
     EXPECT_EQ(first.resetTallies, 1);
     EXPECT_EQ(first.autoPrint, 0);
     EXPECT_EQ(second.resetTallies, 0);
@@ -468,7 +468,7 @@ TEST_F(ClosedForAScheduledReading, WhatTheCloseCouldNotShowIsInTheReadingsLogAnd
     ReadingSetupRecord setup;
     setup.priceShiftId = 1;
     setup.SetPriceShiftName("REGULAR");
-    ASSERT_TRUE(SaveReadingSetupFile(Data("A.red"), setup));
+    ASSERT_TRUE(SaveReadingSetupFile(form->tables(), Data("A.red"), setup));
     DialogSeam::Activate();
     form->show();
     form->takeReadingPage().ButtonReadingSetupPageClick();

@@ -315,7 +315,7 @@ TEST_F(LongWork, AReadingsReportStoppedPartWayIsNeitherPrintedNorExported)
     c.printPeriod = printEveryReading;
     c.autoExport = 1;
     ReportNameList none;
-    ASSERT_EQ(SaveReportConfigurationFile(dir.filePath("Year.rep").toStdString(), c, none, none), 0);
+    ASSERT_EQ(SaveReportConfigurationFile(form->tables(), dir.filePath("Year.rep").toStdString(), c, none, none), 0);
     ReadingSetupRecord w;
     w.SetReportConfigName("Year");
     w.autoPrint = 1;

@@ -272,7 +272,7 @@ protected:
         c.printPeriod = printDaily;
         c.autoExport = 1;
         ReportNameList none;
-        ASSERT_EQ(SaveReportConfigurationFile((dir.path() + "/Daily.rep").toStdString(), c, none, none), 0);
+        ASSERT_EQ(SaveReportConfigurationFile(form->tables(), (dir.path() + "/Daily.rep").toStdString(), c, none, none), 0);
         WriteSetup();
     }
     void WriteSetup()
@@ -395,7 +395,7 @@ TEST_F(ReportStep, AFailedExportOrPreparationIsLoggedAndShownInteractively)
             config.autoExport = 1;
             c.arrange(config);
             ReportNameList none;
-            ASSERT_EQ(SaveReportConfigurationFile((dir.path() + "/Daily.rep").toStdString(), config, none, none), 0);
+            ASSERT_EQ(SaveReportConfigurationFile(form->tables(), (dir.path() + "/Daily.rep").toStdString(), config, none, none), 0);
             setup.autoPrint = 0;
             const QString path = Add(kMar5, 0);
             const QString log = dir.path() + "/run.log";
@@ -432,7 +432,7 @@ TEST_F(ReportStep, ARelativeExportFolderExportsIntoTheDataDirectoryAndSaysSo)
     c.autoExport = 1;
     c.SetExportDirectory("exports");
     ReportNameList none;
-    ASSERT_EQ(SaveReportConfigurationFile((dir.path() + "/Daily.rep").toStdString(), c, none, none), 0);
+    ASSERT_EQ(SaveReportConfigurationFile(form->tables(), (dir.path() + "/Daily.rep").toStdString(), c, none, none), 0);
     const QString path = Add(kMar5, 0);
     ReadingSetupRecord w = setup;
     w.autoPrint = 0;
@@ -488,6 +488,38 @@ TEST_F(PrintoutsUi, AFailedExportOrSaveOfTheReportIsShown)
     EXPECT_FALSE(QFile::exists(dir.path() + "/Week 10.frp"));
     DialogSeam::SetDialogHandler({});
     SaveDialogForm = nullptr;
+}
+
+// The configuration of an unattended reading cut by one byte: the report step cannot load it,
+// the file as it was found is kept beside it and left as it is, and the reading's log says so,
+// once in the run.
+TEST_F(ReportStep, AConfigurationCutShortIsKeptBesideItAndLoggedOnce)
+{
+    const QString rep = dir.path() + "/Daily.rep";
+    ASSERT_TRUE(QFile::resize(rep, QFileInfo(rep).size() - 1));
+    auto bytesOf = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray cut = bytesOf(rep);
+    const QString path = Add(kMar5, 0);
+    const QString log = dir.path() + "/run.log";
+    for (int reading = 0; reading < 2; ++reading) {
+        QFile::remove(log);
+        ReadingSetupRecord w = setup;
+        EXPECT_FALSE(form->reportsState().ReportAfterReading("Nightly", path, HeaderOf(path), w, true, log));
+        const QStringList copies = QDir(dir.path()).entryList({"Daily.rep.damaged-*"});
+        ASSERT_EQ(copies.size(), 1);
+        EXPECT_EQ(bytesOf(dir.path() + "/" + copies[0]), cut);
+        const QString told = "WARNING: The file " + rep +
+                             " is damaged and could not be read whole; it is left as it was found, and a copy of it "
+                             "is kept as " + dir.path() + "/" + copies[0] + ".";
+        const QString lines = QString::fromLatin1(bytesOf(log));
+        EXPECT_EQ(lines.count(told), reading == 0 ? 1 : 0) << lines.toStdString();
+        EXPECT_TRUE(lines.contains("Report type \"Daily\" could not be loaded."));
+    }
+    EXPECT_EQ(bytesOf(rep), cut);
+    EXPECT_TRUE(DialogSeam::Shown().empty());
 }
 
 TEST_F(ReportStep, MissingOrUnsafeConfigurationEndsTheRunWithoutWritingTheSetup)

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QTest>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <gtest/gtest.h>
@@ -283,7 +284,7 @@ TEST_F(ReadingSetupPage, ASetupFileWithAnUpperCaseExtensionIsListedOpenedAndSave
     EXPECT_EQ(QDir(dir.path()).entryList({"*.red"}, QDir::Files | QDir::CaseSensitive), QStringList{});
     ASSERT_EQ(QDir(dir.path()).entryList({"Nightly.*"}), QStringList{"Nightly.RED"});
     ReadingSetupRecord saved;
-    ASSERT_EQ(ReadReadingSetupFile(dir.filePath("Nightly.RED"), saved), int(ReadingSetupRecord::kSize));
+    ASSERT_EQ(ReadReadingSetupFile(form->tables(), dir.filePath("Nightly.RED"), saved), int(ReadingSetupRecord::kSize));
     EXPECT_EQ(saved.resetTallies, 0);
 }
 
@@ -339,39 +340,74 @@ TEST_F(ReadingSetupPage, ChoosingAnotherSetupAsksToSaveTheChangedOne)
     EXPECT_EQ(form->readingSetupPage().readingSetupRow, RowOf("B"));
 }
 
-// A setup file cut short, and one the user may not read, are each told once, when their row is
-// shown; the list shows them "Disabled" whatever the bytes that were there say.
-TEST_F(ReadingSetupPage, ASetupFileThatCannotBeReadIsToldWhenItsRowIsShown)
+// A setup file cut short, and one the user may not read: the list shows both "Disabled"
+// whatever their bytes say, and the page shows the cut one as the empty setup. However often the
+// page reads them, the store lists each once (its box tells them in the window) and the page
+// adds no box of its own; the cut one is kept beside it as it was found. Saved over, the cut one
+// takes what the page shows and its copy stays; the one that could not be read is not saved
+// over, and the box says why.
+TEST_F(ReadingSetupPage, ASetupFileNotReadWholeIsKeptOrRefusedAndToldOnce)
 {
     ReadingSetupRecord automatic;
     automatic.automatic = 1;
+    automatic.resetTallies = 1;
     WriteSetup("Cut", automatic);
     ASSERT_TRUE(QFile::resize(dir.filePath("Cut.red"), 1000));
+    const QByteArray cut = Bytes("Cut");
     WriteSetup("Locked", automatic);
     ASSERT_TRUE(QFile::setPermissions(dir.filePath("Locked.red"), {}));
     WriteSetup("Whole", ReadingSetupRecord{});
     NoModeOverride user;
     ASSERT_TRUE(user.Lowered());
-    DialogSeam::SetBoxHandler(
-        [](const DialogSeam::ShownBox& box) { return int(box.caption == "Save changes?" ? mrNo : mrOk); });
-
-    Enter();
-    EXPECT_EQ(Names()->Cells(1, RowOf("Cut")).toStdString(), "Disabled");
-    EXPECT_EQ(Names()->Cells(1, RowOf("Locked")).toStdString(), "Disabled");
-    Choose(RowOf("Locked"));
-    Choose(RowOf("Whole"));
-    form->LeaveFocusedPanel();
-
-    std::vector<std::string> told;
-    for (const DialogSeam::ShownBox& box : DialogSeam::Shown())
-        if (box.caption == "Error reading file!")
-            told.push_back(box.text.toStdString());
-    auto text = [&](const QString& name) {
-        return ("The reading setup file " + dir.filePath(name + ".red") +
-                " could not be read, so the page does not show that setup.")
-            .toStdString();
+    DialogSeam::SetBoxHandler([](const DialogSeam::ShownBox& box) {
+        return int(box.caption == "Save changes?" ? mrNo : box.caption == "Overwrite?" ? mrYes : mrOk);
+    });
+    auto visit = [&] {
+        form->model().currentPage = 0;
+        Enter();
+        EXPECT_EQ(Names()->Cells(1, RowOf("Cut")).toStdString(), "Disabled");
+        EXPECT_EQ(Names()->Cells(1, RowOf("Locked")).toStdString(), "Disabled");
+        Choose(RowOf("Locked"));
+        Choose(RowOf("Cut"));
+        EXPECT_EQ(form->readingSetupPage().ComboBoxReportsAdvancedReadingResetTally->currentText(), "No");
     };
-    EXPECT_EQ(told, (std::vector<std::string>{text("Cut"), text("Locked")})) << "told when shown, not again when left";
+    visit();
+    form->LeaveFocusedPanel();
+    visit();
+
+    const std::string cutPath = QFile::encodeName(dir.filePath("Cut.red")).toStdString();
+    const std::string lockedPath = QFile::encodeName(dir.filePath("Locked.red")).toStdString();
+    const std::vector<TableStore::RepairedFile> kept = form->tables().TakeRepairedFiles();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].path, cutPath);
+    EXPECT_FALSE(kept[0].rebuilt);
+    QFile copy(QFile::decodeName(kept[0].keptCopy.c_str()));
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), cut);
+    EXPECT_EQ(Bytes("Cut"), cut) << "left as it was found";
+    EXPECT_EQ(form->tables().TakeUnreadableFiles(), std::vector<std::string>{lockedPath});
+    for (const DialogSeam::ShownBox& box : DialogSeam::Shown())
+        EXPECT_EQ(box.caption, "Save changes?") << box.text.toStdString();
+
+    saveAs = "Cut";
+    form->readingSetupPage().ButtonReportsAdvancedReadingSaveReadingClick();
+    EXPECT_EQ(Bytes("Cut").size(), qsizetype(ReadingSetupRecord::kSize));
+    EXPECT_EQ(ReadSetup("Cut").resetTallies, 0) << "what the page showed";
+    ASSERT_TRUE(copy.seek(0));
+    EXPECT_EQ(copy.readAll(), cut);
+    EXPECT_TRUE(form->tables().TakeRepairedFiles().empty());
+
+    DialogSeam::ClearShown();
+    Choose(RowOf("Locked"));
+    saveAs = "Locked";
+    form->readingSetupPage().ButtonReportsAdvancedReadingSaveReadingClick();
+    ASSERT_EQ(DialogSeam::Shown().size(), 2u) << "overwrite, then the refusal";
+    EXPECT_EQ(DialogSeam::Shown()[1].caption, "Error saving file!");
+    EXPECT_EQ(DialogSeam::Shown()[1].text, "The reading setup was not saved.\r\n\r\nThe file " +
+                                               QString::fromStdString(lockedPath) +
+                                               " could not be read when it was loaded, so nothing is saved over it "
+                                               "until Corvane is started again.");
+    EXPECT_EQ(std::filesystem::status(lockedPath).permissions(), std::filesystem::perms::none) << "not replaced";
 }
 
 TEST_F(ReadingSetupPage, UndoRestoresAndTakeRefusesUnsavedChanges)

@@ -273,13 +273,53 @@ TEST_F(SetupPageFixture, ConfigurationNamesFollowTheOneRuleForNamesAndExtensions
     ReportConfigRecord bar = DefaultReportConfig();
     bar.subtotalByPod = 1;
     ReportNameList none;
-    ASSERT_EQ(SaveReportConfigurationFile(dir.path / "Bar.REP", bar, none, none), 0);
+    ASSERT_EQ(SaveReportConfigurationFile(form->tables(), dir.path / "Bar.REP", bar, none, none), 0);
     form->model().currentPage = 0;
     form->reportSetupPage().PanelAdvancedReportSetupEnter();
     ASSERT_EQ(ConfigNames(), QStringList{"Bar"});
     form->reportSetupPage().StringGridCheckSortReportsAdvancedSetupConfigurationsClickCell(1, 1);
     EXPECT_EQ(form->reportsState().reportConfigName, "Bar");
     EXPECT_EQ(form->reportsState().reportConfig.subtotalByPod, 1);
+}
+
+// A configuration cut by one byte, chosen on the page twice: the store lists it once, kept
+// beside it as it was found, and the page shows the names read before the cut. "Save
+// Configuration As..." over it then writes what the page shows, and the copy stays.
+TEST_F(SetupPageFixture, AConfigurationCutShortIsKeptOnceAndASaveOverItKeepsTheCopy)
+{
+    ReportConfigRecord bar = DefaultReportConfig();
+    bar.subtotalByPod = 1;
+    ReportNameList names, none;
+    names.PushBack("Wells");
+    names.PushBack("Calls");
+    const fs::path file = dir.path / "Bar.rep";
+    ASSERT_EQ(SaveReportConfigurationFile(form->tables(), file, bar, names, none), 0);
+    fs::resize_file(file, fs::file_size(file) - 1);
+    const std::string cut = ReadTestFile(file);
+    form->model().currentPage = 0;
+    form->reportSetupPage().PanelAdvancedReportSetupEnter();
+    for (int choice = 0; choice < 2; ++choice)
+        form->reportSetupPage().StringGridCheckSortReportsAdvancedSetupConfigurationsClickCell(1, 1);
+    EXPECT_EQ(form->reportsState().reportConfig.subtotalByPod, 1);
+    EXPECT_EQ(BgNames(), std::vector<std::string>{"Wells"});
+
+    const std::vector<TableStore::RepairedFile> kept = form->tables().TakeRepairedFiles();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].path, file.string());
+    EXPECT_FALSE(kept[0].rebuilt);
+    EXPECT_EQ(ReadTestFile(kept[0].keptCopy), cut);
+    EXPECT_EQ(ReadTestFile(file), cut) << "left as it was found";
+    EXPECT_TRUE(DialogSeam::Shown().empty()) << "the store's box tells it, not the page";
+
+    DialogSeam::QueueAnswer(mrYes); // overwrite
+    SaveAs("Bar");
+    ASSERT_EQ(DialogSeam::Shown().size(), 1u);
+    ReportConfigRecord saved;
+    ReportNameList savedNames;
+    ASSERT_EQ(LoadReportConfigurationFile(form->tables(), file, saved, savedNames, none), 0);
+    EXPECT_EQ(saved.subtotalByPod, 1);
+    EXPECT_EQ(std::vector<std::string>(savedNames.begin(), savedNames.end()), std::vector<std::string>{"Wells"});
+    EXPECT_EQ(ReadTestFile(kept[0].keptCopy), cut);
 }
 
 TEST_F(SetupPageFixture, PeriodDayAndOptionControls)

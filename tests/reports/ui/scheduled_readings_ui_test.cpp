@@ -90,7 +90,7 @@ protected:
     ReadingSetupRecord ReadSetup(const QString& name)
     {
         ReadingSetupRecord r;
-        EXPECT_GT(ReadReadingSetupFile(form->workspace().dataDir + "/" + name + ".red", r), 0);
+        EXPECT_GT(ReadReadingSetupFile(form->tables(), form->workspace().dataDir + "/" + name + ".red", r), 0);
         return r;
     }
     QString JobPath(const QString& name) { return form->workspace().tasksFolder + "/" + JobFileName(name); }

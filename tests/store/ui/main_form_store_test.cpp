@@ -1,5 +1,6 @@
 #include "app/ui/MainUnit.h"
 #include "reports/ui/ReportsState.h"
+#include "reports/ui/TakeReadingPage.h"
 #include "store/Customers.h"
 #include "store/NodeEdits.h"
 #include "store/Pricing.h"
@@ -10,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -107,18 +109,33 @@ std::unique_ptr<TMainForm> FormOnFolder(const QTemporaryDir& dir)
     return form;
 }
 
+// The boxes shown while `act` runs and the events it leaves are served, each answered OK. The
+// question a page left with changes asks is answered No and not taken: it is the page's, about
+// what it shows.
+std::vector<DialogSeam::ShownBox> TakeBoxes(const std::function<void()>& act)
+{
+    DialogSeam::Activate();
+    DialogSeam::SetBoxHandler(
+        [](const DialogSeam::ShownBox& box) { return int(box.caption == "Save changes?" ? mrNo : mrOk); });
+    act();
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    std::vector<DialogSeam::ShownBox> shown;
+    for (const DialogSeam::ShownBox& box : DialogSeam::Shown())
+        if (box.caption != "Save changes?")
+            shown.push_back(box);
+    DialogSeam::SetBoxHandler({});
+    DialogSeam::Deactivate();
+    return shown;
+}
+
 // The window shown as at a start, at 1024x768, and the boxes it showed while it loaded.
 std::vector<DialogSeam::ShownBox> StartAndTakeBoxes(TMainForm& form)
 {
-    DialogSeam::Activate();
-    DialogSeam::QueueAnswer(mrOk);
-    form.resize(1024, 768);
-    form.show();
-    for (int i = 0; i < 20 && DialogSeam::Shown().empty(); ++i)
-        QCoreApplication::processEvents();
-    std::vector<DialogSeam::ShownBox> shown = DialogSeam::Shown();
-    DialogSeam::Deactivate();
-    return shown;
+    return TakeBoxes([&form] {
+        form.resize(1024, 768);
+        form.show();
+    });
 }
 
 } // namespace
@@ -265,12 +282,16 @@ void CopyDataFolder(const QTemporaryDir& setup, const QTemporaryDir& dir)
         ASSERT_TRUE(QFile::copy(setup.path() + "/data/" + file, dir.path() + "/data/" + file));
 }
 
-// `check` once for every *.db file of the full setup in `setup`, each on a copy of its data
+// The stored files of a customer's data folder: its tables and files of its own layout, its
+// reading setups and its report configurations.
+const QStringList kStoredFiles = {"*.db", "*.red", "*.rep"};
+
+// `check` once for every stored file of the full setup in `setup`, each on a copy of its data
 // folder of its own; `path` is that file in the copy.
 void ForEachStoredFile(const QTemporaryDir& setup,
                        const std::function<void(const QTemporaryDir& dir, const QString& path)>& check)
 {
-    for (const QString& name : QDir(setup.path() + "/data").entryList({"*.db"}, QDir::Files, QDir::Name)) {
+    for (const QString& name : QDir(setup.path() + "/data").entryList(kStoredFiles, QDir::Files, QDir::Name)) {
         SCOPED_TRACE(name.toStdString());
         QTemporaryDir dir;
         ASSERT_NO_FATAL_FAILURE(CopyDataFolder(setup, dir));
@@ -287,61 +308,88 @@ std::string Told(const std::vector<DialogSeam::ShownBox>& shown)
     return told.join("\n").toStdString();
 }
 
+// What a user's going from page to page reads of a customer's setups: the reading setups listed
+// on their page, and the report configuration that the Create a Report page shows.
+void ReadTheSetupsAgain(TMainForm& form)
+{
+    form.takeReadingPage().ButtonReadingSetupPageClick();
+    form.ShowReportsPanel(ReportsPanel::CreateReport);
+}
+
 } // namespace
 
 // Every stored file that a full setup leaves in the data folder (the tables, the node status
-// file, the calibration base, the report groups: its *.db files; its ini files are lines of text
-// and its report and reading setups are read when chosen), cut by one byte and the program
-// started on it: the file as it was found is kept beside it, and the one box names it.
+// file, the calibration base, the report groups: its *.db files; its reading setups and report
+// configurations; its ini files are lines of text), cut by one byte, the program started on it
+// and its pages visited: the file as it was found is kept beside it, and the one box names it,
+// once. A table is rebuilt as it loaded; a setup the user writes is left as it was found.
 TEST(MainFormStore, EveryStoredFileCutByOneByteIsKeptAndTold)
 {
     QTemporaryDir setup;
     MakeFullSetup(setup);
     if (testing::Test::HasFatalFailure())
         return;
-    const QStringList stored = QDir(setup.path() + "/data").entryList({"*.db"}, QDir::Files, QDir::Name);
+    const QStringList stored = QDir(setup.path() + "/data").entryList(kStoredFiles, QDir::Files, QDir::Name);
     for (const char* kind : {"systems.db", "0status.db", "pour_times.db", "report_groups.db", "0buttons_node2.db",
-                             "0pumps_node1.db", "0recipes_node2.db", "prices.db"})
+                             "0pumps_node1.db", "0recipes_node2.db", "prices.db", "Standard.rep",
+                             "Standard manual reset.red"})
         ASSERT_TRUE(stored.contains(kind)) << kind << " is one the full setup leaves";
 
-    ForEachStoredFile(setup, [](const QTemporaryDir& dir, const QString& path) {
-        const std::string whole = FileBytes(path);
-        ASSERT_FALSE(whole.empty());
-        ASSERT_TRUE(QFile::resize(path, qint64(whole.size()) - 1));
+    ForEachStoredFile(
+        setup,
+        [](const QTemporaryDir& dir, const QString& path) {
+            const std::string whole = FileBytes(path);
+            ASSERT_FALSE(whole.empty());
+            ASSERT_TRUE(QFile::resize(path, qint64(whole.size()) - 1));
+            const std::string cut = whole.substr(0, whole.size() - 1);
+            const QString copy = path + ".damaged-2025-12-09_1200";
+            const bool table = path.endsWith(".db");
 
-        const std::unique_ptr<TMainForm> form = FormOnFolder(dir);
-        EXPECT_EQ(Told(StartAndTakeBoxes(*form)),
-                  ("Damaged file repaired!: The file " + path +
-                   " was damaged and has been repaired. The file as it was found is kept as " + path +
-                   ".damaged-2025-12-09_1200.")
-                      .toStdString());
-        EXPECT_EQ(FileBytes(path + ".damaged-2025-12-09_1200"), whole.substr(0, whole.size() - 1));
-    });
+            const std::unique_ptr<TMainForm> form = FormOnFolder(dir);
+            std::string told = Told(StartAndTakeBoxes(*form));
+            told += Told(TakeBoxes([&] { ReadTheSetupsAgain(*form); }));
+            EXPECT_EQ(told, (table ? "Damaged file repaired!: The file " + path +
+                                         " was damaged and has been repaired. The file as it was found is kept as " +
+                                         copy + "."
+                                   : "Damaged file!: The file " + path +
+                                         " is damaged and could not be read whole; it is left as it was found, and a "
+                                         "copy of it is kept as " + copy + ".")
+                                .toStdString());
+            EXPECT_EQ(FileBytes(copy), cut);
+            if (!table)
+                EXPECT_EQ(FileBytes(path), cut);
+            EXPECT_EQ(Told(TakeBoxes([&] { ReadTheSetupsAgain(*form); })), "") << "told once";
+            EXPECT_EQ(QDir(dir.path() + "/data").entryList({"*.damaged-*"}, QDir::Files), QStringList{QFileInfo(copy).fileName()});
+        });
 }
 
 // The same files, each made one its user may not read (mode 000, without root's power over
-// modes) before the program is started on them: the one box at the start names it, nothing is
-// written over it, and it stays refused its saves for the run.
-TEST(MainFormStore, EveryStoredFileThatCannotBeReadIsToldAtTheStart)
+// modes) before the program is started on them and its pages visited: the one box at the start
+// (or at the page that reads it) names it, nothing is written over it, and it stays refused its
+// saves for the run.
+TEST(MainFormStore, EveryStoredFileThatCannotBeReadIsToldAndRefused)
 {
     QTemporaryDir setup;
     MakeFullSetup(setup);
     if (testing::Test::HasFatalFailure())
         return;
-    ForEachStoredFile(setup, [](const QTemporaryDir& dir, const QString& path) {
-        const std::string whole = FileBytes(path);
-        ASSERT_TRUE(QFile::setPermissions(path, {}));
+    ForEachStoredFile(
+        setup,
+        [](const QTemporaryDir& dir, const QString& path) {
+            const std::string whole = FileBytes(path);
+            ASSERT_TRUE(QFile::setPermissions(path, {}));
 
-        const std::unique_ptr<TMainForm> form = FormOnFolder(dir);
-        std::vector<DialogSeam::ShownBox> shown;
-        {
-            NoModeOverride user;
-            ASSERT_TRUE(user.Lowered());
-            shown = StartAndTakeBoxes(*form);
-        }
-        EXPECT_EQ(Told(shown), ("Error reading file!: " + UnreadableFileText(path.toStdString())).toStdString());
-        EXPECT_EQ(form->tables().RefusedBecause(path.toStdString()), TableStore::Refusal::unreadable);
-        ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
-        EXPECT_EQ(FileBytes(path), whole);
-    });
+            const std::unique_ptr<TMainForm> form = FormOnFolder(dir);
+            std::string told;
+            {
+                NoModeOverride user;
+                ASSERT_TRUE(user.Lowered());
+                told = Told(StartAndTakeBoxes(*form));
+                told += Told(TakeBoxes([&] { ReadTheSetupsAgain(*form); }));
+            }
+            EXPECT_EQ(told, ("Error reading file!: " + UnreadableFileText(path.toStdString())).toStdString());
+            EXPECT_EQ(form->tables().RefusedBecause(path.toStdString()), TableStore::Refusal::unreadable);
+            ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+            EXPECT_EQ(FileBytes(path), whole);
+        });
 }
